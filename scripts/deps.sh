@@ -1,0 +1,31 @@
+# Sourced by scripts/play and scripts/test: installs the Debian packages the project needs when
+# any is missing.
+ZN_PACKAGES="build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev \
+libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libpng-dev zlib1g-dev libvorbis-dev libogg-dev \
+xvfb xauth xfonts-base x11-utils xdotool libgl1-mesa-dri libglx-mesa0 libegl1 libegl-mesa0 mesa-utils"
+
+zn_install_deps() {
+    local missing=""
+    for p in $ZN_PACKAGES; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    echo "Installing:$missing"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+}
+
+zn_jobs() { nproc 2>/dev/null || echo 4; }
+
+# Configure (once) and build one build folder: zn_build DIR [cmake options...]
+zn_build() {
+    local dir="$1"
+    shift
+    export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S . -B "$dir" -G Ninja "$@" || return 1
+    fi
+    cmake --build "$dir" -j "$(zn_jobs)"
+}

@@ -1,0 +1,48 @@
+#include "tests/support/test_host.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+znTestHost::znTestHost() {
+    std::string tmpl = (fs::temp_directory_path() / "zn-test-XXXXXX").string();
+    if (char* made = mkdtemp(tmpl.data())) folder_ = made;
+    hostSetProgramFolder(folder_);
+    hostSetClock(&clock);
+    hostSetDebugOut(&debug_);
+    hostSetMessageBox(&boxes);
+}
+
+znTestHost::~znTestHost() {
+    hostSetMessageBox(nullptr);
+    hostSetDebugOut(nullptr);
+    hostSetClock(nullptr);
+    hostSetProgramFolder("");
+    std::error_code ec;
+    if (!folder_.empty()) fs::remove_all(folder_, ec);
+}
+
+void znTestHost::writeFile(const std::string& relative, const std::string& bytes) const {
+    const fs::path p = fs::path(folder_) / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string znTestHost::readFile(const std::string& relative) const {
+    std::ifstream in(fs::path(folder_) / relative, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool znTestHost::fileExists(const std::string& relative) const {
+    return fs::exists(fs::path(folder_) / relative);
+}
+
+std::string testSourceDir() {
+    const char* dir = std::getenv("ZN_SOURCE_DIR");
+    return dir ? dir : ".";
+}

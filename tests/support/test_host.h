@@ -1,0 +1,65 @@
+#pragma once
+// The test host: a temporary program folder, a clock the test sets, silenced debugger output and a
+// message box that records what it was asked and answers as told. Install one per test (RAII).
+
+#include "engine/platform/host.h"
+
+#include <string>
+#include <vector>
+
+class znFakeClock : public zniHostClock {
+public:
+    znLocalTime now{2026, 1, 15, 12, 0, 0, 0};
+    uint32_t ticks = 0;
+    uint64_t hundredNs = 0;
+    znLocalTime localTime() override { return now; }
+    uint32_t tickMs() override { return ticks; }
+    uint64_t time100ns() override { return hundredNs; }
+};
+
+class znRecordingMessageBox : public zniHostMessageBox {
+public:
+    struct Shown {
+        std::string caption, text;
+        znBoxKind kind;
+    };
+    std::vector<Shown> shown;
+    znBoxResult answer = znBoxResult::ok;
+    znBoxResult show(const char* caption, const char* text, znBoxKind kind) override {
+        shown.push_back({caption ? caption : "", text ? text : "", kind});
+        return answer;
+    }
+};
+
+class znTestHost {
+public:
+    znTestHost();  // fresh temporary program folder, fake clock, silent debugger, recording boxes
+    ~znTestHost(); // removes the folder and restores the real seams
+    znTestHost(const znTestHost&) = delete;
+    znTestHost& operator=(const znTestHost&) = delete;
+
+    const std::string& folder() const { return folder_; }
+    std::string path(const std::string& relative) const { return folder_ + "/" + relative; }
+    void writeFile(const std::string& relative, const std::string& bytes) const; // makes parent folders
+    std::string readFile(const std::string& relative) const;                   // "" when missing
+    bool fileExists(const std::string& relative) const;
+
+    znFakeClock clock;
+    znRecordingMessageBox boxes;
+    std::vector<std::string> debugLines;
+
+private:
+    class Debug : public zniHostDebugOut {
+    public:
+        explicit Debug(std::vector<std::string>& lines) : lines_(lines) {}
+        void write(const char* text) override { lines_.emplace_back(text ? text : ""); }
+
+    private:
+        std::vector<std::string>& lines_;
+    };
+    Debug debug_{debugLines};
+    std::string folder_;
+};
+
+// Source tree root (for fixtures), from ZN_SOURCE_DIR set by the build.
+std::string testSourceDir();
