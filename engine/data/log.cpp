@@ -1,0 +1,149 @@
+#include "engine/data/log.h"
+
+#include "engine/data/folder.h"
+#include "engine/data/memory.h"
+#include "engine/data/stream.h"
+#include "engine/platform/host.h"
+#include "engine/platform/lock.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* logGroup = "dlog";
+constexpr const char* logExtension = "txt";
+constexpr size_t lineLimit = 259; // bytes of one file line, its line feed included
+constexpr int purgeAgeDays = 10;
+
+std::atomic<bool> logIsOpen{false};
+znFolder* logFolder = nullptr;
+znwLock logLock;
+
+// Days from 1970-01-01 of a proleptic Gregorian date; plain calendar arithmetic, no time zone.
+int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// Cuts `text` to at most `limit` bytes without splitting a UTF-8 character.
+size_t cutOnCharacter(const char* text, size_t limit) {
+    size_t n = std::strlen(text);
+    if (n <= limit) return n;
+    n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
+struct PurgeContext {
+    int ageLimit;
+    int deleted;
+};
+
+bool purgeLogFile(void* context, const char* fullPath) {
+    PurgeContext& purge = *static_cast<PurgeContext*>(context);
+    const char* slash = std::strrchr(fullPath, '/');
+    const char* name = slash ? slash + 1 : fullPath;
+    const int age = logFileAgeDays(name);
+    if (age >= purge.ageLimit && std::remove(fullPath) == 0) ++purge.deleted;
+    return true;
+}
+
+} // namespace
+
+bool logOpen() {
+    if (logIsOpen.load()) return false;
+    logFolder = new znFolder;
+    if (!logFolder->setBase(nullptr) || !logLock.create()) {
+        logClose();
+        return false;
+    }
+    logIsOpen.store(true);
+    return true;
+}
+
+void logClose() {
+    logIsOpen.store(false);
+    logLock.destroy();
+    delete logFolder;
+    logFolder = nullptr;
+}
+
+bool logOpenDayFile(znStream*& out, const char* dayName) {
+    znFolder day;
+    if (!day.setBase(logGroup)) return false; // makes the log folder when it is missing
+    std::string path;
+    if (!day.buildPath(path, nullptr, dayName, logExtension)) return false;
+    znStream* s = new znStream;
+    if (!s->openAppend(path.c_str())) {
+        deleteStream(s);
+        return false;
+    }
+    out = s;
+    return true;
+}
+
+void logPrintf(const char* format, ...) {
+    if (!logIsOpen.load() || !logFolder || !logLock.exists() || !format) return;
+    logLock.enter();
+    const znLocalTime t = hostClock().localTime();
+    char dayName[32];
+    std::snprintf(dayName, sizeof dayName, "%04d%02d%02d", t.year, t.month, t.day);
+    znStream* stream = nullptr;
+    if (logOpenDayFile(stream, dayName)) {
+        char text[512];
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        if (n < 0) text[0] = '\0';
+        // "hhmmss," takes 7 bytes and the line feed one: the text is cut so that the line keeps
+        // its line feed and never runs into the next entry.
+        const int kept = static_cast<int>(cutOnCharacter(text, lineLimit - 8));
+        stream->printf("%02d%02d%02d,%.*s\n", t.hour, t.minute, t.second, kept, text);
+        char echo[sizeof text + 2];
+        std::snprintf(echo, sizeof echo, "%s\r\n", text);
+        hostDebugOut(echo);
+        deleteStream(stream);
+    }
+    logLock.leave();
+}
+
+void logPrintAreaName(const znWChar* text) {
+    char* utf8 = nullptr;
+    if (!wideToUtf8(text, utf8)) return;
+    if (std::strlen(utf8) + 1 < 512) logPrintf("areana%s", utf8);
+    freeAndNull(utf8);
+}
+
+int logFileAgeDays(const char* fileName) {
+    if (!fileName || std::strlen(fileName) < std::strlen(logExtension) + 9) return -1;
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        if (fileName[i] < '0' || fileName[i] > '9') return -1;
+        digits[i] = fileName[i] - '0';
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    const znLocalTime now = hostClock().localTime();
+    const int64_t seconds =
+        (daysFromCivil(now.year, now.month, now.day) - daysFromCivil(year, month, day)) * 86400 +
+        now.hour * 3600 + now.minute * 60 + now.second;
+    return static_cast<int>(seconds / 86400);
+}
+
+int logPurgeOld() {
+    const std::string& program = hostProgramFolder();
+    if (program.empty()) return -1;
+    const std::string folder = program + "/" + logGroup;
+    PurgeContext purge{purgeAgeDays, 0};
+    walkDirectory(folder.c_str(), logExtension, false, purgeLogFile, &purge);
+    return purge.deleted;
+}
