@@ -43,9 +43,8 @@ bool errorSet(const char* format, ...) {
     char message[sizeof text];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(message, sizeof message, format ? format : "", args);
+    if (!format || std::vsnprintf(message, sizeof message, format, args) < 0) message[0] = '\0';
     va_end(args);
-    if (n < 0) message[0] = '\0';
     {
         // Testing the flag and storing time and text is one step, so the held text and time
         // always belong to the same error.
@@ -82,8 +81,7 @@ void errorBox(const char* format, ...) {
     char message[512];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(message, sizeof message, format ? format : "", args);
+    if (!format || std::vsnprintf(message, sizeof message, format, args) < 0) message[0] = '\0';
     va_end(args);
-    if (n < 0) message[0] = '\0';
     hostMessageBox().show("ERROR", message, znBoxKind::ok);
 }
