@@ -1,0 +1,265 @@
+#include "engine/data/error.h"
+#include "engine/data/folder.h"
+#include "engine/data/stream.h"
+#include "tests/support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string heldError() {
+    char text[1024];
+    errorText(text, sizeof text);
+    return text;
+}
+
+class FolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        errorInit();
+        ASSERT_TRUE(folder.setBase("prof"));
+    }
+    std::vector<std::string> entries(const std::string& relative) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(host.path(relative)))
+            names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    znTestHost host;
+    znFolder folder;
+};
+
+TEST_F(FolderTest, PlainPathComponentTable) {
+    struct Case {
+        const char* text;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"save", true},  {"key-user", true}, {"main.rect", true}, {"A_b.9", true},         {"...", true},
+        {".", false},    {"..", false},      {"", false},         {"a/b", false},          {"/etc", false},
+        {"a\\b", false}, {"C:", false},      {"a b", false},      {"na\xC3\xAFve", false}, {"tab\t", false},
+        {"~", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isPlainPathComponent(c.text), c.plain) << c.text;
+    EXPECT_FALSE(isPlainPathComponent(nullptr));
+}
+
+TEST_F(FolderTest, BuildPathTable) {
+    const std::string b = host.path("prof");
+    EXPECT_EQ(folder.base(), b);
+    struct Case {
+        const char *group, *name, *extension;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"frame", "main", "rect", b + "/frame/main.rect"},
+        {"region", nullptr, nullptr, b + "/region"},
+        {"dlog", nullptr, "txt", b + "/dlog"},
+        {nullptr, "screensize.bin", nullptr, b + "/screensize.bin"},
+        {nullptr, "key-user", "ini", b + "/key-user.ini"},
+        {"frame", "main", nullptr, b + "/frame/main"},
+        {nullptr, nullptr, nullptr, b},
+        {"", "main", "", b + "/main"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        ASSERT_TRUE(folder.buildPath(out, c.group, c.name, c.extension)) << c.expected;
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+TEST_F(FolderTest, NamesThatEscapeAreRefused) {
+    const char* bad[] = {"..", ".", "../prof", "a/b", "/etc/passwd", "C:\\saves", "sub\\x", "a b"};
+    for (const char* text : bad) {
+        std::string out = "untouched";
+        EXPECT_FALSE(folder.buildPath(out, text, "main", "rect")) << "group " << text;
+        EXPECT_FALSE(folder.buildPath(out, "frame", text, "rect")) << "name " << text;
+        EXPECT_FALSE(folder.buildPath(out, "frame", "main", text)) << "extension " << text;
+        EXPECT_EQ(out, "untouched");
+    }
+    EXPECT_EQ(heldError().rfind("path-name:", 0), 0u);
+
+    znFolder other;
+    EXPECT_FALSE(other.setBase("../outside"));
+    EXPECT_FALSE(other.setBase("a/b"));
+    std::string made;
+    EXPECT_FALSE(makeProgramSubfolder(made, ".."));
+    EXPECT_FALSE(host.fileExists("../outside"));
+
+    znStream* s = nullptr;
+    EXPECT_FALSE(folder.createWrite(s, "..", "escape", "txt"));
+    EXPECT_EQ(s, nullptr);
+    EXPECT_FALSE(host.fileExists("escape.txt"));
+    EXPECT_FALSE(folder.replaceFile(nullptr, "../escape", "txt", "x", 1));
+    EXPECT_FALSE(host.fileExists("escape.txt"));
+}
+
+TEST_F(FolderTest, PathTooLongFailsInsteadOfBeingCut) {
+    const std::string longName(5000, 'n');
+    std::string out;
+    EXPECT_FALSE(folder.buildPath(out, nullptr, longName.c_str(), "txt"));
+    EXPECT_EQ(heldError(), "path-len");
+    znStream* s = nullptr;
+    EXPECT_FALSE(folder.createWrite(s, nullptr, longName.c_str(), "txt"));
+}
+
+TEST_F(FolderTest, OpenReadsRegularFilesOnly) {
+    host.writeFile("prof/frame/main.rect", "0123456789abcdef");
+    znStream* s = nullptr;
+    ASSERT_TRUE(folder.openRead(s, "frame", "main", "rect"));
+    int32_t size = 0;
+    ASSERT_TRUE(s->getSize(&size));
+    EXPECT_EQ(size, 16);
+    deleteStream(s);
+
+    bool found = false;
+    EXPECT_TRUE(folder.exists(found, "frame", "main", "rect"));
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(folder.exists(found, "frame", "missing", "rect"));
+    EXPECT_FALSE(found);
+
+    // fopen would succeed on a folder: it must not count as a file.
+    fs::create_directories(host.path("prof/save/slot1.dat"));
+    FILE* f = nullptr;
+    EXPECT_FALSE(folder.openFile(f, "save", "slot1", "dat"));
+    EXPECT_EQ(f, nullptr);
+    EXPECT_TRUE(folder.exists(found, "save", "slot1", "dat"));
+    EXPECT_FALSE(found);
+    EXPECT_FALSE(folder.openRead(s, "save", "slot1", "dat"));
+    EXPECT_EQ(s, nullptr);
+    EXPECT_FALSE(folder.openRead(s, "frame", nullptr, nullptr)); // the group folder itself
+}
+
+TEST_F(FolderTest, CreateWriteMakesTheGroupFolder) {
+    znStream* s = nullptr;
+    ASSERT_TRUE(folder.createWrite(s, "frame", "main", "rect"));
+    ASSERT_TRUE(s->write("abcd", 1, 4));
+    deleteStream(s);
+    EXPECT_EQ(host.readFile("prof/frame/main.rect"), "abcd");
+
+    // Without a name the file is named after the group, directly in the base.
+    ASSERT_TRUE(folder.createWrite(s, "region", nullptr, nullptr));
+    ASSERT_TRUE(s->write("3", 1, 1));
+    deleteStream(s);
+    EXPECT_EQ(host.readFile("prof/region"), "3");
+
+    // Only one level is made, and a vanished base makes it fail.
+    fs::remove_all(host.path("prof"));
+    EXPECT_FALSE(folder.createWrite(s, "frame", "main", "rect"));
+    EXPECT_EQ(s, nullptr);
+}
+
+TEST_F(FolderTest, MakeProgramSubfolderNeedsAFolderAfterwards) {
+    std::string path;
+    ASSERT_TRUE(makeProgramSubfolder(path, "save"));
+    EXPECT_EQ(path, host.path("save"));
+    EXPECT_TRUE(fs::is_directory(path));
+    ASSERT_TRUE(makeProgramSubfolder(path, "save")); // already there
+    ASSERT_TRUE(makeProgramSubfolder(path, nullptr));
+    EXPECT_EQ(path, host.folder());
+
+    host.writeFile("taken", "a file");
+    EXPECT_FALSE(makeProgramSubfolder(path, "taken"));
+    EXPECT_TRUE(path.empty());
+}
+
+TEST_F(FolderTest, ReplaceFileWritesAndReplaces) {
+    ASSERT_TRUE(folder.replaceFile("save", "slot1", "dat", "first", 5));
+    EXPECT_EQ(host.readFile("prof/save/slot1.dat"), "first");
+    ASSERT_TRUE(folder.replaceFile("save", "slot1", "dat", "second!", 7));
+    EXPECT_EQ(host.readFile("prof/save/slot1.dat"), "second!");
+    ASSERT_TRUE(folder.replaceFile("save", "slot1", "dat", nullptr, 0));
+    EXPECT_EQ(host.readFile("prof/save/slot1.dat"), "");
+    EXPECT_EQ(entries("prof/save"), std::vector<std::string>{"slot1.dat"}); // no temporary left
+}
+
+TEST_F(FolderTest, ReplaceFileThatCannotBeWrittenKeepsTheOldFile) {
+    ASSERT_TRUE(folder.replaceFile("save", "slot1", "dat", "precious", 8));
+    const std::string big(64 * 1024, 'z');
+    // A file-size limit makes the write fail halfway, as a full disk would.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::exit(folder.replaceFile("save", "slot1", "dat", big.data(), big.size()) ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(host.readFile("prof/save/slot1.dat"), "precious");
+    EXPECT_EQ(entries("prof/save"), std::vector<std::string>{"slot1.dat"});
+
+    // A folder in the file's place is refused and left alone.
+    fs::create_directories(host.path("prof/save/slot2.dat"));
+    EXPECT_FALSE(folder.replaceFile("save", "slot2", "dat", "x", 1));
+    EXPECT_TRUE(fs::is_directory(host.path("prof/save/slot2.dat")));
+    EXPECT_FALSE(folder.replaceFile("save", "slot3", "dat", nullptr, 4));
+    EXPECT_FALSE(host.fileExists("prof/save/slot3.dat"));
+}
+
+TEST_F(FolderTest, RemoveFile) {
+    host.writeFile("prof/save/old.dat", "x");
+    EXPECT_TRUE(folder.removeFile("save", "old", "dat"));
+    EXPECT_FALSE(host.fileExists("prof/save/old.dat"));
+    EXPECT_FALSE(folder.removeFile("save", "old", "dat"));
+    EXPECT_FALSE(folder.removeFile("save", nullptr, nullptr)); // a folder
+    EXPECT_TRUE(fs::is_directory(host.path("prof/save")));
+}
+
+struct Walk {
+    std::vector<std::string> offered;
+    size_t stopAfter = 0;
+    static bool callback(void* context, const char* fullPath) {
+        Walk& w = *static_cast<Walk*>(context);
+        w.offered.push_back(fullPath);
+        return w.stopAfter == 0 || w.offered.size() < w.stopAfter;
+    }
+};
+
+TEST_F(FolderTest, WalkDirectoryFiltersByExtension) {
+    host.writeFile("w/a.txt", "");
+    host.writeFile("w/b.TxT", "");
+    host.writeFile("w/c.log", "");
+    host.writeFile("w/txt", "");
+    host.writeFile("w/d.tar.txt", "");
+    host.writeFile("w/sub/e.txt", "");
+    const std::string root = host.path("w");
+
+    Walk flat;
+    EXPECT_TRUE(walkDirectory(root.c_str(), "TXT", false, Walk::callback, &flat));
+    std::sort(flat.offered.begin(), flat.offered.end());
+    EXPECT_EQ(flat.offered,
+              (std::vector<std::string>{root + "/a.txt", root + "/b.TxT", root + "/d.tar.txt"}));
+
+    Walk deep;
+    EXPECT_TRUE(walkDirectory(root.c_str(), "txt", true, Walk::callback, &deep));
+    EXPECT_EQ(deep.offered.size(), 4u);
+    EXPECT_NE(std::find(deep.offered.begin(), deep.offered.end(), root + "/sub/e.txt"), deep.offered.end());
+
+    Walk all;
+    EXPECT_TRUE(walkDirectory(root.c_str(), nullptr, false, Walk::callback, &all));
+    EXPECT_EQ(all.offered.size(), 5u);
+
+    Walk stop;
+    stop.stopAfter = 1;
+    EXPECT_FALSE(walkDirectory(root.c_str(), nullptr, true, Walk::callback, &stop));
+    EXPECT_EQ(stop.offered.size(), 1u);
+
+    Walk none;
+    EXPECT_FALSE(walkDirectory(host.path("missing").c_str(), "txt", false, Walk::callback, &none));
+    EXPECT_TRUE(none.offered.empty());
+}
+
+} // namespace
