@@ -1,5 +1,8 @@
 #include "tests/support/test_host.h"
 
+#include "engine/data/error.h"
+#include "engine/data/log.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +17,12 @@ znTestHost::znTestHost() {
     hostSetClock(&clock);
     hostSetDebugOut(&debug_);
     hostSetMessageBox(&boxes);
+    errorInit();
 }
 
 znTestHost::~znTestHost() {
+    // A log left open would go on writing beside the real executable.
+    logClose();
     hostSetMessageBox(nullptr);
     hostSetDebugOut(nullptr);
     hostSetClock(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // The test host: a temporary program folder, a clock the test sets, silenced debugger output and a
 // message box that records what it was asked and answers as told. Install one per test (RAII).
+// It also starts each test with an empty error record and closes the day log when it goes.
 
 #include "engine/platform/host.h"
 
@@ -33,15 +34,16 @@ public:
 
 class znTestHost {
 public:
-    znTestHost();  // fresh temporary program folder, fake clock, silent debugger, recording boxes
-    ~znTestHost(); // removes the folder and restores the real seams
+    znTestHost();  // fresh temporary program folder, fake clock, silent debugger, recording boxes,
+                   // empty error record
+    ~znTestHost(); // closes the log, removes the folder and restores the real seams
     znTestHost(const znTestHost&) = delete;
     znTestHost& operator=(const znTestHost&) = delete;
 
     const std::string& folder() const { return folder_; }
     std::string path(const std::string& relative) const { return folder_ + "/" + relative; }
     void writeFile(const std::string& relative, const std::string& bytes) const; // makes parent folders
-    std::string readFile(const std::string& relative) const;                   // "" when missing
+    std::string readFile(const std::string& relative) const;                     // "" when missing
     bool fileExists(const std::string& relative) const;
 
     znFakeClock clock;
