@@ -1,0 +1,43 @@
+#pragma once
+// The renderer: texture slots filled from RGBA pixel buffers (premultiplied alpha) and, per frame,
+// textured quads and filled rectangles drawn in submission order.
+
+#include "engine/graphics/rect.h"
+
+#include <cstdint>
+
+struct SDL_Window;
+using znWindowHandle = SDL_Window*;
+
+class zniDraw {
+public:
+    virtual ~zniDraw() = default;
+
+    // Refused when already open; a slot count of 0 fails ("** znMEM-z **").
+    virtual bool open(znWindowHandle window, int32_t width, int32_t height, int32_t slotCount) = 0;
+    // When `changed` comes back true every texture must be uploaded again.
+    virtual bool setWindowSize(int32_t width, int32_t height, bool& changed) = 0;
+    virtual bool setFullscreen(bool& changed) = 0;
+    virtual void setNearestFilter(bool on) = 0;
+    // Starts a frame and clears to grey (0.2, 0.2, 0.2, 1).
+    virtual bool beginFrame() = 0;
+    virtual bool endFrame(bool noVerticalSync) = 0;
+    virtual bool clear(float r, float g, float b, float a) = 0;
+    // Colours are straight (not premultiplied) and blended over the target by their alpha.
+    virtual bool fillRect(const znRectF& rect, float r, float g, float b, float a) = 0;
+    virtual void releaseTexture(int32_t slot) = 0;
+    // Fills `slot`, or with -1 the first empty slot; the slot used, or -1.
+    virtual int32_t uploadTexture(int32_t slot, const uint8_t* pixels, int32_t width, int32_t height) = 0;
+    // Source in texels; the texture's alpha is multiplied by the opacity (0..1).
+    virtual bool drawTexture(int32_t slot, const znRectF& source, const znRectF& destination,
+                             float opacity) = 0;
+
+    znWindowHandle window = nullptr;
+    bool isOpen = false;
+    bool fullscreen = false;
+    bool nearestFilter = false;
+    int32_t width = 0, height = 0;
+    float viewWidth = 0, viewHeight = 0;
+    int32_t slotCount = 0;
+    float viewOffsetX = 0, viewOffsetY = 0;
+};

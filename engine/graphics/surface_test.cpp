@@ -1,0 +1,543 @@
+#include "engine/data/error.h"
+#include "engine/data/memory.h"
+#include "engine/data/stream.h"
+#include "engine/graphics/png_codec.h"
+#include "engine/graphics/png_test_writer.h"
+#include "engine/graphics/surface.h"
+#include "tests/support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string heldError() {
+    char text[1024];
+    errorText(text, sizeof text);
+    return text;
+}
+
+class SurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override { errorInit(); }
+
+    bool load(znSurface& surface, const std::string& png, const char* area = "1", int32_t key = 1) {
+        znStream stream;
+        if (!stream.openMemory(png.data(), static_cast<int32_t>(png.size()))) return false;
+        return surface.loadPngAt(stream, key, area);
+    }
+    bool applyAlpha(znSurface& surface, const std::string& png) {
+        znStream stream;
+        if (!stream.openMemory(png.data(), static_cast<int32_t>(png.size()))) return false;
+        return surface.applyAlphaPng(stream);
+    }
+    static Bytes pixels(const znSurface& s) { return Bytes(s.pixels, s.pixels + s.pitch * s.height); }
+
+    znTestHost host;
+};
+
+znTestPng rgba(int w, int h, Bytes rows) {
+    znTestPng p;
+    p.width = w;
+    p.height = h;
+    p.colorType = PNG_COLOR_TYPE_RGBA;
+    p.rows = std::move(rows);
+    return p;
+}
+
+// A palette of three colours, the first two with transparency.
+znTestPng paletted(int depth, int w, int h, Bytes rows) {
+    znTestPng p;
+    p.width = w;
+    p.height = h;
+    p.colorType = PNG_COLOR_TYPE_PALETTE;
+    p.bitDepth = depth;
+    p.palette = {255, 0, 0, 0, 200, 100, 10, 20, 30};
+    p.alphas = {128, 0};
+    p.rows = std::move(rows);
+    return p;
+}
+
+// Premultiplied palette colours: integer arithmetic, R x A / 255.
+const Bytes kRed128 = {128, 0, 0, 128}, kClear = {0, 0, 0, 0}, kOpaque = {10, 20, 30, 255};
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// ---- decoding
+
+TEST_F(SurfaceTest, DecodersStoreTheirPremultipliedBytes) {
+    struct Case {
+        const char* what;
+        znTestPng png;
+        Bytes expected;
+    } cases[] = {
+        // Single-precision multiplier: (int)(R x (A / 255.0f)).
+        {"rgba",
+         rgba(3, 1, {200, 100, 50, 128, 255, 255, 255, 0, 254, 7, 3, 254}),
+         {100, 50, 25, 128, 0, 0, 0, 0, 253, 6, 2, 254}},
+        {"rgb",
+         [] {
+             znTestPng p = rgba(2, 1, {9, 8, 7, 250, 1, 2});
+             p.colorType = PNG_COLOR_TYPE_RGB;
+             return p;
+         }(),
+         {9, 8, 7, 255, 250, 1, 2, 255}},
+        {"palette 8", paletted(8, 3, 1, {0, 1, 2}), concat({kRed128, kClear, kOpaque})},
+        // Two indices a byte, high nibble first; an odd width leaves half a byte.
+        {"palette 4", paletted(4, 3, 1, {0x20, 0x10}), concat({kOpaque, kRed128, kClear})},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string png = makeTestPng(c.png);
+        ASSERT_FALSE(png.empty());
+        znSurface s;
+        ASSERT_TRUE(s.create(0, 0, "img"));
+        ASSERT_TRUE(load(s, png));
+        EXPECT_EQ(s.width, c.png.width);
+        EXPECT_EQ(s.height, 1);
+        EXPECT_EQ(s.pitch, c.png.width * 4);
+        EXPECT_EQ(s.bits, 8);
+        EXPECT_EQ(pixels(s), c.expected);
+    }
+}
+
+TEST_F(SurfaceTest, InterlacedImagesDecodeLikePlainOnes) {
+    const int w = 9, h = 7;
+    Bytes rgbaRows, indexRows;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t a = static_cast<uint8_t>(x * 30);
+            rgbaRows.insert(rgbaRows.end(),
+                            {static_cast<uint8_t>(x * 28), static_cast<uint8_t>(y * 36), 77, a});
+        }
+        for (int x = 0; x < (w + 1) / 2; ++x)
+            indexRows.push_back(static_cast<uint8_t>(((x + y) % 3) << 4 | (y % 3)));
+    }
+    const znTestPng specs[] = {rgba(w, h, rgbaRows), paletted(4, w, h, indexRows)};
+    for (const znTestPng& spec : specs) {
+        znTestPng laced = spec;
+        laced.interlaced = true;
+        znSurface plain, interlaced;
+        ASSERT_TRUE(plain.create(0, 0, "plain"));
+        ASSERT_TRUE(interlaced.create(0, 0, "laced"));
+        ASSERT_TRUE(load(plain, makeTestPng(spec)));
+        ASSERT_TRUE(load(interlaced, makeTestPng(laced)));
+        EXPECT_EQ(pixels(plain), pixels(interlaced));
+    }
+}
+
+TEST_F(SurfaceTest, UnsupportedKindsAndIndicesFail) {
+    znTestPng deep = rgba(1, 1, {0, 1, 0, 2, 0, 3, 0, 4});
+    deep.bitDepth = 16;
+    znTestPng gray = rgba(2, 1, {10, 20});
+    gray.colorType = PNG_COLOR_TYPE_GRAY;
+    znTestPng grayAlpha = rgba(1, 1, {10, 20});
+    grayAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    znTestPng twoBit = paletted(2, 4, 1, {0x1b});
+    znTestPng pastPalette = paletted(4, 2, 1, {0x03}); // index 3 of a 3-colour palette
+    for (const znTestPng* spec : {&deep, &gray, &grayAlpha, &twoBit, &pastPalette}) {
+        const std::string png = makeTestPng(*spec);
+        ASSERT_FALSE(png.empty());
+        znSurface s;
+        ASSERT_TRUE(s.create(0, 0, "img"));
+        EXPECT_FALSE(load(s, png));
+    }
+    // The pixels before the bad index were stored.
+    znSurface s;
+    ASSERT_TRUE(s.create(0, 0, "img"));
+    EXPECT_FALSE(load(s, makeTestPng(pastPalette)));
+    EXPECT_EQ(Bytes(s.pixels, s.pixels + 4), kRed128);
+}
+
+TEST_F(SurfaceTest, HugeHeadersAreRefusedBeforeAllocating) {
+    // A header claiming a giant image with hardly any data behind it.
+    znTestPng tiny = rgba(1, 1, {1, 2, 3, 4});
+    std::string png = makeTestPng(tiny);
+    auto setSize = [&](uint32_t w, uint32_t h) {
+        std::string p = png;
+        const unsigned char be[8] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                                     uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h)};
+        std::memcpy(&p[16], be, 8);
+        // Fix the header's CRC so libpng takes the size as given.
+        const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(&p[12]), 17));
+        const unsigned char c[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+        std::memcpy(&p[29], c, 4);
+        return p;
+    };
+    znSurface s;
+    ASSERT_TRUE(s.create(0, 0, "big"));
+    EXPECT_FALSE(load(s, setSize(20000, 1)));
+    EXPECT_EQ(heldError(), "sf:big, png-w: 20000/16384");
+    errorInit();
+    EXPECT_FALSE(load(s, setSize(1, 16385)));
+    EXPECT_EQ(heldError(), "sf:big, png-h: 16385/16384");
+    // Within the limit but far more rows than the data could inflate to: no surface is made.
+    EXPECT_FALSE(load(s, setSize(16000, 16000)));
+    EXPECT_EQ(s.pixels, nullptr);
+}
+
+TEST_F(SurfaceTest, DamagedAndTruncatedDataFailsCleanly) {
+    Bytes rows;
+    for (int i = 0; i < 6 * 5 * 4; ++i) rows.push_back(static_cast<uint8_t>(i * 37));
+    znTestPng laced = rgba(6, 5, rows);
+    laced.interlaced = true;
+    for (const std::string& png : {makeTestPng(rgba(6, 5, rows)),
+                                   makeTestPng(paletted(4, 5, 2, Bytes(6, 0x12))), makeTestPng(laced)}) {
+        for (size_t cut = 0; cut < png.size(); ++cut) {
+            // A copy of exactly `cut` bytes, so reading past it shows under the sanitizer.
+            std::vector<char> part(png.begin(), png.begin() + cut);
+            znSurface s;
+            ASSERT_TRUE(s.create(0, 0, "cut"));
+            znStream stream;
+            if (cut > 0 && stream.openMemory(part.data(), static_cast<int32_t>(cut))) {
+                EXPECT_FALSE(s.loadPngAt(stream, 1, "1")) << cut;
+            }
+        }
+        for (size_t at = 0; at < png.size(); ++at) {
+            std::string bad = png;
+            bad[at] = static_cast<char>(bad[at] ^ 0x5a);
+            znSurface s;
+            ASSERT_TRUE(s.create(0, 0, "bad"));
+            load(s, bad); // any result but a crash or an overrun
+        }
+    }
+}
+
+// ---- alpha companion
+
+TEST_F(SurfaceTest, AlphaCompanionScalesByFifteenths) {
+    znSurface s;
+    ASSERT_TRUE(s.create(0, 0, "img"));
+    Bytes rows;
+    for (int i = 0; i < 4; ++i) rows.insert(rows.end(), {255, 90, 30, 255});
+    ASSERT_TRUE(load(s, makeTestPng(rgba(4, 1, rows))));
+    const int32_t before = s.stamp;
+    znTestPng alpha = paletted(4, 4, 1, {0x0f, 0x51});
+    alpha.alphas.clear();
+    ASSERT_TRUE(applyAlpha(s, makeTestPng(alpha)));
+    EXPECT_NE(s.stamp, before);
+    const Bytes expected = {255, 90, 30, 255, 255, 90, 30, 255, 85, 30, 10, 85, 17, 6, 2, 17};
+    EXPECT_EQ(pixels(s), expected);
+}
+
+TEST_F(SurfaceTest, AlphaCompanionRules) {
+    znSurface s;
+    ASSERT_TRUE(s.create(0, 0, "img"));
+    ASSERT_TRUE(load(s, makeTestPng(rgba(2, 1, {1, 2, 3, 255, 4, 5, 6, 255}))));
+    znTestPng eightBit = paletted(8, 2, 1, {0, 1});
+    EXPECT_FALSE(applyAlpha(s, makeTestPng(eightBit)));
+    EXPECT_EQ(heldError(), "not4bit");
+
+    errorInit();
+    EXPECT_FALSE(applyAlpha(s, makeTestPng(rgba(2, 1, {0, 0, 0, 0, 0, 0, 0, 0}))));
+    EXPECT_FALSE(errorRecorded());
+
+    EXPECT_FALSE(applyAlpha(s, makeTestPng(paletted(4, 3, 1, {0x11, 0x10}))));
+    EXPECT_EQ(heldError(), "sf:img, png-w: 3/2");
+
+    // Without the area "1" there is nowhere to apply it.
+    znSurface other;
+    ASSERT_TRUE(other.create(0, 0, "other"));
+    ASSERT_TRUE(load(other, makeTestPng(rgba(2, 1, Bytes(8, 255))), "title"));
+    errorInit();
+    EXPECT_FALSE(applyAlpha(other, makeTestPng(paletted(4, 2, 1, {0x11}))));
+    EXPECT_EQ(heldError(), "areaex 1, sf:other");
+
+    znSurface empty;
+    EXPECT_FALSE(applyAlpha(empty, makeTestPng(paletted(4, 2, 1, {0x11}))));
+}
+
+// ---- areas
+
+TEST_F(SurfaceTest, AreaPlacementErrors) {
+    znSurface s;
+    ASSERT_TRUE(s.create(8, 8, "sheet"));
+    const std::string small = makeTestPng(rgba(2, 2, Bytes(16, 255)));
+    const std::string large = makeTestPng(rgba(4, 4, Bytes(64, 255)));
+    ASSERT_TRUE(load(s, small, "1"));
+    // The same name again at no larger size reuses the area.
+    EXPECT_TRUE(load(s, small, "1"));
+
+    EXPECT_FALSE(load(s, small, "2"));
+    EXPECT_EQ(heldError(), "sfareafl:2");
+    errorInit();
+    EXPECT_FALSE(load(s, large, "1"));
+    EXPECT_EQ(heldError(), "extareaov:1");
+    errorInit();
+    EXPECT_FALSE(load(s, small, "1", 2)); // another key under the same name
+    EXPECT_EQ(heldError(), "extareaov:1");
+    errorInit();
+    EXPECT_FALSE(load(s, makeTestPng(rgba(9, 1, Bytes(36, 255))), "1"));
+    EXPECT_EQ(heldError(), "sf:sheet, png-w: 9/8");
+    errorInit();
+    EXPECT_FALSE(load(s, makeTestPng(rgba(1, 9, Bytes(36, 255))), "1"));
+    EXPECT_EQ(heldError(), "sf:sheet, png-h: 9/8");
+
+    znArea* area = nullptr;
+    EXPECT_TRUE(s.areaList->find(area, 1, "1"));
+    EXPECT_FALSE(s.areaList->find(area, 2, "1"));
+    EXPECT_EQ(area->right, 2);
+    EXPECT_EQ(area->bottom, 2);
+    // Rectangles that only touch do not overlap.
+    EXPECT_TRUE(s.areaList->isFree(2, 0, 8, 8));
+    EXPECT_FALSE(s.areaList->isFree(1, 1, 3, 3));
+    EXPECT_FALSE(s.areaList->isFree(2, 0, 9, 8));
+}
+
+TEST_F(SurfaceTest, PlaceKeepsAreasInsideTheBounds) {
+    znAreaList list;
+    ASSERT_TRUE(list.init());
+    list.setBounds(4, 4);
+    znArea* area = nullptr;
+    EXPECT_FALSE(list.place(area, 1, "x", 5, 1));
+    EXPECT_TRUE(list.place(area, 1, "x", 4, 4));
+}
+
+// ---- scaling
+
+TEST_F(SurfaceTest, ScalePixelsTable) {
+    const uint32_t P = 0x11111111, Q = 0x22222222;
+    const uint32_t wide[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> source;
+        int w, h;
+        float factor;
+        bool ok;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {"x2", {P, Q}, 2, 1, 2.0f, true, {P, P, Q, Q, P, P, Q, Q}},
+        {"x0.5", {wide, wide + 8}, 4, 2, 0.5f, true, {0, 2}},
+        {"x1.5 copies once", {P, Q}, 2, 1, 1.5f, true, {P, Q}},
+        {"x0.25", {P, Q}, 2, 1, 0.25f, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> out(c.expected.size() + 4, 0xdeadbeef);
+        EXPECT_EQ(scalePixels(reinterpret_cast<uint8_t*>(out.data()),
+                              reinterpret_cast<const uint8_t*>(c.source.data()), c.w, c.h, c.factor),
+                  c.ok);
+        if (c.ok) {
+            EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.begin() + c.expected.size()), c.expected);
+        }
+        EXPECT_EQ(out.back(), 0xdeadbeef);
+    }
+}
+
+TEST_F(SurfaceTest, ScaledCopyAndScale) {
+    znSurface s;
+    ASSERT_TRUE(s.create(2, 1, "s"));
+    s.pixels[0] = 7;
+    s.pixels[4] = 9;
+    uint8_t* copy = nullptr;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(s.scaledCopy(copy, w, h, 3.0f));
+    EXPECT_EQ(w, 6);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(copy[4 * 2], 7);
+    EXPECT_EQ(copy[4 * 3], 9);
+    EXPECT_EQ(copy[(6 * 2 + 5) * 4], 9);
+    freeAndNull(copy);
+
+    EXPECT_FALSE(s.scaledCopy(copy, w, h, 0.0f));
+    EXPECT_EQ(heldError(), "** znMEM-z **");
+    errorInit();
+    // Sizes are computed wide: a factor that would overflow 32 bits is refused.
+    EXPECT_FALSE(s.scaledCopy(copy, w, h, 1.5e9f));
+    EXPECT_EQ(heldError(), "** znMEM **");
+    EXPECT_EQ(copy, nullptr);
+
+    const int32_t before = s.stamp;
+    ASSERT_TRUE(s.scale(2.0f));
+    EXPECT_EQ(s.width, 4);
+    EXPECT_EQ(s.height, 2);
+    EXPECT_EQ(s.pitch, 16);
+    EXPECT_NE(s.stamp, before);
+    EXPECT_EQ(s.pixels[16 + 12], 9);
+}
+
+// ---- blitting
+
+class BlitTest : public SurfaceTest {
+protected:
+    void SetUp() override {
+        SurfaceTest::SetUp();
+        ASSERT_TRUE(dst.create(4, 3, "dst"));
+        ASSERT_TRUE(src.create(5, 4, "src"));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x) {
+                uint8_t* p = src.pixel(x, y);
+                p[0] = static_cast<uint8_t>(10 * y + x); // tells where a pixel came from
+                p[1] = 100;
+                p[2] = 0;
+                p[3] = 255;
+            }
+    }
+    uint8_t red(int x, int y) const { return dst.pixel(x, y)[0]; }
+    znSurface dst, src;
+};
+
+TEST_F(BlitTest, NegativeOffsetsSkipSourceColumnsAndRows) {
+    ASSERT_TRUE(dst.blit(src, 0, 0, 5, 4, -3, -2, 0));
+    EXPECT_EQ(red(0, 0), 23); // source column 3, row 2
+    EXPECT_EQ(red(1, 0), 24);
+    EXPECT_EQ(red(0, 1), 33);
+    EXPECT_EQ(dst.pixel(2, 0)[3], 0); // beyond the source: untouched
+}
+
+TEST_F(BlitTest, ClipsToBothSurfaces) {
+    // The source rectangle reaches past the source surface on every side: only the real
+    // pixels are read.
+    ASSERT_TRUE(dst.blit(src, -2, -1, 9, 9, 0, 0, 0));
+    EXPECT_EQ(red(2, 1), 0);
+    EXPECT_EQ(red(3, 1), 1);
+    EXPECT_EQ(red(2, 2), 10);
+    EXPECT_EQ(dst.pixel(0, 0)[3], 0);
+    ASSERT_TRUE(dst.blit(src, 3, 2, 40, 40, 0, 0, 0));
+    EXPECT_EQ(red(0, 0), 23);
+    EXPECT_EQ(red(1, 1), 34);
+    EXPECT_EQ(dst.pixel(2, 0)[3], 0) << "columns past the source edge stay untouched";
+
+    EXPECT_FALSE(dst.blit(src, 0, 0, 5, 4, 4, 0, 0));
+    EXPECT_FALSE(dst.blit(src, 0, 0, 5, 4, 0, 3, 0));
+    EXPECT_FALSE(dst.blit(src, 2, 0, 2, 4, 0, 0, 0));
+    EXPECT_FALSE(dst.blit(src, 0, 0, 5, 4, -5, 0, 0));
+    EXPECT_FALSE(dst.blit(src, 6, 0, 9, 4, 0, 0, 0));
+    znSurface none;
+    EXPECT_FALSE(dst.blit(none, 0, 0, 1, 1, 0, 0, 0));
+    EXPECT_FALSE(none.blit(src, 0, 0, 1, 1, 0, 0, 0));
+}
+
+TEST_F(BlitTest, Modes) {
+    auto setDst = [&](uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        uint8_t* p = dst.pixel(0, 0);
+        p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+    };
+    auto setSrc = [&](uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        uint8_t* p = src.pixel(0, 0);
+        p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+    };
+    struct Case {
+        int mode;
+        Bytes source, destination, expected;
+    } cases[] = {
+        {0, {1, 2, 3, 0}, {9, 9, 9, 9}, {1, 2, 3, 0}},
+        {1, {1, 2, 3, 0}, {9, 9, 9, 9}, {9, 9, 9, 9}},
+        {1, {1, 2, 3, 1}, {9, 9, 9, 9}, {1, 2, 3, 1}},
+        // Add: d + s x a / 255, capped, destination alpha kept.
+        {2, {200, 100, 51, 128}, {100, 200, 0, 7}, {200, 250, 25, 7}},
+        // Blend: d + a x (s - d) / 255 truncated toward zero.
+        {3, {200, 0, 100, 128}, {100, 100, 100, 7}, {150, 50, 100, 7}},
+        {3, {1, 2, 3, 255}, {100, 100, 100, 7}, {1, 2, 3, 255}},
+        {3, {1, 2, 3, 0}, {100, 100, 100, 7}, {100, 100, 100, 7}},
+        {9, {1, 2, 3, 255}, {100, 100, 100, 7}, {100, 100, 100, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        setSrc(c.source[0], c.source[1], c.source[2], c.source[3]);
+        setDst(c.destination[0], c.destination[1], c.destination[2], c.destination[3]);
+        const int32_t before = dst.stamp;
+        ASSERT_TRUE(dst.blit(src, 0, 0, 1, 1, 0, 0, c.mode));
+        EXPECT_NE(dst.stamp, before);
+        EXPECT_EQ(Bytes(dst.pixel(0, 0), dst.pixel(0, 0) + 4), c.expected);
+    }
+}
+
+// ---- surface state
+
+TEST_F(SurfaceTest, StampsAndPixelLifetime) {
+    znSurface s;
+    EXPECT_FALSE(s.clearPixels());
+    int32_t w = 0, h = 0;
+    EXPECT_FALSE(s.getSize(w, h));
+    EXPECT_FALSE(s.resize(0, 4));
+    ASSERT_TRUE(s.create(3, 2, "s"));
+    EXPECT_TRUE(s.getSize(w, h));
+    EXPECT_EQ(w * 10 + h, 32);
+    const int32_t a = s.stamp;
+    s.pixels[0] = 1;
+    ASSERT_TRUE(s.clearPixels());
+    EXPECT_EQ(s.pixels[0], 0);
+    EXPECT_GT(s.stamp, a);
+    znSurface other;
+    ASSERT_TRUE(other.create(1, 1, nullptr));
+    EXPECT_NE(other.stamp, s.stamp);
+    EXPECT_STREQ(other.displayName(), "");
+    EXPECT_FALSE(s.resize(kSurfaceMaxSide + 1, 1));
+    s.releasePixels();
+    EXPECT_EQ(s.pixels, nullptr);
+    EXPECT_EQ(s.width, 0);
+}
+
+TEST_F(SurfaceTest, PaletteTable) {
+    znPalette p;
+    EXPECT_FALSE(p.allocate(0));
+    EXPECT_EQ(heldError(), "** znMEM-z **");
+    ASSERT_TRUE(p.allocate(4));
+    uint32_t* table = p.colors;
+    EXPECT_TRUE(p.setRgb(2, 1, 2, 3));
+    EXPECT_EQ(p.used, 3);
+    EXPECT_FALSE(p.setAlpha(3, 9));
+    EXPECT_TRUE(p.setAlpha(2, 9));
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(&p.colors[2])[3], 9);
+    EXPECT_FALSE(p.setRgb(4, 0, 0, 0));
+    ASSERT_TRUE(p.allocate(3)); // reuses the table, zeroed
+    EXPECT_EQ(p.colors, table);
+    EXPECT_EQ(p.colors[2], 0u);
+}
+
+// ---- writing
+
+TEST_F(SurfaceTest, SavePngRoundTrips) {
+    znSurface s;
+    ASSERT_TRUE(s.create(5, 3, "shot"));
+    for (int i = 0; i < 15; ++i) {
+        uint8_t* p = s.pixels + i * 4;
+        const bool clear = i % 4 == 3;
+        p[0] = clear ? 0 : static_cast<uint8_t>(i * 17);
+        p[1] = clear ? 0 : static_cast<uint8_t>(255 - i);
+        p[2] = clear ? 0 : 3;
+        p[3] = clear ? 0 : 255;
+    }
+    s.pixels[4 * 14 + 3] = 128; // a premultiplied pixel is written as stored
+    const std::string path = host.path("shot.png");
+    {
+        znStream out;
+        ASSERT_TRUE(out.openWrite(path.c_str()));
+        ASSERT_TRUE(s.savePng(out));
+    }
+    const std::string bytes = host.readFile("shot.png");
+    ASSERT_GT(bytes.size(), 8u);
+    znSurface back;
+    ASSERT_TRUE(back.create(0, 0, "back"));
+    ASSERT_TRUE(load(back, bytes));
+    EXPECT_EQ(back.width, 5);
+    EXPECT_EQ(back.height, 3);
+    // Opaque and clear pixels come back exactly; the half-transparent one is multiplied again.
+    Bytes expected = pixels(s);
+    const uint8_t* last = s.pixels + 4 * 14;
+    const float f = 128 / 255.0f;
+    expected[4 * 14] = static_cast<uint8_t>(static_cast<int>(last[0] * f));
+    expected[4 * 14 + 1] = static_cast<uint8_t>(static_cast<int>(last[1] * f));
+    expected[4 * 14 + 2] = static_cast<uint8_t>(static_cast<int>(last[2] * f));
+    EXPECT_EQ(pixels(back), expected);
+
+    znSurface empty;
+    znStream out;
+    ASSERT_TRUE(out.openWrite(host.path("none.png").c_str()));
+    EXPECT_FALSE(empty.savePng(out));
+    znPngCodec codec;
+    EXPECT_FALSE(codec.openWrite(out, 2, 2, 16));
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#pragma once
+// A test renderer: keeps every call as a line of text and paints a small RGBA frame in memory
+// (nearest sampling, premultiplied blending), so contracts of the renderer interface can be
+// checked by pixels as on a real back end.
+
+#include "engine/graphics/draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class znRecordingDraw : public zniDraw {
+public:
+    struct Texture {
+        bool used = false;
+        int32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+    };
+
+    bool open(znWindowHandle handle, int32_t w, int32_t h, int32_t slots) override {
+        if (isOpen || slots <= 0) return false;
+        window = handle;
+        width = w;
+        height = h;
+        viewWidth = static_cast<float>(w);
+        viewHeight = static_cast<float>(h);
+        slotCount = slots;
+        textures.assign(slots, Texture{});
+        frame.assign(static_cast<size_t>(w) * h * 4, 0);
+        isOpen = true;
+        return true;
+    }
+    bool setWindowSize(int32_t w, int32_t h, bool& changed) override {
+        changed = false;
+        if (!isOpen) return false;
+        log("size %dx%d", w, h);
+        if (!fullscreen && w == width && h == height) return true;
+        width = w;
+        height = h;
+        frame.assign(static_cast<size_t>(w) * h * 4, 0);
+        changed = true;
+        return true;
+    }
+    bool setFullscreen(bool& changed) override {
+        changed = false;
+        return false;
+    }
+    void setNearestFilter(bool on) override {
+        nearestFilter = on;
+        log("filter %d", on ? 1 : 0);
+    }
+    bool beginFrame() override {
+        if (!isOpen) return false;
+        log("begin");
+        fill(0, 0, static_cast<float>(width), static_cast<float>(height), 51, 51, 51, 255, false);
+        return true;
+    }
+    bool endFrame(bool noVerticalSync) override {
+        if (!isOpen) return false;
+        log("end %d", noVerticalSync ? 1 : 0);
+        return true;
+    }
+    bool clear(float r, float g, float b, float a) override {
+        if (!isOpen) return false;
+        log("clear %.3f %.3f %.3f %.3f", r, g, b, a);
+        fill(0, 0, static_cast<float>(width), static_cast<float>(height), byte(r), byte(g), byte(b), byte(a),
+             false);
+        return true;
+    }
+    bool fillRect(const znRectF& rc, float r, float g, float b, float a) override {
+        if (!isOpen) return false;
+        log("fill %g %g %g %g", rc.left, rc.top, rc.right, rc.bottom);
+        fill(rc.left, rc.top, rc.right, rc.bottom, byte(r * a), byte(g * a), byte(b * a), byte(a), true);
+        return true;
+    }
+    void releaseTexture(int32_t slot) override {
+        if (slot < 0 || slot >= slotCount || !textures[slot].used) return;
+        log("release %d", slot);
+        textures[slot] = Texture{};
+    }
+    int32_t uploadTexture(int32_t slot, const uint8_t* pixels, int32_t w, int32_t h) override {
+        if (!isOpen || slot < -1 || slot >= slotCount || !pixels || w <= 0 || h <= 0) return -1;
+        for (int32_t i = 0; i < slotCount && slot == -1; ++i)
+            if (!textures[i].used) slot = i;
+        if (slot == -1) return -1;
+        log("upload %d %dx%d", slot, w, h);
+        textures[slot].used = true;
+        textures[slot].width = w;
+        textures[slot].height = h;
+        textures[slot].pixels.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+        return slot;
+    }
+    bool drawTexture(int32_t slot, const znRectF& s, const znRectF& d, float opacity) override {
+        if (!isOpen || slot < 0 || slot >= slotCount || !textures[slot].used) return false;
+        log("draw %d %g %g %g %g -> %g %g %g %g %.3f", slot, s.left, s.top, s.right, s.bottom, d.left, d.top,
+            d.right, d.bottom, opacity);
+        const Texture& t = textures[slot];
+        const float o = opacity;
+        forPixels(d.left, d.top, d.right, d.bottom, [&](int x, int y) {
+            const float u = s.left + (x + 0.5f - d.left) / (d.right - d.left) * (s.right - s.left);
+            const float v = s.top + (y + 0.5f - d.top) / (d.bottom - d.top) * (s.bottom - s.top);
+            const int tx = std::min(std::max(static_cast<int>(std::floor(u)), 0), t.width - 1);
+            const int ty = std::min(std::max(static_cast<int>(std::floor(v)), 0), t.height - 1);
+            const uint8_t* p = &t.pixels[(static_cast<size_t>(ty) * t.width + tx) * 4];
+            blend(x, y, p[0] * o, p[1] * o, p[2] * o, p[3] * o);
+        });
+        return true;
+    }
+
+    // The frame pixel at (x, y), rows top first.
+    const uint8_t* pixel(int x, int y) const { return &frame[(static_cast<size_t>(y) * width + x) * 4]; }
+
+    std::vector<std::string> calls;
+    std::vector<Texture> textures;
+    std::vector<uint8_t> frame;
+
+private:
+    static uint8_t byte(float v) { return static_cast<uint8_t>(static_cast<int>(v * 255)); }
+
+    void log(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        char text[256];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        calls.emplace_back(text);
+    }
+    template <class F> void forPixels(float l, float t, float r, float b, F&& f) {
+        // Pixels whose centres lie inside, as GL rasterises.
+        const int x0 = std::max(0, static_cast<int>(std::ceil(l - 0.5f))),
+                  x1 = std::min(width, static_cast<int>(std::ceil(r - 0.5f)));
+        const int y0 = std::max(0, static_cast<int>(std::ceil(t - 0.5f))),
+                  y1 = std::min(height, static_cast<int>(std::ceil(b - 0.5f)));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) f(x, y);
+    }
+    void blend(int x, int y, float r, float g, float b, float a) {
+        uint8_t* d = &frame[(static_cast<size_t>(y) * width + x) * 4];
+        const float keep = 1.0f - a / 255.0f;
+        d[0] = static_cast<uint8_t>(std::lround(std::min(255.0f, r + d[0] * keep)));
+        d[1] = static_cast<uint8_t>(std::lround(std::min(255.0f, g + d[1] * keep)));
+        d[2] = static_cast<uint8_t>(std::lround(std::min(255.0f, b + d[2] * keep)));
+        d[3] = static_cast<uint8_t>(std::lround(std::min(255.0f, a)));
+    }
+    void fill(float l, float t, float r, float b, uint8_t cr, uint8_t cg, uint8_t cb, uint8_t ca,
+              bool blended) {
+        forPixels(l, t, r, b, [&](int x, int y) {
+            if (blended) {
+                blend(x, y, cr, cg, cb, ca);
+            } else {
+                uint8_t* d = &frame[(static_cast<size_t>(y) * width + x) * 4];
+                d[0] = cr, d[1] = cg, d[2] = cb, d[3] = ca;
+            }
+        });
+    }
+};

@@ -1,0 +1,301 @@
+#include "engine/graphics/texture.h"
+
+#include "engine/data/error.h"
+#include "engine/data/memory.h"
+#include "engine/graphics/draw.h"
+#include "engine/graphics/surface.h"
+
+#include <new>
+
+// ---- znwTexture
+
+znwTexture::~znwTexture() {
+    freeAndNull(queue);
+    if (renderer && slot >= 0) renderer->releaseTexture(slot);
+    slot = -1;
+    isOpen = false;
+}
+
+bool znwTexture::bind(int32_t queueCapacity, zniDraw* draw, znSurface* boundSurface,
+                      const float* magnificationOf, int32_t textureIndex) {
+    if (isOpen || queueCapacity <= 0) return false;
+    renderer = draw;
+    if (!allocQueue(queueCapacity)) return false;
+    surface = boundSurface;
+    magnificationSource = magnificationOf;
+    index = textureIndex;
+    isOpen = true;
+    return true;
+}
+
+bool znwTexture::allocQueue(int32_t queueCapacity) {
+    znQueueItem* items = nullptr;
+    if (!zeroAlloc(items, sizeof(znQueueItem) * static_cast<size_t>(queueCapacity > 0 ? queueCapacity : 0)))
+        return false;
+    freeAndNull(queue);
+    queue = items;
+    capacity = queueCapacity;
+    count = 0;
+    return true;
+}
+
+bool znwTexture::queueFill(const znRectF& rect, float r, float g, float b, float a) {
+    if (!isOpen || count >= capacity) return false;
+    znQueueItem& item = queue[count++];
+    item.source.clear();
+    item.destination = rect;
+    item.r = r;
+    item.g = g;
+    item.b = b;
+    item.a = a;
+    return true;
+}
+
+bool znwTexture::queueSprite(const znRectF& source, const znRectF& destination, float opacity) {
+    if (!isOpen) return false;
+    if (count >= capacity) {
+        errorSet("vtx-fl:%d", index);
+        return false;
+    }
+    if (source.width() <= 0 || source.height() <= 0) return true;
+    znQueueItem& item = queue[count++];
+    item.source = source;
+    item.destination = destination;
+    item.a = opacity;
+    return true;
+}
+
+bool znwTexture::queueSpriteAt(const znRectF& source, float x, float y, float opacity) {
+    if (!isOpen) return false;
+    if (count >= capacity) {
+        errorSet("vtx-fl:%d(%d)", index, count);
+        return false;
+    }
+    if (source.width() <= 0 || source.height() <= 0) return true;
+    znQueueItem& item = queue[count++];
+    item.source = source;
+    item.destination = {x, y, x + source.width(), y + source.height()};
+    item.a = opacity;
+    return true;
+}
+
+void znwTexture::resetQueue(bool keepColors) {
+    if (!keepColors)
+        for (int32_t i = 0; i < capacity; ++i) {
+            queue[i].r = 1;
+            queue[i].g = 0;
+            queue[i].b = 0;
+            queue[i].a = 0.5f;
+        }
+    count = 0;
+}
+
+bool znwTexture::drawQueue() {
+    if (!renderer) return false;
+    if (surface) {
+        if (slot < 0) return false;
+        for (int32_t i = 0; i < count; ++i)
+            renderer->drawTexture(slot, queue[i].source, queue[i].destination, queue[i].a);
+    } else {
+        for (int32_t i = 0; i < count; ++i)
+            renderer->fillRect(queue[i].destination, queue[i].r, queue[i].g, queue[i].b, queue[i].a);
+    }
+    return true;
+}
+
+bool znwTexture::putSprite(float x, float y, const znRectF& source, float opacity, const znRectF* clip) {
+    if (!isOpen) return false;
+    const float m = magnification();
+    znRectF s{source.left * m, source.top * m, source.right * m, source.bottom * m};
+    x *= m;
+    y *= m;
+    if (clip) {
+        const znRectF c{clip->left * m, clip->top * m, clip->right * m, clip->bottom * m};
+        float d = c.left - x;
+        if (d > 0) x += d, s.left += d;
+        d = c.top - y;
+        if (d > 0) y += d, s.top += d;
+        d = s.width() + x - c.right;
+        if (d > 0) s.right -= d;
+        d = s.height() + y - c.bottom;
+        if (d > 0) s.bottom -= d;
+    }
+    return queueSpriteAt(s, x, y, opacity);
+}
+
+bool znwTexture::putColorRect(const znRectF& rect, float r, float g, float b, float a) {
+    if (!isOpen) return false;
+    const float m = magnification();
+    const znRectF d{rect.left * m, rect.top * m, rect.right * m, rect.bottom * m};
+    if (d.left >= d.right || d.top >= d.bottom) return false;
+    return queueFill(d, r, g, b, a);
+}
+
+void znwTexture::putBar(float leftCap, float rightCap, const znRectF& source, const znRectF& destination,
+                        float opacity, const znRectF* clip) {
+    if (!isOpen || destination.width() == 0) return;
+    const float middleLeft = source.left + leftCap, middleRight = source.right - rightCap;
+    const int32_t middle = static_cast<int32_t>(middleRight - middleLeft);
+    const int32_t room = static_cast<int32_t>(destination.width() - leftCap - rightCap);
+    // A middle of no width gives no repetitions instead of a division by zero.
+    const int32_t repeats = middle > 0 && room > 0 ? room / middle : 0;
+    const int32_t rest = middle > 0 && room > 0 ? room % middle : 0;
+    float x = destination.left;
+    const float y = destination.top;
+    putSprite(x, y, {source.left, source.top, middleLeft, source.bottom}, opacity, clip);
+    x += leftCap;
+    for (int32_t i = 0; i < repeats; ++i, x += middle)
+        putSprite(x, y, {middleLeft, source.top, middleRight, source.bottom}, opacity, clip);
+    if (rest > 0) {
+        putSprite(x, y, {middleLeft, source.top, middleLeft + rest, source.bottom}, opacity, clip);
+        x += rest;
+    }
+    putSprite(x, y, {middleRight, source.top, source.right, source.bottom}, opacity, clip);
+}
+
+void znwTexture::putFrame(const znRectF& outer, const znRectF* innerOrNull, const znRectF& destination,
+                          float opacity) {
+    if (!isOpen) return;
+    const znRectF inner = innerOrNull ? *innerOrNull : outer;
+    const float leftEdge = inner.left - outer.left, rightEdge = outer.right - inner.right;
+    const float topEdge = inner.top - outer.top, bottomEdge = outer.bottom - inner.bottom;
+    const int32_t innerW = static_cast<int32_t>(inner.width()), innerH = static_cast<int32_t>(inner.height());
+    const int32_t roomW = static_cast<int32_t>(destination.width() - (outer.width() - inner.width()));
+    const int32_t roomH = static_cast<int32_t>(destination.height() - (outer.height() - inner.height()));
+    // An inner side of no size gives no repetitions in that direction.
+    const int32_t columns = innerW > 0 && roomW > 0 ? roomW / innerW : 0;
+    const int32_t restW = innerW > 0 && roomW > 0 ? roomW % innerW : 0;
+    const int32_t rows = innerH > 0 && roomH > 0 ? roomH / innerH : 0;
+    const int32_t restH = innerH > 0 && roomH > 0 ? roomH % innerH : 0;
+
+    float y = destination.top;
+    auto putRow = [&](float top, float bottom) {
+        float x = destination.left;
+        if (leftEdge > 0) {
+            putSprite(x, y, {outer.left, top, inner.left, bottom}, opacity, nullptr);
+            x += leftEdge;
+        }
+        for (int32_t i = 0; i < columns; ++i, x += innerW)
+            putSprite(x, y, {inner.left, top, inner.right, bottom}, opacity, nullptr);
+        if (restW > 0) {
+            putSprite(x, y, {inner.left, top, inner.left + restW, bottom}, opacity, nullptr);
+            x += restW;
+        }
+        if (rightEdge > 0) putSprite(x, y, {inner.right, top, outer.right, bottom}, opacity, nullptr);
+    };
+    if (topEdge > 0) {
+        putRow(outer.top, inner.top);
+        y += topEdge;
+    }
+    for (int32_t i = 0; i < rows; ++i, y += innerH) putRow(inner.top, inner.bottom);
+    if (restH > 0) {
+        putRow(inner.top, inner.top + restH);
+        y += restH;
+    }
+    if (bottomEdge > 0) putRow(inner.bottom, outer.bottom);
+}
+
+// ---- znTextureTable
+
+bool znTextureTable::init(const znTextureSettings& settings, zniDraw* draw) {
+    if (initialised) return false;
+    znwTexture** table = nullptr;
+    const int32_t n = settings.slotCount > 0 ? settings.slotCount : 0;
+    if (!zeroAlloc(table, sizeof(znwTexture*) * static_cast<size_t>(n))) return false;
+    textures = table;
+    slotCount = n;
+    width = settings.width;
+    height = settings.height;
+    magnification = settings.magnification;
+    for (int i = 0; i < 4; ++i) background[i] = settings.background[i];
+    renderer = draw;
+    initialised = true;
+    return true;
+}
+
+bool znTextureTable::loadTexture(int32_t textureIndex, int32_t queueCapacity, znSurface* surface) {
+    if (!textures || textureIndex < 0 || textureIndex >= slotCount) return false;
+    delete textures[textureIndex];
+    textures[textureIndex] = nullptr;
+    auto* t = new (std::nothrow) znwTexture();
+    if (!t) {
+        errorSet("** znMEM **");
+        return false;
+    }
+    if (!t->bind(queueCapacity, renderer, surface, &magnification, textureIndex)) {
+        delete t;
+        return false;
+    }
+    textures[textureIndex] = t;
+    return true;
+}
+
+bool znTextureTable::uploadSurfaces(bool force) {
+    if (!textures) return false;
+    bool ok = true;
+    for (int32_t i = 0; i < slotCount; ++i) {
+        znwTexture* t = textures[i];
+        if (!t || !t->surface || !t->surface->pixels) continue;
+        if (magnification <= 0) {
+            errorSet("inv-snmg");
+            ok = false;
+            continue;
+        }
+        if (!force && magnification == t->uploadMagnification && t->slot >= 0 &&
+            t->surface->stamp == t->uploadStamp)
+            continue;
+        uint8_t* scaled = nullptr;
+        int32_t w = 0, h = 0;
+        if (!t->surface->scaledCopy(scaled, w, h, magnification)) {
+            ok = false;
+            continue;
+        }
+        t->slot = renderer ? renderer->uploadTexture(t->slot, scaled, w, h) : -1;
+        if (t->slot >= 0) {
+            t->uploadMagnification = magnification;
+            t->uploadStamp = t->surface->stamp;
+        } else {
+            ok = false;
+        }
+        freeAndNull(scaled);
+    }
+    return ok;
+}
+
+bool znTextureTable::beginFrame() {
+    if (!renderer || !renderer->beginFrame()) return false;
+    return renderer->clear(background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f, 1.0f);
+}
+
+bool znTextureTable::resetQueues() {
+    if (!textures) return false;
+    for (int32_t i = 0; i < slotCount; ++i)
+        if (textures[i] && textures[i]->isOpen) textures[i]->resetQueue(true);
+    return true;
+}
+
+bool znTextureTable::resize(int32_t w, int32_t h, float m, bool& changed) {
+    changed = false;
+    if (!renderer) return false;
+    const bool tableChanged = w != width || h != height || (m != 0 && m != magnification);
+    bool drawChanged = false;
+    if (!renderer->setWindowSize(w, h, drawChanged)) return false;
+    width = w;
+    height = h;
+    if (m != 0) magnification = m;
+    changed = drawChanged || tableChanged;
+    if (changed) uploadSurfaces(true);
+    return true;
+}
+
+void znTextureTable::release() {
+    if (textures) {
+        for (int32_t i = 0; i < slotCount; ++i) {
+            delete textures[i];
+            textures[i] = nullptr;
+        }
+        freeAndNull(textures);
+    }
+    slotCount = 0;
+    initialised = false;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// Deferred drawing: numbered textures, each with a queue of sprites (from its surface) or filled
+// rectangles (without one), drawn through the renderer in queue order and emptied every frame.
+// Queue coordinates are base-screen pixels times the table's magnification.
+
+#include "engine/graphics/rect.h"
+
+#include <cstdint>
+
+class zniDraw;
+class znSurface;
+
+struct znQueueItem {
+    znRectF source;      // surface pixels x magnification (sprites)
+    znRectF destination; // back-buffer pixels
+    float r, g, b;       // fill colour (rectangles)
+    float a;             // fill alpha (rectangles) or opacity (sprites)
+};
+static_assert(sizeof(znQueueItem) == 48);
+
+class znTexture2 {
+public:
+    virtual bool drawQueue() = 0;
+    virtual bool allocQueue(int32_t capacity) = 0;
+    virtual bool queueFill(const znRectF& rect, float r, float g, float b, float a) = 0;
+    virtual bool queueSprite(const znRectF& source, const znRectF& destination, float opacity) = 0;
+    virtual bool queueSpriteAt(const znRectF& source, float x, float y, float opacity) = 0;
+    virtual void resetQueue(bool keepColors) = 0;
+    virtual ~znTexture2() { isOpen = false; }
+
+    bool isOpen = false;
+};
+
+class znwTexture : public znTexture2 {
+public:
+    znwTexture() = default;
+    ~znwTexture() override;
+    znwTexture(const znwTexture&) = delete;
+    znwTexture& operator=(const znwTexture&) = delete;
+
+    bool bind(int32_t capacity, zniDraw* renderer, znSurface* surface, const float* magnification,
+              int32_t index);
+
+    bool drawQueue() override;
+    bool allocQueue(int32_t capacity) override;
+    bool queueFill(const znRectF& rect, float r, float g, float b, float a) override;
+    bool queueSprite(const znRectF& source, const znRectF& destination, float opacity) override;
+    bool queueSpriteAt(const znRectF& source, float x, float y, float opacity) override;
+    void resetQueue(bool keepColors) override;
+
+    // Arguments in base-screen pixels; the clip, when given, too.
+    bool putSprite(float x, float y, const znRectF& source, float opacity, const znRectF* clip);
+    bool putColorRect(const znRectF& rect, float r, float g, float b, float a);
+    void putBar(float leftCap, float rightCap, const znRectF& source, const znRectF& destination,
+                float opacity, const znRectF* clip);
+    void putFrame(const znRectF& outer, const znRectF* inner, const znRectF& destination, float opacity);
+
+    float magnification() const { return magnificationSource ? *magnificationSource : 1.0f; }
+
+    zniDraw* renderer = nullptr;
+    znSurface* surface = nullptr;
+    int32_t capacity = 0;
+    int32_t count = 0;
+    int32_t slot = -1;
+    float uploadMagnification = 0;
+    int32_t uploadStamp = 0;
+    const float* magnificationSource = nullptr;
+    int32_t index = 0;
+    znQueueItem* queue = nullptr;
+};
+
+struct znTextureSettings {
+    int32_t width = 0, height = 0;
+    float magnification = 1.0f;
+    uint8_t background[4] = {0, 0, 0, 255};
+    int32_t slotCount = 0;
+};
+
+class znTextureTable {
+public:
+    znTextureTable() = default;
+    ~znTextureTable() { release(); }
+    znTextureTable(const znTextureTable&) = delete;
+    znTextureTable& operator=(const znTextureTable&) = delete;
+
+    bool init(const znTextureSettings& settings, zniDraw* renderer);
+    bool loadTexture(int32_t index, int32_t queueCapacity, znSurface* surface);
+    bool uploadSurfaces(bool force);
+    bool beginFrame();
+    bool resetQueues();
+    bool resize(int32_t width, int32_t height, float magnification, bool& changed);
+    void release();
+
+    znwTexture* texture(int32_t index) const {
+        return textures && index >= 0 && index < slotCount ? textures[index] : nullptr;
+    }
+
+    bool initialised = false;
+    zniDraw* renderer = nullptr;
+    uint8_t background[4] = {0, 0, 0, 255};
+    int32_t slotCount = 0;
+    znwTexture** textures = nullptr;
+    int32_t width = 0, height = 0;
+    znRectF view;
+    float viewExtra[2] = {0, 0};
+    float magnification = 1.0f;
+};

@@ -1,0 +1,142 @@
+#include "engine/platform/gl_window.h"
+
+#include <SDL2/SDL.h>
+
+namespace {
+
+template <class F> bool lookupOne(F& slot, void* (*lookup)(const char*), const char* name) {
+    slot = reinterpret_cast<F>(lookup(name));
+    return slot != nullptr;
+}
+
+void* sdlLookup(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
+
+void setWindowAttributes(int depth) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+}
+
+} // namespace
+
+bool glLoadFunctions(znGlFunctions& gl, void* (*lookup)(const char*)) {
+    if (!lookup) return false;
+    bool ok = true;
+#define ZN_GL(member) ok = lookupOne(gl.member, lookup, "gl" #member) && ok
+    ZN_GL(GetString);
+    ZN_GL(GetError);
+    ZN_GL(Enable);
+    ZN_GL(Disable);
+    ZN_GL(BlendFuncSeparate);
+    ZN_GL(ClearColor);
+    ZN_GL(Clear);
+    ZN_GL(Viewport);
+    ZN_GL(MatrixMode);
+    ZN_GL(LoadIdentity);
+    ZN_GL(Ortho);
+    ZN_GL(GenTextures);
+    ZN_GL(DeleteTextures);
+    ZN_GL(BindTexture);
+    ZN_GL(TexParameteri);
+    ZN_GL(TexImage2D);
+    ZN_GL(PixelStorei);
+    ZN_GL(VertexPointer);
+    ZN_GL(ColorPointer);
+    ZN_GL(TexCoordPointer);
+    ZN_GL(EnableClientState);
+    ZN_GL(DisableClientState);
+    ZN_GL(DrawArrays);
+    ZN_GL(Flush);
+    ZN_GL(ReadPixels);
+    ZN_GL(GenBuffers);
+    ZN_GL(DeleteBuffers);
+    ZN_GL(BindBuffer);
+    ZN_GL(BufferData);
+#undef ZN_GL
+    return ok;
+}
+
+// ---- znGlWindow
+
+bool znGlWindow::create(const char* title, int32_t width, int32_t height, uint32_t sdlFlags) {
+    destroy();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    videoStarted_ = true;
+    // 32 depth bits are rarely offered and depth testing stays off, so take what there is.
+    static const int depths[] = {24, 16, 0};
+    for (int depth : depths) {
+        setWindowAttributes(depth);
+        window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                   width, height, SDL_WINDOW_OPENGL | sdlFlags);
+        if (window_) {
+            depthBits_ = depth;
+            return true;
+        }
+    }
+    destroy();
+    return false;
+}
+
+void znGlWindow::destroy() {
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    depthBits_ = 0;
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+}
+
+bool znGlWindow::getSize(int32_t& width, int32_t& height) const {
+    if (!window_) return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    width = w;
+    height = h;
+    return true;
+}
+
+void znGlWindow::swap() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+// ---- znSdlGlContext
+
+bool znSdlGlContext::create(SDL_Window* window) {
+    destroy();
+    if (!window) return false;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) return false;
+    if (SDL_GL_MakeCurrent(window, context) != 0) {
+        SDL_GL_DeleteContext(context);
+        return false;
+    }
+    window_ = window;
+    context_ = context;
+    if (!glLoadFunctions(gl_, sdlLookup)) {
+        destroy();
+        return false;
+    }
+    return true;
+}
+
+void znSdlGlContext::destroy() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    context_ = nullptr;
+    window_ = nullptr;
+    gl_ = znGlFunctions{};
+}
+
+bool znSdlGlContext::setSwapInterval(int32_t interval) {
+    return context_ && SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+void znSdlGlContext::swap() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
