@@ -190,6 +190,8 @@ bool znChunkStore::closeChunk() {
         if (walk(nullptr, 0, &end, &unused) != Walk::end) return false;
     }
     std::memcpy(store_ + end, compose_, size_t(total));
+    // What lay past the old end was never part of the list; left there it could join it now.
+    std::memset(store_ + end + total, 0, size_t(storeSize_ - (end + total)));
     return true;
 }
 

@@ -255,6 +255,17 @@ TEST_F(ChunkStoreTest, GoodChunkBeforeACorruptOneIsStillReadable) {
     EXPECT_EQ(get("ok"), "1234");
 }
 
+// Bytes past the end of the list are not records, and must not become records next to a new one.
+TEST_F(ChunkStoreTest, LeftoversPastTheEndStayOutOfTheList) {
+    const std::string bytes = chunk("a", "1") + std::string(chunk("c", "x").size(), 'J') + chunk("zz", "old");
+    load(bytes, 128);
+    EXPECT_FALSE(store.findChunk("zz", nullptr, nullptr));
+    ASSERT_TRUE(put("c", "x"));
+    EXPECT_FALSE(store.findChunk("zz", nullptr, nullptr));
+    const std::string expected = chunk("a", "1") + chunk("c", "x");
+    EXPECT_EQ(image(), expected + std::string(128 - expected.size(), '\0'));
+}
+
 // A 1 to 3 byte tail cannot hold a chunk: it ends the list, so records can still be rewritten.
 TEST_F(ChunkStoreTest, ShortTailEndsTheList) {
     for (int32_t tail = 1; tail <= 3; ++tail) {
