@@ -1,0 +1,40 @@
+// Fuzz entry: data packages read by the catalog importer, then looked up and opened.
+#include "engine/data/catalog.h"
+#include "engine/data/error.h"
+#include "engine/data/region.h"
+#include "engine/data/stream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = errorInit();
+    (void)ready;
+    errorClear();
+    if (size == 0 || size > INT32_MAX) return 0;
+    znStream stream;
+    if (!stream.openMemory(data, static_cast<int32_t>(size))) return 0;
+    znCatalog catalog;
+    znRegion region;
+    region.index = size % languageCount;
+    catalog.setRegion(&region);
+    if (!catalog.importStream(stream)) return 0;
+    // Every entry must open (or be refused at size 0) and read back whole.
+    for (int32_t g = 0; g < catalog.groupCount; ++g) {
+        const znCatalogGroup& group = *catalog.groups[g];
+        for (int32_t i = 0; i < group.count; ++i) {
+            const znCatalogEntry& e = *group.entries[i];
+            znStream* s = nullptr;
+            if (!group.name || !catalog.open(s, group.name, e.name, e.extension)) continue;
+            int32_t n = 0;
+            s->getSize(&n);
+            std::vector<uint8_t> bytes(static_cast<size_t>(n));
+            if (!s->read(bytes.data(), 1, bytes.size())) __builtin_trap();
+            deleteStream(s);
+        }
+    }
+    int32_t projects = 0;
+    catalog.countBgmEntries(projects);
+    return 0;
+}
