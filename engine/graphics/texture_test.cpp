@@ -1,0 +1,335 @@
+#include "engine/data/error.h"
+#include "engine/graphics/surface.h"
+#include "engine/graphics/test_recording_draw.h"
+#include "engine/graphics/texture.h"
+#include "tests/support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// Found by argument lookup, so beside the global type.
+static bool operator==(const znRectF& a, const znRectF& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+static void PrintTo(const znRectF& r, std::ostream* out) {
+    *out << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
+
+namespace {
+
+std::string heldError() {
+    char text[1024];
+    errorText(text, sizeof text);
+    return text;
+}
+
+std::vector<std::string> named(const std::vector<std::string>& calls, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& c : calls)
+        if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+}
+
+class TextureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        errorInit();
+        ASSERT_TRUE(draw.open(nullptr, 32, 32, 8));
+        znTextureSettings settings;
+        settings.width = 32;
+        settings.height = 32;
+        settings.slotCount = 4;
+        settings.background[0] = 51;
+        settings.background[1] = 102;
+        settings.background[2] = 255;
+        ASSERT_TRUE(table.init(settings, &draw));
+        ASSERT_TRUE(sheet.create(4, 2, "sheet"));
+        ASSERT_TRUE(table.loadTexture(0, 64, &sheet));
+        ASSERT_TRUE(table.loadTexture(1, 16, nullptr));
+    }
+    std::vector<std::string> uploads() const { return named(draw.calls, "upload"); }
+    znwTexture& sprites() { return *table.texture(0); }
+    znwTexture& rects() { return *table.texture(1); }
+    std::vector<znRectF> sources(const znwTexture& t) const {
+        std::vector<znRectF> out;
+        for (int i = 0; i < t.count; ++i) out.push_back(t.queue[i].source);
+        return out;
+    }
+
+    znTestHost host;
+    znRecordingDraw draw;
+    znTextureTable table;
+    znSurface sheet;
+};
+
+// ---- the table
+
+TEST_F(TextureTest, InitAndLoadChecks) {
+    EXPECT_FALSE(table.init(znTextureSettings{}, &draw)) << "refused when initialised";
+    znTextureTable empty;
+    EXPECT_FALSE(empty.init(znTextureSettings{}, &draw));
+    EXPECT_EQ(heldError(), "** znMEM-z **");
+    EXPECT_FALSE(table.loadTexture(4, 4, nullptr));
+    EXPECT_FALSE(table.loadTexture(-1, 4, nullptr));
+    EXPECT_FALSE(table.loadTexture(2, 0, nullptr)) << "a queue of no capacity";
+    EXPECT_EQ(table.texture(2), nullptr);
+    znTextureTable fresh;
+    EXPECT_EQ(fresh.magnification, 1.0f);
+    EXPECT_EQ(fresh.background[3], 255);
+}
+
+TEST_F(TextureTest, UploadTriggers) {
+    ASSERT_TRUE(table.uploadSurfaces(false));
+    EXPECT_EQ(uploads(), (std::vector<std::string>{"upload 0 4x2"})) << "no slot yet";
+    ASSERT_TRUE(table.uploadSurfaces(false));
+    EXPECT_EQ(uploads().size(), 1u) << "nothing changed";
+
+    sheet.clearPixels(); // new stamp
+    table.uploadSurfaces(false);
+    EXPECT_EQ(uploads().size(), 2u);
+
+    table.uploadSurfaces(true);
+    EXPECT_EQ(uploads().size(), 3u) << "forced";
+
+    table.magnification = 2;
+    table.uploadSurfaces(false);
+    EXPECT_EQ(uploads().back(), "upload 0 8x4") << "scaled by the new magnification";
+    EXPECT_EQ(sprites().uploadMagnification, 2.0f);
+    EXPECT_EQ(sprites().uploadStamp, sheet.stamp);
+
+    table.magnification = 0;
+    EXPECT_FALSE(table.uploadSurfaces(true));
+    EXPECT_EQ(heldError(), "inv-snmg");
+    EXPECT_EQ(uploads().size(), 4u);
+
+    // A texture whose surface has no pixels is left alone.
+    table.magnification = 1;
+    znSurface blank;
+    ASSERT_TRUE(table.loadTexture(2, 4, &blank));
+    table.uploadSurfaces(true);
+    EXPECT_EQ(uploads().size(), 5u);
+}
+
+TEST_F(TextureTest, AFailedUploadLeavesNoSlotAndRetries) {
+    znRecordingDraw full;
+    ASSERT_TRUE(full.open(nullptr, 8, 8, 1));
+    const uint8_t px[4] = {};
+    ASSERT_EQ(full.uploadTexture(-1, px, 1, 1), 0);
+    znTextureTable t;
+    znTextureSettings s;
+    s.slotCount = 1;
+    ASSERT_TRUE(t.init(s, &full));
+    ASSERT_TRUE(t.loadTexture(0, 2, &sheet));
+    EXPECT_FALSE(t.uploadSurfaces(false));
+    EXPECT_EQ(t.texture(0)->slot, -1);
+    EXPECT_FALSE(t.texture(0)->drawQueue()) << "nothing uploaded";
+    full.releaseTexture(0);
+    EXPECT_TRUE(t.uploadSurfaces(false));
+    EXPECT_EQ(t.texture(0)->slot, 0);
+}
+
+TEST_F(TextureTest, ReloadingATextureEmptiesItsRendererSlot) {
+    table.uploadSurfaces(false);
+    ASSERT_EQ(sprites().slot, 0);
+    ASSERT_TRUE(table.loadTexture(0, 4, &sheet));
+    EXPECT_EQ(draw.calls.back(), "release 0");
+    EXPECT_EQ(sprites().slot, -1);
+    table.release();
+    EXPECT_EQ(table.texture(0), nullptr);
+    EXPECT_FALSE(table.initialised);
+}
+
+TEST_F(TextureTest, ResizeReportsChangesAndUploadsAgain) {
+    table.uploadSurfaces(false);
+    bool changed = true;
+    ASSERT_TRUE(table.resize(32, 32, 0, changed));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(uploads().size(), 1u);
+    ASSERT_TRUE(table.resize(32, 32, 1, changed));
+    EXPECT_FALSE(changed);
+    ASSERT_TRUE(table.resize(32, 32, 2, changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(table.magnification, 2);
+    EXPECT_EQ(uploads().back(), "upload 0 8x4");
+    ASSERT_TRUE(table.resize(48, 32, 0, changed));
+    EXPECT_TRUE(changed) << "the renderer changed size";
+    EXPECT_EQ(table.magnification, 2) << "0 keeps the magnification";
+    EXPECT_EQ(uploads().size(), 3u);
+    znRecordingDraw closed;
+    znTextureTable t;
+    znTextureSettings s;
+    s.slotCount = 1;
+    ASSERT_TRUE(t.init(s, &closed));
+    EXPECT_FALSE(t.resize(1, 1, 1, changed));
+}
+
+TEST_F(TextureTest, TheFrameRunsInItsOrder) {
+    // reset, queue, upload, begin and clear, layers in the configured order, end.
+    table.resetQueues();
+    ASSERT_TRUE(rects().putColorRect({1, 1, 3, 3}, 1, 0, 0, 1));
+    ASSERT_TRUE(sprites().putSprite(0, 0, {0, 0, 2, 2}, 1, nullptr));
+    draw.calls.clear();
+    table.uploadSurfaces(false);
+    ASSERT_TRUE(table.beginFrame());
+    const int layers[] = {1, 0};
+    for (int layer : layers) ASSERT_TRUE(table.texture(layer)->drawQueue());
+    draw.endFrame(false);
+    EXPECT_EQ(draw.calls,
+              (std::vector<std::string>{"upload 0 4x2", "begin", "clear 0.200 0.400 1.000 1.000",
+                                        "fill 1 1 3 3", "draw 0 0 0 2 2 -> 0 0 2 2 1.000", "end 0"}));
+    // The queues are drawn, not emptied: the next frame's reset empties them.
+    EXPECT_EQ(rects().count, 1);
+    table.resetQueues();
+    EXPECT_EQ(rects().count, 0);
+    EXPECT_EQ(sprites().count, 0);
+}
+
+// ---- queues
+
+TEST_F(TextureTest, QueueOverflowRecordsItsTexts) {
+    ASSERT_TRUE(table.loadTexture(2, 3, &sheet));
+    znwTexture& t = *table.texture(2);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.queueSprite({0, 0, 1, 1}, {0, 0, 1, 1}, 1));
+    EXPECT_FALSE(t.queueSprite({0, 0, 1, 1}, {0, 0, 1, 1}, 1));
+    EXPECT_EQ(heldError(), "vtx-fl:2");
+    errorInit();
+    EXPECT_FALSE(t.queueSprite({0, 0, 0, 0}, {0, 0, 1, 1}, 1)) << "an empty source on a full queue";
+    EXPECT_EQ(heldError(), "vtx-fl:2");
+    errorInit();
+    EXPECT_FALSE(t.queueSpriteAt({0, 0, 1, 1}, 0, 0, 1));
+    EXPECT_EQ(heldError(), "vtx-fl:2(3)");
+    errorInit();
+    EXPECT_FALSE(t.queueFill({0, 0, 1, 1}, 1, 1, 1, 1));
+    EXPECT_FALSE(errorRecorded()) << "rectangle queues fail silently";
+    t.resetQueue(true);
+    EXPECT_TRUE(t.queueSprite({0, 0, 0, 5}, {0, 0, 1, 1}, 1));
+    EXPECT_EQ(t.count, 0) << "an empty source is skipped";
+
+    znwTexture closed;
+    EXPECT_FALSE(closed.queueSprite({0, 0, 1, 1}, {0, 0, 1, 1}, 1));
+    EXPECT_FALSE(closed.queueFill({0, 0, 1, 1}, 1, 1, 1, 1));
+    EXPECT_FALSE(closed.putSprite(0, 0, {0, 0, 1, 1}, 1, nullptr));
+    EXPECT_FALSE(closed.drawQueue());
+}
+
+TEST_F(TextureTest, ResetWithoutKeepingColoursMarksItems) {
+    rects().queueFill({0, 0, 1, 1}, 0, 1, 0, 1);
+    rects().resetQueue(false);
+    EXPECT_EQ(rects().count, 0);
+    EXPECT_EQ(rects().queue[0].r, 1);
+    EXPECT_EQ(rects().queue[0].g, 0);
+    EXPECT_EQ(rects().queue[0].a, 0.5f);
+}
+
+TEST_F(TextureTest, PutSpriteMagnifiesAndClips) {
+    table.magnification = 2;
+    ASSERT_TRUE(sprites().putSprite(10, 20, {0, 0, 16, 16}, 1.0f, nullptr));
+    ASSERT_EQ(sprites().count, 1);
+    EXPECT_EQ(sprites().queue[0].source, (znRectF{0, 0, 32, 32}));
+    EXPECT_EQ(sprites().queue[0].destination, (znRectF{20, 40, 52, 72}));
+
+    table.magnification = 1;
+    sprites().resetQueue(true);
+    // A clip whose left is 4: the sprite loses its 4 leftmost source pixels and moves to x 4.
+    const znRectF clip{4, 0, 100, 100};
+    ASSERT_TRUE(sprites().putSprite(0, 0, {0, 0, 16, 16}, 0.5f, &clip));
+    EXPECT_EQ(sprites().queue[0].source, (znRectF{4, 0, 16, 16}));
+    EXPECT_EQ(sprites().queue[0].destination, (znRectF{4, 0, 16, 16}));
+    EXPECT_EQ(sprites().queue[0].a, 0.5f);
+    // Top, right and bottom edges.
+    const znRectF box{0, 5, 10, 12};
+    ASSERT_TRUE(sprites().putSprite(2, 0, {0, 0, 16, 16}, 1, &box));
+    EXPECT_EQ(sprites().queue[1].source, (znRectF{0, 5, 8, 12}));
+    EXPECT_EQ(sprites().queue[1].destination, (znRectF{2, 5, 10, 12}));
+    // Entirely outside: skipped.
+    const znRectF away{50, 50, 60, 60};
+    EXPECT_TRUE(sprites().putSprite(0, 0, {0, 0, 16, 16}, 1, &away));
+    EXPECT_EQ(sprites().count, 2);
+}
+
+TEST_F(TextureTest, PutColorRect) {
+    table.magnification = 2;
+    EXPECT_FALSE(rects().putColorRect({1, 1, 5, 1}, 1, 1, 1, 1)) << "zero height";
+    EXPECT_FALSE(rects().putColorRect({5, 1, 1, 2}, 1, 1, 1, 1));
+    EXPECT_EQ(rects().count, 0);
+    ASSERT_TRUE(rects().putColorRect({1, 2, 3, 4}, 0.25f, 0.5f, 0.75f, 0.5f));
+    EXPECT_EQ(rects().queue[0].destination, (znRectF{2, 4, 6, 8}));
+    table.uploadSurfaces(false);
+    draw.calls.clear();
+    ASSERT_TRUE(rects().drawQueue());
+    EXPECT_EQ(draw.calls, (std::vector<std::string>{"fill 2 4 6 8"}));
+}
+
+TEST_F(TextureTest, BarPieces) {
+    struct Case {
+        const char* what;
+        float leftCap, rightCap;
+        znRectF source, destination;
+        std::vector<znRectF> pieces;
+    } cases[] = {
+        // Caps 4, a middle 10 wide, 40 wide: left cap, 3 middles, a 2-pixel middle, right cap.
+        {"40 wide",
+         4,
+         4,
+         {0, 0, 18, 3},
+         {100, 50, 140, 53},
+         {{0, 0, 4, 3}, {4, 0, 14, 3}, {4, 0, 14, 3}, {4, 0, 14, 3}, {4, 0, 6, 3}, {14, 0, 18, 3}}},
+        {"no rest",
+         2,
+         2,
+         {0, 0, 7, 3},
+         {0, 0, 10, 3},
+         {{0, 0, 2, 3}, {2, 0, 5, 3}, {2, 0, 5, 3}, {5, 0, 7, 3}}},
+        // A middle of no width repeats nothing and never divides.
+        {"empty middle", 4, 4, {0, 0, 8, 3}, {0, 0, 40, 3}, {{0, 0, 4, 3}, {4, 0, 8, 3}}},
+        {"no width", 4, 4, {0, 0, 18, 3}, {10, 0, 10, 3}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sprites().resetQueue(true);
+        sprites().putBar(c.leftCap, c.rightCap, c.source, c.destination, 1, nullptr);
+        EXPECT_EQ(sources(sprites()), c.pieces);
+    }
+    // Positions run left to right at the destination top.
+    sprites().resetQueue(true);
+    sprites().putBar(4, 4, {0, 0, 18, 3}, {100, 50, 140, 53}, 1, nullptr);
+    std::vector<float> xs;
+    for (int i = 0; i < sprites().count; ++i) {
+        xs.push_back(sprites().queue[i].destination.left);
+        EXPECT_EQ(sprites().queue[i].destination.top, 50);
+    }
+    EXPECT_EQ(xs, (std::vector<float>{100, 104, 114, 124, 134, 136}));
+}
+
+TEST_F(TextureTest, FramePieces) {
+    // A 6 x 6 frame with 2-pixel edges around a 2 x 2 centre, drawn 9 x 8.
+    const znRectF inner{2, 2, 4, 4};
+    sprites().putFrame({0, 0, 6, 6}, &inner, {10, 20, 19, 28}, 1);
+    std::vector<std::pair<znRectF, znRectF>> pieces;
+    for (int i = 0; i < sprites().count; ++i)
+        pieces.push_back({sprites().queue[i].source, sprites().queue[i].destination});
+    // Columns: left 2, centre x2, a 1-pixel rest, right 2 (9 wide); rows: top 2, centre x2, bottom 2.
+    const std::vector<znRectF> topRow = {
+        {0, 0, 2, 2}, {2, 0, 4, 2}, {2, 0, 4, 2}, {2, 0, 3, 2}, {4, 0, 6, 2}};
+    ASSERT_EQ(pieces.size(), 5u * 4u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(pieces[i].first, topRow[i]);
+    EXPECT_EQ(pieces[5].first, (znRectF{0, 2, 2, 4}));
+    EXPECT_EQ(pieces[5].second, (znRectF{10, 22, 12, 24}));
+    EXPECT_EQ(pieces[8].second, (znRectF{16, 22, 17, 24}));
+    EXPECT_EQ(pieces[19].first, (znRectF{4, 4, 6, 6}));
+    EXPECT_EQ(pieces[19].second, (znRectF{17, 26, 19, 28}));
+
+    // Without an inner rectangle the whole source tiles; an inner of no width repeats nothing.
+    sprites().resetQueue(true);
+    sprites().putFrame({0, 0, 4, 4}, nullptr, {0, 0, 10, 4}, 1);
+    EXPECT_EQ(sources(sprites()), (std::vector<znRectF>{{0, 0, 4, 4}, {0, 0, 4, 4}, {0, 0, 2, 4}}));
+    sprites().resetQueue(true);
+    const znRectF thin{2, 0, 2, 4};
+    sprites().putFrame({0, 0, 4, 4}, &thin, {0, 0, 10, 4}, 1);
+    EXPECT_EQ(sources(sprites()), (std::vector<znRectF>{{0, 0, 2, 4}, {2, 0, 4, 4}}));
+}
+
+} // namespace
