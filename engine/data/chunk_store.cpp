@@ -155,7 +155,7 @@ bool znChunkStore::write(const void* data, size_t elementSize, size_t count) {
     }
     if (n == 0) return false;
     if (!data || composeCursor_ < dataOffset_ || n > int64_t(storeSize_) - composeCursor_) {
-        // Part of the record is lost: it must not replace the good one.
+        // Some of the record is lost: it must not replace the good one.
         spoiled_ = true;
         return false;
     }
