@@ -7,7 +7,9 @@
 #include "engine/data/memory.h"
 #include "engine/data/stream.h"
 #include "engine/data/strings.h"
+#include "music/noise.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -196,13 +198,26 @@ bool znwXAudio2Bank::decode(znStream& stream, int32_t kind, int16_t*& samples, i
         }
         break;
     }
-    case soundNoise:
+    case soundNoise: {
         if (!noise_) {
             logPrintf("se-noise: no noise builder");
             return false;
         }
-        logPrintf("se-noise: the music library is not linked");
-        return false;
+        void* block = nullptr;
+        int32_t bytes = 0;
+        if (!noise_->build(&stream, &block, &bytes)) return false;
+        channels = noise_->channels;
+        rate = noise_->sampleRate;
+        bits = noise_->bitsPerSample;
+        const int32_t frameBytes = channels * (bits / 8);
+        frames = frameBytes > 0 && bytes > 0 ? bytes / frameBytes : 0;
+        // The library's block is freed by its own rule; the samples move to one of ours.
+        const bool ok = zeroAllocBytes(raw, static_cast<size_t>(frames) * frameBytes); // none: "znMEM-z"
+        if (ok) std::memcpy(raw, block, static_cast<size_t>(frames) * frameBytes);
+        std::free(block);
+        if (!ok) return false;
+        break;
+    }
     case soundOgg: {
         if (!ogg_) return false;
         int64_t total = 0;
