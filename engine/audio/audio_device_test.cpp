@@ -283,7 +283,7 @@ TEST(NoDevice, BankFallsBackToDummy) {
     logClose();
     std::string log;
     for (const std::string& line : host.debugLines) log += line;
-    EXPECT_NE(log.find(">dummy"), std::string::npos);
+    EXPECT_NE(log.find("dummy driver"), std::string::npos);
     EXPECT_NE(log.find("xa-ok"), std::string::npos);
     EXPECT_FALSE(audioDeviceIsOpen());
 }

@@ -53,7 +53,7 @@ bool znWavReader::open(znStream& s, int32_t& outChannels, int32_t& outRate, int3
     uint8_t fmt[40] = {};
     const uint32_t fmtRead = size >= 40 ? 40 : 16;
     if (!s.read(fmt, 1, fmtRead)) return false;
-    if (!skipChunk(s, size - fmtRead)) return false;
+    if (!skipChunk(s, size - fmtRead)) return false; // fmtRead is even: the pad follows `size`
     const uint16_t tag = le16(fmt);
     const int32_t channels = le16(fmt + 2);
     const uint32_t rawRate = le32(fmt + 4);

@@ -60,7 +60,7 @@ znAudioOpen audioDeviceOpen() {
     }
     bool fellBack = false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logPrintf("snd-dev:%s>dummy", SDL_GetError());
+        logPrintf("snd-dev:no device (%s), dummy driver", SDL_GetError());
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         const int r = SDL_InitSubSystem(SDL_INIT_AUDIO);
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
@@ -70,7 +70,7 @@ znAudioOpen audioDeviceOpen() {
     SDL_AudioDeviceID id = openDevice();
     if (!id && !fellBack) {
         // A driver that loads but has no device to open (ALSA with no sound card).
-        logPrintf("snd-dev:%s>dummy", SDL_GetError());
+        logPrintf("snd-dev:no device (%s), dummy driver", SDL_GetError());
         if (SDL_AudioInit("dummy") == 0) id = openDevice();
     }
     if (!id) {
