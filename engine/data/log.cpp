@@ -3,6 +3,7 @@
 #include "engine/data/folder.h"
 #include "engine/data/memory.h"
 #include "engine/data/stream.h"
+#include "engine/data/utility.h"
 #include "engine/platform/host.h"
 #include "engine/platform/lock.h"
 
@@ -21,16 +22,6 @@ constexpr int purgeAgeDays = 10;
 std::atomic<bool> logIsOpen{false};
 znFolder* logFolder = nullptr;
 znwLock logLock;
-
-// Days from 1970-01-01 of a proleptic Gregorian date; plain calendar arithmetic, no time zone.
-int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
 
 // Cuts `text` to at most `limit` bytes without splitting a UTF-8 character.
 size_t cutOnCharacter(const char* text, size_t limit) {
@@ -129,13 +120,19 @@ int logFileAgeDays(const char* fileName) {
         if (fileName[i] < '0' || fileName[i] > '9') return -1;
         digits[i] = fileName[i] - '0';
     }
-    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
-    const int month = digits[4] * 10 + digits[5];
-    const int day = digits[6] * 10 + digits[7];
+    znDateTime file;
+    file.year = uint16_t(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3]);
+    file.month = uint8_t(digits[4] * 10 + digits[5]);
+    file.day = uint8_t(digits[6] * 10 + digits[7]);
     const znLocalTime now = hostClock().localTime();
-    const int64_t seconds =
-        (daysFromCivil(now.year, now.month, now.day) - daysFromCivil(year, month, day)) * 86400 +
-        now.hour * 3600 + now.minute * 60 + now.second;
+    znDateTime today;
+    today.year = uint16_t(now.year);
+    today.month = uint8_t(now.month);
+    today.day = uint8_t(now.day);
+    today.hour = uint8_t(now.hour);
+    today.minute = uint8_t(now.minute);
+    today.second = uint8_t(now.second);
+    const double seconds = dateDiffSeconds(today, file);
     return static_cast<int>(seconds / 86400);
 }
 

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 // The build sets these; a build without them has no version.
 #ifndef ZN_VERSION_MAJOR
@@ -47,16 +46,20 @@ float znStopwatch::lapSeconds() {
 
 namespace {
 
+// Days from 1970-01-01 of a proleptic Gregorian date.
+int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// Both times are local with daylight saving off, so their difference is plain calendar
+// arithmetic and needs no time zone.
 double localSeconds(const znDateTime& t) {
-    std::tm tm{};
-    tm.tm_year = int(t.year) - 1900;
-    tm.tm_mon = int(t.month) - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-    tm.tm_isdst = 0;
-    return double(std::mktime(&tm));
+    return double(daysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second);
 }
 
 } // namespace
