@@ -55,6 +55,12 @@ std::vector<int16_t> toSamples(const std::string& bytes) {
     return s;
 }
 
+// The header's flags as the device thread left them.
+uint32_t flagsOf(const znWaveHeader& h) {
+    znAudioDeviceGuard device;
+    return h.flags;
+}
+
 // Where `needle` starts in `hay`, or -1.
 long find(const std::vector<int16_t>& hay, const std::vector<int16_t>& needle) {
     const auto at = std::search(hay.begin(), hay.end(), needle.begin(), needle.end());
@@ -171,7 +177,7 @@ TEST_F(DiskDeviceTest, QueueDeliversInOrderWithOneDoneEach) {
             ASSERT_TRUE(out.write(&headers[i]));
         }
     }
-    for (int i = 0; i < 200 && !(headers[2].flags & waveDone); ++i) waitCallbacks(1);
+    for (int i = 0; i < 200 && !(flagsOf(headers[2]) & waveDone); ++i) waitCallbacks(1);
     for (const znWaveHeader& h : headers) {
         EXPECT_TRUE(h.flags & waveDone);
         EXPECT_FALSE(h.flags & waveInQueue);
@@ -250,7 +256,7 @@ TEST_F(DiskDeviceTest, QueueAndEffectsMixOnOneDevice) {
         ASSERT_TRUE(out.write(&h));
         ASSERT_TRUE(unit.play(false));
     }
-    for (int i = 0; i < 200 && !(h.flags & waveDone); ++i) waitCallbacks(1);
+    for (int i = 0; i < 200 && !(flagsOf(h) & waveDone); ++i) waitCallbacks(1);
     ASSERT_TRUE(out.close());
     unit.release();
     bank.release();
