@@ -1,0 +1,339 @@
+#include "app/shell/frame_loop.h"
+
+#include "app/shell/game.h"
+#include "app/shell/main_window.h"
+#include "app/shell/screen_metrics.h"
+#include "app/shell/services.h"
+#include "engine/data/error.h"
+#include "engine/data/folder.h"
+#include "engine/data/region.h"
+#include "engine/data/stream.h"
+#include "engine/data/text_table.h"
+#include "engine/input/pad_input.h"
+#include "engine/input/pointer_set.h"
+#include "engine/platform/host.h"
+#include "engine/platform/single_instance.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+uint8_t gKeyDown[256];
+uint8_t gKeyPrevious[256];
+uint8_t gKeyPressed[256];
+
+void clearKeyTables() {
+    std::memset(gKeyDown, 0, sizeof gKeyDown);
+    std::memset(gKeyPrevious, 0, sizeof gKeyPrevious);
+    std::memset(gKeyPressed, 0, sizeof gKeyPressed);
+}
+
+void recordInputMessage(bool down, int32_t key) {
+    if (key >= 0 && key < 256) gKeyDown[key] = down ? 1 : 0;
+}
+
+void latchInputEdges() {
+    for (int i = 0; i < 256; ++i) {
+        gKeyPressed[i] = gKeyDown[i] && !gKeyPrevious[i];
+        gKeyPrevious[i] = gKeyDown[i];
+    }
+}
+
+bool openOptionIni(znTextTable& out) {
+    znFolder program;
+    if (!program.setBase(nullptr)) return false;
+    znStream* stream = nullptr;
+    if (!program.openRead(stream, nullptr, "option", "ini")) return false;
+    out.setConfigForm();
+    bool ok = out.setName("option.ini") && out.load(stream);
+    deleteStream(stream);
+    if (!ok) out.release();
+    return ok;
+}
+
+void applyFrameOptions(vqFrameTimer& timer, const znTextTable& options) {
+    int32_t row = 0;
+    const char* text = nullptr;
+    // Quiet lookups: every key of the options is optional.
+    if (options.findRow(row, "instflip") && options.rows[row].cellCount > 1 && options.rows[row].cells[1])
+        timer.instflip = std::strcmp(options.rows[row].cells[1], "yes") == 0;
+    if (options.findRow(row, "speedmode") && options.rows[row].cellCount > 1 &&
+        (text = options.rows[row].cells[1])) {
+        const float speed = static_cast<float>(std::strtod(text, nullptr));
+        if (std::isfinite(speed)) {
+            // Anything below 10 is never taken, so a negative product can stand as 0.
+            const float fast = 60.0f * std::fmin(speed, 16.0f);
+            timer.fastRate = fast > 0 ? static_cast<int32_t>(fast) : 0;
+        }
+    }
+}
+
+namespace {
+const char refrateTag[10] = {'r', 'f', 'r', '2', '1', '0', '3', '3', '0', 'b'};
+}
+
+bool readRefreshRate(znStream& stream, vqFrameTimer& timer) {
+    timer.accumulator = 0;
+    uint8_t bytes[14] = {};
+    if (!stream.read(bytes, 1, sizeof bytes)) {
+        timer.currentRate = timer.baseRate;
+        timer.displayRate = 60;
+        timer.accumulator = 0;
+        return false;
+    }
+    // The tag is skipped, not compared.
+    const int32_t rate =
+        static_cast<int32_t>(static_cast<uint32_t>(bytes[10]) | static_cast<uint32_t>(bytes[11]) << 8 |
+                             static_cast<uint32_t>(bytes[12]) << 16 | static_cast<uint32_t>(bytes[13]) << 24);
+    timer.currentRate = rate >= minimumRate && rate <= maximumRate ? rate : timer.baseRate;
+    return true;
+}
+
+void refreshRateBytes(const vqFrameTimer& timer, uint8_t (&out)[14]) {
+    std::memcpy(out, refrateTag, sizeof refrateTag);
+    const uint32_t v = static_cast<uint32_t>(timer.currentRate);
+    for (int i = 0; i < 4; ++i) out[10 + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+bool writeRefreshRate(znStream& stream, const vqFrameTimer& timer) {
+    uint8_t bytes[14];
+    refreshRateBytes(timer, bytes);
+    return stream.write(bytes, 1, sizeof bytes);
+}
+
+int32_t toggledRate(const vqFrameTimer& timer) {
+    int32_t rate = timer.currentRate == timer.baseRate ? timer.fastRate : timer.baseRate;
+    if (rate < minimumRate) rate = timer.baseRate;
+    return rate;
+}
+
+void vqFramePacer::afterPresent(zniLoopClock& clock, int32_t displayRate) {
+    const uint64_t now = clock.microseconds();
+    if (displayRate <= 0 || last_ == 0 || now < last_) {
+        last_ = now;
+        return;
+    }
+    const uint64_t period = 1000000u / static_cast<uint64_t>(displayRate);
+    const uint64_t elapsed = now - last_;
+    // A present paced by the vertical blank comes back about one period later; one that is back
+    // well before that was not paced.
+    if (elapsed + period / 8 < period) {
+        const uint64_t target = last_ + period;
+        clock.sleepMicroseconds(target - now);
+        last_ = target;
+    } else {
+        last_ = now;
+    }
+}
+
+// ---- the loop clock
+
+namespace {
+
+class RealLoopClock : public zniLoopClock {
+public:
+    uint64_t microseconds() override {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
+    }
+    void sleepMicroseconds(uint64_t us) override {
+        timespec t{static_cast<time_t>(us / 1000000u), static_cast<long>((us % 1000000u) * 1000u)};
+        while (nanosleep(&t, &t) != 0) {
+        }
+    }
+};
+RealLoopClock realLoopClock;
+zniLoopClock* loopClockInUse = nullptr;
+
+void sleepMs(int32_t ms) {
+    if (ms > 0) loopClock().sleepMicroseconds(static_cast<uint64_t>(ms) * 1000u);
+}
+
+} // namespace
+
+zniLoopClock& loopClock() {
+    return loopClockInUse ? *loopClockInUse : realLoopClock;
+}
+void loopSetClock(zniLoopClock* clock) {
+    loopClockInUse = clock;
+}
+
+// ---- the loop
+
+bool vqMainWindow::setupFrameTimer() {
+    delete timer;
+    timer = new vqFrameTimer;
+    znTextTable options;
+    if (openOptionIni(options)) applyFrameOptions(*timer, options);
+    options.release();
+    znStream* stream = nullptr;
+    if (gProfileFolder && gProfileFolder->openRead(stream, nullptr, "refrate", "bin")) {
+        readRefreshRate(*stream, *timer);
+        deleteStream(stream);
+    }
+    // The toolbar's instflip button takes the flag when the toolbar exists.
+    if (game) {
+        game->speedOverlayRate = timer->currentRate;
+        game->speedOverlayStart = timer->currentRate == 60 ? 0 : hostClock().tickMs();
+    }
+    return true;
+}
+
+bool vqMainWindow::pumpMessages() {
+    znWindowEvent event;
+    while (!quitPosted && host.pollEvent(event)) {
+        if (event.kind == znWindowEventKind::quit)
+            quitPosted = true;
+        else
+            handleMessage(event);
+    }
+    return !quitPosted;
+}
+
+bool vqMainWindow::runUpdate() {
+    latchInputEdges();
+    if (gKeyPressed[0x72]) { // F3
+        const int32_t rate = toggledRate(*timer);
+        if (rate != timer->currentRate) {
+            timer->currentRate = rate;
+            uint8_t bytes[14];
+            refreshRateBytes(*timer, bytes);
+            // A failing write is ignored; the old file stays whole.
+            if (gProfileFolder) gProfileFolder->replaceFile(nullptr, "refrate", "bin", bytes, sizeof bytes);
+            if (game) {
+                game->speedOverlayStart = rate == 60 ? 0 : hostClock().tickMs();
+                game->speedOverlayRate = rate;
+            }
+            serviceMarkSoundEffect(30);
+        }
+    }
+    mouse.pressed = mouse.buttons & ~mouse.previousButtons;
+    mouse.released = mouse.previousButtons & ~mouse.buttons;
+    mouse.previousButtons = mouse.buttons;
+    mouse.wheelDirection = mouse.wheel < mouse.previousWheel ? -1 : mouse.wheel > mouse.previousWheel ? 1 : 0;
+    mouse.previousWheel = mouse.wheel;
+
+    if (pads) pads->poll();
+    if (pointers) {
+        znPointerMouse m;
+        m.x = mouse.x;
+        m.y = mouse.y;
+        m.held = (mouse.buttons & 1) != 0;
+        m.pressed = (mouse.pressed & 1) != 0;
+        m.released = (mouse.released & 1) != 0;
+        pointers->onMouse(m, static_cast<float>(magnification));
+    }
+
+    if (game && gameState >= 1 && gameState <= 4) {
+        bool done = false;
+        bool ok = true;
+        switch (gameState) {
+        case 1:
+            ok = game->updateLanguageList(done, pads.get(), mouse, request);
+            break;
+        case 2:
+            ok = game->updateSavePrepare(done);
+            break;
+        case 3:
+            ok = game->updateLoading(done);
+            break;
+        case 4:
+            ok = game->updateRunning(pads.get(), mouse, request);
+            break;
+        }
+        if (ok) {
+            lastUpdatedState = gameState;
+            if (done && gameState <= 3) ++gameState;
+        } else {
+            char text[1024] = "unknown";
+            if (errorRecorded()) errorText(text, sizeof text);
+            hostMessageBox().show("game error", text, znBoxKind::ok);
+            gameState = 5;
+        }
+    }
+
+    for (float& p : phase) p += 0.052359868f;
+    if (game) {
+        ++game->updatesThisSecond;
+        const uint32_t now = hostClock().tickMs();
+        if (now - game->rollOverTime >= 1000u) {
+            game->rollOverTime = now;
+            game->drawsLastSecond = game->drawsThisSecond;
+            game->updatesLastSecond = game->updatesThisSecond;
+            game->drawsThisSecond = 0;
+            game->updatesThisSecond = 0;
+        }
+    }
+    return true;
+}
+
+bool vqMainWindow::runFrame(bool& quit) {
+    const float baseWidth = gScreenMetrics ? gScreenMetrics->baseWidth : 0;
+    const float baseHeight = gScreenMetrics ? gScreenMetrics->baseHeight : 0;
+    if (pointers)
+        pointers->setArea(static_cast<int32_t>(baseWidth * static_cast<float>(magnification)),
+                          static_cast<int32_t>(baseHeight * static_cast<float>(magnification)));
+    if (!serveRequest(quit)) return false;
+    if (quit) return true;
+
+    const int32_t rate = host.refreshRate();
+    if (rate > 0) timer->displayRate = rate;
+
+    while (timer->instflip || timer->accumulator >= timer->displayRate) {
+        runUpdate();
+        if (timer->instflip) break;
+        timer->accumulator -= timer->displayRate;
+    }
+    if (!timer->instflip) timer->accumulator += timer->currentRate;
+
+    if (game) {
+        game->resetQueues();
+        const znRectF view{0, 0, baseWidth, baseHeight};
+        switch (lastUpdatedState) {
+        case 1:
+            game->drawLanguageList(view);
+            break;
+        case 2:
+            game->drawSavePrepare();
+            break;
+        case 3:
+            game->drawLoading();
+            break;
+        case 4:
+            if (pointers) game->drawRunning(view, *pointers);
+            break;
+        }
+        if (errorRecorded()) game->drawError();
+        if (game->debugShowInfo) game->drawInfoOverlay(timer->currentRate);
+        if (game->testFps) game->drawFps(game->updatesLastSecond);
+        ++game->drawsThisSecond;
+        game->present(timer->instflip);
+    }
+    if (!timer->instflip) pacer.afterPresent(loopClock(), timer->displayRate);
+    return true;
+}
+
+bool vqMainWindow::runMainLoop() {
+    if (!timer) setupFrameTimer();
+    for (;;) {
+        const bool flip = timer->instflip;
+        // Taken every time, so instflip switched on during a frame never paces from a stale start.
+        loopStart = hostClock().tickMs();
+        if (!pumpMessages()) return true;
+        if (flip) sleepMs(1);
+        if (instance) instance->poll();
+        if (active) {
+            bool quit = false;
+            if (!runFrame(quit)) return false;
+            if (quit) return true;
+        } else {
+            sleepMs(1);
+        }
+        if (timer->instflip) {
+            const int32_t left = static_cast<int32_t>(loopStart + 16u - hostClock().tickMs());
+            sleepMs(left > 16 ? 16 : left);
+        }
+    }
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The main window object: the one window of the program, its input latches, the pending system
+// request, the game object and the frame timer. Window events arrive through the window host
+// (engine/platform/window_host.h) and go through handleMessage; the frame loop serves the
+// request at the start of each displayed frame.
+
+#include "app/shell/frame_loop.h"
+#include "engine/platform/window_host.h"
+
+#include <cstdint>
+#include <memory>
+
+class vqGame;
+class vqCloud;
+class znPadInput;
+class znPointerSet;
+class znFolder;
+class znwSingleInstance;
+
+struct vqMouseState {
+    int32_t wheel = 0, previousWheel = 0, wheelDirection = 0;
+    int32_t x = 0, y = 0;
+    uint8_t buttons = 0, previousButtons = 0, pressed = 0, released = 0; // bit 0 left, 1 right, 2 middle
+};
+
+// The one pending request; a lower code never replaces a pending one.
+class vqSysRequest {
+public:
+    enum : int32_t {
+        none = 0,
+        setMagnification = 1,
+        nextMagnification = 2,
+        restart = 3,
+        quit = 4,
+        askQuit = 5,
+        minimise = 6,
+        volumeMixer = 7,
+        instflip = 8,
+        report = 9,
+    };
+    bool post(int32_t requestCode, int32_t requestValue);
+    void clear() { code = 0, value = 0; }
+    int32_t code = 0;
+    int32_t value = 0;
+};
+
+// Reads the monotonic microseconds the frame pacing uses, and sleeps; tests replace it.
+class zniLoopClock {
+public:
+    virtual ~zniLoopClock() = default;
+    virtual uint64_t microseconds() = 0;
+    virtual void sleepMicroseconds(uint64_t us) = 0;
+};
+zniLoopClock& loopClock();
+void loopSetClock(zniLoopClock* clock);
+
+class vqMainWindow {
+public:
+    vqMainWindow();
+    ~vqMainWindow(); // the teardown
+    vqMainWindow(const vqMainWindow&) = delete;
+    vqMainWindow& operator=(const vqMainWindow&) = delete;
+
+    // Makes the window hidden at the chosen magnification, centred, with pads, pointers and the game.
+    bool createMainWindow(const char* caption, int32_t magnificationMode);
+    bool chooseMagnification(int32_t magnificationMode);
+    void applyMagnification(int32_t m);
+    bool setMagnification(int32_t m);
+    bool cycleMagnification();
+    int32_t maxMagnification();
+    bool showPopupMenu(int32_t x, int32_t y);
+    bool openVolumeMixer();
+    bool serveRequest(bool& quit);
+    // The saved place (or the centre), then shows the window; window moves are saved from now on.
+    void applyPlacement();
+
+    // One window event by the handler table.
+    void handleMessage(const znWindowEvent& event);
+    // Dispatches every queued event; false once the quit message came.
+    bool pumpMessages();
+    // One displayed frame: request, refresh rate, updates by the accumulator, drawing, present.
+    bool runFrame(bool& quit);
+    // Until a quit (true) or a failing frame (false).
+    bool runMainLoop();
+    // The part of one update that reads the inputs and runs the game state.
+    bool runUpdate();
+
+    // Options and "refrate.bin" (the timer's defaults when missing).
+    bool setupFrameTimer();
+
+    zniWindowHost& host;
+    int32_t magnification = 1;
+    bool active = false;
+    bool placementReady = false;
+    bool quitPosted = false;
+    int32_t clientWidth = 0, clientHeight = 0;
+    char title[100] = {};
+    int32_t gameState = 0;
+    int32_t lastUpdatedState = 0;
+    vqSysRequest request;
+    vqMouseState mouse;
+    vqFrameTimer* timer = nullptr;
+    std::unique_ptr<vqGame> game;
+    std::unique_ptr<znPadInput> pads;
+    std::unique_ptr<znPointerSet> pointers;
+    vqCloud* cloud = nullptr; // the platform service, owned from when it is made
+    void (*deleteCloud)(vqCloud*) = nullptr;
+    // Serves "come to the front" from a second start, once per loop.
+    znwSingleInstance* instance = nullptr;
+    uint32_t loopStart = 0;
+    float phase[4] = {1.5707960f, 3.1415920f, 4.7123880f, 0.0f};
+    vqFramePacer pacer;
+    // The report dialog's text, filled by request 9.
+    char report[256] = {};
+
+    // Makes the game object; tests put their own in.
+    static std::unique_ptr<vqGame> (*makeGame)();
+
+private:
+    static bool dragTest(void* context, int32_t x, int32_t y);
+    void savePlacement();
+};
+
+// The main window while it exists.
+extern vqMainWindow* gMainWindow;

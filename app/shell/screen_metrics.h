@@ -1,0 +1,15 @@
+#pragma once
+// The base size of the game screen and the stretch every configured pixel value is multiplied by.
+
+#include <cstdint>
+
+struct vqScreenMetrics {
+    float baseWidth = 0;
+    float baseHeight = 0;
+    float stretch = 1.0f;
+};
+
+// Made by start-up from section "app"; null before and after.
+extern vqScreenMetrics* gScreenMetrics;
+// The edition chosen by the "app" key mod (0..5).
+extern int32_t gameEdition;

@@ -1,0 +1,282 @@
+#include "app/shell/startup.h"
+
+#include "app/shell/dialogs.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/game.h"
+#include "app/shell/main_window.h"
+#include "app/shell/screen_metrics.h"
+#include "app/shell/services.h"
+#include "engine/data/catalog.h"
+#include "engine/data/error.h"
+#include "engine/data/folder.h"
+#include "engine/data/log.h"
+#include "engine/data/memory.h"
+#include "engine/data/region.h"
+#include "engine/data/strings.h"
+#include "engine/data/text_table.h"
+#include "engine/input/pointer_set.h"
+#include "engine/platform/host.h"
+#include "engine/platform/single_instance.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+vqScreenMetrics* gScreenMetrics = nullptr;
+int32_t gameEdition = 0;
+znFolder* gSaveFolder = nullptr;
+znCatalog* gCatalog = nullptr;
+
+bool importDataPackage(znCatalog& catalog) {
+    if (!catalog.packagePath) {
+        catalog.firstFolder = nullptr;
+        catalog.secondFolder = nullptr;
+        const std::string path = hostProgramFolder() + "/data.bin";
+        if (!catalog.setPackagePath(path.c_str())) {
+            catalog.clear();
+            return false;
+        }
+    }
+    logPrintf("ctlgimpt");
+    const bool ok = catalog.import();
+    logPrintf("ctlgimpted");
+    return ok;
+}
+
+bool selectEdition(const char* code) {
+    static const char* const codes[] = {"qib", "wul", "zep", "yat", "vor", "kix"};
+    for (int32_t i = 0; i < 6; ++i) {
+        if (std::strcmp(code, codes[i]) == 0) {
+            gameEdition = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// A decimal integer the way the section writes one; false without digits.
+bool readInteger(const char* text, int32_t& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text) return false;
+    out = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+    return true;
+}
+
+} // namespace
+
+bool readAppConfig(const znCatalog& catalog, vqAppConfig& out, znwSingleInstance& instance) {
+    znTextTable table;
+    if (!catalog.loadIni(table, "app", true)) return false;
+    static const char* const keys[] = {"name",    "mutex",   "mapping", "mod",      "prof",     "save",
+                                       "screenw", "screenh", "def_mag", "catrihex", "lang_init"};
+    const char* v[11] = {};
+    for (int32_t i = 0; i < 11; ++i) {
+        if (!table.getCell(v[i], 1, keys[i])) return false;
+        if (i == 3) {
+            logPrintf("game[ %s ]", v[3]);
+            if (!selectEdition(v[3])) {
+                errorSet("app(mod):%s", v[3]);
+                return false;
+            }
+        }
+    }
+    const char *mutexName = v[1], *mappingName = v[2], *prof = v[4], *save = v[5];
+    // Names from data become folder and socket names: one plain component each, or nothing.
+    const struct {
+        const char* key;
+        const char* value;
+    } names[] = {{"mutex", mutexName}, {"mapping", mappingName}, {"prof", prof}, {"save", save}};
+    for (const auto& n : names) {
+        if (!isPlainPathComponent(n.value)) {
+            errorSet("app(%s):%s", n.key, n.value);
+            return false;
+        }
+    }
+    int32_t width = 0, height = 0;
+    if (!readInteger(v[6], width) || width < 1) {
+        errorSet("app(screenw):%s", v[6]);
+        return false;
+    }
+    if (!readInteger(v[7], height) || height < 1) {
+        errorSet("app(screenh):%s", v[7]);
+        return false;
+    }
+    int32_t magMode = 0;
+    if (std::strcmp(v[8], "max") == 0)
+        magMode = 0;
+    else if (std::strcmp(v[8], "mid") == 0)
+        magMode = 1;
+    else if (std::strcmp(v[8], "min") == 0)
+        magMode = 2;
+    else {
+        errorSet("dfmg:%s", v[8]);
+        return false;
+    }
+    const uint16_t catrihex = static_cast<uint16_t>(std::strtoul(v[9], nullptr, 16));
+    int32_t langMode = 0, langIndex = 9;
+    if (std::strcmp(v[10], "dialog") == 0)
+        langMode = 1;
+    else if (std::strcmp(v[10], "selist") == 0)
+        langMode = 2;
+    else if (std::strcmp(v[10], "ja") == 0)
+        langIndex = 1;
+    else if (std::strcmp(v[10], "en") == 0)
+        langIndex = 0;
+
+    char* caption = nullptr;
+    if (!strDup(caption, v[0])) return false;
+    if (!instance.setNames(mutexName, mappingName)) {
+        freeAndNull(caption);
+        return false;
+    }
+    auto* profile = new znFolder;
+    auto* saveFolder = new znFolder;
+    if (!profile->setBase(prof) || !saveFolder->setBase(save)) {
+        delete profile;
+        delete saveFolder;
+        freeAndNull(caption);
+        return false;
+    }
+    delete gProfileFolder;
+    delete gSaveFolder;
+    gProfileFolder = profile;
+    gSaveFolder = saveFolder;
+    delete gScreenMetrics;
+    gScreenMetrics = new vqScreenMetrics{static_cast<float>(width), static_cast<float>(height), 1.0f};
+    const_cast<znCatalog&>(catalog).catrihex = catrihex;
+    freeAndNull(out.caption);
+    out.caption = caption;
+    out.languageMode = langMode;
+    out.languageIndex = langIndex;
+    out.magnificationMode = magMode;
+    return true;
+}
+
+namespace {
+
+void failureBox(const char* caption) {
+    char text[1024] = "FATAL ERROR";
+    if (errorRecorded()) errorText(text, sizeof text);
+    hostMessageBox().show(caption ? caption : "", text, znBoxKind::ok);
+}
+
+bool initService(vqMainWindow& window, bool languageListNeeded) {
+    window.gameState = languageListNeeded ? 1 : 2;
+    const char* name = "";
+    if (!serviceMakeCloud(window, name)) {
+        errorSet("init service [ %s ]", name ? name : "");
+        return false;
+    }
+    if (!window.game || !window.pointers || !gCatalog) return false;
+    return window.game->init(window, *gCatalog, static_cast<float>(window.magnification), *window.pointers,
+                             window.cloud);
+}
+
+void applyScreenMode(vqMainWindow& window) {
+    window.setMagnification(window.magnification);
+    window.applyPlacement();
+}
+
+void bringToFront(void* context) {
+    auto* window = static_cast<vqMainWindow*>(context);
+    if (window && window->host.isShown()) window->host.raise();
+}
+
+} // namespace
+
+int gameMain() {
+    // Common controls, COM, the process priority and the timer resolution have no counterpart here.
+    textMode = 3;
+    vqAppConfig config;
+    znRegion* region = nullptr;
+    znwSingleInstance* instance = new znwSingleInstance;
+    vqMainWindow* window = nullptr;
+    bool quiet = false;
+    bool ok = false;
+
+    do {
+        if (!logOpen()) break;
+        logPurgeOld();
+        logPrintf("start");
+        if (!errorInit()) break;
+        logPrintf("xa2-keep:%d", serviceKeepAudioLibrary() ? 1 : 0);
+
+        region = new znRegion;
+        region->setFileName("region");
+        region->index = 0;
+        gRegion = region;
+        gCatalog = new znCatalog;
+        if (!importDataPackage(*gCatalog)) {
+            hostMessageBox().show("ERROR", "prep-path", znBoxKind::ok);
+            break;
+        }
+        gCatalog->setRegion(region);
+        if (!readAppConfig(*gCatalog, config, *instance)) {
+            hostMessageBox().show("ERROR", "prep-game", znBoxKind::ok);
+            break;
+        }
+        bool found = false;
+        if (!instance->activateRunning(found)) break;
+        if (found) {
+            quiet = true;
+            break;
+        }
+
+        bool languageListNeeded = false;
+        if (config.languageMode == 0) {
+            if (config.languageIndex >= 0) regionSet(config.languageIndex); // 9 is refused there
+        } else {
+            if (config.languageMode == 1 && !regionLoad()) {
+                logPrintf("- lang begin");
+                bool quit = false;
+                if (!runLanguageDialog(quit, config.caption)) {
+                    quiet = quit;
+                    break;
+                }
+                logPrintf("- lang end");
+            }
+            if (!regionLoad()) languageListNeeded = true;
+        }
+
+        clearKeyTables();
+        window = new vqMainWindow;
+        gMainWindow = window;
+        if (!window->createMainWindow(config.caption, config.magnificationMode)) break;
+        instance->create(bringToFront, window);
+        window->instance = instance;
+        window->host.stopTextInput(); // no input method for the game's keys
+
+        logPrintf("- game init begin");
+        if (!initService(*window, languageListNeeded)) break;
+        logPrintf("- game init end");
+        applyScreenMode(*window);
+        window->setupFrameTimer();
+        ok = true;
+        window->runMainLoop();
+    } while (false);
+
+    if (!ok && !quiet) failureBox(config.caption);
+
+    delete window;
+    gMainWindow = nullptr;
+    delete gScreenMetrics;
+    gScreenMetrics = nullptr;
+    if (gCatalog) gCatalog->clear();
+    delete gCatalog;
+    gCatalog = nullptr;
+    delete gProfileFolder;
+    gProfileFolder = nullptr;
+    delete gSaveFolder;
+    gSaveFolder = nullptr;
+    delete region;
+    gRegion = nullptr;
+    instance->close();
+    delete instance;
+    freeAndNull(config.caption);
+    logPrintf("end");
+    logClose();
+    return 1;
+}

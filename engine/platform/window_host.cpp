@@ -1,0 +1,424 @@
+#include "engine/platform/window_host.h"
+
+#include "engine/platform/gl_window.h"
+#include "engine/platform/pad_host.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+int32_t virtualKeyOfScancode(int32_t scancode) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return 'A' + (scancode - SDL_SCANCODE_A);
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return '1' + (scancode - SDL_SCANCODE_1);
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+        return 112 + (scancode - SDL_SCANCODE_F1);
+    if (scancode >= SDL_SCANCODE_F13 && scancode <= SDL_SCANCODE_F24)
+        return 124 + (scancode - SDL_SCANCODE_F13);
+    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+        return 97 + (scancode - SDL_SCANCODE_KP_1);
+    switch (scancode) {
+    case SDL_SCANCODE_0:
+        return '0';
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        return 13;
+    case SDL_SCANCODE_ESCAPE:
+        return 27;
+    case SDL_SCANCODE_BACKSPACE:
+        return 8;
+    case SDL_SCANCODE_TAB:
+        return 9;
+    case SDL_SCANCODE_SPACE:
+        return 32;
+    // The punctuation keys by place, named as on the Japanese keyboard the key picture shows.
+    case SDL_SCANCODE_MINUS:
+        return 189; // -
+    case SDL_SCANCODE_EQUALS:
+        return 222; // ^
+    case SDL_SCANCODE_INTERNATIONAL3:
+        return 220; // yen / |
+    case SDL_SCANCODE_LEFTBRACKET:
+        return 192; // @
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return 219; // [
+    case SDL_SCANCODE_SEMICOLON:
+        return 187; // ;
+    case SDL_SCANCODE_APOSTROPHE:
+        return 186;              // :
+    case SDL_SCANCODE_BACKSLASH: // ] (the same place on ISO boards)
+    case SDL_SCANCODE_NONUSHASH:
+        return 221;
+    case SDL_SCANCODE_COMMA:
+        return 188;
+    case SDL_SCANCODE_PERIOD:
+        return 190;
+    case SDL_SCANCODE_SLASH:
+        return 191;
+    case SDL_SCANCODE_INTERNATIONAL1: // the Japanese \ key
+    case SDL_SCANCODE_NONUSBACKSLASH:
+        return 226; // and the ISO key beside the left Shift
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+        return 16;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+        return 17;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+        return 18;
+    case SDL_SCANCODE_PAUSE:
+        return 19;
+    case SDL_SCANCODE_CAPSLOCK:
+        return 20;
+    case SDL_SCANCODE_PAGEUP:
+        return 33;
+    case SDL_SCANCODE_PAGEDOWN:
+        return 34;
+    case SDL_SCANCODE_END:
+        return 35;
+    case SDL_SCANCODE_HOME:
+        return 36;
+    case SDL_SCANCODE_LEFT:
+        return 37;
+    case SDL_SCANCODE_UP:
+        return 38;
+    case SDL_SCANCODE_RIGHT:
+        return 39;
+    case SDL_SCANCODE_DOWN:
+        return 40;
+    case SDL_SCANCODE_PRINTSCREEN:
+        return 44;
+    case SDL_SCANCODE_INSERT:
+        return 45;
+    case SDL_SCANCODE_DELETE:
+        return 46;
+    case SDL_SCANCODE_LGUI:
+        return 91;
+    case SDL_SCANCODE_RGUI:
+        return 92;
+    case SDL_SCANCODE_APPLICATION:
+        return 93;
+    case SDL_SCANCODE_KP_0:
+        return 96;
+    case SDL_SCANCODE_KP_MULTIPLY:
+        return 106;
+    case SDL_SCANCODE_KP_PLUS:
+        return 107;
+    case SDL_SCANCODE_KP_MINUS:
+        return 109;
+    case SDL_SCANCODE_KP_PERIOD:
+        return 110;
+    case SDL_SCANCODE_KP_DIVIDE:
+        return 111;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+        return 144;
+    case SDL_SCANCODE_SCROLLLOCK:
+        return 145;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+bool forWindow(uint32_t eventWindow, uint32_t windowId) {
+    return windowId == 0 || eventWindow == windowId;
+}
+
+} // namespace
+
+bool translateWindowEvent(const SDL_Event& event, uint32_t windowId, znWindowEvent& out) {
+    out = znWindowEvent{};
+    switch (event.type) {
+    case SDL_QUIT:
+        out.kind = znWindowEventKind::quit;
+        return true;
+    case SDL_WINDOWEVENT:
+        if (!forWindow(event.window.windowID, windowId)) return false;
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_MOVED:
+            out.kind = znWindowEventKind::moved;
+            out.x = event.window.data1;
+            out.y = event.window.data2;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.kind = znWindowEventKind::activated;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            out.kind = znWindowEventKind::deactivated;
+            return true;
+        case SDL_WINDOWEVENT_CLOSE:
+            out.kind = znWindowEventKind::close;
+            return true;
+        default:
+            return false;
+        }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (!forWindow(event.key.windowID, windowId)) return false;
+        const int32_t scancode = event.key.keysym.scancode;
+        out.key = virtualKeyOfScancode(scancode);
+        if (out.key == 0) return false;
+        if (scancode == SDL_SCANCODE_LSHIFT) out.sideKey = 160;
+        if (scancode == SDL_SCANCODE_RSHIFT) out.sideKey = 161;
+        if (event.type == SDL_KEYUP)
+            out.kind = znWindowEventKind::keyUp;
+        else if ((event.key.keysym.mod & KMOD_ALT) != 0 || out.key == 18)
+            out.kind = znWindowEventKind::systemKeyDown;
+        else
+            out.kind = znWindowEventKind::keyDown;
+        return true;
+    }
+    case SDL_MOUSEMOTION:
+        if (!forWindow(event.motion.windowID, windowId)) return false;
+        out.kind = znWindowEventKind::mouseMove;
+        out.x = event.motion.x;
+        out.y = event.motion.y;
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (!forWindow(event.button.windowID, windowId)) return false;
+        switch (event.button.button) {
+        case SDL_BUTTON_LEFT:
+            out.button = 0;
+            break;
+        case SDL_BUTTON_RIGHT:
+            out.button = 1;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            out.button = 2;
+            break;
+        default:
+            return false;
+        }
+        out.kind =
+            event.type == SDL_MOUSEBUTTONDOWN ? znWindowEventKind::buttonDown : znWindowEventKind::buttonUp;
+        out.x = event.button.x;
+        out.y = event.button.y;
+        return true;
+    case SDL_MOUSEWHEEL: {
+        if (!forWindow(event.wheel.windowID, windowId)) return false;
+        int32_t y = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        out.kind = znWindowEventKind::wheel;
+        out.wheel = y > 0 ? 1 : y < 0 ? -1 : 0;
+        return true;
+    }
+    default:
+        if (padIsDeviceChange(event.type)) {
+            out.kind = znWindowEventKind::padDevicesChanged;
+            return true;
+        }
+        return false;
+    }
+}
+
+namespace {
+
+class SdlWindowHost : public zniWindowHost {
+public:
+    ~SdlWindowHost() override { destroy(); }
+
+    bool screenSize(int32_t& width, int32_t& height) override {
+        SDL_DisplayMode mode{};
+        if (!startVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
+            return false;
+        width = mode.w;
+        height = mode.h;
+        return true;
+    }
+    bool workArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) override {
+        SDL_Rect r{};
+        if (!startVideo() || SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) return false;
+        left = r.x;
+        top = r.y;
+        right = r.x + r.w;
+        bottom = r.y + r.h;
+        return true;
+    }
+    int32_t refreshRate() override {
+        SDL_DisplayMode mode{};
+        if (!window_.handle() || SDL_GetWindowDisplayMode(window_.handle(), &mode) != 0) return 0;
+        return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+    }
+
+    bool create(const char* title, int32_t width, int32_t height) override {
+        if (!startVideo()) return false;
+        if (!window_.create(title, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS)) return false;
+        SDL_SetWindowPosition(window_.handle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        id_ = SDL_GetWindowID(window_.handle());
+        if (drag_) SDL_SetWindowHitTest(window_.handle(), hitTest, this);
+        return true;
+    }
+    void destroy() override {
+        window_.destroy();
+        id_ = 0;
+        reapChildren(false);
+        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        video_ = false;
+    }
+    SDL_Window* handle() override { return window_.handle(); }
+    void setClientSize(int32_t width, int32_t height) override {
+        if (window_.handle()) SDL_SetWindowSize(window_.handle(), width, height);
+    }
+    void moveTo(int32_t x, int32_t y) override {
+        if (window_.handle()) SDL_SetWindowPosition(window_.handle(), x, y);
+    }
+    bool windowRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) override {
+        if (!window_.handle()) return false;
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window_.handle(), &x, &y);
+        SDL_GetWindowSize(window_.handle(), &w, &h);
+        left = x;
+        top = y;
+        right = x + w;
+        bottom = y + h;
+        return true;
+    }
+    void show() override {
+        if (!window_.handle()) return;
+        if (SDL_GetWindowFlags(window_.handle()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+            SDL_RestoreWindow(window_.handle());
+        SDL_ShowWindow(window_.handle());
+    }
+    void showMaximised() override {
+        if (!window_.handle()) return;
+        SDL_ShowWindow(window_.handle());
+        SDL_MaximizeWindow(window_.handle());
+    }
+    bool isShown() override {
+        return window_.handle() && (SDL_GetWindowFlags(window_.handle()) & SDL_WINDOW_SHOWN) != 0 &&
+               (SDL_GetWindowFlags(window_.handle()) & SDL_WINDOW_HIDDEN) == 0;
+    }
+    bool isMaximised() override {
+        return window_.handle() && (SDL_GetWindowFlags(window_.handle()) & SDL_WINDOW_MAXIMIZED) != 0;
+    }
+    void minimise() override {
+        if (window_.handle()) SDL_MinimizeWindow(window_.handle());
+    }
+    void raise() override {
+        if (!window_.handle()) return;
+        show();
+        SDL_RaiseWindow(window_.handle());
+    }
+    void setDragTest(znDragTest test, void* context) override {
+        drag_ = test;
+        dragContext_ = context;
+        if (window_.handle()) SDL_SetWindowHitTest(window_.handle(), test ? hitTest : nullptr, this);
+    }
+    void captureMouse(bool on) override {
+        if (window_.handle()) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+    }
+    void stopTextInput() override {
+        if (video_) SDL_StopTextInput();
+    }
+
+    bool pollEvent(znWindowEvent& out) override {
+        if (!video_) return false;
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (translateWindowEvent(event, id_, out)) return true;
+        return false;
+    }
+
+    int32_t chooseButton(const char* caption, const char* text, const char* const* labels, int32_t count,
+                         int32_t returnButton, int32_t escapeButton) override {
+        if (!caption) caption = "";
+        if (!text) text = "";
+        if (count <= 0 || count > 8) return -1;
+        if (displayUsable()) {
+            SDL_MessageBoxButtonData buttons[8] = {};
+            for (int32_t i = 0; i < count; ++i) {
+                buttons[i].buttonid = i;
+                buttons[i].text = labels[i] ? labels[i] : "";
+                if (i == returnButton) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+                if (i == escapeButton) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+            }
+            SDL_MessageBoxData data{};
+            data.flags = SDL_MESSAGEBOX_INFORMATION;
+            data.window = window_.handle();
+            data.title = caption;
+            data.message = text;
+            data.numbuttons = count;
+            data.buttons = buttons;
+            int pressed = -1;
+            if (SDL_ShowMessageBox(&data, &pressed) == 0)
+                return pressed >= 0 && pressed < count ? pressed : -1;
+        }
+        std::fprintf(stderr, "[%s] %s\n", caption, text);
+        return -1;
+    }
+    bool setClipboard(const char* text) override {
+        return video_ && SDL_SetClipboardText(text ? text : "") == 0;
+    }
+    bool startProgram(const char* program) override {
+        reapChildren(true);
+        if (!program || !*program) return false;
+        char* argv[] = {const_cast<char*>(program), nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
+        children_.push_back(pid);
+        return true;
+    }
+
+private:
+    bool startVideo() {
+        if (!video_) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+            video_ = true;
+        }
+        return true;
+    }
+    bool displayUsable() const {
+        if (!video_) return false;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+    }
+    // Programs started here are collected so they leave no zombies; a child still running at
+    // shut-down is left to the system.
+    void reapChildren(bool keepRunning) {
+        std::vector<pid_t> running;
+        for (pid_t pid : children_) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == 0 && keepRunning) running.push_back(pid);
+        }
+        children_.swap(running);
+    }
+    static SDL_HitTestResult hitTest(SDL_Window*, const SDL_Point* point, void* data) {
+        auto* self = static_cast<SdlWindowHost*>(data);
+        if (self->drag_ && point && self->drag_(self->dragContext_, point->x, point->y))
+            return SDL_HITTEST_DRAGGABLE;
+        return SDL_HITTEST_NORMAL;
+    }
+
+    znGlWindow window_;
+    bool video_ = false;
+    uint32_t id_ = 0;
+    znDragTest drag_ = nullptr;
+    void* dragContext_ = nullptr;
+    std::vector<pid_t> children_;
+};
+
+SdlWindowHost& realHost() {
+    static SdlWindowHost host;
+    return host;
+}
+std::atomic<zniWindowHost*> hostInUse{nullptr};
+
+} // namespace
+
+zniWindowHost& windowHost() {
+    zniWindowHost* h = hostInUse.load();
+    return h ? *h : realHost();
+}
+void windowSetHost(zniWindowHost* host) {
+    hostInUse.store(host);
+}
