@@ -291,6 +291,13 @@ const uint8_t priorities[16] = {0, 50, 40, 60, 70, 80, 30, 0, 0, 0, 0, 255, 10, 
 std::vector<Event> playingOrder(const Tune& t, int version) {
     std::vector<Event> events = t.events;
     if (version <= 3) {
+        // The reader gives every unit without a key event one of 0x6000 and then shifts all keys
+        // by its woice's basic key: an explicit key keeps the pitch the newer versions play.
+        for (size_t u = 0; u < t.units.size(); ++u) {
+            bool has = false;
+            for (const Event& e : events) has = has || (e.unit == int(u) && e.kind == evKey);
+            if (!has) events.push_back({0, int(u), evKey, 0x6000});
+        }
         for (Event& e : events)
             if (e.kind == evKey && e.unit < static_cast<int>(t.woices.size()))
                 e.value -= t.woices[e.unit].woiceKey() - 0x4500;
