@@ -50,5 +50,5 @@ bool znTestHost::fileExists(const std::string& relative) const {
 
 std::string testSourceDir() {
     const char* dir = std::getenv("ZN_SOURCE_DIR");
-    return dir ? dir : ".";
+    return dir ? dir : ZN_SOURCE_DIR_BUILT; // a test program run by hand still finds its fixtures
 }
