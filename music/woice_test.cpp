@@ -1,0 +1,252 @@
+#include "music/test_fixture.h"
+
+#include <cmath>
+
+using namespace musictest;
+
+namespace {
+
+// ---- oscillators ----
+
+TEST(Oscillator, CoordinateWaveInterpolatesAndWraps) {
+    const znmlPoint points[] = {{0, 0}, {200, 127}, {300, -128}};
+    znmlPulse_Oscillator o;
+    o.points = points;
+    o.pointCount = 3;
+    o.resolution = 400;
+    o.volume = 128;
+    o.sampleCount = 400;
+    EXPECT_DOUBLE_EQ(o.coordinateSample(100), 63.5 / 128);
+    EXPECT_DOUBLE_EQ(o.coordinateSample(200), 127.0 / 128);
+    EXPECT_DOUBLE_EQ(o.coordinateSample(350), -64.0 / 128); // from (300, -128) toward (400, 0)
+    const znmlPoint late[] = {{10, 50}, {20, 0}};
+    o.points = late;
+    o.pointCount = 2;
+    EXPECT_DOUBLE_EQ(o.coordinateSample(5), 50.0 / 128);
+    o.pointCount = 0;
+    EXPECT_DOUBLE_EQ(o.coordinateSample(5), 0.0);
+}
+
+TEST(Oscillator, OvertonesSumAndSkipHarmonicZero) {
+    const znmlPoint sine[] = {{1, 128}, {0, 128}};
+    znmlPulse_Oscillator o;
+    o.points = sine;
+    o.pointCount = 2;
+    o.volume = 128;
+    o.sampleCount = 400;
+    EXPECT_NEAR(o.overtoneSample(100), 1.0, 1e-12);
+    EXPECT_NEAR(o.overtoneSample(0), 0.0, 1e-12);
+}
+
+class Tones : public Player {
+protected:
+    const znmlTone& toneOf(const zmw::Woice& w, int voice = 0) {
+        EXPECT_TRUE(load(oneUnit(120, w)));
+        return service.woice(0).tones[voice];
+    }
+};
+
+TEST_F(Tones, OvertoneToneReachesFullScaleAndClips) {
+    zmw::Woice w;
+    w.kind = zmw::WoiceKind::voice;
+    zmw::VoiceUnit u;
+    u.wave = zmw::VoiceWave{1, 0, {{1, 128}}};
+    w.voice.units = {u};
+    const znmlTone& t = toneOf(w);
+    ASSERT_EQ(t.body, 400);
+    EXPECT_EQ(t.samples[100 * 2], 32767);
+    EXPECT_EQ(t.samples[300 * 2 + 1], -32767);
+    EXPECT_FALSE(t.clipped);
+    w.voice.units[0].wave->points = {{1, 128}, {2, 128}}; // peaks near 1.3
+    w.voice.units[0].pan = 100; // left 28, right 64
+    const znmlTone& c = toneOf(w);
+    EXPECT_TRUE(c.clipped);
+    EXPECT_LT(c.samples[100 * 2], 32767);
+}
+
+TEST_F(Tones, OnePointWaveIsALevel) {
+    const znmlTone& t = toneOf(levelWoice({64}));
+    for (int i = 0; i < 400; i += 50) EXPECT_EQ(t.samples[i * 2], 16383);
+}
+
+TEST_F(Tones, WavelessVoiceIsSilent) {
+    zmw::Woice w;
+    w.kind = zmw::WoiceKind::voice;
+    w.voice.units = {zmw::VoiceUnit{}};
+    const znmlTone& t = toneOf(w);
+    ASSERT_EQ(t.body, 400);
+    for (int i = 0; i < 800; ++i) ASSERT_EQ(t.samples[i], 0);
+}
+
+TEST_F(Tones, EnvelopeLeavesOutEmptyMiddlePoints) {
+    zmw::Woice w = levelWoice({10});
+    w.voice.units[0].envelope = zmw::VoiceEnvelope{100, {{10, 128}, {0, 0}, {20, 64}}, {5, 0}};
+    const znmlTone& t = toneOf(w);
+    ASSERT_EQ(t.envelopeLength, 30 * 441);
+    EXPECT_EQ(t.envelope[0], 0);
+    EXPECT_EQ(t.envelope[2205], 64);
+    EXPECT_EQ(t.envelope[4410], 128);
+    EXPECT_EQ(t.envelope[4410 + 4410], 96);
+    EXPECT_EQ(t.envelope[13229], 65); // 128 - 64 x 8819 / 8820, truncated
+    EXPECT_EQ(t.release, 5 * 441);
+}
+
+TEST_F(Tones, EnormousEnvelopesAreCapped) {
+    zmw::Woice w = levelWoice({10});
+    w.voice.units[0].envelope = zmw::VoiceEnvelope{1, {{2000000000, 128}, {2000000000, 3}}, {2000000000, 0}};
+    const znmlTone& t = toneOf(w);
+    EXPECT_EQ(t.envelopeLength, znmlWoice::maxEnvelopeLength);
+    EXPECT_EQ(t.release, INT32_MAX);
+}
+
+// ---- PCM ----
+
+TEST(Pcm, EightBitMonoBecomesSixteenBitStereoAt44100) {
+    znmlPulse_PCM p;
+    ASSERT_EQ(p.create(1, 22050, 8, 3), znmlOk);
+    p.data[0] = 0, p.data[1] = 128, p.data[2] = 255;
+    ASSERT_TRUE(p.toStereo());
+    ASSERT_TRUE(p.to16Bit());
+    ASSERT_TRUE(p.to44100());
+    ASSERT_EQ(p.body, 6);
+    const int16_t expected[] = {-32768, -32768, -32768, -32768, 0, 0, 0, 0, 32512, 32512, 32512, 32512};
+    for (int i = 0; i < 12; ++i) {
+        int16_t v;
+        std::memcpy(&v, &p.data[i * 2], 2);
+        EXPECT_EQ(v, expected[i]) << i;
+    }
+    EXPECT_EQ(p.create(1, 44100, 12, 3), znmlErrPcmCopy);
+}
+
+TEST(Pcm, TinyRatesCannotMakeGiantTones) {
+    znmlPulse_PCM p;
+    ASSERT_EQ(p.create(2, 1, 16, 1000), znmlOk);
+    EXPECT_FALSE(p.to44100()); // 44.1 million frames
+}
+
+// ---- voice files ----
+
+zmw::Bytes voiceChunk(const zmw::Bytes& file) {
+    zmw::Writer b;
+    b.u16(0), b.u16(0), b.f32(1), b.u32(static_cast<uint32_t>(file.size()));
+    b.raw(file);
+    zmw::Writer c;
+    c.raw("ZMMOSAICS-071119", 16);
+    c.u16(0), c.u16(0);
+    c.chunk("mateZMV ", b.out);
+    c.raw("znmeloND", 8);
+    return c.out;
+}
+
+TEST_F(Player, VoiceFilesAreChecked) {
+    auto file = [](std::function<void(zmw::VoiceFile&)> change) {
+        zmw::VoiceFile v;
+        zmw::VoiceUnit u;
+        u.wave = zmw::VoiceWave{1, 0, {{1, 100}}};
+        u.envelope = zmw::VoiceEnvelope{100, {{1, 128}}, {1, 0}};
+        v.units = {u};
+        change(v);
+        return zmw::writeVoice(v);
+    };
+    auto raw = [](std::vector<uint32_t> varints) {
+        zmw::Writer w;
+        w.raw("ZMVOICE-", 8);
+        w.u32(20060111);
+        for (uint32_t v : varints) w.varint(v);
+        return w.out;
+    };
+    const std::pair<zmw::Bytes, int> cases[] = {
+        {file([](zmw::VoiceFile&) {}), znmlOk},
+        {file([](zmw::VoiceFile& v) { v.version = 20060112; }), znmlErrNewer},
+        {file([](zmw::VoiceFile& v) { v.units.resize(3, v.units[0]); }), znmlErrValue},
+        {file([](zmw::VoiceFile& v) { v.units.clear(); }), znmlOk},
+        {file([](zmw::VoiceFile& v) { v.units[0].voiceFlags = 8; }), znmlErrValue},
+        {file([](zmw::VoiceFile& v) { v.units[0].wave->kind = 3; }), znmlErrValue},
+        {file([](zmw::VoiceFile& v) { v.units[0].wave->kind = 2; }), znmlErrWaveKind},
+        {file([](zmw::VoiceFile& v) { v.units[0].wave->points.clear(); }), znmlOk},
+        {file([](zmw::VoiceFile& v) { v.units[0].envelope->fps = 0; }), znmlErrValue},
+        // header key, reserved, reserved, one unit: key, volume, pan, tuning, flags, data flags,
+        // overtone wave with a point count far beyond the bytes left
+        {raw({0x4500, 0, 0, 1, 0x4500, 128, 64, zmw::floatBits(1), 0, 1, 1, 0x7FFFFFF}), znmlErrValue},
+        {raw({0x4500, 0, 0, 1, 0x4500, 128, 64, zmw::floatBits(1), 0, 2, 100, 0x7FFFFFF, 0, 1}),
+         znmlErrValue},
+        {raw({0x4500, 0, 0, 1, 0x4500, 128, 64, zmw::floatBits(1), 0, 2, 100, 1, 1, 1}), znmlErrValue},
+        {raw({0x4500, 1, 0, 0}), znmlErrValue},
+    };
+    int i = 0;
+    for (const auto& [bytes, code] : cases) {
+        EXPECT_EQ(readBytes(service, voiceChunk(bytes)), code) << "case " << i;
+        ++i;
+    }
+    zmw::Bytes bad = voiceChunk(file([](zmw::VoiceFile&) {}));
+    bad[20 + 12 + 12] = 'X';
+    EXPECT_EQ(readBytes(service, bad), znmlErrMagic);
+}
+
+// ---- Ogg Vorbis ----
+
+std::vector<int16_t> sine(int frames, int channels, double hz, int rate) {
+    std::vector<int16_t> s(size_t(frames) * channels);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            s[size_t(i) * channels + c] = int16_t(12000 * std::sin(6.283185307 * hz * i / rate));
+    return s;
+}
+
+zmw::Woice oggWoice(const std::vector<int16_t>& pcm, int channels, int rate) {
+    zmw::Woice w;
+    w.kind = zmw::WoiceKind::ogg;
+    w.voiceFlags = 1;
+    w.data = zmw::encodeOgg(pcm, channels, rate);
+    w.oggChannels = channels;
+    w.oggRate = rate;
+    w.oggSamples = static_cast<int>(pcm.size() / channels);
+    return w;
+}
+
+TEST_F(Tones, OggInstrumentsDecodeToTheirLength) {
+    for (auto [channels, rate] : {std::pair{1, 44100}, std::pair{2, 22050}}) {
+        const int frames = rate / 2;
+        const zmw::Woice w = oggWoice(sine(frames, channels, 441, rate), channels, rate);
+        ASSERT_FALSE(w.data.empty());
+        const znmlTone& t = toneOf(w);
+        EXPECT_EQ(t.body, 22050) << channels;
+        // Lossy but close: the decoded peak is near the written one.
+        int peak = 0;
+        for (int i = 0; i < t.body * 2; ++i) peak = std::max(peak, std::abs(int(t.samples[i])));
+        EXPECT_NEAR(peak, 12000, 1500) << channels;
+    }
+}
+
+TEST_F(Player, BrokenOggDataGivesItsCode) {
+    zmw::Woice w = oggWoice(sine(4410, 1, 441, 44100), 1, 44100);
+    zmw::Woice junk = w;
+    for (size_t i = 0; i < junk.data.size(); ++i) junk.data[i] = static_cast<uint8_t>(i * 7);
+    ASSERT_EQ(readBytes(service, zmw::writeProject(oneUnit(120, junk), 5)), znmlOk);
+    EXPECT_EQ(service.buildTones(), znmlErrOggOpen);
+    EXPECT_FALSE(service.prepare());
+    // Damage past the headers: decoding goes on or fails with a code, never past the buffer.
+    for (size_t at = w.data.size() / 2; at < w.data.size(); at += 97) {
+        zmw::Woice hurt = w;
+        for (size_t k = at; k < std::min(at + 40, hurt.data.size()); ++k) hurt.data[k] ^= 0x5A;
+        ASSERT_EQ(readBytes(service, zmw::writeProject(oneUnit(120, hurt), 5)), znmlOk);
+        const int code = service.buildTones();
+        EXPECT_TRUE(code == znmlOk || code == znmlErrOldUnit || code == znmlErrOggOpen) << code;
+    }
+    // Three channels cannot be a tone.
+    zmw::Woice three = oggWoice(sine(4410, 3, 441, 44100), 3, 44100);
+    ASSERT_EQ(readBytes(service, zmw::writeProject(oneUnit(120, three), 5)), znmlOk);
+    EXPECT_EQ(service.buildTones(), znmlErrOggOpen);
+}
+
+TEST_F(Tones, NoiseInstrumentsRenderTheirDesign) {
+    zmw::Woice w;
+    w.kind = zmw::WoiceKind::noise;
+    w.noise.samples = 5000;
+    w.noise.units = {zmw::NoiseUnit{{{0, 100}}, {}, zmw::NoiseWave{3, false, 441, 100, 0}, {}, {}}};
+    const znmlTone& t = toneOf(w);
+    EXPECT_EQ(t.body, 5000);
+    EXPECT_EQ(t.samples[0], 16383);
+}
+
+} // namespace
