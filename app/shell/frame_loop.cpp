@@ -6,6 +6,7 @@
 #include "app/shell/services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
+#include "engine/data/log.h"
 #include "engine/data/region.h"
 #include "engine/data/stream.h"
 #include "engine/data/text_table.h"
@@ -193,6 +194,7 @@ bool vqMainWindow::pumpMessages() {
 }
 
 bool vqMainWindow::runUpdate() {
+    ++updateCount;
     latchInputEdges();
     if (gKeyPressed[0x72]) { // F3
         const int32_t rate = toggledRate(*timer);
@@ -311,23 +313,31 @@ bool vqMainWindow::runFrame(bool& quit) {
         ++game->drawsThisSecond;
         game->present(timer->instflip);
     }
+    ++frameCount;
     if (!timer->instflip) pacer.afterPresent(loopClock(), timer->displayRate);
     return true;
 }
 
 bool vqMainWindow::runMainLoop() {
     if (!timer) setupFrameTimer();
+    const uint64_t started = loopClock().microseconds();
+    const auto finish = [&](bool result) {
+        const uint64_t ms = (loopClock().microseconds() - started) / 1000u;
+        logPrintf("main loop: %u updates, %u frames, %u ms", updateCount, frameCount,
+                  static_cast<uint32_t>(ms));
+        return result;
+    };
     for (;;) {
         const bool flip = timer->instflip;
         // Taken every time, so instflip switched on during a frame never paces from a stale start.
         loopStart = hostClock().tickMs();
-        if (!pumpMessages()) return true;
+        if (!pumpMessages()) return finish(true);
         if (flip) sleepMs(1);
         if (instance) instance->poll();
         if (active) {
             bool quit = false;
-            if (!runFrame(quit)) return false;
-            if (quit) return true;
+            if (!runFrame(quit)) return finish(false);
+            if (quit) return finish(true);
         } else {
             sleepMs(1);
         }

@@ -110,6 +110,8 @@ public:
     uint32_t loopStart = 0;
     float phase[4] = {1.5707960f, 3.1415920f, 4.7123880f, 0.0f};
     vqFramePacer pacer;
+    // Counted for the loop's closing log line.
+    uint32_t updateCount = 0, frameCount = 0;
     // The report dialog's text, filled by request 9.
     char report[256] = {};
 
