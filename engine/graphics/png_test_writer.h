@@ -29,18 +29,19 @@ inline void silentError(png_structp png, png_const_charp) {
 }
 
 // Kept free of C++ objects: libpng leaves by longjmp on error.
-inline bool write(png_structp png, png_infop info, const znTestPng* spec, png_bytepp rowPointers, void* out) {
+inline bool write(png_structp png, png_infop info, const znTestPng* image, png_bytepp rowPointers,
+                  void* out) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, append, flushNothing);
     png_set_check_for_invalid_index(png, 0); // tests write indices past the palette on purpose
-    png_set_IHDR(png, info, spec->width, spec->height, spec->bitDepth, spec->colorType,
-                 spec->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, image->width, image->height, image->bitDepth, image->colorType,
+                 image->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec->palette.empty())
-        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(spec->palette.data()),
-                     static_cast<int>(spec->palette.size() / 3));
-    if (!spec->alphas.empty())
-        png_set_tRNS(png, info, spec->alphas.data(), static_cast<int>(spec->alphas.size()), nullptr);
+    if (!image->palette.empty())
+        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(image->palette.data()),
+                     static_cast<int>(image->palette.size() / 3));
+    if (!image->alphas.empty())
+        png_set_tRNS(png, info, image->alphas.data(), static_cast<int>(image->alphas.size()), nullptr);
     png_write_info(png, info);
     png_write_image(png, rowPointers);
     png_write_end(png, nullptr);
@@ -49,7 +50,7 @@ inline bool write(png_structp png, png_infop info, const znTestPng* spec, png_by
 } // namespace zn_test_png_detail
 
 // The bytes of the PNG, or "" when libpng refused the description.
-inline std::string makeTestPng(const znTestPng& spec) {
+inline std::string makeTestPng(const znTestPng& image) {
     std::string out;
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, zn_test_png_detail::silentError, nullptr);
@@ -58,11 +59,11 @@ inline std::string makeTestPng(const znTestPng& spec) {
         png_destroy_write_struct(&png, nullptr);
         return out;
     }
-    const size_t rowBytes = spec.height > 0 ? spec.rows.size() / spec.height : 0;
-    std::vector<png_bytep> pointers(spec.height);
-    for (int r = 0; r < spec.height; ++r)
-        pointers[r] = const_cast<png_bytep>(spec.rows.data()) + rowBytes * r;
-    if (!zn_test_png_detail::write(png, info, &spec, pointers.data(), &out)) out.clear();
+    const size_t rowBytes = image.height > 0 ? image.rows.size() / image.height : 0;
+    std::vector<png_bytep> pointers(image.height);
+    for (int r = 0; r < image.height; ++r)
+        pointers[r] = const_cast<png_bytep>(image.rows.data()) + rowBytes * r;
+    if (!zn_test_png_detail::write(png, info, &image, pointers.data(), &out)) out.clear();
     png_destroy_write_struct(&png, &info);
     return out;
 }

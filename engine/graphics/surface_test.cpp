@@ -123,14 +123,14 @@ TEST_F(SurfaceTest, InterlacedImagesDecodeLikePlainOnes) {
         for (int x = 0; x < (w + 1) / 2; ++x)
             indexRows.push_back(static_cast<uint8_t>(((x + y) % 3) << 4 | (y % 3)));
     }
-    const znTestPng specs[] = {rgba(w, h, rgbaRows), paletted(4, w, h, indexRows)};
-    for (const znTestPng& spec : specs) {
-        znTestPng laced = spec;
+    const znTestPng images[] = {rgba(w, h, rgbaRows), paletted(4, w, h, indexRows)};
+    for (const znTestPng& image : images) {
+        znTestPng laced = image;
         laced.interlaced = true;
         znSurface plain, interlaced;
         ASSERT_TRUE(plain.create(0, 0, "plain"));
         ASSERT_TRUE(interlaced.create(0, 0, "laced"));
-        ASSERT_TRUE(load(plain, makeTestPng(spec)));
+        ASSERT_TRUE(load(plain, makeTestPng(image)));
         ASSERT_TRUE(load(interlaced, makeTestPng(laced)));
         EXPECT_EQ(pixels(plain), pixels(interlaced));
     }
@@ -145,8 +145,8 @@ TEST_F(SurfaceTest, UnsupportedKindsAndIndicesFail) {
     grayAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
     znTestPng twoBit = paletted(2, 4, 1, {0x1b});
     znTestPng pastPalette = paletted(4, 2, 1, {0x03}); // index 3 of a 3-colour palette
-    for (const znTestPng* spec : {&deep, &gray, &grayAlpha, &twoBit, &pastPalette}) {
-        const std::string png = makeTestPng(*spec);
+    for (const znTestPng* image : {&deep, &gray, &grayAlpha, &twoBit, &pastPalette}) {
+        const std::string png = makeTestPng(*image);
         ASSERT_FALSE(png.empty());
         znSurface s;
         ASSERT_TRUE(s.create(0, 0, "img"));
@@ -195,11 +195,11 @@ TEST_F(SurfaceTest, DamagedAndTruncatedDataFailsCleanly) {
                                    makeTestPng(paletted(4, 5, 2, Bytes(6, 0x12))), makeTestPng(laced)}) {
         for (size_t cut = 0; cut < png.size(); ++cut) {
             // A copy of exactly `cut` bytes, so reading past it shows under the sanitizer.
-            std::vector<char> part(png.begin(), png.begin() + cut);
+            std::vector<char> piece(png.begin(), png.begin() + cut);
             znSurface s;
             ASSERT_TRUE(s.create(0, 0, "cut"));
             znStream stream;
-            if (cut > 0 && stream.openMemory(part.data(), static_cast<int32_t>(cut))) {
+            if (cut > 0 && stream.openMemory(piece.data(), static_cast<int32_t>(cut))) {
                 EXPECT_FALSE(s.loadPngAt(stream, 1, "1")) << cut;
             }
         }
