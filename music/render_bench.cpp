@@ -1,0 +1,141 @@
+// Rendering speed: realtime factor (frames rendered per CPU second / rate) of the demo tune and of
+// a stress project, reading and building tones, and building a noise design.
+
+#include "engine/data/stream.h"
+#include "music/noise.h"
+#include "music/service.h"
+#include "tools/zmwrite/demo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+// 50 units of two-voice oscillators with envelopes, pan times and glides, in groups under four
+// delays and two overdrives.
+zmw::Tune stressTune() {
+    zmw::Tune t;
+    t.tempo = 140;
+    zmw::Woice w;
+    w.kind = zmw::WoiceKind::voice;
+    for (int i = 0; i < 2; ++i) {
+        zmw::VoiceUnit u;
+        u.volume = 30;
+        u.pan = i ? 90 : 38;
+        u.tuning = i ? 1.003f : 1.0f;
+        u.voiceFlags = 3;
+        u.wave = zmw::VoiceWave{1, 0, {{1, 128}, {2, 64}, {3, 32}}};
+        u.envelope = zmw::VoiceEnvelope{100, {{2, 128}, {20, 80}}, {10, 0}};
+        w.voice.units.push_back(u);
+    }
+    t.woices = {w};
+    t.delays = {{0, 0, 30, 2}, {1, 1, 25, 4}, {2, 2, 20, 5}, {0, 3, 30, 3}};
+    t.overDrives = {{0, 80, 1.5f}, {1, 70, 1.2f}};
+    for (int u = 0; u < 50; ++u) {
+        t.units.push_back({"", u % 7});
+        t.events.push_back({0, u, zmw::evWoice, 0});
+        t.events.push_back({0, u, zmw::evPanTime, 40 + u});
+        t.events.push_back({0, u, zmw::evPortamento, 60});
+        for (int beat = 0; beat < 32; ++beat) {
+            t.events.push_back({beat * 480, u, zmw::evNote, 400});
+            t.events.push_back({beat * 480 + 10, u, zmw::evKey, 0x6000 + ((u * 7 + beat * 5) % 24) * 256});
+        }
+    }
+    return t;
+}
+
+struct Loaded {
+    zmw::Bytes bytes;
+    znmlService service;
+    explicit Loaded(const zmw::Tune& t) : bytes(zmw::writeProject(t, 5)) {
+        service.init();
+        service.setOutputFormat(2, 44100);
+        znStream s;
+        s.openMemory(bytes.data(), static_cast<int32_t>(bytes.size()));
+        service.read(&s);
+        service.buildTones();
+    }
+};
+
+void renderTune(benchmark::State& state, const zmw::Tune& tune) {
+    Loaded l(tune);
+    znmlPrepare p;
+    p.flags = 1;
+    if (!l.service.prepare(&p)) {
+        state.SkipWithError("prepare failed");
+        return;
+    }
+    std::vector<int16_t> buffer(4096 * 2);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        l.service.render(buffer.data(), static_cast<int32_t>(buffer.size() * 2));
+        benchmark::DoNotOptimize(buffer.data());
+        frames += 4096;
+    }
+    state.SetItemsProcessed(frames);
+    // Frames per second of CPU over the rate: the realtime factor.
+    state.counters["realtime"] = benchmark::Counter(double(frames) / 44100.0, benchmark::Counter::kIsRate);
+}
+
+void BM_RenderDemoTune(benchmark::State& state) {
+    renderTune(state, zmw::demoTune());
+}
+void BM_RenderStress50Units(benchmark::State& state) {
+    renderTune(state, stressTune());
+}
+
+void BM_ReadAndBuildDemoTune(benchmark::State& state) {
+    const zmw::Bytes bytes = zmw::writeProject(zmw::demoTune(), 5);
+    znmlService service;
+    service.init();
+    service.setOutputFormat(2, 44100);
+    for (auto _ : state) {
+        znStream s;
+        s.openMemory(bytes.data(), static_cast<int32_t>(bytes.size()));
+        if (service.read(&s) != znmlOk || service.buildTones() != znmlOk) state.SkipWithError("load failed");
+    }
+}
+
+void BM_ReadAndBuildStress(benchmark::State& state) {
+    const zmw::Bytes bytes = zmw::writeProject(stressTune(), 5);
+    znmlService service;
+    service.init();
+    service.setOutputFormat(2, 44100);
+    for (auto _ : state) {
+        znStream s;
+        s.openMemory(bytes.data(), static_cast<int32_t>(bytes.size()));
+        if (service.read(&s) != znmlOk || service.buildTones() != znmlOk) state.SkipWithError("load failed");
+    }
+}
+
+void BM_NoiseBuildOneSecondFourUnits(benchmark::State& state) {
+    zmw::NoiseDesign d;
+    d.samples = 44100;
+    for (int u = 0; u < 4; ++u)
+        d.units.push_back(zmw::NoiseUnit{{{0, 100}, {300, 60}, {700, 0}},
+                                         u * 20 - 30,
+                                         zmw::NoiseWave{u == 0 ? 8 : 1 + u, false, 220.0 * (u + 1), 80, 10},
+                                         zmw::NoiseWave{1, false, 6, 20, 0},
+                                         zmw::NoiseWave{4, false, 30, 50, 0}});
+    const zmw::Bytes bytes = zmw::writeNoise(d);
+    znmeloNoise noise;
+    noise.init();
+    for (auto _ : state) {
+        znStream s;
+        s.openMemory(bytes.data(), static_cast<int32_t>(bytes.size()));
+        void* out = nullptr;
+        int32_t size = 0;
+        if (!noise.build(&s, &out, &size)) state.SkipWithError("build failed");
+        std::free(out);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_RenderDemoTune)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderStress50Units)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndBuildDemoTune)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndBuildStress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoiseBuildOneSecondFourUnits)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
