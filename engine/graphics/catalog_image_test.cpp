@@ -117,13 +117,28 @@ TEST_F(CatalogImageTest, AMissingCompanionIsSilentAndABadOneIsRecorded) {
 TEST_F(CatalogImageTest, MissingOrDamagedImagesFail) {
     std::string damaged = opaque(2, 2);
     damaged.resize(damaged.size() - 20);
-    ASSERT_TRUE(importPackage(imagePackage({{"cut", damaged}, {"Case", opaque(1, 1)}})));
+    znTestPng deep;
+    deep.bitDepth = 16;
+    deep.rows.assign(8, 1);
+    znTestPng gray;
+    gray.colorType = PNG_COLOR_TYPE_GRAY;
+    gray.rows.assign(1, 9);
+    ASSERT_TRUE(importPackage(imagePackage({{"cut", damaged},
+                                            {"Case", opaque(1, 1)},
+                                            {"deep", makeTestPng(deep)},
+                                            {"gray", makeTestPng(gray)}})));
     ASSERT_TRUE(surface.create(0, 0, "s"));
     EXPECT_FALSE(catalog.loadImage(surface, "nothing"));
     EXPECT_EQ(heldError(), "pngld:nothing");
     errorInit();
     EXPECT_FALSE(catalog.loadImage(surface, "cut"));
     EXPECT_EQ(heldError(), "pngld:cut");
+    errorInit();
+    EXPECT_FALSE(catalog.loadImage(surface, "deep"));
+    EXPECT_EQ(heldError(), "pngld:deep") << "16 bits a channel";
+    errorInit();
+    EXPECT_FALSE(catalog.loadImage(surface, "gray"));
+    EXPECT_EQ(heldError(), "pngld:gray");
     errorInit();
     EXPECT_FALSE(catalog.loadImage(surface, "case")) << "names are case-sensitive";
     EXPECT_FALSE(catalog.loadImage(surface, nullptr));
