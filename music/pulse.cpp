@@ -93,7 +93,7 @@ int znmlPulse_PCM::create(int32_t ch, int32_t rate, int32_t bits, int32_t bodyFr
     tail = 0;
     const int64_t bytes = int64_t(ch) * bits / 8 * bodyFrames;
     if (!data.alloc(static_cast<size_t>(bytes))) return znmlErrMemory;
-    if (bits == 8) std::memset(data.data(), 128, data.size());
+    if (bits == 8 && !data.empty()) std::memset(data.data(), 128, data.size());
     return znmlOk;
 }
 

@@ -129,7 +129,7 @@ Bytes writeVoice(const VoiceFile& v) {
 
 Bytes pcm16(const std::vector<int16_t>& samples) {
     Bytes b(samples.size() * 2);
-    std::memcpy(b.data(), samples.data(), b.size());
+    if (!b.empty()) std::memcpy(b.data(), samples.data(), b.size());
     return b;
 }
 
