@@ -69,8 +69,8 @@ int znmlService::buildTones() {
 void znmlUnit::stepEnvelope() {
     for (int i = 0; i < toneCount; ++i) {
         znmlToneState& ts = tones[i];
-        const znmlTone& tone = woice->tones[i];
-        if (ts.life <= 0 || tone.envelope.empty()) continue;
+        const znmlTone& tone = *ts.tone;
+        if (ts.life <= 0 || !tone.envelopeLength) continue;
         if (ts.onCount > 0) {
             if (ts.envelopeCounter < tone.envelopeLength)
                 ts.envelopeVolume = tone.envelope[ts.envelopeCounter++];
@@ -85,23 +85,39 @@ void znmlUnit::stepEnvelope() {
     }
 }
 
+namespace {
+// Within this bound velocity, volume and pan volume cannot overflow the 64-bit chain, so the
+// saturating steps are not needed.
+constexpr int32_t plainBound = 4096;
+bool plain(int32_t v) {
+    return v >= -plainBound && v <= plainBound;
+}
+
+inline int64_t scaleSaturating(int64_t s, int32_t velocity, int32_t volume, int32_t pan) {
+    // Every step is saturated to 32 bits so that no stored value can overflow the next.
+    int64_t e = znmlSat32(s * velocity / 128);
+    e = znmlSat32(e * volume / 128);
+    return znmlSat32(e * pan / 64);
+}
+} // namespace
+
 void znmlUnit::mixTones(int32_t ringPosition, int32_t channels, int32_t smoothing) {
     int64_t sum[2] = {0, 0};
+    const bool fast = plain(velocity) && plain(volume) && plain(panVolume[0]) && plain(panVolume[1]);
     for (int i = 0; i < toneCount; ++i) {
         const znmlToneState& ts = tones[i];
         if (ts.life <= 0) continue;
-        const znmlTone& tone = woice->tones[i];
+        const znmlTone& tone = *ts.tone;
         const int64_t frame = static_cast<int64_t>(ts.position);
         if (frame < 0 || size_t(frame) * 2 + 1 >= tone.samples.size()) continue;
-        int32_t s[2] = {tone.samples[size_t(frame) * 2], tone.samples[size_t(frame) * 2 + 1]};
+        int64_t s[2] = {tone.samples[size_t(frame) * 2], tone.samples[size_t(frame) * 2 + 1]};
         if (channels == 1) s[0] = s[1] = (s[0] + s[1]) / 2;
-        const bool smooth = (woice->voices[i].voiceFlags & znmlVoiceSmoothEnd) && ts.life < smoothing;
+        const bool smooth = (ts.voiceFlags & znmlVoiceSmoothEnd) && ts.life < smoothing;
+        const bool envelope = tone.envelopeLength != 0;
         for (int k = 0; k < channels; ++k) {
-            // Every step is saturated to 32 bits so that no stored value can overflow the next.
-            int64_t e = znmlSat32(int64_t(s[k]) * velocity / 128);
-            e = znmlSat32(e * volume / 128);
-            e = znmlSat32(e * panVolume[k] / 64);
-            if (!tone.envelope.empty()) e = e * ts.envelopeVolume / 128;
+            int64_t e = fast ? s[k] * velocity / 128 * volume / 128 * panVolume[k] / 64
+                             : scaleSaturating(s[k], velocity, volume, panVolume[k]);
+            if (envelope) e = e * ts.envelopeVolume / 128;
             if (smooth) e = ts.life * e / smoothing;
             sum[k] += e;
         }
@@ -117,15 +133,15 @@ void znmlUnit::advanceTones(float pitch) {
         --ts.life;
         if (ts.life <= 0) continue;
         --ts.onCount;
-        const znmlTone& tone = woice->tones[i];
+        const znmlTone& tone = *ts.tone;
         ts.position += double(ts.step) * tuning * pitch;
         // Bad tunings make positions no sample can be read at: the tone ends.
-        if (!std::isfinite(ts.position) || ts.position < 0) {
+        if (!(ts.position >= 0 && ts.position < 1e300)) {
             ts.life = 0;
             continue;
         }
         if (ts.position >= tone.body) {
-            if (woice->voices[i].voiceFlags & znmlVoiceLoop) {
+            if (ts.voiceFlags & znmlVoiceLoop) {
                 ts.position -= tone.body;
                 if (ts.position >= tone.body) ts.position = 0;
             } else {
@@ -133,7 +149,7 @@ void znmlUnit::advanceTones(float pitch) {
                 continue;
             }
         }
-        if (ts.onCount == 0 && !tone.envelope.empty()) {
+        if (ts.onCount == 0 && tone.envelopeLength) {
             ts.releaseStart = ts.envelopeVolume;
             ts.envelopeCounter = 0;
         }
@@ -167,6 +183,8 @@ void znmlService::setUnitWoice(znmlUnit& u, int32_t index) {
         const znmlVoiceUnit& v = w->voices[i];
         const znmlTone& tone = w->tones[i];
         znmlToneState& ts = u.tones[i];
+        ts.tone = &tone;
+        ts.voiceFlags = v.voiceFlags;
         ts.releaseClocks = znmlTrunc32(tone.release / samplesPerClock_);
         if (v.voiceFlags & znmlVoiceBeatFit) {
             ts.step = static_cast<float>(tone.body * double(tempo_) / (2646000.0 * v.tuning));

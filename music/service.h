@@ -47,6 +47,9 @@ struct znmlToneState {
     int32_t releaseStart = 0;
     int32_t envelopeCounter = 0;
     int32_t releaseClocks = 0;
+    // Of the bound woice, kept here so that the frame loop reads one place.
+    const znmlTone* tone = nullptr;
+    uint32_t voiceFlags = 0;
 };
 
 class znmlUnit : public znmlData {
