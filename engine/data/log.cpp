@@ -20,8 +20,18 @@ constexpr size_t lineLimit = 259; // bytes of one file line, its line feed inclu
 constexpr int purgeAgeDays = 10;
 
 std::atomic<bool> logIsOpen{false};
-znFolder* logFolder = nullptr;
-znwLock logLock;
+znFolder* logFolder = nullptr; // guarded by the log lock
+
+// Made on first use and kept for the life of the process: a worker that is writing a line while
+// shut-down closes the log must still find its lock, and closing waits for that line.
+znwLock& logLock() {
+    static znwLock* lock = [] {
+        znwLock* made = new znwLock;
+        made->create();
+        return made;
+    }();
+    return *lock;
+}
 
 // Cuts `text` to at most `limit` bytes without splitting a UTF-8 character.
 size_t cutOnCharacter(const char* text, size_t limit) {
@@ -49,21 +59,30 @@ bool purgeLogFile(void* context, const char* fullPath) {
 } // namespace
 
 bool logOpen() {
-    if (logIsOpen.load()) return false;
-    logFolder = new znFolder;
-    if (!logFolder->setBase(nullptr) || !logLock.create()) {
-        logClose();
-        return false;
+    znwLock& lock = logLock();
+    lock.enter();
+    bool opened = false;
+    if (!logIsOpen.load()) {
+        logFolder = new znFolder;
+        opened = logFolder->setBase(nullptr);
+        if (opened) {
+            logIsOpen.store(true);
+        } else {
+            delete logFolder;
+            logFolder = nullptr;
+        }
     }
-    logIsOpen.store(true);
-    return true;
+    lock.leave();
+    return opened;
 }
 
 void logClose() {
+    znwLock& lock = logLock();
+    lock.enter();
     logIsOpen.store(false);
-    logLock.destroy();
     delete logFolder;
     logFolder = nullptr;
+    lock.leave();
 }
 
 bool logOpenDayFile(znStream*& out, const char* dayName) {
@@ -81,8 +100,14 @@ bool logOpenDayFile(znStream*& out, const char* dayName) {
 }
 
 void logPrintf(const char* format, ...) {
-    if (!logIsOpen.load() || !logFolder || !logLock.exists() || !format) return;
-    logLock.enter();
+    if (!logIsOpen.load() || !format) return;
+    znwLock& lock = logLock();
+    lock.enter();
+    // Closed while this thread waited for the lock.
+    if (!logIsOpen.load() || !logFolder) {
+        lock.leave();
+        return;
+    }
     const znLocalTime t = hostClock().localTime();
     char dayName[32];
     std::snprintf(dayName, sizeof dayName, "%04d%02d%02d", t.year, t.month, t.day);
@@ -103,7 +128,7 @@ void logPrintf(const char* format, ...) {
         hostDebugOut(echo);
         deleteStream(stream);
     }
-    logLock.leave();
+    lock.leave();
 }
 
 void logPrintAreaName(const znWChar* text) {

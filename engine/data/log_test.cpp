@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -153,6 +157,53 @@ TEST_F(LogTest, PurgeDeletesTenDayOldLogsOnly) {
 
 TEST_F(LogTest, PurgeWithoutALogFolderDeletesNothing) {
     EXPECT_EQ(logPurgeOld(), 0);
+}
+
+// Holds the first line that reaches the debugger until the test lets it go.
+class HeldDebugOut : public zniHostDebugOut {
+public:
+    void write(const char* text) override {
+        std::unique_lock<std::mutex> hold(mutex_);
+        lines_.emplace_back(text);
+        entered_ = true;
+        signal_.notify_all();
+        signal_.wait(hold, [&] { return released_; });
+    }
+    void waitEntered() {
+        std::unique_lock<std::mutex> hold(mutex_);
+        signal_.wait(hold, [&] { return entered_; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        released_ = true;
+        signal_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable signal_;
+    std::vector<std::string> lines_;
+    bool entered_ = false, released_ = false;
+};
+
+// A worker may still be writing a line when shut-down closes the log: the close waits for it,
+// and nothing is written after it.
+TEST_F(LogTest, CloseWaitsForALineBeingWritten) {
+    HeldDebugOut held;
+    hostSetDebugOut(&held);
+    std::thread writer([] { logPrintf("from a worker"); });
+    held.waitEntered();
+    std::future<void> closing = std::async(std::launch::async, [] { logClose(); });
+    EXPECT_EQ(closing.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    held.release();
+    writer.join();
+    closing.get();
+    hostSetDebugOut(nullptr);
+    logPrintf("after the close");
+    EXPECT_EQ(host.readFile("dlog/20260115.txt"), "120000,from a worker\n");
+    ASSERT_TRUE(logOpen());
+    logPrintf("reopened");
+    EXPECT_EQ(host.readFile("dlog/20260115.txt"), "120000,from a worker\n120000,reopened\n");
 }
 
 class ErrorTest : public LogTest {};

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,6 +74,19 @@ TEST(HostTest, SeamsAreReplacedAndRestored) {
     testing::internal::CaptureStderr();
     hostDebugOut("to stderr\r\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\r\n");
+}
+
+// Workers write their end marks to the debugger while the main thread logs: no line may be lost.
+TEST(HostTest, TestDebugOutputTakesLinesFromManyThreads) {
+    znTestHost host;
+    constexpr int threads = 8, linesEach = 2000;
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([] {
+            for (int i = 0; i < linesEach; ++i) hostDebugOut("znw end01\n");
+        });
+    for (std::thread& th : pool) th.join();
+    EXPECT_EQ(host.debugLines.size(), static_cast<size_t>(threads * linesEach));
 }
 
 TEST(HostTest, ProgramFolderIsTheFolderOfTheExecutable) {

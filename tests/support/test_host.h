@@ -5,6 +5,7 @@
 
 #include "engine/platform/host.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -54,9 +55,14 @@ private:
     class Debug : public zniHostDebugOut {
     public:
         explicit Debug(std::vector<std::string>& lines) : lines_(lines) {}
-        void write(const char* text) override { lines_.emplace_back(text ? text : ""); }
+        // Workers write here too (their end marks, their log lines).
+        void write(const char* text) override {
+            std::lock_guard<std::mutex> hold(mutex_);
+            lines_.emplace_back(text ? text : "");
+        }
 
     private:
+        std::mutex mutex_;
         std::vector<std::string>& lines_;
     };
     Debug debug_{debugLines};
