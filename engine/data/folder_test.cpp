@@ -112,6 +112,17 @@ TEST_F(FolderTest, PathTooLongFailsInsteadOfBeingCut) {
     EXPECT_EQ(heldError(), "path-len");
     znStream* s = nullptr;
     EXPECT_FALSE(folder.createWrite(s, nullptr, longName.c_str(), "txt"));
+
+    // Well past 259 characters, but inside what the system takes: used as it is.
+    const std::string group(200, 'g'), name(200, 'n');
+    ASSERT_TRUE(folder.buildPath(out, group.c_str(), name.c_str(), "txt"));
+    EXPECT_EQ(out, folder.base() + "/" + group + "/" + name + ".txt");
+    ASSERT_TRUE(folder.replaceFile(group.c_str(), name.c_str(), "txt", "long", 4));
+    ASSERT_TRUE(folder.openRead(s, group.c_str(), name.c_str(), "txt"));
+    char back[4] = {};
+    EXPECT_TRUE(s->read(back, 1, 4));
+    EXPECT_EQ(std::string(back, 4), "long");
+    deleteStream(s);
 }
 
 TEST_F(FolderTest, OpenReadsRegularFilesOnly) {

@@ -41,9 +41,7 @@ bool znStream::openMemory(const void* block, int32_t size) {
     return true;
 }
 
-namespace {
-
-bool openWriteMode(const char* path, const char* mode, FILE*& file, int32_t& at) {
+bool znStream::openWriteFile(const char* path, const char* mode) {
     if (!path) return false;
     FILE* f = std::fopen(path, mode);
     if (!f) return false;
@@ -57,33 +55,19 @@ bool openWriteMode(const char* path, const char* mode, FILE*& file, int32_t& at)
         std::fclose(f);
         return false;
     }
-    file = f;
-    at = static_cast<int32_t>(pos);
+    close();
+    writeFile_ = f;
+    size_ = static_cast<int32_t>(pos);
+    position_ = size_;
     return true;
 }
 
-} // namespace
-
 bool znStream::openWrite(const char* path) {
-    FILE* f = nullptr;
-    int32_t at = 0;
-    if (!openWriteMode(path, "wb", f, at)) return false;
-    close();
-    writeFile_ = f;
-    size_ = at;
-    position_ = at;
-    return true;
+    return openWriteFile(path, "wb");
 }
 
 bool znStream::openAppend(const char* path) {
-    FILE* f = nullptr;
-    int32_t at = 0;
-    if (!openWriteMode(path, "a+b", f, at)) return false;
-    close();
-    writeFile_ = f;
-    size_ = at;
-    position_ = at;
-    return true;
+    return openWriteFile(path, "a+b");
 }
 
 bool znStream::attachRead(FILE* file) {

@@ -43,6 +43,8 @@ public:
     }
 
 private:
+    bool openWriteFile(const char* path, const char* mode);
+
     const uint8_t* memory_ = nullptr;
     FILE* writeFile_ = nullptr;
     FILE* readFile_ = nullptr;
