@@ -221,8 +221,10 @@ void znmlService::clearEffectBuffers() {
     for (int i = 0; i < unitCount_; ++i) std::memset(units_[i]->ring, 0, sizeof units_[i]->ring);
 }
 
+// Sample counts stay within 2^62, so that sums and differences of two of them cannot overflow.
 int64_t znmlService::clockToSample(double clocks) const {
-    return znmlTrunc64(clocks * samplesPerClock_);
+    constexpr int64_t limit = int64_t(1) << 62;
+    return std::clamp<int64_t>(znmlTrunc64(clocks * samplesPerClock_), -limit, limit);
 }
 
 bool znmlService::prepare(const znmlPrepare* p) {
