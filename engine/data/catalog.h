@@ -58,7 +58,8 @@ public:
     znCatalog& operator=(const znCatalog&) = delete;
 
     bool setPackagePath(const char* path);
-    // Reads the package at the package path; on any failure nothing of it is kept.
+    // Reads the package at the package path; on any failure nothing of it is kept and nothing is
+    // recorded but the allocation texts.
     bool import();
     // The same over an open stream (the package as a file or a memory block).
     bool importStream(znStream& stream);

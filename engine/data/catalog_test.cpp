@@ -268,7 +268,7 @@ TEST_F(Catalog, CountsBelowOneFail) {
     p.groups.push_back(group("empty", {}));
     errorClear();
     EXPECT_FALSE(importBytes(catalog, dpEncode(p)));
-    EXPECT_EQ(recorded(), "ctlg-bad");
+    EXPECT_FALSE(errorRecorded()) << recorded(); // a damaged package is told by start-up
     expectEmpty(catalog);
 }
 
@@ -292,9 +292,7 @@ TEST_F(Catalog, CutShortAtEveryOffsetFails) {
         if (allocationsWatched) {
             EXPECT_LE(largestAllocation.load(), 1024u) << cut;
         }
-        if (cut > 0) {
-            EXPECT_EQ(recorded(), "ctlg-bad") << cut;
-        }
+        EXPECT_FALSE(errorRecorded()) << cut << ": " << recorded();
     }
 }
 
@@ -506,6 +504,37 @@ TEST_F(Catalog, DemoPackage) {
     ASSERT_TRUE(wordsLoad(s));
     deleteStream(s);
     EXPECT_STRNE(wordGet(1), "Cancel");
+
+    // The interface shows words by number: captions, menu items, command names, key actions.
+    region.index = 0;
+    ASSERT_TRUE(catalog.open(s, "text", "words", "txt"));
+    ASSERT_TRUE(wordsLoad(s));
+    deleteStream(s);
+    const struct {
+        int32_t index;
+        const char* english;
+    } shown[] = {
+        {2, "Start"},          {3, "Save"},
+        {4, "Copy"},           {5, "Clear"},
+        {7, "Title"},          {9, "System"},
+        {13, "Not in use"},    {14, "An error occurred"},
+        {16, "Enter"},         {19, "Items"},
+        {20, "Save"},          {21, "Map"},
+        {22, "Equipment"},     {23, "System"},
+        {27, "Yes"},           {28, "No"},
+        {30, "Back"},          {32, "Back to title"},
+        {34, "Quit the game"}, {35, "Back to the game"},
+        {37, "Save slots"},    {39, "Game saved"},
+        {41, "Left"},          {42, "Up"},
+        {43, "Right"},         {44, "Down"},
+        {45, "Jump"},          {46, "Shot"},
+        {50, "Menu"},          {51, "OK"},
+        {52, "Cancel"},        {53, "Goods"},
+        {54, "User flags"},    {55, "Game flags"},
+        {56, "Integers"},      {58, "Exit"},
+        {60, "English"},
+    };
+    for (const auto& word : shown) EXPECT_STREQ(wordGet(word.index), word.english) << word.index;
     gWordTable.clear();
     EXPECT_FALSE(errorRecorded()) << recorded();
 }

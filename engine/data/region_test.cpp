@@ -157,7 +157,7 @@ TEST_F(Words, FailedLoadsLeaveNoWords) {
         {"an empty second cell", "a;one\r\nb;\r\nc;three", "words(b)1"},
         {"an empty quoted second cell", "a;one\r\nb;\"\"", "words(b)1"},
         {"no row with two cells", "a\r\nb\r\n", "** znMEM-z **"},
-        {"invalid UTF-8", "a;\xC3", "no words"},
+        {"invalid UTF-8", "a;\xC3", ""},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(load("x;y"));

@@ -22,10 +22,7 @@ bool wordsLoad(znStream* stream) {
     znTextTable text;
     text.setListForm();
     if (!text.setName("words")) return false;
-    if (!text.load(stream)) {
-        errorSet("no %s", text.name);
-        return false;
-    }
+    if (!text.load(stream)) return false;
     int32_t n = 0;
     for (int32_t r = 0; r < text.rowCount; ++r)
         if (text.rows[r].cellCount >= 2) ++n;

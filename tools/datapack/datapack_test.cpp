@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -96,11 +100,47 @@ TEST_F(Datapack, PacksTheTreeAndListsItBack) {
                    "  *        words                    txt               6\n");
 }
 
+// The package the build makes from data/ lists exactly the files of the tree, each with its
+// language, name, extension and size.
+TEST_F(Datapack, BuiltDemoPackageListsTheTree) {
+    std::multiset<std::string> expected;
+    const fs::path data = fs::path(testSourceDir()) / "data";
+    for (const auto& groupFolder : fs::directory_iterator(data)) {
+        if (!groupFolder.is_directory()) continue;
+        expected.insert("group " + groupFolder.path().filename().string());
+        for (const auto& f : fs::directory_iterator(groupFolder.path())) {
+            const std::string stem = f.path().stem().string();
+            const size_t at = stem.rfind('@');
+            const std::string language = at == std::string::npos ? "*" : stem.substr(at + 1);
+            const std::string dotted = f.path().extension().string();
+            char line[512];
+            std::snprintf(line, sizeof line, "%s %s %s %d", language.c_str(), stem.substr(0, at).c_str(),
+                          dotted.empty() ? "-" : dotted.substr(1).c_str(),
+                          static_cast<int>(fs::file_size(f.path())));
+            expected.insert(line);
+        }
+    }
+    ASSERT_FALSE(expected.empty());
+
+    std::string out, error;
+    ASSERT_TRUE(dpList(ZN_DEMO_PACKAGE, out, error)) << error;
+    std::multiset<std::string> listed;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+        ASSERT_GE(w.size(), 4u) << line;
+        listed.insert(w[0] == "group" ? "group " + w[1].substr(0, w[1].size() - 1)
+                                      : w[0] + " " + w[1] + " " + w[2] + " " + w[3]);
+    }
+    EXPECT_EQ(listed, expected) << out;
+}
+
 TEST_F(Datapack, ListOfABrokenPackageFails) {
     host.writeFile("out/data.bin", std::string("\x02\0\0\0garbage", 11));
     std::string out, err;
     EXPECT_EQ(list(out, err), 1);
-    EXPECT_NE(err.find("ctlg-bad"), std::string::npos) << err;
+    EXPECT_NE(err.find("not a readable data package"), std::string::npos) << err;
 }
 
 TEST_F(Datapack, Refusals) {
