@@ -17,4 +17,6 @@ bool zeroAllocBytes(void*& out, size_t size) {
     return true;
 }
 
-void freeBytes(void* p) { std::free(p); }
+void freeBytes(void* p) {
+    std::free(p);
+}

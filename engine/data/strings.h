@@ -10,9 +10,9 @@ using znWChar = char16_t;
 // How findLastChar steps: 0 none, 1 UTF-8, 2 Shift-JIS, 3 UTF-16.
 extern int textMode;
 
-bool strDup(char*& out, const char* source);            // empty source: success, null result
+bool strDup(char*& out, const char* source); // empty source: success, null result
 bool wcsDup(znWChar*& out, const znWChar* source);
-bool stripExtension(char*& out, const char* name);       // up to the first '.'
+bool stripExtension(char*& out, const char* name); // up to the first '.'
 size_t wideLength(const znWChar* text);
 
 // Last position in `text` (char* in modes 1 and 2, znWChar* in mode 3) whose character equals

@@ -15,8 +15,8 @@ class zniHostClock {
 public:
     virtual ~zniHostClock() = default;
     virtual znLocalTime localTime() = 0;
-    virtual uint32_t tickMs() = 0;     // milliseconds, wraps
-    virtual uint64_t time100ns() = 0;  // 100-nanosecond units of the system clock
+    virtual uint32_t tickMs() = 0;    // milliseconds, wraps
+    virtual uint64_t time100ns() = 0; // 100-nanosecond units of the system clock
 };
 
 // Message boxes: the real one is an SDL box; with no display the text goes to stderr.

@@ -17,7 +17,9 @@ bool znwLock::leave() {
     return true;
 }
 
-bool znwLock::tryEnter() { return mutex_ && mutex_->try_lock(); }
+bool znwLock::tryEnter() {
+    return mutex_ && mutex_->try_lock();
+}
 
 void znwLock::destroy() {
     delete mutex_;
