@@ -192,7 +192,7 @@ public:
 
 private:
     void note(size_t width, int32_t& v) {
-        if (fields_) fields_->push_back({out.size(), width, coded_});
+        if (fields_) fields_->push_back({out.size(), width});
         if (overrides_) {
             auto it = overrides_->find(index_);
             if (it != overrides_->end()) v = it->second;

@@ -36,7 +36,6 @@ struct dpPackage {
 struct dpField {
     size_t offset;
     size_t width; // 4, or 1 for the one-byte lengths of coded groups
-    bool coded;
 };
 
 // Reads the tree; the entries of a group are ordered by name and extension, those of one
