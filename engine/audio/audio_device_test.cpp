@@ -263,6 +263,69 @@ TEST_F(DiskDeviceTest, QueueAndEffectsMixOnOneDevice) {
     EXPECT_GE(find(captured(), std::vector<int16_t>(2 * 2048, 1234)), 0);
 }
 
+// The unpaced disk device mixes all the time, so every main-thread change below meets a device
+// callback somewhere: units made, played, restarted, stopped and deleted, and queue buffers
+// written and taken back and freed. Under the address sanitizer a sample read after its free, or a
+// voice or header touched after it left, fails here.
+TEST_F(DiskDeviceTest, MainThreadChangesWhileTheDeviceMixes) {
+    znwXAudio2Bank bank;
+    ASSERT_TRUE(bank.init());
+    znWaveNotify notify;
+    znWaveOut out;
+    ASSERT_TRUE(out.open(44100, 2, 16, &notify));
+    const uint64_t before = audioDeviceCallbacks();
+    for (int round = 0; round < 300; ++round) {
+        const std::vector<int16_t> samples = pattern(64 + round % 50, round);
+        znAudioUnit* unit = new znAudioUnit;
+        ASSERT_TRUE(unit->create(bank.mixer(), 1 + round % 2, 22050 + 1000 * (round % 7), samples.data(),
+                                 static_cast<int32_t>(samples.size() / 2 / (1 + round % 2))));
+        ASSERT_TRUE(unit->play(round % 3 == 0));
+        unit->voice()->setVolume(0.5f);
+        ASSERT_TRUE(unit->play(true)); // a restart while it mixes
+        if (round % 4 == 0) {
+            unit->voice()->exitLoop();
+            SDL_Delay(1); // long enough for the pass to end on the device thread
+        }
+        if (round % 5 == 0) {
+            unit->voice()->stop();
+            unit->voice()->flush();
+        }
+
+        std::vector<int16_t>* data = new std::vector<int16_t>(pattern(200, round));
+        znWaveHeader* h = new znWaveHeader;
+        h->data = data->data();
+        h->bytes = static_cast<uint32_t>(data->size() * 2);
+        ASSERT_TRUE(out.prepare(h));
+        ASSERT_TRUE(out.write(h));
+        // Asking about a voice or a buffer while the device may be working on it: a buffer is
+        // taken back only once the device is done with it.
+        const bool prepared = out.prepare(h), unprepared = out.unprepare(h);
+        if (prepared || unprepared) {
+            EXPECT_TRUE(flagsOf(*h) & waveDone);
+        }
+        EXPECT_LE(unit->voice()->loopsLeft(), mixLoopEndless);
+        const bool playing = unit->voice()->hasBuffer(); // the device ends a voice whose loop was left
+        if (round % 5 == 0) {
+            EXPECT_FALSE(playing);
+        }
+        if (round % 2) SDL_Delay(0);
+        delete unit; // its samples go with it
+        ASSERT_TRUE(out.reset());
+        ASSERT_EQ(flagsOf(*h) & waveInQueue, 0u);
+        ASSERT_TRUE(out.unprepare(h));
+        delete h;
+        delete data;
+    }
+    EXPECT_GT(audioDeviceCallbacks(), before);
+    ASSERT_TRUE(out.close());
+    bank.release();
+    // One done message for every buffer, whether played out or returned.
+    size_t done = 0;
+    znWaveMessage m;
+    while (notify.take(m, 0)) done += m.kind == znWaveMessageKind::done;
+    EXPECT_EQ(done, 300u);
+}
+
 TEST(WaveOutFormat, OnlyWhatTheDevicePlays) {
     EXPECT_TRUE(znWaveOut::formatSupported(44100, 2, 16));
     EXPECT_TRUE(znWaveOut::formatSupported(44100, 1, 8));
@@ -292,6 +355,38 @@ TEST(NoDevice, BankFallsBackToDummy) {
     EXPECT_NE(log.find("dummy driver"), std::string::npos);
     EXPECT_NE(log.find("xa-ok"), std::string::npos);
     EXPECT_FALSE(audioDeviceIsOpen());
+}
+
+// A driver that loads but whose device does not open (the disk driver aimed at a folder, as ALSA
+// without a sound card): the dummy driver takes over too.
+TEST(NoDevice, DriverWithoutItsDeviceFallsBack) {
+    znTestHost host;
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", host.path("").c_str());
+    ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+    ASSERT_TRUE(logOpen());
+    znwXAudio2Bank bank;
+    ASSERT_TRUE(bank.init());
+    EXPECT_STREQ(audioDeviceDriver(), "dummy");
+    // Sounds still play into it: the device keeps calling back.
+    const std::vector<int16_t> samples(2 * 100, 500);
+    znAudioUnit unit;
+    ASSERT_TRUE(unit.create(bank.mixer(), 2, 44100, samples.data(), 100));
+    EXPECT_TRUE(unit.play(true));
+    EXPECT_TRUE(waitCallbacks(2));
+    unit.release();
+    bank.release();
+    logClose();
+    std::string log;
+    for (const std::string& line : host.debugLines) log += line;
+    EXPECT_NE(log.find("dummy driver"), std::string::npos);
+    EXPECT_FALSE(audioDeviceIsOpen());
+    // The subsystem is down again: the next open starts from the driver asked for.
+    ScopedEnv dummy("SDL_AUDIODRIVER", "dummy");
+    ASSERT_EQ(audioDeviceOpen(), znAudioOpen::ok);
+    EXPECT_STREQ(audioDeviceDriver(), "dummy");
+    audioDeviceClose();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 TEST(NoDevice, UnitsCannotBeMadeWithoutTheEngine) {

@@ -88,6 +88,16 @@ bool znMixVoice::isPlaying() const {
     return started_ && samples_;
 }
 
+bool znMixVoice::hasBuffer() const {
+    znAudioDeviceGuard device;
+    return samples_ != nullptr;
+}
+
+int32_t znMixVoice::loopsLeft() const {
+    znAudioDeviceGuard device;
+    return loopsLeft_;
+}
+
 void znMixVoice::mix(int32_t* sum, int32_t frames) {
     if (!started_ || !samples_) return;
     const uint64_t end = static_cast<uint64_t>(frames_) << 32;

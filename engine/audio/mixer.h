@@ -36,9 +36,10 @@ public:
     int32_t channels() const { return channels_; }
     int32_t rate() const { return rate_; }
     bool started() const { return started_; }
-    bool hasBuffer() const { return samples_ != nullptr; }
+    // The device thread ends buffers and counts passes: these read under its lock.
+    bool hasBuffer() const;
     bool isPlaying() const;
-    int32_t loopsLeft() const { return loopsLeft_; }
+    int32_t loopsLeft() const;
 
 private:
     friend class znMixer;

@@ -52,15 +52,19 @@ bool znWaveOut::open(int32_t rate, int32_t channels, int32_t bits, znWaveNotify*
     return true;
 }
 
+// The flags of a queued header change on the device thread, so they are tested under its lock.
 bool znWaveOut::prepare(znWaveHeader* header) {
     if (!open_ || !header || !header->data || header->bytes == 0) return false;
+    znAudioDeviceGuard device;
     if (header->flags & waveInQueue) return false;
     header->flags |= wavePrepared;
     return true;
 }
 
 bool znWaveOut::unprepare(znWaveHeader* header) {
-    if (!open_ || !header || (header->flags & waveInQueue)) return false;
+    if (!open_ || !header) return false;
+    znAudioDeviceGuard device;
+    if (header->flags & waveInQueue) return false;
     header->flags &= ~wavePrepared;
     return true;
 }
