@@ -1,6 +1,7 @@
 // Fuzz entry: text tables in both forms, every cell looked up, the table saved back.
 // A longer run (from a sanitizer build with ZN_FUZZ=ON), new finds going to a scratch folder:
-//   mkdir -p /tmp/text_table && build-asan/bin/fuzz_text_table -max_total_time=600 /tmp/text_table tests/corpus/text_table
+//   mkdir -p /tmp/text_table && build-asan/bin/fuzz_text_table -max_total_time=600 /tmp/text_table
+//   tests/corpus/text_table
 #include "engine/data/error.h"
 #include "engine/data/stream.h"
 #include "engine/data/text_table.h"
@@ -23,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         table.setForm(separator);
         table.setName("fuzz");
         if (!table.load(&stream)) continue;
+        // Every loaded cell is valid UTF-8, so the save of what was read succeeds.
+        znStream sink;
+        if (sink.openWrite("/dev/null") && !table.save(sink)) __builtin_trap();
         for (int32_t r = 0; r < table.rowCount; ++r) {
             const znTextTableRow& row = table.rows[r];
             if (row.cellCount < 1 || !row.cells[0]) continue;
