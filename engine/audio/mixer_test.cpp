@@ -153,6 +153,14 @@ TEST_F(MixerTest, Resample22050To44100) {
     v->start();
     // Two output frames per source frame, the second halfway between its neighbours.
     EXPECT_EQ(left(10), (V{0, 500, 1000, 1500, 2000, 2500, 3000, 3000, 0, 0}));
+
+    // Stereo: each side between its own neighbours.
+    const int16_t st[] = {0, 0, 1000, -1000, 2000, -2000};
+    znMixVoice* w = voice(2, 22050);
+    ASSERT_TRUE(w->submit(st, 3, 0));
+    w->start();
+    EXPECT_EQ(left(7), (V{0, 500, 1000, 1500, 2000, 2000, 0}));
+    EXPECT_EQ(lastRight, (V{0, -500, -1000, -1500, -2000, -2000, 0}));
 }
 
 TEST_F(MixerTest, ResampledLoopBlendsIntoItsStart) {

@@ -116,6 +116,31 @@ protected:
 };
 Bytes OggTest::stereo, OggTest::mono;
 
+// Loads through the bank, with one Ogg reader that serves every load.
+class OggBankTest : public OggTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bank.init());
+        ASSERT_TRUE(reader.init());
+        bank.attachReaders(nullptr, nullptr, &reader);
+    }
+    // The unit of `file`, or null when it does not load.
+    znAudioUnit* load(const Bytes& file) {
+        znStream s;
+        znAudioUnit* unit = nullptr;
+        if (!s.openMemory(file.data(), static_cast<int32_t>(file.size()))) return nullptr;
+        return bank.loadSound(unit, s, soundOgg) ? unit : nullptr;
+    }
+    bool loads(const Bytes& file) {
+        znAudioUnit* unit = load(file);
+        delete unit;
+        return unit != nullptr;
+    }
+
+    znwXAudio2Bank bank;
+    znOggReader reader;
+};
+
 TEST_F(OggTest, FullLengthFromMemory) {
     ASSERT_FALSE(stereo.empty());
     // Read in pieces that do not divide the decoder's own: nothing is lost between calls.
@@ -135,51 +160,30 @@ TEST_F(OggTest, FullLengthFromMemory) {
     EXPECT_EQ(m.frames, 5001);
 }
 
-TEST_F(OggTest, ThroughTheBank) {
-    znwXAudio2Bank bank;
-    ASSERT_TRUE(bank.init());
-    znOggReader reader;
-    ASSERT_TRUE(reader.init());
-    bank.attachReaders(nullptr, nullptr, &reader);
-    znStream s;
-    ASSERT_TRUE(s.openMemory(stereo.data(), static_cast<int32_t>(stereo.size())));
-    znAudioUnit* unit = nullptr;
-    ASSERT_TRUE(bank.loadSound(unit, s, soundOgg));
+TEST_F(OggBankTest, ThroughTheBank) {
+    znAudioUnit* unit = load(stereo);
+    ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->store()->frameCount(), 30000);
     EXPECT_EQ(unit->store()->channels(), 2);
     EXPECT_TRUE(unit->play(true));
     delete unit;
 
     // The same reader serves the next load.
-    znStream m;
-    ASSERT_TRUE(m.openMemory(mono.data(), static_cast<int32_t>(mono.size())));
-    ASSERT_TRUE(bank.loadSound(unit, m, soundOgg));
+    unit = load(mono);
+    ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->store()->frameCount(), 5001);
     delete unit;
 }
 
-TEST_F(OggTest, DamagedFailsCleanly) {
-    znwXAudio2Bank bank;
-    ASSERT_TRUE(bank.init());
-    znOggReader reader;
-    ASSERT_TRUE(reader.init());
-    bank.attachReaders(nullptr, nullptr, &reader);
-    auto load = [&](const Bytes& file) {
-        znStream s;
-        if (!s.openMemory(file.data(), static_cast<int32_t>(file.size()))) return false;
-        znAudioUnit* unit = nullptr;
-        const bool ok = bank.loadSound(unit, s, soundOgg);
-        delete unit;
-        return ok;
-    };
-    ASSERT_TRUE(load(stereo));
+TEST_F(OggBankTest, DamagedFailsCleanly) {
+    ASSERT_TRUE(loads(stereo));
 
     Bytes garbage(4000, 0x5A);
-    EXPECT_FALSE(load(garbage));
-    EXPECT_FALSE(load(Bytes(stereo.begin(), stereo.begin() + 200))); // headers cut
+    EXPECT_FALSE(loads(garbage));
+    EXPECT_FALSE(loads(Bytes(stereo.begin(), stereo.begin() + 200))); // headers cut
     Bytes flipped = stereo;
     for (size_t i = flipped.size() / 3; i < flipped.size() / 3 + 64; ++i) flipped[i] ^= 0xA5;
-    EXPECT_FALSE(load(flipped)); // a lost page is a hole in the stream
+    EXPECT_FALSE(loads(flipped)); // a lost page is a hole in the stream
     // Every cut of the file is refused or gives fewer frames; none crashes.
     for (size_t n = 1; n < stereo.size(); n += stereo.size() / 97 + 1) {
         const Decoded d = decode(Bytes(stereo.begin(), stereo.begin() + static_cast<long>(n)), 512);
