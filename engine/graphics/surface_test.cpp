@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,6 +65,11 @@ znTestPng paletted(int depth, int w, int h, Bytes rows) {
     return p;
 }
 
+znTestPng interlaced(znTestPng p) {
+    p.interlaced = true;
+    return p;
+}
+
 // Premultiplied palette colours: integer arithmetic, R x A / 255.
 const Bytes kRed128 = {128, 0, 0, 128}, kClear = {0, 0, 0, 0}, kOpaque = {10, 20, 30, 255};
 
@@ -95,6 +101,12 @@ TEST_F(SurfaceTest, DecodersStoreTheirPremultipliedBytes) {
         {"palette 8", paletted(8, 3, 1, {0, 1, 2}), concat({kRed128, kClear, kOpaque})},
         // Two indices a byte, high nibble first; an odd width leaves half a byte.
         {"palette 4", paletted(4, 3, 1, {0x20, 0x10}), concat({kOpaque, kRed128, kClear})},
+        {"rgba interlaced",
+         interlaced(rgba(3, 2, {200, 100, 50, 128, 255, 255, 255, 0, 254, 7,   3,  254,
+                                0,   0,   0,  255, 10,  20,  30,  1, 128, 255, 64, 51})),
+         {100, 50, 25, 128, 0, 0, 0, 0, 253, 6, 2, 254, 0, 0, 0, 255, 0, 0, 0, 1, 25, 51, 12, 51}},
+        {"palette 4 interlaced", interlaced(paletted(4, 3, 2, {0x20, 0x10, 0x01, 0x20})),
+         concat({kOpaque, kRed128, kClear, kRed128, kClear, kOpaque})},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,7 +116,7 @@ TEST_F(SurfaceTest, DecodersStoreTheirPremultipliedBytes) {
         ASSERT_TRUE(s.create(0, 0, "img"));
         ASSERT_TRUE(load(s, png));
         EXPECT_EQ(s.width, c.png.width);
-        EXPECT_EQ(s.height, 1);
+        EXPECT_EQ(s.height, c.png.height);
         EXPECT_EQ(s.pitch, c.png.width * 4);
         EXPECT_EQ(s.bits, 8);
         EXPECT_EQ(pixels(s), c.expected);
@@ -255,6 +267,13 @@ TEST_F(SurfaceTest, AlphaCompanionRules) {
 
     znSurface empty;
     EXPECT_FALSE(applyAlpha(empty, makeTestPng(paletted(4, 2, 1, {0x11}))));
+
+    // Pixels but no area list: the companion applies at (0, 0).
+    znSurface bare;
+    ASSERT_TRUE(bare.resize(2, 1));
+    std::fill(bare.pixels, bare.pixels + 8, uint8_t{255});
+    ASSERT_TRUE(applyAlpha(bare, makeTestPng(paletted(4, 1, 1, {0x50}))));
+    EXPECT_EQ(pixels(bare), (Bytes{85, 85, 85, 85, 255, 255, 255, 255}));
 }
 
 // ---- areas

@@ -230,6 +230,11 @@ TEST_F(TextureTest, PutSpriteMagnifiesAndClips) {
     ASSERT_EQ(sprites().count, 1);
     EXPECT_EQ(sprites().queue[0].source, (znRectF{0, 0, 32, 32}));
     EXPECT_EQ(sprites().queue[0].destination, (znRectF{20, 40, 52, 72}));
+    // The clip is magnified too: a left of 2 cuts 4 magnified source pixels.
+    const znRectF baseClip{2, 0, 100, 100};
+    ASSERT_TRUE(sprites().putSprite(0, 0, {0, 0, 16, 16}, 1.0f, &baseClip));
+    EXPECT_EQ(sprites().queue[1].source, (znRectF{4, 0, 32, 32}));
+    EXPECT_EQ(sprites().queue[1].destination, (znRectF{4, 0, 32, 32}));
 
     table.magnification = 1;
     sprites().resetQueue(true);

@@ -25,6 +25,16 @@ void setWindowAttributes(int depth) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
 }
 
+// A busy X server now and then refuses a new connection for a moment (connect gives EAGAIN), and
+// SDL then reports the video driver as not available; a short wait and another try gets through.
+bool startVideo() {
+    for (int attempt = 0;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        if (attempt == 4) return false;
+        SDL_Delay(20u << attempt);
+    }
+}
+
 } // namespace
 
 bool glLoadFunctions(znGlFunctions& gl, void* (*lookup)(const char*)) {
@@ -68,7 +78,7 @@ bool glLoadFunctions(znGlFunctions& gl, void* (*lookup)(const char*)) {
 
 bool znGlWindow::create(const char* title, int32_t width, int32_t height, uint32_t sdlFlags) {
     destroy();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!startVideo()) return false;
     videoStarted_ = true;
     // 32 depth bits are rarely offered and depth testing stays off, so take what there is.
     static const int depths[] = {24, 16, 0};
