@@ -209,8 +209,7 @@ void znCatalog::clear() {
 bool znCatalog::import() {
     clear();
     if (!packagePath) return false;
-    // Only allocation failures are recorded; a missing or damaged package is told by start-up
-    // ("prep-path").
+    // A missing package is not recorded: start-up says "prep-path".
     struct stat st;
     if (stat(packagePath, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     FILE* file = std::fopen(packagePath, "rb");
@@ -218,6 +217,7 @@ bool znCatalog::import() {
     znStream stream;
     if (!stream.attachRead(file)) {
         std::fclose(file);
+        errorSet("ctlg-bad");
         return false;
     }
     const bool ok = importStream(stream);
@@ -228,7 +228,10 @@ bool znCatalog::import() {
 bool znCatalog::importStream(znStream& stream) {
     clear();
     int32_t n = 0;
-    if (!readInt32(stream, false, n) || n < 0 || n > bytesLeft(stream) / groupMin) return false;
+    if (!readInt32(stream, false, n) || n < 0 || n > bytesLeft(stream) / groupMin) {
+        errorSet("ctlg-bad");
+        return false;
+    }
     // A count of 0 fails here with "** znMEM-z **".
     if (!zeroAlloc(groups, sizeof(znCatalogGroup*) * static_cast<size_t>(n))) return false;
     groupCapacity = n;
@@ -243,6 +246,7 @@ bool znCatalog::importStream(znStream& stream) {
         groupCount = i + 1;
         if (!group->read(stream)) {
             clear();
+            errorSet("ctlg-bad");
             return false;
         }
     }

@@ -268,7 +268,7 @@ TEST_F(Catalog, CountsBelowOneFail) {
     p.groups.push_back(group("empty", {}));
     errorClear();
     EXPECT_FALSE(importBytes(catalog, dpEncode(p)));
-    EXPECT_FALSE(errorRecorded()) << recorded(); // a damaged package is told by start-up
+    EXPECT_EQ(recorded(), "ctlg-bad");
     expectEmpty(catalog);
 }
 
@@ -292,7 +292,10 @@ TEST_F(Catalog, CutShortAtEveryOffsetFails) {
         if (allocationsWatched) {
             EXPECT_LE(largestAllocation.load(), 1024u) << cut;
         }
-        EXPECT_FALSE(errorRecorded()) << cut << ": " << recorded();
+        // A damaged package is recorded so that the start-up failure box can name it.
+        if (cut > 0) {
+            EXPECT_EQ(recorded(), "ctlg-bad") << cut;
+        }
     }
 }
 
