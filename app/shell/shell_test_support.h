@@ -78,12 +78,15 @@ public:
     void setDragTest(znDragTest test, void* context) override { drag = test, dragContext = context; }
     void captureMouse(bool on) override { captured = on; }
     void stopTextInput() override {}
-    int32_t pollsUntilQuit = -1; // an empty queue gives a quit after this many polls
+    int32_t pollsUntilQuit = -1; // an empty queue gives quits after this many polls; -1 never
     bool pollEvent(znWindowEvent& out) override {
         if (events.empty()) {
             if (pollsUntilQuit < 0) return false;
-            if (pollsUntilQuit-- > 0) return false;
-            out = {znWindowEventKind::quit};
+            if (pollsUntilQuit > 0) {
+                --pollsUntilQuit;
+                return false;
+            }
+            out = {znWindowEventKind::quit}; // and every time after
             return true;
         }
         out = events.front();

@@ -75,6 +75,11 @@ bool readAppConfig(const znCatalog& catalog, vqAppConfig& out, znwSingleInstance
     const char* v[11] = {};
     for (int32_t i = 0; i < 11; ++i) {
         if (!table.getCell(v[i], 1, keys[i])) return false;
+        if (i == 0) {
+            // The failure box shows the caption from here on.
+            freeAndNull(out.caption);
+            if (!strDup(out.caption, v[0])) return false;
+        }
         if (i == 3) {
             logPrintf("game[ %s ]", v[3]);
             if (!selectEdition(v[3])) {
@@ -126,18 +131,12 @@ bool readAppConfig(const znCatalog& catalog, vqAppConfig& out, znwSingleInstance
     else if (std::strcmp(v[10], "en") == 0)
         langIndex = 0;
 
-    char* caption = nullptr;
-    if (!strDup(caption, v[0])) return false;
-    if (!instance.setNames(mutexName, mappingName)) {
-        freeAndNull(caption);
-        return false;
-    }
+    if (!instance.setNames(mutexName, mappingName)) return false;
     auto* profile = new znFolder;
     auto* saveFolder = new znFolder;
     if (!profile->setBase(prof) || !saveFolder->setBase(save)) {
         delete profile;
         delete saveFolder;
-        freeAndNull(caption);
         return false;
     }
     delete gProfileFolder;
@@ -147,8 +146,6 @@ bool readAppConfig(const znCatalog& catalog, vqAppConfig& out, znwSingleInstance
     delete gScreenMetrics;
     gScreenMetrics = new vqScreenMetrics{static_cast<float>(width), static_cast<float>(height), 1.0f};
     const_cast<znCatalog&>(catalog).catrihex = catrihex;
-    freeAndNull(out.caption);
-    out.caption = caption;
     out.languageMode = langMode;
     out.languageIndex = langIndex;
     out.magnificationMode = magMode;

@@ -1,0 +1,311 @@
+#include "app/shell/startup.h"
+
+#include "app/shell/shell_test_support.h"
+#include "engine/data/catalog.h"
+#include "engine/data/region.h"
+#include "engine/platform/single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A data package of plain groups: group -> entries of (name, extension, bytes), every language.
+struct PackEntry {
+    std::string group, name, extension, data;
+};
+std::string packageOf(const std::vector<PackEntry>& entries) {
+    std::vector<std::pair<std::string, std::vector<const PackEntry*>>> groups;
+    for (const PackEntry& e : entries) {
+        auto it = groups.begin();
+        while (it != groups.end() && it->first != e.group) ++it;
+        if (it == groups.end()) it = groups.insert(groups.end(), {e.group, {}});
+        it->second.push_back(&e);
+    }
+    std::string out;
+    const auto int32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+    };
+    const auto text = [&](const std::string& s) {
+        int32(static_cast<uint32_t>(s.size()));
+        out += s;
+    };
+    int32(static_cast<uint32_t>(groups.size()));
+    for (const auto& g : groups) {
+        out += "plaingrp";
+        text(g.first);
+        int32(static_cast<uint32_t>(g.second.size()));
+        for (const PackEntry* e : g.second) {
+            out += static_cast<char>(-1);
+            text(e->name);
+            text(e->extension);
+            text(e->data);
+        }
+    }
+    return out;
+}
+
+std::string appSection(const std::string& mutex,
+                       const std::vector<std::pair<std::string, std::string>>& changes = {}) {
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {"name", "Kix"},     {"mutex", mutex},     {"mapping", "kix.window"}, {"mod", "kix"},
+        {"prof", "profile"}, {"save", "save"},     {"screenw", "320"},        {"screenh", "240"},
+        {"def_mag", "max"},  {"catrihex", "1a2b"}, {"lang_init", "en"},
+    };
+    for (const auto& c : changes) {
+        bool found = false;
+        for (auto& k : keys)
+            if (k.first == c.first) k.second = c.second, found = true;
+        if (!found) keys.push_back(c);
+    }
+    std::string s;
+    for (const auto& k : keys)
+        if (k.second != "<none>") s += k.first + " = " + k.second + "\n";
+    return s;
+}
+
+struct Observed {
+    int32_t inits = 0;
+    int32_t stateAtInit = -1;
+    bool initResult = true;
+};
+Observed observed;
+
+class ObservingGame : public znFakeGame {
+public:
+    bool init(vqMainWindow& window, znCatalog&, float, znPointerSet&, vqCloud*) override {
+        ++observed.inits;
+        observed.stateAtInit = window.gameState;
+        if (!observed.initResult) errorSet("game-ini");
+        return observed.initResult;
+    }
+};
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        observed = Observed{};
+        windowSetHost(&windowHostFake);
+        loopSetClock(&clock);
+        savedFactory = vqMainWindow::makeGame;
+        vqMainWindow::makeGame = [] { return std::unique_ptr<vqGame>(new ObservingGame); };
+        windowHostFake.pollsUntilQuit = 2; // the main loop ends at once
+        static int serial = 0;
+        mutex = "shell.test." + std::to_string(getpid()) + "." + std::to_string(++serial);
+    }
+    void TearDown() override {
+        vqMainWindow::makeGame = savedFactory;
+        loopSetClock(nullptr);
+        windowSetHost(nullptr);
+    }
+    void writePackage(const std::string& app, bool withWords = false) {
+        std::vector<PackEntry> entries = {{"system", "app", "ini", app}};
+        if (withWords) entries.push_back({"text", "words", "txt", "w0;zero\nw1;one\n"});
+        host.writeFile("data.bin", packageOf(entries));
+    }
+    std::string log() { return host.readFile("dlog/20260115.txt"); }
+    std::vector<std::pair<std::string, std::string>> boxes() {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& b : host.boxes.shown) out.emplace_back(b.caption, b.text);
+        return out;
+    }
+
+    znTestHost host;
+    znFakeWindowHost windowHostFake;
+    znFakeLoopClock clock{host.clock};
+    std::unique_ptr<vqGame> (*savedFactory)() = nullptr;
+    std::string mutex;
+};
+
+using Boxes = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(Startup, WithoutThePackagePrepPathThenTheFailureBox) {
+    EXPECT_EQ(gameMain(), 1);
+    const Boxes shown = boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"ERROR", "prep-path"}));
+    EXPECT_EQ(shown[1].first, "") << "no caption before section app";
+    EXPECT_FALSE(shown[1].second.empty());
+    EXPECT_EQ(windowHostFake.createCount, 0);
+    const std::string text = log();
+    EXPECT_NE(text.find(",start\n"), std::string::npos);
+    EXPECT_NE(text.find(",xa2-keep:1\n"), std::string::npos);
+    EXPECT_NE(text.find(",ctlgimpt\n"), std::string::npos);
+    EXPECT_NE(text.find(",ctlgimpted\n"), std::string::npos);
+    EXPECT_NE(text.rfind(",end\n"), std::string::npos);
+    EXPECT_EQ(gRegion, nullptr);
+    EXPECT_EQ(gProfileFolder, nullptr);
+}
+
+TEST_F(Startup, BrokenAppSectionTable) {
+    const struct {
+        std::vector<std::pair<std::string, std::string>> changes;
+        const char* recorded;
+    } cases[] = {
+        {{{"catrihex", "<none>"}}, "app.ini(catrihex)"}, // required though nothing reads it
+        {{{"lang_init", "<none>"}}, "app.ini(lang_init)"},
+        {{{"def_mag", "MAX"}}, "dfmg:MAX"},
+        {{{"mod", "zzz"}}, "app(mod):zzz"},
+        {{{"screenw", "0"}}, "app(screenw):0"},
+        {{{"screenh", "-240"}}, "app(screenh):-240"},
+        {{{"screenw", "wide"}}, "app(screenw):wide"},
+        {{{"prof", "../elsewhere"}}, "app(prof):../elsewhere"},
+        {{{"save", "a/b"}}, "app(save):a/b"},
+        {{{"save", ".."}}, "app(save):.."},
+        {{{"mutex", "two words"}}, "app(mutex):two words"},
+        {{{"mapping", "x/y"}}, "app(mapping):x/y"},
+    };
+    for (const auto& c : cases) {
+        host.boxes.shown.clear();
+        writePackage(appSection(mutex, c.changes));
+        EXPECT_EQ(gameMain(), 1);
+        const Boxes shown = boxes();
+        ASSERT_EQ(shown.size(), 2u) << c.recorded;
+        EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"ERROR", "prep-game"}));
+        EXPECT_EQ(shown[1].first, "Kix");
+        EXPECT_EQ(shown[1].second, c.recorded);
+        EXPECT_EQ(windowHostFake.createCount, 0);
+        EXPECT_FALSE(host.fileExists("elsewhere")) << "no folder made outside";
+    }
+}
+
+TEST_F(Startup, ARunThroughToShutDownInOrder) {
+    writePackage(appSection(mutex), true);
+    EXPECT_EQ(gameMain(), 1);
+    EXPECT_TRUE(host.boxes.shown.empty());
+    EXPECT_EQ(observed.inits, 1);
+    EXPECT_EQ(observed.stateAtInit, 2);
+    EXPECT_TRUE(windowHostFake.shown) << "shown after placement";
+    EXPECT_EQ(windowHostFake.width, 320 * 4) << "the largest that fits 1920 x 1080";
+    const std::string text = log();
+    size_t at = 0;
+    for (const char* line :
+         {",game[ kix ]\n", ",mag and center:(320,60),1280x960\n", ",- game init begin\n",
+          ",- game init end\n", ",main loop: ", ",end1000.\n", ",end1010.\n", ",end1020.\n", ",end1030.\n",
+          ",end1040.\n", ",end1050.\n", ",end1400.\n", ",end\n"}) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << text;
+        at = found;
+    }
+    EXPECT_EQ(host.readFile("profile/region"), std::string("\0\0\0\0", 4)) << "lang_init en";
+    EXPECT_EQ(gMainWindow, nullptr);
+    EXPECT_EQ(gScreenMetrics, nullptr);
+}
+
+TEST_F(Startup, LanguageChoiceTable) {
+    const struct {
+        const char* langInit;
+        const char* storedRegion; // null: none
+        std::deque<int32_t> dialogAnswers;
+        int32_t dialogs;
+        int32_t state;      // -1: quit quietly before the window
+        const char* region; // the file afterwards, null: none
+    } cases[] = {
+        {"en", nullptr, {}, 0, 2, "\x00"},         {"ja", nullptr, {}, 0, 2, "\x01"},
+        {"fr", nullptr, {}, 0, 2, nullptr}, // the stored language is not changed
+        {"selist", nullptr, {}, 0, 1, nullptr},    {"selist", "\x03", {}, 0, 2, "\x03"},
+        {"dialog", "\x01", {}, 0, 2, "\x01"},  // a readable region file: no dialog
+        {"dialog", "\x09", {0}, 1, 2, "\x00"}, // 9 is no language
+        {"dialog", nullptr, {1}, 1, 2, "\x01"},    {"dialog", nullptr, {2}, 1, -1, nullptr}, // Cancel
+        {"dialog", nullptr, {-1}, 1, -1, nullptr},                                           // closed
+    };
+    for (const auto& c : cases) {
+        host.boxes.shown.clear();
+        windowHostFake.boxes.clear();
+        windowHostFake.answers = c.dialogAnswers;
+        windowHostFake.createCount = 0;
+        observed = Observed{};
+        if (c.storedRegion)
+            host.writeFile("profile/region", std::string(c.storedRegion, 1) + std::string(3, '\0'));
+        else
+            std::remove(host.path("profile/region").c_str());
+        writePackage(appSection(mutex, {{"lang_init", c.langInit}}));
+        EXPECT_EQ(gameMain(), 1);
+        EXPECT_TRUE(host.boxes.shown.empty()) << c.langInit << ": nothing to say";
+        EXPECT_EQ(static_cast<int32_t>(windowHostFake.boxes.size()), c.dialogs) << c.langInit;
+        if (c.dialogs) {
+            EXPECT_EQ(windowHostFake.boxes[0].caption, "Kix");
+            EXPECT_EQ(windowHostFake.boxes[0].labels,
+                      (std::vector<std::string>{"English", "日本語", "Cancel / 中止"}));
+        }
+        if (c.state < 0) {
+            EXPECT_EQ(windowHostFake.createCount, 0) << c.langInit;
+        } else {
+            EXPECT_EQ(observed.stateAtInit, c.state) << c.langInit;
+        }
+        if (c.region)
+            EXPECT_EQ(host.readFile("profile/region"), std::string(c.region, 1) + std::string(3, '\0'))
+                << c.langInit;
+        else
+            EXPECT_FALSE(host.fileExists("profile/region")) << c.langInit;
+    }
+}
+
+TEST_F(Startup, SecondInstanceHandsOverAndLeavesQuietly) {
+    znwSingleInstance first;
+    ASSERT_TRUE(first.setNames(mutex.c_str(), "kix.window"));
+    ASSERT_TRUE(first.create(nullptr, nullptr));
+    ASSERT_TRUE(first.holding());
+    writePackage(appSection(mutex));
+    EXPECT_EQ(gameMain(), 1);
+    EXPECT_TRUE(host.boxes.shown.empty());
+    EXPECT_EQ(windowHostFake.createCount, 0) << "no window of its own";
+    int served = 0;
+    for (int i = 0; i < 100 && served == 0; ++i) {
+        served = first.poll();
+        if (!served) usleep(10000);
+    }
+    EXPECT_EQ(served, 1) << "the first one was asked to come to the front";
+}
+
+TEST_F(Startup, FirstInstanceComesToTheFrontWhenAsked) {
+    writePackage(appSection(mutex));
+    windowHostFake.pollsUntilQuit = -1;
+    // A second start knocks while the first one runs its loop; the fake host quits soon after.
+    std::thread second([&] {
+        usleep(50000);
+        znwSingleInstance other;
+        bool found = false;
+        other.setNames(mutex.c_str(), "kix.window");
+        other.activateRunning(found);
+        usleep(50000);
+        windowHostFake.events.push_back({znWindowEventKind::close});
+    });
+    // The fake loop clock never really sleeps: let real time pass in the loop's naps.
+    struct NappingClock : znFakeLoopClock {
+        using znFakeLoopClock::znFakeLoopClock;
+        void sleepMicroseconds(uint64_t us) override {
+            usleep(static_cast<useconds_t>(us));
+            znFakeLoopClock::sleepMicroseconds(us);
+        }
+    } napping{host.clock};
+    loopSetClock(&napping);
+    EXPECT_EQ(gameMain(), 1);
+    second.join();
+    EXPECT_EQ(windowHostFake.raiseCount, 1);
+}
+
+TEST_F(Startup, WindowOrGameFailureShowsTheFailureBox) {
+    writePackage(appSection(mutex));
+    windowHostFake.createFails = true;
+    EXPECT_EQ(gameMain(), 1);
+    ASSERT_EQ(host.boxes.shown.size(), 1u);
+    EXPECT_EQ(host.boxes.shown[0].caption, "Kix");
+    EXPECT_EQ(host.boxes.shown[0].text, "mwnd-crt");
+
+    host.boxes.shown.clear();
+    windowHostFake.createFails = false;
+    observed.initResult = false;
+    EXPECT_EQ(gameMain(), 1);
+    ASSERT_EQ(host.boxes.shown.size(), 1u);
+    EXPECT_EQ(host.boxes.shown[0].text, "game-ini");
+    const std::string text = log();
+    EXPECT_NE(text.find(",- game init begin\n"), std::string::npos);
+    EXPECT_NE(text.rfind(",end1050.\n"), std::string::npos) << "the game is torn down all the same";
+}
+
+} // namespace
