@@ -117,14 +117,17 @@ void vqFramePacer::afterPresent(zniLoopClock& clock, int32_t displayRate) {
     }
     const uint64_t period = 1000000u / static_cast<uint64_t>(displayRate);
     const uint64_t elapsed = now - last_;
-    // A present paced by the vertical blank comes back about one period later; one that is back
-    // well before that was not paced.
+    const uint64_t target = last_ + period;
     if (elapsed + period / 8 < period) {
-        const uint64_t target = last_ + period;
+        // Back well before the vertical blank could have come: not paced, so sleep it out.
         clock.sleepMicroseconds(target - now);
         last_ = target;
+    } else if (elapsed <= period + period / 8) {
+        last_ = now; // paced by the vertical blank, or just on time
     } else {
-        last_ = now;
+        // Late: the following frames run without sleeping until the lost time is made good, so a
+        // hitch costs no logic time; a long stall is not made up.
+        last_ = now - target < 8 * period ? target : now;
     }
 }
 

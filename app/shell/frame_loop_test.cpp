@@ -250,6 +250,18 @@ TEST_F(FrameLoop, UnpacedPresentsAreSleptOutToTheDisplayRate) {
     EXPECT_EQ(game->totalUpdates(), 60);
 }
 
+TEST_F(FrameLoop, AHitchInUnpacedFramesCostsNoLogicTime) {
+    windowHostFake.rate = 60;
+    for (int i = 0; i < 10; ++i) frame();
+    const uint64_t start = clock.now;
+    const int32_t before = game->totalUpdates();
+    game->presentCost = 50000; // one frame of three periods
+    frame();
+    game->presentCost = 0;
+    while (clock.now - start < 1000000) frame();
+    EXPECT_NEAR(game->totalUpdates() - before, 60, 1);
+}
+
 TEST_F(FrameLoop, PacedPresentsAreNotSleptOn) {
     windowHostFake.rate = 60;
     game->presentCost = 16600; // the vertical blank did the waiting

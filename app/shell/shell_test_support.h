@@ -11,6 +11,7 @@
 #include "engine/platform/window_host.h"
 #include "tests/support/test_host.h"
 
+#include <atomic>
 #include <deque>
 #include <set>
 #include <string>
@@ -79,7 +80,12 @@ public:
     void captureMouse(bool on) override { captured = on; }
     void stopTextInput() override {}
     int32_t pollsUntilQuit = -1; // an empty queue gives quits after this many polls; -1 never
+    std::atomic<bool> closeFromAnotherThread{false};
     bool pollEvent(znWindowEvent& out) override {
+        if (closeFromAnotherThread.exchange(false)) {
+            out = {znWindowEventKind::close};
+            return true;
+        }
         if (events.empty()) {
             if (pollsUntilQuit < 0) return false;
             if (pollsUntilQuit > 0) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -273,7 +274,7 @@ TEST_F(Startup, FirstInstanceComesToTheFrontWhenAsked) {
         other.setNames(mutex.c_str(), "kix.window");
         other.activateRunning(found);
         usleep(50000);
-        windowHostFake.events.push_back({znWindowEventKind::close});
+        windowHostFake.closeFromAnotherThread = true;
     });
     // The fake loop clock never really sleeps: let real time pass in the loop's naps.
     struct NappingClock : znFakeLoopClock {

@@ -1,0 +1,288 @@
+// The real program under a real X server: it opens its window, keeps its rate without vertical
+// sync, hands over to a second start, takes Alt+Enter, and closes on the window's close with the
+// shut-down steps in its day log.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string int32Bytes(int32_t v) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s += static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
+    return s;
+}
+
+// The program copied into a fresh folder, with or without the demo package beside it.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(bool withPackage) {
+        std::string tmpl = (fs::temp_directory_path() / "zn-game-XXXXXX").string();
+        if (char* made = mkdtemp(tmpl.data())) folder = made;
+        fs::copy_file(ZN_GAME_PATH, folder / "game");
+        if (withPackage) fs::copy_file(ZN_DATA_PACKAGE, folder / "data.bin");
+    }
+    ~ProgramFolder() {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    std::string dayLog() const {
+        for (const auto& e : fs::directory_iterator(folder / "dlog")) return readAll(e.path());
+        return "";
+    }
+    fs::path folder;
+};
+
+struct Child {
+    pid_t pid = -1;
+    fs::path errors;
+};
+
+// Starts the program with stderr into a file; `withoutDisplay` takes DISPLAY out of its environment.
+Child start(const ProgramFolder& program, const char* errorsName, bool withoutDisplay = false) {
+    Child child;
+    child.errors = program.folder / errorsName;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, child.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (!withoutDisplay || std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    const std::string path = (program.folder / "game").string();
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    if (posix_spawn(&child.pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) child.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+// Waits for the child to end: its exit code (-1 on a timeout, after which it is killed) and the
+// CPU it used.
+int finish(Child& child, std::chrono::seconds limit, double* cpuSeconds = nullptr) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        rusage usage{};
+        const pid_t r = wait4(child.pid, &status, WNOHANG, &usage);
+        if (r == child.pid) {
+            if (cpuSeconds)
+                *cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            child.pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() > until) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, &status, 0);
+            child.pid = -1;
+            return -1;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+class Display {
+public:
+    Display() : display_(XOpenDisplay(nullptr)) {}
+    ~Display() {
+        if (display_) XCloseDisplay(display_);
+    }
+    explicit operator bool() const { return display_ != nullptr; }
+    ::Display* get() const { return display_; }
+
+    // The mapped top-level windows of a process, in stacking order (bottom first).
+    std::vector<Window> windowsOf(pid_t pid) {
+        std::vector<Window> out;
+        const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return out;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable) continue;
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                   &items, &after, &data) == Success &&
+                data && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
+                out.push_back(children[i]);
+            if (data) XFree(data);
+        }
+        if (children) XFree(children);
+        return out;
+    }
+    Window waitForWindow(pid_t pid, std::chrono::seconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            const auto w = windowsOf(pid);
+            if (!w.empty()) return w.front();
+            std::this_thread::sleep_for(50ms);
+        }
+        return 0;
+    }
+    // Where a window lies among the root's children (higher is nearer the top), -1 when absent.
+    int stackIndex(Window w) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        int found = -1;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+            for (unsigned int i = 0; i < count; ++i)
+                if (children[i] == w) found = static_cast<int>(i);
+        if (children) XFree(children);
+        return found;
+    }
+    // What a window manager sends when the user closes a window.
+    void askToClose(Window w) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, w, False, NoEventMask, &e);
+        XFlush(display_);
+    }
+
+private:
+    ::Display* display_;
+};
+
+bool windowTestsRequired() {
+    return std::getenv("CI") != nullptr;
+}
+
+int runTool(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One test, run in order: every step uses the one single-instance name of the demo package.
+TEST(GameProgram, RunsInARealWindow) {
+    Display x;
+    if (!x) {
+        if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";
+        GTEST_SKIP() << "no X display";
+    }
+    ProgramFolder program(true);
+    // Start at 2 (a stored magnification is used): software GL pays for every pixel, and the
+    // loop's own cost is what is measured here.
+    const fs::path screensize = program.folder / "profile" / "screensize.bin";
+    fs::create_directories(screensize.parent_path());
+    std::ofstream(screensize, std::ios::binary) << int32Bytes(2);
+    Child first = start(program, "first.err");
+    ASSERT_GT(first.pid, 0);
+    const Window window = x.waitForWindow(first.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(first.errors);
+    const auto opened = std::chrono::steady_clock::now();
+
+    // A window of someone else's on top; a second start must bring the game back over it.
+    Window cover = XCreateSimpleWindow(x.get(), DefaultRootWindow(x.get()), 0, 0, 1280, 1024, 0, 0, 0);
+    XMapRaised(x.get(), cover);
+    XSync(x.get(), False);
+    ASSERT_GT(x.stackIndex(cover), x.stackIndex(window));
+    Child second = start(program, "second.err");
+    EXPECT_EQ(finish(second, 20s), 1) << readAll(second.errors);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_GT(x.stackIndex(window), x.stackIndex(cover)) << "the first window came to the front";
+    XDestroyWindow(x.get(), cover);
+    XSync(x.get(), False);
+    EXPECT_EQ(x.windowsOf(first.pid).size(), 1u) << "and the second made none of its own";
+
+    // Alt+Enter: one step smaller.
+    XWindowAttributes before{};
+    XGetWindowAttributes(x.get(), window, &before);
+    EXPECT_EQ(before.width, 640);
+    EXPECT_EQ(runTool({"xdotool", "mousemove", "640", "500", "key", "alt+Return"}), 0);
+    for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(1); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(readAll(screensize), int32Bytes(1));
+    std::this_thread::sleep_for(200ms);
+    XWindowAttributes after{};
+    XGetWindowAttributes(x.get(), window, &after);
+    EXPECT_EQ(after.width, 320);
+    EXPECT_EQ(after.height, 240);
+
+    std::this_thread::sleep_until(opened + 3s);
+    x.askToClose(window);
+    double cpu = 0;
+    EXPECT_EQ(finish(first, 20s, &cpu), 1) << readAll(first.errors);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+
+    const std::string log = program.dayLog();
+    size_t at = 0;
+    for (const char* line :
+         {",start\n", ",- game init end\n", ",main loop: ", ",end1000.\n", ",end1010.\n", ",end1020.\n",
+          ",end1030.\n", ",end1040.\n", ",end1050.\n", ",destroy window\n", ",end\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+    unsigned updates = 0, frames = 0, ms = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + log.find(",main loop: ") + 12, "%u updates, %u frames, %u ms",
+                          &updates, &frames, &ms),
+              3);
+    ASSERT_GT(ms, 2500u);
+    const double rate = updates * 1000.0 / ms;
+    EXPECT_NEAR(rate, 60.0, 4.0) << updates << " updates in " << ms << " ms";
+    EXPECT_LT(cpu / seconds, 0.5) << cpu << " s of CPU in " << seconds << " s";
+    std::printf("%u updates, %u frames in %u ms (%.1f per second); %.2f s CPU over %.2f s\n", updates, frames,
+                ms, rate, cpu, seconds);
+
+    // Without a display the same program says why and ends instead of waiting on a box.
+    Child headless = start(program, "headless.err", true);
+    EXPECT_EQ(finish(headless, 20s), 1);
+    EXPECT_NE(readAll(headless.errors).find("[Kix] "), std::string::npos) << readAll(headless.errors);
+}
+
+TEST(GameProgram, WithoutPackageOrDisplayItPrintsAndExits) {
+    ProgramFolder program(false);
+    Child child = start(program, "errors.txt", true);
+    ASSERT_GT(child.pid, 0);
+    EXPECT_EQ(finish(child, 20s), 1);
+    const std::string errors = readAll(child.errors);
+    const size_t prep = errors.find("[ERROR] prep-path");
+    ASSERT_NE(prep, std::string::npos) << errors;
+    EXPECT_NE(errors.find("[] ", prep), std::string::npos) << "then the failure box: " << errors;
+}
+
+} // namespace
