@@ -150,7 +150,7 @@ bool znmlPulse_NoiseBuilder::init() {
         osc.resolution = tableSize;
         for (int i = 0; i < tableSize; ++i) tables[7][i] = store(osc.coordinateSample(i));
     }
-    for (int i = 0; i < tableSize; ++i) tables[2][i] = static_cast<int16_t>(32767 - i * 65534 / 441);
+    for (int i = 0; i < tableSize; ++i) tables[2][i] = static_cast<int16_t>(32767 - i * 65534.0 / 441);
 
     struct Run {
         int count;

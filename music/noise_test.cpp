@@ -42,10 +42,9 @@ zmw::NoiseUnit rectangleUnit(double frequency, std::vector<std::pair<int, int>> 
 }
 
 TEST_F(NoiseBuilderTest, TablesHoldTheirShapes) {
-    const int16_t* saw = builder.tables[2].data();
-    EXPECT_EQ(saw[0], 32767);
-    EXPECT_EQ(saw[1], static_cast<int16_t>(32767 - 65534 / 441));
-    EXPECT_EQ(saw[440], static_cast<int16_t>(32767 - 440 * 65534 / 441));
+    // The falling saw is the line 32767 - i x 65534 / 441, truncated toward zero.
+    const std::pair<int, int> saw[] = {{0, 32767}, {1, 32618}, {220, 74}, {221, -74}, {440, -32618}};
+    for (auto [i, value] : saw) EXPECT_EQ(builder.tables[2][i], value) << "saw sample " << i;
     struct Run {
         int table, start, count, value;
     };

@@ -19,19 +19,19 @@ zmw::Bytes cut(zmw::Bytes b, size_t n) {
     b.resize(n);
     return b;
 }
-zmw::Bytes v5Head() {
+// The magic of a version 3 to 5 project with its program version and reserved words.
+zmw::Bytes head(const char magic[16]) {
     zmw::Writer w;
-    w.raw("ZMMOSAICS-071119", 16);
+    w.raw(magic, 16);
     w.u16(0);
     w.u16(0);
     return w.out;
 }
+zmw::Bytes v5Head() {
+    return head("ZMMOSAICS-071119");
+}
 zmw::Bytes v4Head() {
-    zmw::Writer w;
-    w.raw("ZMTUNE--20060930", 16);
-    w.u16(0);
-    w.u16(0);
-    return w.out;
+    return head("ZMTUNE--20060930");
 }
 zmw::Bytes end() {
     return {'z', 'n', 'm', 'e', 'l', 'o', 'N', 'D'};
@@ -80,6 +80,51 @@ protected:
         return out;
     }
 };
+
+// ---- varints ----
+
+TEST(VarInt, SevenBitsAByteLowestFirstAtMostFive) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        bool ok;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {{0x00}, true, 0},
+        {{0x7F}, true, 127},
+        {{0x80, 0x01}, true, 128},
+        {{0xE5, 0x8E, 0x26}, true, 624485},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, true, 0xFFFFFFFF},
+        // The fifth byte gives only its low 4 bits: the rest would pass 32 bits.
+        {{0x80, 0x80, 0x80, 0x80, 0x7F}, true, 0xF0000000},
+        {{0x80, 0x80, 0x80, 0x80, 0x80}, false, 0},
+        {{0x80, 0x80}, false, 0},
+        {{}, false, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = c.bytes;
+        bytes.push_back(0x55); // what follows is not read
+        znStream s;
+        if (c.bytes.empty())
+            ASSERT_TRUE(s.openMemory(bytes.data(), 1) && s.seek(2, 0));
+        else
+            ASSERT_TRUE(s.openMemory(bytes.data(), static_cast<int32_t>(c.bytes.size())));
+        znmlData d;
+        uint32_t v = 12345;
+        EXPECT_EQ(d.readVarInt(&s, v), c.ok) << c.bytes.size() << " bytes";
+        if (c.ok) {
+            EXPECT_EQ(v, c.value);
+            EXPECT_EQ(s.position(), static_cast<int32_t>(c.bytes.size()));
+        }
+    }
+    // Negative values and float bits are their 32-bit images.
+    const uint8_t minusOne[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x0F};
+    znStream s;
+    ASSERT_TRUE(s.openMemory(minusOne, 5));
+    int32_t v = 0;
+    EXPECT_TRUE(znmlData().readVarInt(&s, v));
+    EXPECT_EQ(v, -1);
+}
 
 // ---- the whole file ----
 
@@ -353,10 +398,8 @@ TEST_F(Reader, OldFilesAreFixedUp) {
     EXPECT_TRUE(keyOfUnit1);
     EXPECT_TRUE(tuning);
     // A unit without a key event gets 0x6000, shifted by its woice's basic key.
-    zmw::Writer v3;
-    v3.raw("ZMMOSAICS-060115", 16);
-    v3.u16(0), v3.u16(0);
-    ASSERT_EQ(readBytes(service, v3.out + unitChunk() + zmw::writeWoiceChunk(a) + end()), znmlOk);
+    ASSERT_EQ(readBytes(service, head("ZMMOSAICS-060115") + unitChunk() + zmw::writeWoiceChunk(a) + end()),
+              znmlOk);
     const auto fixed = listed();
     ASSERT_EQ(fixed.size(), 3u);
     EXPECT_EQ(fixed[2], std::make_tuple(0, 0, int(zmw::evKey), 0x6100));

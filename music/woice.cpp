@@ -72,6 +72,18 @@ struct OggHeader {
 #pragma pack(pop)
 static_assert(sizeof(PcmHeader) == 24 && sizeof(VoiceHeader) == 12 && sizeof(NoiseHeader) == 16 &&
               sizeof(OggHeader) == 12);
+
+// The one voice unit of a PCM, noise or Ogg woice takes its key, flags and tuning from the header.
+void takeHeader(znmlWoice& w, int32_t kind, int32_t type, uint16_t key, uint32_t flags, float tuning) {
+    znmlVoiceUnit& v = w.voices[0];
+    v.kind = kind;
+    v.basicKey = key;
+    v.voiceFlags = flags;
+    v.tuning = tuning;
+    w.basicKey = key;
+    w.oldTuning = 0;
+    w.type = type;
+}
 } // namespace
 
 int znmlWoice::readPcm(void* stream) {
@@ -97,13 +109,7 @@ int znmlWoice::readPcm(void* stream) {
         freeVoices();
         return code;
     }
-    v.kind = znmlKindPcm;
-    v.basicKey = h.basicKey;
-    v.voiceFlags = h.voiceFlags;
-    v.tuning = h.tuning;
-    basicKey = h.basicKey;
-    oldTuning = 0;
-    type = znmlWoicePcm;
+    takeHeader(*this, znmlKindPcm, znmlWoicePcm, h.basicKey, h.voiceFlags, h.tuning);
     return znmlOk;
 }
 
@@ -205,13 +211,7 @@ int znmlWoice::readNoise(void* stream) {
         freeVoices();
         return code;
     }
-    v.kind = znmlKindNoise;
-    v.basicKey = h.basicKey;
-    v.voiceFlags = h.voiceFlags;
-    v.tuning = h.tuning;
-    basicKey = h.basicKey;
-    oldTuning = 0;
-    type = znmlWoiceNoise;
+    takeHeader(*this, znmlKindNoise, znmlWoiceNoise, h.basicKey, h.voiceFlags, h.tuning);
     return znmlOk;
 }
 
@@ -226,13 +226,7 @@ int znmlWoice::readOgg(void* stream) {
         freeVoices();
         return code == znmlErrRead ? znmlErrRead : znmlErrOldUnit;
     }
-    v.kind = znmlKindOgg;
-    v.basicKey = h.basicKey;
-    v.voiceFlags = h.voiceFlags;
-    v.tuning = h.tuning;
-    basicKey = h.basicKey;
-    oldTuning = 0;
-    type = znmlWoiceOgg;
+    takeHeader(*this, znmlKindOgg, znmlWoiceOgg, h.basicKey, h.voiceFlags, h.tuning);
     return znmlOk;
 }
 
@@ -394,8 +388,11 @@ int znmlWoice::buildEnvelopes(int32_t rate) {
                 }
                 int64_t y = prevY;
                 if (next < kept) {
-                    const int64_t span = marks[next].position - prevPos;
-                    if (span > 0) y = prevY + (marks[next].y - prevY) * (p - prevPos) / span;
+                    // Far-apart points of extreme levels pass 64 bits in the product.
+                    const __int128 span = __int128(marks[next].position) - prevPos;
+                    if (span > 0)
+                        y = static_cast<int64_t>(prevY +
+                                                 __int128(marks[next].y - prevY) * (p - prevPos) / span);
                 }
                 tone.envelope[static_cast<size_t>(p)] = static_cast<uint8_t>(y);
             }

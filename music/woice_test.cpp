@@ -58,7 +58,7 @@ TEST_F(Tones, OvertoneToneReachesFullScaleAndClips) {
     EXPECT_EQ(t.samples[300 * 2 + 1], -32767);
     EXPECT_FALSE(t.clipped);
     w.voice.units[0].wave->points = {{1, 128}, {2, 128}}; // peaks near 1.3
-    w.voice.units[0].pan = 100; // left 28, right 64
+    w.voice.units[0].pan = 100;                           // left 28, right 64
     const znmlTone& c = toneOf(w);
     EXPECT_TRUE(c.clipped);
     EXPECT_LT(c.samples[100 * 2], 32767);
@@ -97,6 +97,40 @@ TEST_F(Tones, EnormousEnvelopesAreCapped) {
     const znmlTone& t = toneOf(w);
     EXPECT_EQ(t.envelopeLength, znmlWoice::maxEnvelopeLength);
     EXPECT_EQ(t.release, INT32_MAX);
+}
+
+TEST_F(Tones, FarApartExtremeEnvelopePointsInterpolateExactly) {
+    // Points far before the table's start with levels at both ends of 32 bits: the products of the
+    // interpolation pass 64 bits, the entries are still the exact integer line.
+    zmw::Woice w = levelWoice({10});
+    w.voice.units[0].envelope =
+        zmw::VoiceEnvelope{100, {{-(1 << 30), INT32_MIN}, {INT32_MAX, INT32_MAX}}, {0, 0}};
+    const znmlTone& t = toneOf(w);
+    ASSERT_EQ(t.envelopeLength, znmlWoice::maxEnvelopeLength);
+    // y = -2^31 + (2^32 - 1) x (p + 473520144384) / 947040288327, kept as a byte.
+    EXPECT_EQ(t.envelope[0], 0);
+    EXPECT_EQ(t.envelope[1000], 5);
+    EXPECT_EQ(t.envelope[znmlWoice::maxEnvelopeLength - 1], 78); // 19022
+}
+
+// ---- pitch table ----
+
+TEST(PitchTable, OctavesFromOneTwoHundredFiftySixthUpward) {
+    znmlPulse_Frequency pitch;
+    ASSERT_TRUE(pitch.init());
+    EXPECT_EQ(pitch.at(0), 1.0f / 256);
+    EXPECT_EQ(pitch.at(1536), 1.0f);
+    EXPECT_EQ(pitch.at(1536 + 192), 2.0f);
+    EXPECT_LT(pitch.at(3071), 256.0f);
+    EXPECT_GT(pitch.at(3071), 255.0f);
+    EXPECT_NEAR(pitch.at(1536 + 16), std::pow(2.0, 1.0 / 12), 1e-6); // a semitone
+    // Keys read entry key / 16; keys outside 0..0xBFFF read the ends.
+    const std::pair<int64_t, int> keys[] = {{0x6000, 1536}, {0x600F, 1536}, {0x6010, 1537},
+                                            {-1, 0},        {0xBFFF, 3071}, {0xC000, 3071}};
+    for (auto [key, entry] : keys) EXPECT_EQ(pitch.forKey(key), pitch.at(entry)) << key;
+    const double a = znmlPulse_Frequency::octaveRoot();
+    EXPECT_LT(std::pow(a, 192), 2.0);
+    EXPECT_NEAR(std::pow(a, 192), 2.0, 1e-13);
 }
 
 // ---- PCM ----
