@@ -292,13 +292,13 @@ TEST_F(FrameLoop, FailingRestartEndsTheLoopWithFalse) {
 TEST_F(FrameLoop, KeyLatchGivesOnePressedEdge) {
     recordInputMessage(true, 'A');
     latchInputEdges();
-    EXPECT_EQ(gKeyPressed['A'], 1);
+    EXPECT_EQ(gKeyPressed[int('A')], 1);
     latchInputEdges();
-    EXPECT_EQ(gKeyPressed['A'], 0) << "held, not pressed again";
-    EXPECT_EQ(gKeyDown['A'], 1);
+    EXPECT_EQ(gKeyPressed[int('A')], 0) << "held, not pressed again";
+    EXPECT_EQ(gKeyDown[int('A')], 1);
     recordInputMessage(false, 'A');
     latchInputEdges();
-    EXPECT_EQ(gKeyPrevious['A'], 0);
+    EXPECT_EQ(gKeyPrevious[int('A')], 0);
     recordInputMessage(true, 300); // out of the table: ignored
     recordInputMessage(true, -1);
 }

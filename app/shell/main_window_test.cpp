@@ -206,7 +206,7 @@ TEST_F(MainWindow, ReportDialogClosedOrClipboardRefused) {
 
 TEST_F(MainWindow, KeyEventsFillTheKeyTable) {
     send(znWindowEventKind::keyDown, 'Z');
-    EXPECT_EQ(gKeyDown['Z'], 1);
+    EXPECT_EQ(gKeyDown[int('Z')], 1);
     znWindowEvent shift{znWindowEventKind::keyDown, 16, 160};
     window->handleMessage(shift);
     EXPECT_EQ(gKeyDown[16], 1);
@@ -216,12 +216,12 @@ TEST_F(MainWindow, KeyEventsFillTheKeyTable) {
     EXPECT_EQ(gKeyDown[16], 0);
     EXPECT_EQ(gKeyDown[160], 0);
     send(znWindowEventKind::keyUp, 'Z');
-    EXPECT_EQ(gKeyDown['Z'], 0);
+    EXPECT_EQ(gKeyDown[int('Z')], 0);
     send(znWindowEventKind::systemKeyDown, 115); // Alt+F4
     EXPECT_EQ(window->request.code, vqSysRequest::askQuit);
     EXPECT_EQ(gKeyDown[115], 0);
     send(znWindowEventKind::systemKeyDown, 'X'); // other Alt combinations are swallowed
-    EXPECT_EQ(gKeyDown['X'], 0);
+    EXPECT_EQ(gKeyDown[int('X')], 0);
 }
 
 TEST_F(MainWindow, MouseEvents) {
@@ -279,11 +279,11 @@ TEST_F(MainWindow, ActivationGatesFramesAndClearsKeys) {
     recordInputMessage(true, 'A');
     send(znWindowEventKind::deactivated);
     EXPECT_FALSE(window->active);
-    EXPECT_EQ(gKeyDown['A'], 0);
+    EXPECT_EQ(gKeyDown[int('A')], 0);
     recordInputMessage(true, 'B');
     send(znWindowEventKind::activated);
     EXPECT_TRUE(window->active);
-    EXPECT_EQ(gKeyDown['B'], 0);
+    EXPECT_EQ(gKeyDown[int('B')], 0);
     send(znWindowEventKind::close);
     EXPECT_TRUE(window->quitPosted);
     logClose();
