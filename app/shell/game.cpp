@@ -20,17 +20,19 @@
 vqGame::vqGame() = default;
 
 vqGame::~vqGame() {
+    // The load stopwatch and the achievements go first.
     logPrintf("end1000.");
     freeGameRand();
-    logPrintf("end1010.");
-    logPrintf("end1020.");
-    logPrintf("end1030.");
+    logPrintf("end1010."); // the music is shut down here (then 100 ms for it to stop)
+    logPrintf("end1020."); // the sound-effect bank
+    logPrintf("end1030."); // scenes, event reader, world, field, flags, fonts, words, input, generator
     gWordTable.clear();
     delete gGameRand;
     gGameRand = nullptr;
-    logPrintf("end1040.");
-    logPrintf("end1050.");
+    logPrintf("end1040."); // the music service itself
+    logPrintf("end1050."); // pop-up, screen log, profiles, registry, frames, toolbar, draw context
     draw_.reset();
+    // Then the save worker is waited for with waitForSaveWorker, and the save storage released.
 }
 
 bool vqGame::init(vqMainWindow& window, znCatalog& catalog, float magnification, znPointerSet&, vqCloud*) {

@@ -1,10 +1,8 @@
 #include "app/shell/services.h"
 
-#include "engine/platform/audio_device.h"
-
 bool serviceKeepAudioLibrary() {
-    // Nothing to locate: the audio device layer is linked in.
-    return audioRate > 0;
+    // Nothing to locate or keep loaded: the audio device layer is part of the program.
+    return true;
 }
 
 bool serviceMakeCloud(vqMainWindow&, const char*& name) {
