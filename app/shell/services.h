@@ -1,6 +1,7 @@
 #pragma once
 // The shell's calls into services that other parts of the game provide, in the order the shell
-// reaches them. Each part fills its own here; until then a step does nothing and succeeds.
+// reaches them. Each service fills in its own step here; until then a step does nothing and
+// succeeds.
 
 #include <cstdint>
 
