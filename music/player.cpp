@@ -66,26 +66,23 @@ int znmlService::buildTones() {
 
 // ---- units ----
 
-void znmlUnit::stepEnvelope() {
-    for (int i = 0; i < toneCount; ++i) {
-        znmlToneState& ts = tones[i];
-        const znmlTone& tone = *ts.tone;
-        if (ts.life <= 0 || !tone.envelopeLength) continue;
-        if (ts.onCount > 0) {
-            if (ts.envelopeCounter < tone.envelopeLength)
-                ts.envelopeVolume = tone.envelope[ts.envelopeCounter++];
-        } else {
-            ts.envelopeVolume =
-                ts.envelopeCounter < tone.release
-                    ? static_cast<int32_t>(ts.releaseStart -
-                                           int64_t(ts.releaseStart) * ts.envelopeCounter / tone.release)
-                    : 0;
-            if (ts.envelopeCounter < INT32_MAX) ++ts.envelopeCounter;
-        }
+namespace {
+// A frame's steps for one tone state, in the order the frame takes them: envelope, mix, advance.
+
+inline void stepToneEnvelope(znmlToneState& ts, const znmlTone& tone) {
+    if (ts.life <= 0 || !tone.envelopeLength) return;
+    if (ts.onCount > 0) {
+        if (ts.envelopeCounter < tone.envelopeLength) ts.envelopeVolume = tone.envelope[ts.envelopeCounter++];
+    } else {
+        ts.envelopeVolume =
+            ts.envelopeCounter < tone.release
+                ? static_cast<int32_t>(ts.releaseStart -
+                                       int64_t(ts.releaseStart) * ts.envelopeCounter / tone.release)
+                : 0;
+        if (ts.envelopeCounter < INT32_MAX) ++ts.envelopeCounter;
     }
 }
 
-namespace {
 // Within this bound velocity, volume and pan volume cannot overflow the 64-bit chain, so the
 // saturating steps are not needed.
 constexpr int32_t plainBound = 4096;
@@ -93,66 +90,132 @@ bool plain(int32_t v) {
     return v >= -plainBound && v <= plainBound;
 }
 
-inline int64_t scaleSaturating(int64_t s, int32_t velocity, int32_t volume, int32_t pan) {
+template <bool Plain> inline int64_t scaleSample(int64_t s, int32_t velocity, int32_t volume, int32_t pan) {
+    if (Plain) return s * velocity / 128 * volume / 128 * pan / 64;
     // Every step is saturated to 32 bits so that no stored value can overflow the next.
     int64_t e = znmlSat32(s * velocity / 128);
     e = znmlSat32(e * volume / 128);
     return znmlSat32(e * pan / 64);
 }
-} // namespace
 
-void znmlUnit::mixTones(int32_t ringPosition, int32_t channels, int32_t smoothing) {
-    int64_t sum[2] = {0, 0};
-    const bool fast = plain(velocity) && plain(volume) && plain(panVolume[0]) && plain(panVolume[1]);
-    for (int i = 0; i < toneCount; ++i) {
-        const znmlToneState& ts = tones[i];
-        if (ts.life <= 0) continue;
-        const znmlTone& tone = *ts.tone;
-        const int64_t frame = static_cast<int64_t>(ts.position);
-        if (frame < 0 || size_t(frame) * 2 + 1 >= tone.samples.size()) continue;
-        int64_t s[2] = {tone.samples[size_t(frame) * 2], tone.samples[size_t(frame) * 2 + 1]};
-        if (channels == 1) s[0] = s[1] = (s[0] + s[1]) / 2;
-        const bool smooth = (ts.voiceFlags & znmlVoiceSmoothEnd) && ts.life < smoothing;
-        const bool envelope = tone.envelopeLength != 0;
-        for (int k = 0; k < channels; ++k) {
-            int64_t e = fast ? s[k] * velocity / 128 * volume / 128 * panVolume[k] / 64
-                             : scaleSaturating(s[k], velocity, volume, panVolume[k]);
-            if (envelope) e = e * ts.envelopeVolume / 128;
-            if (smooth) e = ts.life * e / smoothing;
-            sum[k] += e;
+// `increment` is step x unit tuning x pitch of this frame.
+inline void advanceTone(znmlToneState& ts, const znmlTone& tone, double increment) {
+    if (ts.life <= 0) return;
+    --ts.life;
+    if (ts.life <= 0) return;
+    --ts.onCount;
+    ts.position += increment;
+    // Bad tunings make positions no sample can be read at: the tone ends.
+    if (!(ts.position >= 0 && ts.position < 1e300)) {
+        ts.life = 0;
+        return;
+    }
+    if (ts.position >= tone.body) {
+        if (ts.voiceFlags & znmlVoiceLoop) {
+            ts.position -= tone.body;
+            if (ts.position >= tone.body) ts.position = 0;
+        } else {
+            ts.life = 0;
+            return;
         }
     }
-    ring[0][ringPosition] = znmlSat32(sum[0]);
-    ring[1][ringPosition] = znmlSat32(sum[1]);
+    if (ts.onCount == 0 && tone.envelopeLength) {
+        ts.releaseStart = ts.envelopeVolume;
+        ts.envelopeCounter = 0;
+    }
 }
 
-void znmlUnit::advanceTones(float pitch) {
-    for (int i = 0; i < toneCount; ++i) {
-        znmlToneState& ts = tones[i];
-        if (ts.life <= 0) continue;
-        --ts.life;
-        if (ts.life <= 0) continue;
-        --ts.onCount;
-        const znmlTone& tone = *ts.tone;
-        ts.position += double(ts.step) * tuning * pitch;
-        // Bad tunings make positions no sample can be read at: the tone ends.
-        if (!(ts.position >= 0 && ts.position < 1e300)) {
-            ts.life = 0;
-            continue;
-        }
-        if (ts.position >= tone.body) {
-            if (ts.voiceFlags & znmlVoiceLoop) {
-                ts.position -= tone.body;
-                if (ts.position >= tone.body) ts.position = 0;
-            } else {
-                ts.life = 0;
-                continue;
+// One tone state through a span, adding its samples to sums[channel][frame]. The loop works on a
+// copy of the state, which the compiler keeps in registers, and ends when the tone does.
+template <int Channels, bool Plain>
+void playTone(znmlToneState& state, const znmlUnit& u, const float* pitch, int32_t frames, int32_t smoothing,
+              int64_t (*sums)[znmlUnit::spanFrames]) {
+    znmlToneState ts = state;
+    const znmlTone& tone = *ts.tone;
+    const int16_t* samples = tone.samples.data();
+    const size_t sampleCount = tone.samples.size();
+    const bool envelope = tone.envelopeLength != 0;
+    const bool smoothEnd = (ts.voiceFlags & znmlVoiceSmoothEnd) != 0;
+    // The position moves by step x tuning x pitch, multiplied in that order.
+    const double stepTuning = double(ts.step) * u.tuning;
+    for (int32_t f = 0; f < frames && ts.life > 0; ++f) {
+        // The first frame's envelope step came before the span's events.
+        if (f > 0) stepToneEnvelope(ts, tone);
+
+        const int64_t frame = static_cast<int64_t>(ts.position);
+        if (frame >= 0 && size_t(frame) * 2 + 1 < sampleCount) {
+            int64_t s[2] = {samples[size_t(frame) * 2], samples[size_t(frame) * 2 + 1]};
+            if (Channels == 1) s[0] = (s[0] + s[1]) / 2;
+            const bool smooth = smoothEnd && ts.life < smoothing;
+            for (int k = 0; k < Channels; ++k) {
+                int64_t e = scaleSample<Plain>(s[k], u.velocity, u.volume, u.panVolume[k]);
+                if (envelope) e = e * ts.envelopeVolume / 128;
+                if (smooth) e = ts.life * e / smoothing;
+                sums[k][f] += e;
             }
         }
-        if (ts.onCount == 0 && tone.envelopeLength) {
-            ts.releaseStart = ts.envelopeVolume;
-            ts.envelopeCounter = 0;
+
+        advanceTone(ts, tone, stepTuning * pitch[f]);
+    }
+    state = ts;
+}
+} // namespace
+
+void znmlUnit::stepEnvelope() {
+    for (int i = 0; i < toneCount; ++i) stepToneEnvelope(tones[i], *tones[i].tone);
+}
+
+// The key of every frame after its glide step, as the pitch the tones move by in that frame.
+void znmlUnit::moveKeys(const znmlMixContext& mix, int32_t frames, float* pitch) {
+    for (int32_t f = 0; f < frames; ++f) {
+        if (glideLength > 0 && glideDelta != 0) {
+            if (glideCounter < glideLength) {
+                ++glideCounter;
+                keyNow =
+                    znmlTrunc64(double(glideCounter) * double(glideDelta) / glideLength + double(keyStart));
+            }
+            if (glideCounter >= glideLength) {
+                keyStart += glideDelta;
+                glideDelta = 0;
+                keyNow = keyStart;
+            }
+        } else {
+            keyNow = keyStart + glideDelta;
         }
+        pitch[f] = mix.pitch->forKey(keyNow) * mix.rateFactor;
+    }
+}
+
+void znmlUnit::renderSpan(const znmlMixContext& mix, int32_t ringPosition, int32_t frames,
+                          int64_t (*groupSums)[spanFrames]) {
+    // Keys do not depend on the tones: all the span's pitches first.
+    float pitch[spanFrames];
+    moveKeys(mix, frames, pitch);
+
+    int64_t sums[2][spanFrames];
+    std::memset(sums, 0, sizeof sums);
+    const bool fast = plain(velocity) && plain(volume) && plain(panVolume[0]) && plain(panVolume[1]);
+    for (int i = 0; i < toneCount; ++i) {
+        if (tones[i].life <= 0) continue;
+        if (mix.channels == 1)
+            fast ? playTone<1, true>(tones[i], *this, pitch, frames, mix.smoothing, sums)
+                 : playTone<1, false>(tones[i], *this, pitch, frames, mix.smoothing, sums);
+        else
+            fast ? playTone<2, true>(tones[i], *this, pitch, frames, mix.smoothing, sums)
+                 : playTone<2, false>(tones[i], *this, pitch, frames, mix.smoothing, sums);
+    }
+
+    // Each frame is written into the ring before the delayed slot is read, so a slot is read before
+    // the frame 64 later overwrites it, whatever the span's length.
+    int64_t* left = groupSums[0];
+    int64_t* right = groupSums[1];
+    const int32_t delayLeft = panDelay[0], delayRight = panDelay[1];
+    for (int32_t f = 0; f < frames; ++f) {
+        const int32_t slot = (ringPosition + f) & 63;
+        ring[0][slot] = znmlSat32(sums[0][f]);
+        ring[1][slot] = znmlSat32(sums[1][f]);
+        left[f] += ring[0][(slot - delayLeft) & 63];
+        right[f] += ring[1][(slot - delayRight) & 63];
     }
 }
 
@@ -372,11 +435,89 @@ void znmlService::applyEvent(const znmlEvent& e, int64_t clock) {
     }
 }
 
-bool znmlService::renderFrame(int32_t* out) {
-    if (!initialised_) return false;
+int64_t znmlService::clockAt(int64_t sample) const {
+    return znmlTrunc64(double(sample) / samplesPerClock_);
+}
+
+// Frames from the position on (at most `frames`) that can be rendered as one span: no event falls due
+// after its first frame, and the end and the end of a fade-out can only come with its last.
+int32_t znmlService::spanLength(int32_t frames) const {
+    int32_t n = std::min(frames, znmlUnit::spanFrames);
+    // The frame that reaches the end sample ends the span (with a position past it, the first).
+    if (position_ >= endSample_)
+        n = 1;
+    else if (position_ > endSample_ - n)
+        n = static_cast<int32_t>(endSample_ - position_);
+    // A fade-out ends playback with the frame that finds its counter at 0.
+    if (fadeDirection_ < 0)
+        n = static_cast<int32_t>(std::min<int64_t>(n, std::max(fadeCounter_, 0) + int64_t(1)));
+    if (currentEvent_ != znmlEvelist::none) {
+        const int32_t next = events_->at(currentEvent_).clock;
+        for (int32_t f = 1; f < n; ++f)
+            if (clockAt(position_ + f) >= next) {
+                n = f;
+                break;
+            }
+    }
+    return n;
+}
+
+// Turns the span's group sums into output frames through overdrives, delays, fade and master volume;
+// false when a fade-out has run down with the last frame.
+bool znmlService::outputSpan(int32_t* out, int32_t frames) {
+    const auto* sums = reinterpret_cast<const int64_t(*)[2][znmlUnit::spanFrames]>(groupSums_);
+    for (int32_t f = 0; f < frames; ++f) {
+        for (int k = 0; k < channels_; ++k) {
+            int64_t groups[groupCount];
+            for (int g = 0; g < groupCount; ++g) groups[g] = sums[g][k][f];
+            for (int i = 0; i < overDriveCount_; ++i) {
+                const znmlOverDrive& od = *overDrives_[i];
+                if (!od.on) continue;
+                int64_t v = std::clamp<int64_t>(groups[od.group], -od.clip, od.clip);
+                groups[od.group] = znmlTrunc64(double(v) * od.amplification);
+            }
+            for (int i = 0; i < delayCount_; ++i) {
+                znmlDelay& d = *delays_[i];
+                if (!d.length) continue;
+                int32_t& slot = d.buffers[k][d.index];
+                groups[d.group] += int64_t(slot) * d.rateInt / 100;
+                groups[d.group] = znmlSat32(groups[d.group]);
+                slot = static_cast<int32_t>(groups[d.group]);
+            }
+            int64_t sample = 0;
+            for (int g = 0; g < groupCount; ++g) sample += groups[g];
+            if (fadeDirection_ != 0)
+                sample = fadeLength_ > 0 ? znmlSat32(sample) * int64_t(fadeCounter_ >> 8) / fadeLength_ : 0;
+            double scaled = double(sample) * masterVolume_;
+            if (!(scaled == scaled)) scaled = 0;
+            scaled = std::clamp(scaled, double(-clipLimit_), double(clipLimit_));
+            out[f * channels_ + k] = static_cast<int32_t>(scaled);
+        }
+
+        for (int i = 0; i < delayCount_; ++i) {
+            znmlDelay& d = *delays_[i];
+            if (d.length && ++d.index >= d.length) d.index = 0;
+        }
+
+        if (fadeDirection_ < 0) {
+            if (fadeCounter_ <= 0) return false;
+            --fadeCounter_;
+        } else if (fadeDirection_ > 0) {
+            if (++fadeCounter_ >= (fadeLength_ << 8)) fadeDirection_ = 0;
+        }
+    }
+    return true;
+}
+
+// A span takes each frame's steps in the same order as frames one by one would: envelopes, due
+// events, mixing into the pan rings, groups and effects, then keys and tones move on. Only the
+// first frame can have events, so every unit renders its whole span in one loop.
+int32_t znmlService::renderSpan(int32_t* out, int32_t frames, bool& more) {
+    more = false;
+    if (!initialised_ || frames <= 0) return 0;
     for (int i = 0; i < unitCount_; ++i) units_[i]->stepEnvelope();
 
-    const int64_t clock = znmlTrunc64(double(position_) / samplesPerClock_);
+    const int64_t clock = clockAt(position_);
     while (currentEvent_ != znmlEvelist::none) {
         const znmlEvent& e = events_->at(currentEvent_);
         if (e.clock > clock) break;
@@ -384,79 +525,31 @@ bool znmlService::renderFrame(int32_t* out) {
         currentEvent_ = e.next;
     }
 
-    for (int i = 0; i < unitCount_; ++i) units_[i]->mixTones(ringPosition_, channels_, smoothing_);
+    const int32_t n = spanLength(frames);
+    auto* sums = reinterpret_cast<int64_t(*)[2][znmlUnit::spanFrames]>(groupSums_);
+    std::memset(groupSums_, 0, sizeof(int64_t) * groupSumCount);
+    const znmlMixContext mix{channels_, smoothing_, rateFactor_, pitch_};
+    for (int i = 0; i < unitCount_; ++i) units_[i]->renderSpan(mix, ringPosition_, n, sums[units_[i]->group]);
+    const bool faded = !outputSpan(out, n);
 
-    for (int k = 0; k < channels_; ++k) {
-        int64_t* groups = groupSums_;
-        for (int g = 0; g < groupCount; ++g) groups[g] = 0;
-        for (int i = 0; i < unitCount_; ++i) {
-            const znmlUnit& u = *units_[i];
-            groups[u.group] += u.ring[k][(ringPosition_ - u.panDelay[k]) & 63];
-        }
-        for (int i = 0; i < overDriveCount_; ++i) {
-            const znmlOverDrive& od = *overDrives_[i];
-            if (!od.on) continue;
-            int64_t v = std::clamp<int64_t>(groups[od.group], -od.clip, od.clip);
-            groups[od.group] = znmlTrunc64(double(v) * od.amplification);
-        }
-        for (int i = 0; i < delayCount_; ++i) {
-            znmlDelay& d = *delays_[i];
-            if (!d.length) continue;
-            int32_t& slot = d.buffers[k][d.index];
-            groups[d.group] += int64_t(slot) * d.rateInt / 100;
-            groups[d.group] = znmlSat32(groups[d.group]);
-            slot = static_cast<int32_t>(groups[d.group]);
-        }
-        int64_t sample = 0;
-        for (int g = 0; g < groupCount; ++g) sample += groups[g];
-        if (fadeDirection_ != 0)
-            sample = fadeLength_ > 0 ? znmlSat32(sample) * int64_t(fadeCounter_ >> 8) / fadeLength_ : 0;
-        double scaled = double(sample) * masterVolume_;
-        if (!(scaled == scaled)) scaled = 0;
-        scaled = std::clamp(scaled, double(-clipLimit_), double(clipLimit_));
-        out[k] = static_cast<int32_t>(scaled);
+    position_ += n;
+    ringPosition_ = (ringPosition_ + n) & 63;
+    if (faded) return n;
+    more = true;
+    if (position_ < endSample_) return n;
+    if (!loop_) {
+        more = false;
+        return n;
     }
-
-    ++position_;
-    ringPosition_ = (ringPosition_ + 1) & 63;
-
-    for (int i = 0; i < unitCount_; ++i) {
-        znmlUnit& u = *units_[i];
-        if (u.glideLength > 0 && u.glideDelta != 0) {
-            if (u.glideCounter < u.glideLength) {
-                ++u.glideCounter;
-                u.keyNow = znmlTrunc64(double(u.glideCounter) * double(u.glideDelta) / u.glideLength +
-                                       double(u.keyStart));
-            }
-            if (u.glideCounter >= u.glideLength) {
-                u.keyStart += u.glideDelta;
-                u.glideDelta = 0;
-                u.keyNow = u.keyStart;
-            }
-        } else {
-            u.keyNow = u.keyStart + u.glideDelta;
-        }
-        u.advanceTones(pitch_->forKey(u.keyNow) * rateFactor_);
-    }
-
-    for (int i = 0; i < delayCount_; ++i) {
-        znmlDelay& d = *delays_[i];
-        if (d.length && ++d.index >= d.length) d.index = 0;
-    }
-
-    if (fadeDirection_ < 0) {
-        if (fadeCounter_ <= 0) return false;
-        --fadeCounter_;
-    } else if (fadeDirection_ > 0) {
-        if (++fadeCounter_ >= (fadeLength_ << 8)) fadeDirection_ = 0;
-    }
-
-    if (position_ < endSample_) return true;
-    if (!loop_) return false;
     position_ = repeatSample_;
     currentEvent_ = events_->head();
     resetUnits();
-    return true;
+    return n;
+}
+
+bool znmlService::renderFrame(int32_t* out) {
+    bool more = false;
+    return renderSpan(out, 1, more) == 1 && more;
 }
 
 bool znmlService::render(void* destination, int32_t bytes) {
@@ -465,13 +558,15 @@ bool znmlService::render(void* destination, int32_t bytes) {
     if (!destination && bytes) return false;
     auto* out = static_cast<int16_t*>(destination);
     const int32_t frames = bytes / frameBytes_;
-    for (int32_t f = 0; f < frames; ++f) {
-        int32_t v[2] = {0, 0};
-        const bool more = renderFrame(v);
-        for (int k = 0; k < channels_; ++k) out[f * channels_ + k] = static_cast<int16_t>(v[k]);
+    int32_t span[znmlUnit::spanFrames * 2];
+    for (int32_t f = 0; f < frames;) {
+        bool more = false;
+        const int32_t n = renderSpan(span, std::min(frames - f, znmlUnit::spanFrames), more);
+        for (int32_t i = 0; i < n * channels_; ++i) out[f * channels_ + i] = static_cast<int16_t>(span[i]);
+        f += n;
         if (!more) {
             stopped_ = true;
-            std::memset(out + (f + 1) * channels_, 0, size_t(frames - f - 1) * frameBytes_);
+            std::memset(out + f * channels_, 0, size_t(frames - f) * frameBytes_);
             break;
         }
     }

@@ -32,7 +32,7 @@ int znmlService::init() {
         if (!overDrives_[i]) return fail(znmlErrMemory);
         overDrives_[i]->io = io;
     }
-    groupSums_ = new (std::nothrow) int64_t[groupCount]{};
+    groupSums_ = new (std::nothrow) int64_t[groupSumCount]{};
     pitch_ = new (std::nothrow) znmlPulse_Frequency;
     if (!groupSums_ || !pitch_ || !pitch_->init()) return fail(znmlErrBuffers);
     pitch_->io = io;

@@ -52,6 +52,14 @@ struct znmlToneState {
     uint32_t voiceFlags = 0;
 };
 
+// What a unit's frames need from the service while it renders them.
+struct znmlMixContext {
+    int32_t channels = 2;
+    int32_t smoothing = 0; // samples of the smooth end
+    float rateFactor = 1.0f;
+    const znmlPulse_Frequency* pitch = nullptr;
+};
+
 class znmlUnit : public znmlData {
 public:
     char name[17] = "no name";
@@ -68,10 +76,21 @@ public:
     int32_t toneCount = 0; // tone states of the bound woice
     znmlToneState tones[znmlWoice::maxVoices];
 
+    // Frames rendered at most in one go: between two looks at the event list.
+    static constexpr int32_t spanFrames = 64;
+
+    // One envelope step of every tone state (the step of a span's first frame, before its events).
     void stepEnvelope();
-    void mixTones(int32_t ringPosition, int32_t channels, int32_t smoothing);
-    void advanceTones(float pitch);
+    // Renders `frames` (1..spanFrames) frames from ring slot `ringPosition` on: each frame mixes the
+    // tones into the pan ring and adds the pan-delayed ring values to groupSums[channel][frame] (the
+    // rows of this unit's group), then moves the key and the tones on; the envelopes step before
+    // every frame but the first.
+    void renderSpan(const znmlMixContext& mix, int32_t ringPosition, int32_t frames,
+                    int64_t (*groupSums)[spanFrames]);
     void setPanTime(int32_t value, int32_t rate);
+
+private:
+    void moveKeys(const znmlMixContext& mix, int32_t frames, float* pitch);
 };
 
 class znmlDelay : public znmlData {
@@ -109,6 +128,8 @@ struct znmlPrepare {
 class znmlService : public znmlData {
 public:
     static constexpr int maxDelays = 4, maxOverDrives = 2, maxWoices = 100, maxUnits = 50, groupCount = 7;
+    // Group sums of one span: [group][channel][frame].
+    static constexpr int groupSumCount = 2 * groupCount * znmlUnit::spanFrames;
 
     znmlService();
     ~znmlService() override;
@@ -130,6 +151,10 @@ public:
 
     // One frame into out[channels]; false when playback has ended.
     bool renderFrame(int32_t* out);
+    // Up to `frames` frames (1..spanFrames) into out[frame * channels + channel], stopping before
+    // the next event's frame, at the end and at the end of a fade-out; gives the frames rendered,
+    // `more` false when playback has ended with the last of them.
+    int32_t renderSpan(int32_t* out, int32_t frames, bool& more);
 
     // What the loaded project holds, for tools and tests.
     bool initialised() const { return initialised_; }
@@ -186,6 +211,9 @@ private:
     void clearEffectBuffers();
     void applyEvent(const znmlEvent& e, int64_t clock);
     int64_t clockToSample(double clocks) const;
+    int64_t clockAt(int64_t sample) const;
+    int32_t spanLength(int32_t frames) const;
+    bool outputSpan(int32_t* out, int32_t frames);
 
     bool initialised_ = false;
     bool loaded_ = false;
@@ -202,7 +230,7 @@ private:
     znmlOverDrive** overDrives_ = nullptr;
     znmlWoice** woices_ = nullptr;
     znmlUnit** units_ = nullptr;
-    int64_t* groupSums_ = nullptr;
+    int64_t* groupSums_ = nullptr; // groupSumCount values
     int32_t delayCount_ = 0, overDriveCount_ = 0, woiceCount_ = 0, unitCount_ = 0;
 
     // Playback.
