@@ -341,7 +341,7 @@ int znmlWoice::buildTones(const znmlPulse_NoiseBuilder* builder, int64_t& budget
     return code;
 }
 
-int znmlWoice::buildEnvelopes(int32_t rate) {
+int znmlWoice::buildEnvelopes(int32_t rate, int64_t* budget) {
     for (int i = 0; i < voiceCount; ++i) {
         znmlVoiceUnit& v = voices[i];
         znmlTone& tone = tones[i];
@@ -372,29 +372,46 @@ int znmlWoice::buildEnvelopes(int32_t rate) {
             int64_t length = exact < 1.0                         ? 1
                              : exact > double(maxEnvelopeLength) ? maxEnvelopeLength
                                                                  : sumX * rate / fps;
+            if (budget) length = std::min(length, *budget);
             if (length < 1) length = 1;
+            if (budget) *budget -= length;
             if (!tone.envelope.alloc(static_cast<size_t>(length))) {
                 for (auto& t : tones) t.clearEnvelope();
                 return znmlErrMemory;
             }
             tone.envelopeLength = static_cast<int32_t>(length);
+            // Entry p lies on the line from the last point at or before p to the next one. Between two
+            // points the set of passed points stays the same, so each stretch is one line, and a
+            // stretch whose ends are equal is one value.
+            uint8_t* table = tone.envelope.data();
             int64_t prevPos = 0, prevY = 0;
             size_t next = 0;
-            for (int64_t p = 0; p < length; ++p) {
+            int64_t p = 0;
+            while (p < length) {
                 while (next < kept && marks[next].position <= p) {
                     prevPos = marks[next].position;
                     prevY = marks[next].y;
                     ++next;
                 }
-                int64_t y = prevY;
-                if (next < kept) {
-                    // Far-apart points of extreme levels pass 64 bits in the product.
-                    const __int128 span = __int128(marks[next].position) - prevPos;
-                    if (span > 0)
-                        y = static_cast<int64_t>(prevY +
-                                                 __int128(marks[next].y - prevY) * (p - prevPos) / span);
+                if (next == kept) {
+                    std::memset(table + p, static_cast<uint8_t>(prevY), static_cast<size_t>(length - p));
+                    break;
                 }
-                tone.envelope[static_cast<size_t>(p)] = static_cast<uint8_t>(y);
+                const int64_t end = std::min(length, marks[next].position);
+                const int64_t dy = marks[next].y - prevY; // within 33 bits
+                const __int128 span = __int128(marks[next].position) - prevPos;
+                // Far-apart points of extreme levels pass 64 bits in the product; near ones do not.
+                const bool narrow = end - prevPos < (int64_t(1) << 30);
+                auto line = [&](int64_t at) -> int64_t {
+                    if (narrow) return prevY + dy * (at - prevPos) / static_cast<int64_t>(span);
+                    return prevY + static_cast<int64_t>(__int128(dy) * (at - prevPos) / span);
+                };
+                if (line(p) == line(end - 1)) {
+                    std::memset(table + p, static_cast<uint8_t>(line(p)), static_cast<size_t>(end - p));
+                    p = end;
+                    continue;
+                }
+                for (; p < end; ++p) table[p] = static_cast<uint8_t>(line(p));
             }
         }
         if (v.tailCount > 0 && !v.envelope.empty()) {

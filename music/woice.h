@@ -64,8 +64,9 @@ class znmlWoice : public znmlData {
 public:
     static constexpr int maxVoices = 2;
     static constexpr int oscillatorFrames = 400;
-    // Envelope tables longer than this hold their last value (about 95 s at 44100 Hz).
-    static constexpr int64_t maxEnvelopeLength = int64_t(1) << 22;
+    // Envelope tables longer than this hold their last value (about 24 s at 44100 Hz): a project
+    // of 100 two-voice woices stays within 200 MB of tables.
+    static constexpr int64_t maxEnvelopeLength = int64_t(1) << 20;
 
     char name[17] = {};
     int32_t nameLength = 0;
@@ -93,7 +94,9 @@ public:
 
     // Builds every tone at 44100 Hz; `budget` is the frames the project may still make and shrinks.
     int buildTones(const znmlPulse_NoiseBuilder* builder, int64_t& budget);
-    int buildEnvelopes(int32_t rate);
+    // `budget`, when given, is the table entries the project may still make and shrinks; a table
+    // is cut to what is left (at least one entry) and holds its last value beyond.
+    int buildEnvelopes(int32_t rate, int64_t* budget = nullptr);
     void renderOscillator(int index);
     void freeTones();
 };

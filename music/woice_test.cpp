@@ -110,7 +110,34 @@ TEST_F(Tones, FarApartExtremeEnvelopePointsInterpolateExactly) {
     // y = -2^31 + (2^32 - 1) x (p + 473520144384) / 947040288327, kept as a byte.
     EXPECT_EQ(t.envelope[0], 0);
     EXPECT_EQ(t.envelope[1000], 5);
-    EXPECT_EQ(t.envelope[znmlWoice::maxEnvelopeLength - 1], 78); // 19022
+    EXPECT_EQ(t.envelope[znmlWoice::maxEnvelopeLength - 1], 147); // 4755
+}
+
+TEST(Envelope, ASharedBudgetCutsTablesThatHoldTheirLastValue) {
+    // Two voices rising from 0 to 100 over 1000 samples each; room for 1500 entries in all.
+    znmlWoice w;
+    ASSERT_TRUE(w.allocVoices(2));
+    for (int i = 0; i < 2; ++i) {
+        znmlVoiceUnit& v = w.voices[i];
+        v.envelopeFps = 441;
+        v.headCount = 1;
+        v.tailCount = 1;
+        ASSERT_TRUE(v.envelope.alloc(2));
+        v.envelope[0] = {10, 100};
+        v.envelope[1] = {5, 0};
+    }
+    int64_t budget = 1500;
+    ASSERT_EQ(w.buildEnvelopes(44100, &budget), znmlOk);
+    EXPECT_EQ(w.tones[0].envelopeLength, 1000);
+    EXPECT_EQ(w.tones[1].envelopeLength, 500);
+    EXPECT_EQ(w.tones[1].envelope[499], 100 * 499 / 1000);
+    EXPECT_EQ(w.tones[1].release, 500);
+    EXPECT_EQ(budget, 0);
+    // Without a budget every table is whole; an empty budget still leaves one entry.
+    ASSERT_EQ(w.buildEnvelopes(44100), znmlOk);
+    EXPECT_EQ(w.tones[1].envelopeLength, 1000);
+    ASSERT_EQ(w.buildEnvelopes(44100, &budget), znmlOk);
+    EXPECT_EQ(w.tones[0].envelopeLength, 1);
 }
 
 // ---- pitch table ----
