@@ -213,7 +213,8 @@ int znmlService::readProject(void* stream) {
     events_->clearAll();
     code = readChunks(stream);
     if (code != znmlOk) return code;
-    if (version_ >= 5) events_->linkLinear();
+    // Events of unit chunks and "evenUNIT" join the list here; version 5 plays in file order.
+    if (!(version_ >= 5 ? events_->linkLinear() : events_->settle())) return znmlErrMemory;
     if (version_ <= 3) {
         if ((code = fixOldWoiceKeys()) != znmlOk) return code;
         if ((code = fixOldTuning()) != znmlOk) return code;
@@ -405,11 +406,9 @@ int znmlService::readUnit(void* stream, bool old) {
         if (!addUnit(u)) return znmlErrMemory;
     }
     const uint8_t index = static_cast<uint8_t>(unitCount_ - 1);
-    events_->clearHint();
     if (!events_->insert(0, index, znmlEventGroup, group < 6 ? group : 6) ||
         !events_->insert(0, index, znmlEventWoice, index))
         return znmlErrMemory;
-    events_->clearHint();
     return znmlOk;
 }
 
@@ -445,7 +444,6 @@ int znmlService::readUnitEvents(void* stream, bool old) {
         if (old && (h.kind == znmlEventNoteOn || h.kind == znmlEventPortamento))
             clock = addClock(clock, static_cast<uint32_t>(value));
     }
-    events_->clearHint();
     return znmlOk;
 }
 

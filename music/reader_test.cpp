@@ -326,14 +326,15 @@ TEST_F(Reader, ALaterEventOfTheSameUnitAndKindReplacesTheEarlier) {
     EXPECT_EQ(service.events().count(), 3);
 }
 
-TEST(Evelist, HintIsNotUsedPastTheNewClock) {
+TEST(Evelist, AClockThatGoesDownIsStillPlacedInOrder) {
     znmlEvelist ev;
     ASSERT_TRUE(ev.alloc(4));
     ASSERT_TRUE(ev.insert(0, 0, 1, 1));
     ASSERT_TRUE(ev.insert(1000, 0, 1, 2));
-    ASSERT_TRUE(ev.insert(500, 0, 1, 3)); // the hint is at 1000
+    ASSERT_TRUE(ev.insert(500, 0, 1, 3)); // below the event before it
     ASSERT_TRUE(ev.insert(1000, 0, 12, 4));
     ASSERT_TRUE(ev.insert(1000, 1, 1, 5)); // the store grows past its reservation
+    ASSERT_TRUE(ev.settle());
     std::vector<int> values;
     int last = -1;
     for (int32_t i = ev.head(); i != znmlEvelist::none; i = ev.at(i).next) {

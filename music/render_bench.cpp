@@ -85,8 +85,7 @@ void BM_RenderStress50Units(benchmark::State& state) {
     renderTune(state, stressTune());
 }
 
-void BM_ReadAndBuildDemoTune(benchmark::State& state) {
-    const zmw::Bytes bytes = zmw::writeProject(zmw::demoTune(), 5);
+void readAndBuild(benchmark::State& state, const zmw::Bytes& bytes) {
     znmlService service;
     service.init();
     service.setOutputFormat(2, 44100);
@@ -97,15 +96,41 @@ void BM_ReadAndBuildDemoTune(benchmark::State& state) {
     }
 }
 
+void BM_ReadAndBuildDemoTune(benchmark::State& state) {
+    readAndBuild(state, zmw::writeProject(zmw::demoTune(), 5));
+}
+
 void BM_ReadAndBuildStress(benchmark::State& state) {
-    const zmw::Bytes bytes = zmw::writeProject(stressTune(), 5);
+    readAndBuild(state, zmw::writeProject(stressTune(), 5));
+}
+
+// 200000 events of one unit in order, then 20000 of another whose clocks jump back and forth
+// across the middle of them: the cost of placing events that arrive out of order.
+void BM_ReadOutOfOrderEvents(benchmark::State& state) {
+    const int inOrder = 200000, jumping = 20000;
+    zmw::Writer w;
+    w.raw("ZMTUNE--20060930", 16);
+    w.u16(0), w.u16(0);
+    zmw::Writer a;
+    a.u16(0), a.u16(4), a.u16(2), a.u16(0), a.i32(inOrder);
+    for (int i = 0; i < inOrder; ++i) a.varint(1), a.varint(100);
+    w.chunk("evenUNIT", a.out);
+    zmw::Writer b;
+    b.u16(1), b.u16(4), b.u16(2), b.u16(0), b.i32(jumping);
+    int32_t clock = 0;
+    for (int i = 0; i < jumping; ++i) {
+        const int32_t to = (i % 2 ? inOrder / 4 : inOrder / 2) + i;
+        b.varint(static_cast<uint32_t>(to - clock)), b.varint(100);
+        clock = to;
+    }
+    w.chunk("evenUNIT", b.out);
+    w.raw("znmeloND", 8);
     znmlService service;
     service.init();
-    service.setOutputFormat(2, 44100);
     for (auto _ : state) {
         znStream s;
-        s.openMemory(bytes.data(), static_cast<int32_t>(bytes.size()));
-        if (service.read(&s) != znmlOk || service.buildTones() != znmlOk) state.SkipWithError("load failed");
+        s.openMemory(w.out.data(), static_cast<int32_t>(w.out.size()));
+        if (service.read(&s) != znmlOk) state.SkipWithError("read failed");
     }
 }
 
@@ -137,5 +162,6 @@ BENCHMARK(BM_RenderDemoTune)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderStress50Units)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndBuildDemoTune)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndBuildStress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOutOfOrderEvents)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoiseBuildOneSecondFourUnits)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
