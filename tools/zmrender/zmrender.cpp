@@ -100,9 +100,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zmrender: %s: playback could not be prepared\n", inPath);
             return 1;
         }
+        // A song may last far longer than anyone listens (or a WAV file can hold): ten minutes are kept.
+        const size_t limit = static_cast<size_t>(rate) * 600 * channels;
         std::vector<int16_t> block(4096 * channels);
-        while (!service.isStopped() && service.render(block.data(), static_cast<int32_t>(block.size() * 2)))
+        while (!service.isStopped() && service.render(block.data(), static_cast<int32_t>(block.size() * 2))) {
             samples.insert(samples.end(), block.begin(), block.end());
+            if (samples.size() >= limit) {
+                std::fprintf(stderr, "zmrender: %s: stopped after ten minutes of sound\n", inPath);
+                samples.resize(limit);
+                break;
+            }
+        }
         // Drop the zeros after the end inside the last block.
         const size_t total = static_cast<size_t>(service.endSample() - 0) * channels;
         if (samples.size() > total && total > 0) samples.resize(total);
