@@ -65,9 +65,14 @@ int znmlService::buildTones() {
 }
 
 // ---- units ----
+//
+// Every frame takes these steps for each sounding tone state: its envelope step, its mix and its
+// advance (life, on count, position, release start). The envelope and life steps depend on counters
+// only and the position steps on the position only, so a unit renders a span tone by tone in three
+// passes: the position pass finds the sample each frame reads and the frame where the tone ends, the
+// envelope pass the envelope volume of each of those frames, and the mix pass scales and adds them.
 
 namespace {
-// A frame's steps for one tone state, in the order the frame takes them: envelope, mix, advance.
 
 inline void stepToneEnvelope(znmlToneState& ts, const znmlTone& tone) {
     if (ts.life <= 0 || !tone.envelopeLength) return;
@@ -83,6 +88,86 @@ inline void stepToneEnvelope(znmlToneState& ts, const znmlTone& tone) {
     }
 }
 
+// What one tone state sounds in each frame of a span.
+struct ToneFrames {
+    int32_t samples[2][znmlUnit::spanFrames]; // the sample read (mono: in [0] only)
+    int32_t envelope[znmlUnit::spanFrames];   // the envelope volume, 0..255
+    int32_t count = 0;                        // frames the tone sounds in
+    int32_t smoothFrom = 0;                   // the first of them with a smoothed end
+};
+
+// The position pass over up to `frames` frames: the sample of each frame, then the position moved by
+// step x tuning x pitch (multiplied in that order), wrapped at the body's end when looping. Stops with
+// the tone's last frame of life (which does not move), or when the position ends the tone (`ended`).
+template <int Channels>
+int32_t walkPosition(znmlToneState& ts, double stepTuning, const float* pitch, int32_t frames,
+                     ToneFrames& out, bool& ended) {
+    const znmlTone& tone = *ts.tone;
+    const int16_t* samples = tone.samples.data();
+    // A position outside the samples reads nothing (negative ones too, as size_t).
+    const size_t sampleFrames = tone.samples.size() / 2;
+    const double body = tone.body;
+    const bool loop = (ts.voiceFlags & znmlVoiceLoop) != 0;
+    const int64_t life = ts.life;
+    double position = ts.position;
+    ended = false;
+    int32_t f = 0;
+    while (f < frames) {
+        const int64_t frame = static_cast<int64_t>(position);
+        int32_t s[2] = {0, 0};
+        if (size_t(frame) < sampleFrames) {
+            s[0] = samples[size_t(frame) * 2];
+            s[1] = samples[size_t(frame) * 2 + 1];
+        }
+        if (Channels == 1) {
+            out.samples[0][f] = (s[0] + s[1]) / 2;
+        } else {
+            out.samples[0][f] = s[0];
+            out.samples[1][f] = s[1];
+        }
+        if (++f >= life) break;
+        position += stepTuning * pitch[f - 1];
+        // Bad tunings make positions no sample can be read at: the tone ends.
+        if (!(position >= 0 && position < 1e300)) {
+            ended = true;
+            break;
+        }
+        if (position >= body) {
+            if (!loop) {
+                ended = true;
+                break;
+            }
+            position -= body;
+            if (position >= body) position = 0;
+        }
+    }
+    ts.position = position;
+    return f;
+}
+
+// The envelope pass over the `count` frames of the position pass, with the counters each frame's
+// advance keeps: life, on count and, when the on count runs out, the release start.
+void walkEnvelope(znmlToneState& ts, int32_t count, bool ended, int32_t* envelope) {
+    const znmlTone& tone = *ts.tone;
+    const bool hasEnvelope = tone.envelopeLength != 0;
+    for (int32_t f = 0; f < count; ++f) {
+        // The first frame's envelope step came before the span's events.
+        if (f > 0) stepToneEnvelope(ts, tone);
+        // Without an envelope the mix takes 128, which x / 128 leaves as it is.
+        envelope[f] = hasEnvelope ? ts.envelopeVolume : 128;
+        if (--ts.life <= 0) break;
+        --ts.onCount;
+        if (ended && f == count - 1) {
+            ts.life = 0;
+            break;
+        }
+        if (ts.onCount == 0 && hasEnvelope) {
+            ts.releaseStart = ts.envelopeVolume;
+            ts.envelopeCounter = 0;
+        }
+    }
+}
+
 // Within this bound velocity, volume and pan volume cannot overflow the 64-bit chain, so the
 // saturating steps are not needed.
 constexpr int32_t plainBound = 4096;
@@ -90,74 +175,74 @@ bool plain(int32_t v) {
     return v >= -plainBound && v <= plainBound;
 }
 
-template <bool Plain> inline int64_t scaleSample(int64_t s, int32_t velocity, int32_t volume, int32_t pan) {
-    if (Plain) return s * velocity / 128 * volume / 128 * pan / 64;
-    // Every step is saturated to 32 bits so that no stored value can overflow the next.
-    int64_t e = znmlSat32(s * velocity / 128);
-    e = znmlSat32(e * volume / 128);
-    return znmlSat32(e * pan / 64);
+// A sample's mix is sample x velocity / 128 x volume / 128 x pan / 64 x envelope / 128, then over a
+// smoothed end x life / smoothing, every division truncating toward zero. With none of the factors
+// negative each step keeps the sign, so the chain may run on the magnitude; with small levels
+// (velocity and volume up to 2048, pan up to 128, envelope volumes never above 255) no step of it
+// reaches 2^32, so it runs in 32 bits, which the compiler can do for several frames at once.
+enum class Levels { small, plain, saturating };
+
+Levels levelsOf(const znmlUnit& u) {
+    auto within = [](int32_t v, int32_t bound) { return v >= 0 && v <= bound; };
+    if (within(u.velocity, 2048) && within(u.volume, 2048) && within(u.panVolume[0], 128) &&
+        within(u.panVolume[1], 128))
+        return Levels::small;
+    if (plain(u.velocity) && plain(u.volume) && plain(u.panVolume[0]) && plain(u.panVolume[1]))
+        return Levels::plain;
+    return Levels::saturating;
 }
 
-// `increment` is step x unit tuning x pitch of this frame.
-inline void advanceTone(znmlToneState& ts, const znmlTone& tone, double increment) {
-    if (ts.life <= 0) return;
-    --ts.life;
-    if (ts.life <= 0) return;
-    --ts.onCount;
-    ts.position += increment;
-    // Bad tunings make positions no sample can be read at: the tone ends.
-    if (!(ts.position >= 0 && ts.position < 1e300)) {
-        ts.life = 0;
-        return;
+// Frames [0, count) of one channel with small levels and no smoothed end.
+void mixSmall(const int32_t* samples, const int32_t* envelope, int32_t count, uint32_t velocity,
+              uint32_t volume, uint32_t pan, int64_t* sums) {
+    for (int32_t f = 0; f < count; ++f) {
+        const uint32_t sign = uint32_t(samples[f] >> 31);
+        uint32_t m = (uint32_t(samples[f]) ^ sign) - sign;
+        m = m * velocity >> 7;
+        m = m * volume >> 7;
+        m = m * pan >> 6;
+        m = m * uint32_t(envelope[f]) >> 7;
+        sums[f] += int32_t((m ^ sign) - sign);
     }
-    if (ts.position >= tone.body) {
-        if (ts.voiceFlags & znmlVoiceLoop) {
-            ts.position -= tone.body;
-            if (ts.position >= tone.body) ts.position = 0;
+}
+
+// Frames [from, count) of one channel, one by one in 64 bits; `life` is the tone's life in frame 0.
+template <bool Saturating>
+void mixFrames(const ToneFrames& t, int k, int32_t from, int32_t life, int32_t smoothing, int32_t velocity,
+               int32_t volume, int32_t pan, int64_t* sums) {
+    for (int32_t f = from; f < t.count; ++f) {
+        const int64_t s = t.samples[k][f];
+        int64_t e;
+        if (Saturating) {
+            // Every step is saturated to 32 bits so that no stored value can overflow the next.
+            e = znmlSat32(s * velocity / 128);
+            e = znmlSat32(e * volume / 128);
+            e = znmlSat32(e * pan / 64);
         } else {
-            ts.life = 0;
-            return;
+            e = s * velocity / 128 * volume / 128 * pan / 64;
         }
-    }
-    if (ts.onCount == 0 && tone.envelopeLength) {
-        ts.releaseStart = ts.envelopeVolume;
-        ts.envelopeCounter = 0;
+        e = e * t.envelope[f] / 128;
+        if (f >= t.smoothFrom) e = (life - f) * e / smoothing;
+        sums[f] += e;
     }
 }
 
-// One tone state through a span, adding its samples to sums[channel][frame]. The loop works on a
-// copy of the state, which the compiler keeps in registers, and ends when the tone does.
-template <int Channels, bool Plain>
-void playTone(znmlToneState& state, const znmlUnit& u, const float* pitch, int32_t frames, int32_t smoothing,
-              int64_t (*sums)[znmlUnit::spanFrames]) {
-    znmlToneState ts = state;
-    const znmlTone& tone = *ts.tone;
-    const int16_t* samples = tone.samples.data();
-    const size_t sampleCount = tone.samples.size();
-    const bool envelope = tone.envelopeLength != 0;
-    const bool smoothEnd = (ts.voiceFlags & znmlVoiceSmoothEnd) != 0;
-    // The position moves by step x tuning x pitch, multiplied in that order.
-    const double stepTuning = double(ts.step) * u.tuning;
-    for (int32_t f = 0; f < frames && ts.life > 0; ++f) {
-        // The first frame's envelope step came before the span's events.
-        if (f > 0) stepToneEnvelope(ts, tone);
-
-        const int64_t frame = static_cast<int64_t>(ts.position);
-        if (frame >= 0 && size_t(frame) * 2 + 1 < sampleCount) {
-            int64_t s[2] = {samples[size_t(frame) * 2], samples[size_t(frame) * 2 + 1]};
-            if (Channels == 1) s[0] = (s[0] + s[1]) / 2;
-            const bool smooth = smoothEnd && ts.life < smoothing;
-            for (int k = 0; k < Channels; ++k) {
-                int64_t e = scaleSample<Plain>(s[k], u.velocity, u.volume, u.panVolume[k]);
-                if (envelope) e = e * ts.envelopeVolume / 128;
-                if (smooth) e = ts.life * e / smoothing;
-                sums[k][f] += e;
-            }
+// The mix pass of one tone state.
+void mixTone(const ToneFrames& t, Levels levels, const znmlUnit& u, int32_t channels, int32_t life,
+             int32_t smoothing, int64_t (*sums)[znmlUnit::spanFrames]) {
+    for (int k = 0; k < channels; ++k) {
+        const int32_t pan = u.panVolume[k];
+        if (levels == Levels::saturating) {
+            mixFrames<true>(t, k, 0, life, smoothing, u.velocity, u.volume, pan, sums[k]);
+            continue;
         }
-
-        advanceTone(ts, tone, stepTuning * pitch[f]);
+        int32_t from = 0;
+        if (levels == Levels::small) {
+            mixSmall(t.samples[k], t.envelope, t.smoothFrom, u.velocity, u.volume, pan, sums[k]);
+            from = t.smoothFrom;
+        }
+        mixFrames<false>(t, k, from, life, smoothing, u.velocity, u.volume, pan, sums[k]);
     }
-    state = ts;
 }
 } // namespace
 
@@ -167,6 +252,12 @@ void znmlUnit::stepEnvelope() {
 
 // The key of every frame after its glide step, as the pitch the tones move by in that frame.
 void znmlUnit::moveKeys(const znmlMixContext& mix, int32_t frames, float* pitch) {
+    if (glideLength <= 0 || glideDelta == 0) {
+        // No glide: one key for the whole span.
+        keyNow = keyStart + glideDelta;
+        std::fill(pitch, pitch + frames, mix.pitch->forKey(keyNow) * mix.rateFactor);
+        return;
+    }
     for (int32_t f = 0; f < frames; ++f) {
         if (glideLength > 0 && glideDelta != 0) {
             if (glideCounter < glideLength) {
@@ -194,15 +285,23 @@ void znmlUnit::renderSpan(const znmlMixContext& mix, int32_t ringPosition, int32
 
     int64_t sums[2][spanFrames];
     std::memset(sums, 0, sizeof sums);
-    const bool fast = plain(velocity) && plain(volume) && plain(panVolume[0]) && plain(panVolume[1]);
+    const Levels levels = levelsOf(*this);
+    ToneFrames t;
     for (int i = 0; i < toneCount; ++i) {
-        if (tones[i].life <= 0) continue;
-        if (mix.channels == 1)
-            fast ? playTone<1, true>(tones[i], *this, pitch, frames, mix.smoothing, sums)
-                 : playTone<1, false>(tones[i], *this, pitch, frames, mix.smoothing, sums);
-        else
-            fast ? playTone<2, true>(tones[i], *this, pitch, frames, mix.smoothing, sums)
-                 : playTone<2, false>(tones[i], *this, pitch, frames, mix.smoothing, sums);
+        znmlToneState& ts = tones[i];
+        if (ts.life <= 0) continue;
+        const int32_t life = ts.life;
+        const double stepTuning = double(ts.step) * tuning;
+        bool ended = false;
+        t.count = mix.channels == 1 ? walkPosition<1>(ts, stepTuning, pitch, frames, t, ended)
+                                    : walkPosition<2>(ts, stepTuning, pitch, frames, t, ended);
+        walkEnvelope(ts, t.count, ended, t.envelope);
+        // Life falls by one a frame: the frames where it is below the smoothing length end the tone.
+        t.smoothFrom = t.count;
+        if (ts.voiceFlags & znmlVoiceSmoothEnd)
+            t.smoothFrom =
+                static_cast<int32_t>(std::clamp<int64_t>(int64_t(life) - mix.smoothing + 1, 0, t.count));
+        mixTone(t, levels, *this, mix.channels, life, mix.smoothing, sums);
     }
 
     // Each frame is written into the ring before the delayed slot is read, so a slot is read before
