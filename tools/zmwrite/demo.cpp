@@ -4,6 +4,7 @@
 #include "tools/zmwrite/demo.h"
 
 #include <cmath>
+#include <utility>
 
 namespace zmw {
 
@@ -84,28 +85,32 @@ Woice kickWoice() {
     return w;
 }
 
-Woice snareWoice() {
+// A noise woice that smooths its end.
+Woice noiseWoice(const char* name, int32_t samples, std::vector<NoiseUnit> units) {
     Woice w;
     w.kind = WoiceKind::noise;
-    w.name = "snare";
+    w.name = name;
     w.voiceFlags = 2;
-    w.noise.samples = 9000;
-    w.noise.units = {
-        NoiseUnit{{{0, 90}, {140, 0}}, {}, NoiseWave{8, false, 9000, 90, 0}, {}, {}},
-        NoiseUnit{
-            {{0, 80}, {50, 0}}, {}, NoiseWave{1, false, 190, 100, 0}, NoiseWave{1, false, 20, 30, 0}, {}}};
+    w.noise.samples = samples;
+    w.noise.units = std::move(units);
     return w;
 }
 
+Woice snareWoice() {
+    return noiseWoice(
+        "snare", 9000,
+        {NoiseUnit{{{0, 90}, {140, 0}}, {}, NoiseWave{8, false, 9000, 90, 0}, {}, {}},
+         NoiseUnit{
+             {{0, 80}, {50, 0}}, {}, NoiseWave{1, false, 190, 100, 0}, NoiseWave{1, false, 20, 30, 0}, {}}});
+}
+
 Woice hatWoice() {
-    Woice w;
-    w.kind = WoiceKind::noise;
-    w.name = "hat";
-    w.voiceFlags = 2;
-    w.noise.samples = 3500;
-    w.noise.units = {NoiseUnit{
-        {{0, 60}, {60, 0}}, -30, NoiseWave{8, false, 30000, 70, 0}, {}, NoiseWave{3, false, 3000, 100, 0}}};
-    return w;
+    return noiseWoice("hat", 3500,
+                      {NoiseUnit{{{0, 60}, {60, 0}},
+                                 -30,
+                                 NoiseWave{8, false, 30000, 70, 0},
+                                 {},
+                                 NoiseWave{3, false, 3000, 100, 0}}});
 }
 } // namespace
 

@@ -229,8 +229,10 @@ Bytes writeWav(const std::vector<int16_t>& samples, int channels, int rate) {
 
 Bytes writeWoiceChunk(const Woice& wo, bool oldPcmTag) {
     Writer b;
+    const char* tag = nullptr;
     switch (wo.kind) {
-    case WoiceKind::pcm: {
+    case WoiceKind::pcm:
+        tag = oldPcmTag ? "matePCM=" : "matePCM ";
         b.u16(0);
         b.u16(wo.basicKey);
         b.u32(wo.voiceFlags);
@@ -240,33 +242,28 @@ Bytes writeWoiceChunk(const Woice& wo, bool oldPcmTag) {
         b.f32(wo.tuning);
         b.u32(static_cast<uint32_t>(wo.data.size()));
         b.raw(wo.data);
-        Writer c;
-        c.chunk(oldPcmTag ? "matePCM=" : "matePCM ", b.out);
-        return c.out;
-    }
+        break;
     case WoiceKind::voice: {
+        tag = "mateZMV ";
         const Bytes file = writeVoice(wo.voice);
         b.u16(0);
         b.u16(0);
         b.f32(wo.tuning);
         b.u32(static_cast<uint32_t>(file.size()));
         b.raw(file);
-        Writer c;
-        c.chunk("mateZMV ", b.out);
-        return c.out;
+        break;
     }
-    case WoiceKind::noise: {
+    case WoiceKind::noise:
+        tag = "mateZMN ";
         b.u16(0);
         b.u16(wo.basicKey);
         b.u32(wo.voiceFlags);
         b.f32(wo.tuning);
         b.i32(0);
         b.raw(writeNoise(wo.noise));
-        Writer c;
-        c.chunk("mateZMN ", b.out);
-        return c.out;
-    }
-    case WoiceKind::ogg: {
+        break;
+    case WoiceKind::ogg:
+        tag = "mateOGGV";
         b.u16(0);
         b.u16(wo.basicKey);
         b.u32(wo.voiceFlags);
@@ -276,12 +273,12 @@ Bytes writeWoiceChunk(const Woice& wo, bool oldPcmTag) {
         b.i32(wo.oggSamples);
         b.i32(static_cast<int32_t>(wo.data.size()));
         b.raw(wo.data);
-        Writer c;
-        c.chunk("mateOGGV", b.out);
-        return c.out;
+        break;
     }
-    }
-    return {};
+    if (!tag) return {};
+    Writer c;
+    c.chunk(tag, b.out);
+    return c.out;
 }
 
 namespace {
