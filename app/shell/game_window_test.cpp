@@ -68,7 +68,8 @@ struct Child {
     fs::path errors;
 };
 
-// Starts the program with stderr into a file; `withoutDisplay` takes DISPLAY out of its environment.
+// Starts the program with stderr into a file; `withoutDisplay` gives it the environment of a machine
+// without a display: no DISPLAY, no WAYLAND_DISPLAY and no video driver named.
 Child start(const ProgramFolder& program, const char* errorsName, bool withoutDisplay = false) {
     Child child;
     child.errors = program.folder / errorsName;
@@ -76,8 +77,13 @@ Child start(const ProgramFolder& program, const char* errorsName, bool withoutDi
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, child.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> env;
+    const auto displayEntry = [](const char* entry) {
+        for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="})
+            if (std::strncmp(entry, name, std::strlen(name)) == 0) return true;
+        return false;
+    };
     for (char** e = environ; *e; ++e)
-        if (!withoutDisplay || std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+        if (!withoutDisplay || !displayEntry(*e)) env.emplace_back(*e);
     std::vector<char*> envp;
     for (auto& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);

@@ -132,7 +132,25 @@ bool forWindow(uint32_t eventWindow, uint32_t windowId) {
     return windowId == 0 || eventWindow == windowId;
 }
 
+bool isInvisibleDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
 } // namespace
+
+bool videoDriverShowsWindows(const char* current, const char* asked) {
+    if (!current) return false;
+    if (!isInvisibleDriver(current)) return true;
+    // Asked for by name, alone or in a list of names.
+    if (!asked) return false;
+    const size_t n = std::strlen(current);
+    for (const char* p = asked; (p = std::strstr(p, current)) != nullptr; p += n) {
+        const bool starts = p == asked || p[-1] == ',';
+        const bool ends = p[n] == '\0' || p[n] == ',';
+        if (starts && ends) return true;
+    }
+    return false;
+}
 
 bool translateWindowEvent(const SDL_Event& event, uint32_t windowId, znWindowEvent& out) {
     out = znWindowEvent{};
@@ -252,6 +270,10 @@ public:
 
     bool create(const char* title, int32_t width, int32_t height) override {
         if (!startVideo()) return false;
+        // With no display SDL falls back to drivers that show nothing; a window there would run
+        // unseen with no way to close it. They serve only when asked for by name.
+        if (!videoDriverShowsWindows(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER)))
+            return false;
         if (!window_.create(title, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS)) return false;
         SDL_SetWindowPosition(window_.handle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         id_ = SDL_GetWindowID(window_.handle());
@@ -380,7 +402,7 @@ private:
     bool displayUsable() const {
         if (!video_) return false;
         const char* driver = SDL_GetCurrentVideoDriver();
-        return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+        return driver && !isInvisibleDriver(driver);
     }
     // Programs started here are collected so they leave no zombies; a child still running at
     // shut-down is left to the system.

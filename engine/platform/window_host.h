@@ -39,6 +39,9 @@ struct znWindowEvent {
 // The virtual-key code of a key by its place on the keyboard (an SDL scancode), as a Japanese
 // layout names it, so that the keyboard picture lights the key pressed; 0 for keys without one.
 int32_t virtualKeyOfScancode(int32_t scancode);
+// Whether the video driver SDL runs (`current`) puts windows on a screen: "dummy" and "offscreen"
+// do not, and count only when named in `asked` (the SDL_VIDEODRIVER hint, names split by ',').
+bool videoDriverShowsWindows(const char* current, const char* asked);
 // One SDL event as a window event; false for events the window does not take. Window events of
 // other windows than `windowId` are dropped (0 takes any).
 bool translateWindowEvent(const SDL_Event& event, uint32_t windowId, znWindowEvent& out);

@@ -3,6 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+
 namespace {
 
 SDL_Event keyEvent(uint32_t type, SDL_Scancode scancode, uint16_t mod = 0, uint32_t window = 7) {
@@ -72,6 +77,30 @@ TEST(WindowHostKeys, EveryKeyOfTheKeyPictureHasItsCode) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(virtualKeyOfScancode(c.scancode), c.code) << SDL_GetScancodeName(c.scancode);
+}
+
+TEST(WindowHostKeys, EveryCodeOfTheKeyNameTableComesFromAKey) {
+    // The codes of the key-name table, row by row: the bindings and the keyboard picture use them.
+    const int32_t table[] = {
+        27, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123,     //
+        49, 50,  51,  52,  53,  54,  55,  56,  57,  48,  189, 222, 220,     //
+        81, 87,  69,  82,  84,  89,  85,  73,  79,  80,  192, 219,          //
+        65, 83,  68,  70,  71,  72,  74,  75,  76,  187, 186, 221,          //
+        90, 88,  67,  86,  66,  78,  77,  188, 190, 191, 226,               //
+        32, 16,  17,  16,  17,  160, 161, 13,  8,   45,  46,  33,  37,  38, //
+        40, 34,  39,
+    };
+    static_assert(sizeof table / sizeof table[0] == 78);
+    std::set<int32_t> produced;
+    for (int32_t sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        for (uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            znWindowEvent out;
+            if (!translateWindowEvent(keyEvent(type, static_cast<SDL_Scancode>(sc)), 7, out)) continue;
+            produced.insert(out.key);
+            if (out.sideKey) produced.insert(out.sideKey);
+        }
+    }
+    for (int32_t code : table) EXPECT_EQ(produced.count(code), 1u) << "no key gives " << code;
 }
 
 TEST(WindowHostKeys, ShiftsCarryTheirSideAndAltMakesASystemKey) {
@@ -178,6 +207,61 @@ TEST(WindowHostEvents, WindowMouseAndDeviceEvents) {
         ASSERT_TRUE(translateWindowEvent(e, 7, out));
         EXPECT_EQ(out.kind, znWindowEventKind::padDevicesChanged);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Environment settings for one test, put back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(WindowHostVideo, WithoutADisplayNoWindowIsMadeWhereNobodySeesIt) {
+    ScopedEnv display("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    zniWindowHost& host = windowHost();
+    const bool made = host.create("probe", 64, 48);
+    // SDL falls back to a driver that shows nothing; a console driver that shows the window may do.
+    if (made) {
+        EXPECT_TRUE(videoDriverShowsWindows(SDL_GetCurrentVideoDriver(), nullptr))
+            << SDL_GetCurrentVideoDriver();
+    }
+    host.destroy();
+}
+
+TEST(WindowHostVideo, InvisibleDriversServeOnlyWhenNamed) {
+    const struct {
+        const char* current;
+        const char* asked;
+        bool shows;
+    } cases[] = {
+        {"x11", nullptr, true},      {"wayland", "x11", true},         {"offscreen", nullptr, false},
+        {"dummy", nullptr, false},   {"offscreen", "offscreen", true}, {"dummy", "x11,dummy", true},
+        {"offscreen", "x11", false}, {"dummy", "dummyx", false},       {nullptr, nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(videoDriverShowsWindows(c.current, c.asked), c.shows)
+            << (c.current ? c.current : "-") << " / " << (c.asked ? c.asked : "-");
 }
 
 } // namespace
