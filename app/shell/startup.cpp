@@ -6,6 +6,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/screen_metrics.h"
 #include "app/shell/services.h"
+#include "app/ui/config_values.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
@@ -38,9 +39,9 @@ bool importDataPackage(znCatalog& catalog) {
         }
     }
     logPrintf("ctlgimpt");
-    const bool ok = catalog.import();
+    if (!catalog.import()) return false;
     logPrintf("ctlgimpted");
-    return ok;
+    return true;
 }
 
 bool selectEdition(const char* code) {
@@ -56,14 +57,9 @@ bool selectEdition(const char* code) {
 
 namespace {
 
-// A decimal integer the way the section writes one; false without digits.
-bool readInteger(const char* text, int32_t& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text) return false;
-    out = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
-    return true;
-}
+// Every size of the game is worked out from the base size in floats and ints: a side beyond this
+// could not be shown, and its products would overflow.
+constexpr int32_t largestBaseSide = 16384;
 
 } // namespace
 
@@ -100,15 +96,15 @@ bool readAppConfig(const znCatalog& catalog, vqAppConfig& out, znwSingleInstance
             return false;
         }
     }
-    int32_t width = 0, height = 0;
-    if (!readInteger(v[6], width) || width < 1) {
-        errorSet("app(screenw):%s", v[6]);
-        return false;
+    int32_t side[2] = {};
+    for (int32_t i = 0; i < 2; ++i) {
+        if (!iniGetInt(table, keys[6 + i], side[i])) return false;
+        if (side[i] < 1 || side[i] > largestBaseSide) {
+            errorSet("app(%s):%s", keys[6 + i], v[6 + i]);
+            return false;
+        }
     }
-    if (!readInteger(v[7], height) || height < 1) {
-        errorSet("app(screenh):%s", v[7]);
-        return false;
-    }
+    const int32_t width = side[0], height = side[1];
     int32_t magMode = 0;
     if (std::strcmp(v[8], "max") == 0)
         magMode = 0;

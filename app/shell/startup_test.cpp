@@ -136,7 +136,7 @@ TEST_F(Startup, WithoutThePackagePrepPathThenTheFailureBox) {
     EXPECT_NE(text.find(",start\n"), std::string::npos);
     EXPECT_NE(text.find(",xa2-keep:1\n"), std::string::npos);
     EXPECT_NE(text.find(",ctlgimpt\n"), std::string::npos);
-    EXPECT_NE(text.find(",ctlgimpted\n"), std::string::npos);
+    EXPECT_EQ(text.find(",ctlgimpted\n"), std::string::npos) << "only after an import that worked";
     EXPECT_NE(text.rfind(",end\n"), std::string::npos);
     EXPECT_EQ(gRegion, nullptr);
     EXPECT_EQ(gProfileFolder, nullptr);
@@ -154,6 +154,8 @@ TEST_F(Startup, BrokenAppSectionTable) {
         {{{"screenw", "0"}}, "app(screenw):0"},
         {{{"screenh", "-240"}}, "app(screenh):-240"},
         {{{"screenw", "wide"}}, "app(screenw):wide"},
+        {{{"screenw", "3000000000"}}, "app(screenw):3000000000"}, // no side too big to show
+        {{{"screenh", "16385"}}, "app(screenh):16385"},
         {{{"prof", "../elsewhere"}}, "app(prof):../elsewhere"},
         {{{"save", "a/b"}}, "app(save):a/b"},
         {{{"save", ".."}}, "app(save):.."},
@@ -185,9 +187,9 @@ TEST_F(Startup, ARunThroughToShutDownInOrder) {
     const std::string text = log();
     size_t at = 0;
     for (const char* line :
-         {",game[ kix ]\n", ",mag and center:(320,60),1280x960\n", ",- game init begin\n",
-          ",- game init end\n", ",main loop: ", ",end1000.\n", ",end1010.\n", ",end1020.\n", ",end1030.\n",
-          ",end1040.\n", ",end1050.\n", ",end1400.\n", ",end\n"}) {
+         {",ctlgimpt\n", ",ctlgimpted\n", ",game[ kix ]\n", ",mag and center:(320,60),1280x960\n",
+          ",- game init begin\n", ",- game init end\n", ",main loop: ", ",end1000.\n", ",end1010.\n",
+          ",end1020.\n", ",end1030.\n", ",end1040.\n", ",end1050.\n", ",end1400.\n", ",end\n"}) {
         const size_t found = text.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << text;
         at = found;
