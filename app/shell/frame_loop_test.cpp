@@ -14,12 +14,7 @@ namespace {
 
 class FrameLoop : public ::testing::Test, public znShellFixture {
 protected:
-    void SetUp() override {
-        clearKeyTables();
-        ASSERT_TRUE(profile.setBase("profile"));
-        gProfileFolder = &profile;
-    }
-    void TearDown() override { gProfileFolder = nullptr; }
+    void SetUp() override { ASSERT_TRUE(profileMade); }
 
     static std::string rateFile(int32_t rate) {
         std::string s = "rfr210330b";
@@ -33,7 +28,6 @@ protected:
         recordInputMessage(false, 0x72);
         frame();
     }
-    znFolder profile;
 };
 
 struct AccumulatorCase {

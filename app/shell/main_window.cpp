@@ -210,35 +210,32 @@ bool vqMainWindow::openVolumeMixer() {
     return false;
 }
 
+void vqMainWindow::setActive(bool on) {
+    if (pads && pads->devices()) {
+        if (on)
+            pads->devices()->acquireAll();
+        else
+            pads->devices()->unacquireAll();
+        // 1 when the devices went the way asked.
+        logPrintf(on ? "pad: act[%d]" : "pad: ina[%d]", pads->devices()->isActive() == on ? 1 : 0);
+    } else {
+        logPrintf("pad: act null!");
+    }
+    logPrintf(on ? "app: act" : "app: ina");
+    active = on;
+    if (!on) serviceStopAllSoundEffects();
+    serviceSetMusicPaused(!on);
+    clearKeyTables();
+}
+
 void vqMainWindow::handleMessage(const znWindowEvent& e) {
     switch (e.kind) {
     case znWindowEventKind::moved:
         if (placementReady) savePlacement();
         break;
     case znWindowEventKind::activated:
-        if (pads && pads->devices()) {
-            pads->devices()->acquireAll();
-            logPrintf("pad: act[%d]", pads->devices()->isActive() ? 1 : 0);
-        } else {
-            logPrintf("pad: act null!");
-        }
-        logPrintf("app: act");
-        active = true;
-        serviceSetMusicPaused(false);
-        clearKeyTables();
-        break;
     case znWindowEventKind::deactivated:
-        if (pads && pads->devices()) {
-            pads->devices()->unacquireAll();
-            logPrintf("pad: ina[%d]", pads->devices()->isActive() ? 0 : 1);
-        } else {
-            logPrintf("pad: act null!");
-        }
-        logPrintf("app: ina");
-        active = false;
-        serviceStopAllSoundEffects();
-        serviceSetMusicPaused(true);
-        clearKeyTables();
+        setActive(e.kind == znWindowEventKind::activated);
         break;
     case znWindowEventKind::close:
     case znWindowEventKind::quit:

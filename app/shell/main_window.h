@@ -120,6 +120,8 @@ public:
 
 private:
     static bool dragTest(void* context, int32_t x, int32_t y);
+    // Activation of the application: pads, sound, the frame gate and the key tables.
+    void setActive(bool on);
     void savePlacement();
 };
 

@@ -16,12 +16,7 @@ namespace {
 
 class MainWindow : public ::testing::Test, public znShellFixture {
 protected:
-    void SetUp() override {
-        clearKeyTables();
-        ASSERT_TRUE(profile.setBase("profile"));
-        gProfileFolder = &profile;
-    }
-    void TearDown() override { gProfileFolder = nullptr; }
+    void SetUp() override { ASSERT_TRUE(profileMade); }
     static std::string int32Bytes(int32_t v) {
         std::string s;
         for (int i = 0; i < 4; ++i) s += static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
@@ -36,7 +31,6 @@ protected:
         e.button = button;
         window->handleMessage(e);
     }
-    znFolder profile;
 };
 
 TEST_F(MainWindow, MagnificationTable) {

@@ -7,6 +7,8 @@
 #include "app/shell/main_window.h"
 #include "app/shell/screen_metrics.h"
 #include "engine/data/error.h"
+#include "engine/data/folder.h"
+#include "engine/data/region.h"
 #include "engine/input/pointer_set.h"
 #include "engine/platform/window_host.h"
 #include "tests/support/test_host.h"
@@ -206,11 +208,14 @@ private:
     znFakeLoopClock* clock_;
 };
 
-// A main window on the fake host with a fake game, the screen metrics of a 320 x 240 game and a
-// frame timer, without opening pads or a real window.
+// A main window on the fake host with a fake game, the screen metrics of a 320 x 240 game, a frame
+// timer, the profile folder "profile" and empty key tables, without opening pads or a real window.
 class znShellFixture {
 public:
     znShellFixture() : clock(host.clock) {
+        clearKeyTables();
+        profileMade = profile.setBase("profile");
+        gProfileFolder = &profile;
         windowSetHost(&windowHostFake);
         loopSetClock(&clock);
         gScreenMetrics = &metrics;
@@ -230,6 +235,7 @@ public:
         gScreenMetrics = nullptr;
         loopSetClock(nullptr);
         windowSetHost(nullptr);
+        gProfileFolder = nullptr;
     }
     // Runs one frame and gives the updates it ran.
     int32_t frame() {
@@ -243,6 +249,8 @@ public:
     znFakeWindowHost windowHostFake;
     znFakeLoopClock clock;
     vqScreenMetrics metrics{320, 240, 1.0f};
+    znFolder profile;
+    bool profileMade = false;
     std::unique_ptr<vqMainWindow> window;
     znFakeGame* game = nullptr;
 };
