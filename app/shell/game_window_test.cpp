@@ -2,10 +2,14 @@
 // sync, hands over to a second start, takes Alt+Enter, and closes on the window's close with the
 // shut-down steps in its day log.
 
+#include "app/shell/shell_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <csignal>
@@ -21,6 +25,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -63,7 +68,18 @@ public:
     fs::path folder;
 };
 
+// A started program; one still running when the test leaves (a failed assertion) is killed, so it
+// never outlives its test.
 struct Child {
+    Child() = default;
+    Child(Child&& other) noexcept : pid(other.pid), errors(std::move(other.errors)) { other.pid = -1; }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
     pid_t pid = -1;
     fs::path errors;
 };
@@ -170,6 +186,46 @@ public:
                 if (children[i] == w) found = static_cast<int>(i);
         if (children) XFree(children);
         return found;
+    }
+    // A mapped top-level window by its title, 0 when none.
+    Window windowNamed(const char* title, std::chrono::seconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            Window found = 0;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+                for (unsigned int i = 0; i < count && !found; ++i) {
+                    XWindowAttributes a{};
+                    XTextProperty name{};
+                    // The title may be UTF-8 text, which XFetchName does not give.
+                    if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
+                        XGetWMName(display_, children[i], &name) && name.value &&
+                        std::strcmp(reinterpret_cast<const char*>(name.value), title) == 0)
+                        found = children[i];
+                    if (name.value) XFree(name.value);
+                }
+            }
+            if (children) XFree(children);
+            if (found) return found;
+            std::this_thread::sleep_for(50ms);
+        }
+        return 0;
+    }
+    // A key press and release sent to one window, leaving the pointer where it is.
+    void sendKey(Window w, KeySym key) {
+        XEvent e{};
+        e.xkey.type = KeyPress;
+        e.xkey.display = display_;
+        e.xkey.window = w;
+        e.xkey.root = DefaultRootWindow(display_);
+        e.xkey.time = CurrentTime;
+        e.xkey.same_screen = True;
+        e.xkey.keycode = XKeysymToKeycode(display_, key);
+        XSendEvent(display_, w, True, KeyPressMask, &e);
+        e.xkey.type = KeyRelease;
+        XSendEvent(display_, w, True, KeyReleaseMask, &e);
+        XFlush(display_);
     }
     // What a window manager sends when the user closes a window.
     void askToClose(Window w) {
@@ -278,6 +334,35 @@ TEST(GameProgram, RunsInARealWindow) {
     Child headless = start(program, "headless.err", true);
     EXPECT_EQ(finish(headless, 20s), 1);
     EXPECT_NE(readAll(headless.errors).find("[Kix] "), std::string::npos) << readAll(headless.errors);
+}
+
+TEST(GameProgram, FirstStartAsksForTheLanguageBeforeTheWindow) {
+    Display x;
+    if (!x) {
+        if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";
+        GTEST_SKIP() << "no X display";
+    }
+    ProgramFolder program(false);
+    const std::string mutex = "kix.language." + std::to_string(getpid());
+    const std::string app = "name = Kix\nmutex = " + mutex +
+                            "\nmapping = kix.window\nmod = kix\nprof = profile\nsave = save\n"
+                            "screenw = 320\nscreenh = 240\ndef_mag = min\ncatrihex = 1a2b\n"
+                            "lang_init = dialog\n";
+    std::ofstream(program.folder / "data.bin", std::ios::binary)
+        << znTestPackage({{"system", "app", "ini", app}});
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    // The choice comes up as a box of its own, before the game's window.
+    const Window box = x.windowNamed("Kix", 20s);
+    ASSERT_NE(box, 0u) << readAll(child.errors);
+    EXPECT_TRUE(x.windowsOf(child.pid).empty()) << "no game window yet";
+    x.sendKey(box, XK_Escape); // Cancel: the program ends quietly
+    EXPECT_EQ(finish(child, 20s), 1);
+    EXPECT_EQ(readAll(child.errors).find("[Kix]"), std::string::npos) << readAll(child.errors);
+    EXPECT_FALSE(fs::exists(program.folder / "profile" / "region"));
+    const std::string log = program.dayLog();
+    EXPECT_NE(log.find(",- lang begin\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(",mag and center:"), std::string::npos) << log;
 }
 
 TEST(GameProgram, WithoutPackageOrDisplayItPrintsAndExits) {

@@ -17,6 +17,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class znFakeWindowHost : public zniWindowHost {
@@ -254,3 +255,38 @@ public:
     std::unique_ptr<vqMainWindow> window;
     znFakeGame* game = nullptr;
 };
+
+// A data package of plain groups: group -> entries of (name, extension, bytes), every language.
+struct znTestPackEntry {
+    std::string group, name, extension, data;
+};
+inline std::string znTestPackage(const std::vector<znTestPackEntry>& entries) {
+    std::vector<std::pair<std::string, std::vector<const znTestPackEntry*>>> groups;
+    for (const znTestPackEntry& e : entries) {
+        auto it = groups.begin();
+        while (it != groups.end() && it->first != e.group) ++it;
+        if (it == groups.end()) it = groups.insert(groups.end(), {e.group, {}});
+        it->second.push_back(&e);
+    }
+    std::string out;
+    const auto int32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+    };
+    const auto text = [&](const std::string& s) {
+        int32(static_cast<uint32_t>(s.size()));
+        out += s;
+    };
+    int32(static_cast<uint32_t>(groups.size()));
+    for (const auto& g : groups) {
+        out += "plaingrp";
+        text(g.first);
+        int32(static_cast<uint32_t>(g.second.size()));
+        for (const znTestPackEntry* e : g.second) {
+            out += static_cast<char>(-1);
+            text(e->name);
+            text(e->extension);
+            text(e->data);
+        }
+    }
+    return out;
+}

@@ -15,41 +15,6 @@
 
 namespace {
 
-// A data package of plain groups: group -> entries of (name, extension, bytes), every language.
-struct PackEntry {
-    std::string group, name, extension, data;
-};
-std::string packageOf(const std::vector<PackEntry>& entries) {
-    std::vector<std::pair<std::string, std::vector<const PackEntry*>>> groups;
-    for (const PackEntry& e : entries) {
-        auto it = groups.begin();
-        while (it != groups.end() && it->first != e.group) ++it;
-        if (it == groups.end()) it = groups.insert(groups.end(), {e.group, {}});
-        it->second.push_back(&e);
-    }
-    std::string out;
-    const auto int32 = [&out](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
-    };
-    const auto text = [&](const std::string& s) {
-        int32(static_cast<uint32_t>(s.size()));
-        out += s;
-    };
-    int32(static_cast<uint32_t>(groups.size()));
-    for (const auto& g : groups) {
-        out += "plaingrp";
-        text(g.first);
-        int32(static_cast<uint32_t>(g.second.size()));
-        for (const PackEntry* e : g.second) {
-            out += static_cast<char>(-1);
-            text(e->name);
-            text(e->extension);
-            text(e->data);
-        }
-    }
-    return out;
-}
-
 std::string appSection(const std::string& mutex,
                        const std::vector<std::pair<std::string, std::string>>& changes = {}) {
     std::vector<std::pair<std::string, std::string>> keys = {
@@ -104,9 +69,9 @@ protected:
         windowSetHost(nullptr);
     }
     void writePackage(const std::string& app, bool withWords = false) {
-        std::vector<PackEntry> entries = {{"system", "app", "ini", app}};
+        std::vector<znTestPackEntry> entries = {{"system", "app", "ini", app}};
         if (withWords) entries.push_back({"text", "words", "txt", "w0;zero\nw1;one\n"});
-        host.writeFile("data.bin", packageOf(entries));
+        host.writeFile("data.bin", znTestPackage(entries));
     }
     std::string log() { return host.readFile("dlog/20260115.txt"); }
     std::vector<std::pair<std::string, std::string>> boxes() {

@@ -356,7 +356,8 @@ public:
         if (!caption) caption = "";
         if (!text) text = "";
         if (count <= 0 || count > 8) return -1;
-        if (displayUsable()) {
+        // The language choice comes before the window: the video may not be running yet.
+        if (startVideo() && displayUsable()) {
             SDL_MessageBoxButtonData buttons[8] = {};
             for (int32_t i = 0; i < count; ++i) {
                 buttons[i].buttonid = i;
