@@ -146,25 +146,70 @@ int32_t walkPosition(znmlToneState& ts, double stepTuning, const float* pitch, i
 }
 
 // The envelope pass over the `count` frames of the position pass, with the counters each frame's
-// advance keeps: life, on count and, when the on count runs out, the release start.
+// advance keeps: life and on count fall by one a frame (not in a last frame that life ends), and the
+// advance that brings the on count to 0 starts the release. The steps of frames whose on count is
+// still above 0 read the table (holding its last value), those after it fall off the release.
 void walkEnvelope(znmlToneState& ts, int32_t count, bool ended, int32_t* envelope) {
     const znmlTone& tone = *ts.tone;
-    const bool hasEnvelope = tone.envelopeLength != 0;
-    for (int32_t f = 0; f < count; ++f) {
-        // The first frame's envelope step came before the span's events.
-        if (f > 0) stepToneEnvelope(ts, tone);
+    const int32_t onCount = ts.onCount;
+    const bool lifeEnds = ts.life == count;
+    ts.onCount -= lifeEnds ? count - 1 : count;
+    ts.life = ended ? 0 : ts.life - count;
+    if (!tone.envelopeLength) {
         // Without an envelope the mix takes 128, which x / 128 leaves as it is.
-        envelope[f] = hasEnvelope ? ts.envelopeVolume : 128;
-        if (--ts.life <= 0) break;
-        --ts.onCount;
-        if (ended && f == count - 1) {
-            ts.life = 0;
-            break;
+        std::fill(envelope, envelope + count, 128);
+        return;
+    }
+
+    // Frame 0 stepped before the span's events; frames [1, onEnd) step with the on count above 0.
+    envelope[0] = ts.envelopeVolume;
+    // They read on along the table, then hold its last value.
+    const int32_t onEnd = std::clamp(onCount, 1, count);
+    int32_t f = 1;
+    if (ts.envelopeCounter < tone.envelopeLength) {
+        const int32_t read = std::min(onEnd - f, tone.envelopeLength - ts.envelopeCounter);
+        const uint8_t* table = tone.envelope.data() + ts.envelopeCounter;
+        for (int32_t i = 0; i < read; ++i) envelope[f + i] = table[i];
+        if (read > 0) ts.envelopeVolume = table[read - 1];
+        ts.envelopeCounter += read;
+        f += read;
+    }
+    std::fill(envelope + f, envelope + onEnd, ts.envelopeVolume);
+    f = std::max(f, onEnd);
+    // The release starts after frame onCount - 1, unless that frame ends the tone.
+    const int32_t releaseFrame = onCount - 1;
+    if (releaseFrame >= 0 && releaseFrame < count && (releaseFrame < count - 1 || (!ended && !lifeEnds))) {
+        ts.releaseStart = ts.envelopeVolume;
+        ts.envelopeCounter = 0;
+    }
+    if (f >= count) return;
+
+    // Release: start - start x counter / release. Counting the quotient up as the counter grows gives
+    // the values of the division (start and counter are never negative).
+    const int32_t release = tone.release;
+    const int64_t start = ts.releaseStart;
+    int32_t counter = ts.envelopeCounter;
+    if (counter < release && counter >= 0 && start >= 0) {
+        int64_t quotient = start * counter / release, remainder = start * counter % release;
+        const int64_t quotientStep = start / release, remainderStep = start % release;
+        for (; f < count && counter < release; ++f, ++counter) {
+            envelope[f] = static_cast<int32_t>(start - quotient);
+            quotient += quotientStep;
+            remainder += remainderStep;
+            if (remainder >= release) {
+                remainder -= release;
+                ++quotient;
+            }
         }
-        if (ts.onCount == 0 && hasEnvelope) {
-            ts.releaseStart = ts.envelopeVolume;
-            ts.envelopeCounter = 0;
-        }
+        ts.envelopeVolume = envelope[f - 1];
+        ts.envelopeCounter = counter;
+    }
+    // Past the release (and for counters no frame makes), one division a frame.
+    for (; f < count; ++f) {
+        const int32_t c = ts.envelopeCounter;
+        ts.envelopeVolume = c < release ? static_cast<int32_t>(start - start * c / release) : 0;
+        if (c < INT32_MAX) ++ts.envelopeCounter;
+        envelope[f] = ts.envelopeVolume;
     }
 }
 
@@ -192,7 +237,13 @@ Levels levelsOf(const znmlUnit& u) {
     return Levels::saturating;
 }
 
-// Frames [0, count) of one channel with small levels and no smoothed end.
+// Frames [0, count) of one channel with small levels and no smoothed end. The loop is written for
+// the compiler to take several frames a step; with AVX2 it multiplies eight 32-bit lanes at once,
+// where the baseline x86-64 set must piece each product together, so an AVX2 clone is built too and
+// the loader picks the one the processor runs.
+#if defined(__x86_64__) && defined(__ELF__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void mixSmall(const int32_t* samples, const int32_t* envelope, int32_t count, uint32_t velocity,
               uint32_t volume, uint32_t pan, int64_t* sums) {
     for (int32_t f = 0; f < count; ++f) {
