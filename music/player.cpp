@@ -99,23 +99,25 @@ struct ToneFrames {
 // The position pass over up to `frames` frames: the sample of each frame, then the position moved by
 // step x tuning x pitch (multiplied in that order), wrapped at the body's end when looping. Stops with
 // the tone's last frame of life (which does not move), or when the position ends the tone (`ended`).
-template <int Channels>
-int32_t walkPosition(znmlToneState& ts, double stepTuning, const float* pitch, int32_t frames,
-                     ToneFrames& out, bool& ended) {
+// `Inside`: every position the walk can reach, [0, body), reads within the samples.
+template <int Channels, bool Inside>
+int32_t walkPositions(znmlToneState& ts, double stepTuning, const float* pitch, int32_t frames,
+                      ToneFrames& out, bool& ended) {
     const znmlTone& tone = *ts.tone;
     const int16_t* samples = tone.samples.data();
     // A position outside the samples reads nothing (negative ones too, as size_t).
     const size_t sampleFrames = tone.samples.size() / 2;
     const double body = tone.body;
     const bool loop = (ts.voiceFlags & znmlVoiceLoop) != 0;
-    const int64_t life = ts.life;
+    // Frames that move on after their sample; in the last frame of life the tone does not move.
+    const bool lifeEnds = ts.life <= frames;
+    const int32_t moving = lifeEnds ? ts.life - 1 : frames;
     double position = ts.position;
     ended = false;
-    int32_t f = 0;
-    while (f < frames) {
+    auto read = [&](int32_t f) {
         const int64_t frame = static_cast<int64_t>(position);
         int32_t s[2] = {0, 0};
-        if (size_t(frame) < sampleFrames) {
+        if (Inside || size_t(frame) < sampleFrames) {
             s[0] = samples[size_t(frame) * 2];
             s[1] = samples[size_t(frame) * 2 + 1];
         }
@@ -125,24 +127,34 @@ int32_t walkPosition(znmlToneState& ts, double stepTuning, const float* pitch, i
             out.samples[0][f] = s[0];
             out.samples[1][f] = s[1];
         }
-        if (++f >= life) break;
+    };
+    int32_t f = 0;
+    while (f < moving) {
+        read(f++);
         position += stepTuning * pitch[f - 1];
+        // Within the body nothing more to do (this also passes the finite test below).
+        if (position >= 0 && position < body) continue;
         // Bad tunings make positions no sample can be read at: the tone ends.
-        if (!(position >= 0 && position < 1e300)) {
+        if (!(position >= 0 && position < 1e300) || !loop) {
             ended = true;
             break;
         }
-        if (position >= body) {
-            if (!loop) {
-                ended = true;
-                break;
-            }
-            position -= body;
-            if (position >= body) position = 0;
-        }
+        position -= body;
+        if (position >= body) position = 0;
     }
+    if (!ended && lifeEnds) read(f++);
     ts.position = position;
     return f;
+}
+
+template <int Channels>
+int32_t walkPosition(znmlToneState& ts, double stepTuning, const float* pitch, int32_t frames,
+                     ToneFrames& out, bool& ended) {
+    const znmlTone& tone = *ts.tone;
+    const bool inside =
+        ts.position >= 0 && ts.position < tone.body && size_t(tone.body) <= tone.samples.size() / 2;
+    return inside ? walkPositions<Channels, true>(ts, stepTuning, pitch, frames, out, ended)
+                  : walkPositions<Channels, false>(ts, stepTuning, pitch, frames, out, ended);
 }
 
 // The envelope pass over the `count` frames of the position pass, with the counters each frame's
@@ -335,7 +347,7 @@ void znmlUnit::renderSpan(const znmlMixContext& mix, int32_t ringPosition, int32
     moveKeys(mix, frames, pitch);
 
     int64_t sums[2][spanFrames];
-    std::memset(sums, 0, sizeof sums);
+    for (auto& row : sums) std::memset(row, 0, sizeof(int64_t) * size_t(frames));
     const Levels levels = levelsOf(*this);
     ToneFrames t;
     for (int i = 0; i < toneCount; ++i) {
@@ -355,17 +367,25 @@ void znmlUnit::renderSpan(const znmlMixContext& mix, int32_t ringPosition, int32
         mixTone(t, levels, *this, mix.channels, life, mix.smoothing, sums);
     }
 
-    // Each frame is written into the ring before the delayed slot is read, so a slot is read before
-    // the frame 64 later overwrites it, whatever the span's length.
-    int64_t* left = groupSums[0];
-    int64_t* right = groupSums[1];
-    const int32_t delayLeft = panDelay[0], delayRight = panDelay[1];
-    for (int32_t f = 0; f < frames; ++f) {
-        const int32_t slot = (ringPosition + f) & 63;
-        ring[0][slot] = znmlSat32(sums[0][f]);
-        ring[1][slot] = znmlSat32(sums[1][f]);
-        left[f] += ring[0][(slot - delayLeft) & 63];
-        right[f] += ring[1][(slot - delayRight) & 63];
+    // The pan ring: each frame's value goes into its slot, and the group takes the value of the slot
+    // `delay` frames back. For the span's first `delay` frames that slot holds an earlier span's value
+    // (read before this span overwrites it); for the others it is this span's own.
+    for (int k = 0; k < 2; ++k) {
+        int32_t values[spanFrames];
+        // With small levels each tone adds less than 2^25 a frame: no sum needs saturating.
+        if (levels == Levels::small)
+            for (int32_t f = 0; f < frames; ++f) values[f] = static_cast<int32_t>(sums[k][f]);
+        else
+            for (int32_t f = 0; f < frames; ++f) values[f] = znmlSat32(sums[k][f]);
+        const int32_t delay = panDelay[k];
+        const int32_t early = std::min(delay, frames);
+        int64_t* group = groupSums[k];
+        for (int32_t f = 0; f < early; ++f) group[f] += ring[k][(ringPosition + f - delay) & 63];
+        for (int32_t f = early; f < frames; ++f) group[f] += values[f - delay];
+        // The span's slots, in at most two runs round the ring.
+        const int32_t run = std::min(frames, 64 - ringPosition);
+        std::memcpy(ring[k] + ringPosition, values, sizeof(int32_t) * size_t(run));
+        std::memcpy(ring[k], values + run, sizeof(int32_t) * size_t(frames - run));
     }
 }
 
