@@ -324,13 +324,22 @@ bool vqMainWindow::runFrame(bool& quit) {
 bool vqMainWindow::runMainLoop() {
     if (!timer) setupFrameTimer();
     const uint64_t started = loopClock().microseconds();
+    // Time spent in passes that began active: the rate of logic is owed only then.
+    uint64_t activeMicros = 0, passStart = started;
+    bool passActive = false;
     const auto finish = [&](bool result) {
-        const uint64_t ms = (loopClock().microseconds() - started) / 1000u;
-        logPrintf("main loop: %u updates, %u frames, %u ms", updateCount, frameCount,
-                  static_cast<uint32_t>(ms));
+        const uint64_t now = loopClock().microseconds();
+        if (passActive) activeMicros += now - passStart;
+        logPrintf("main loop: %u updates, %u frames, %u ms, %u ms active", updateCount, frameCount,
+                  static_cast<uint32_t>((now - started) / 1000u),
+                  static_cast<uint32_t>(activeMicros / 1000u));
         return result;
     };
     for (;;) {
+        const uint64_t now = loopClock().microseconds();
+        if (passActive) activeMicros += now - passStart;
+        passStart = now;
+        passActive = active;
         const bool flip = timer->instflip;
         // Taken every time, so instflip switched on during a frame never paces from a stale start.
         loopStart = hostClock().tickMs();

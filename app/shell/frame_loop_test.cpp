@@ -256,6 +256,19 @@ TEST_F(FrameLoop, AHitchInUnpacedFramesCostsNoLogicTime) {
     EXPECT_NEAR(game->totalUpdates() - before, 60, 1);
 }
 
+TEST_F(FrameLoop, TimeSpentInactiveIsNotMadeUp) {
+    windowHostFake.rate = 60;
+    for (int i = 0; i < 10; ++i) frame();
+    window->handleMessage({znWindowEventKind::deactivated});
+    clock.advance(100000); // a tenth of a second elsewhere
+    window->handleMessage({znWindowEventKind::activated});
+    frame(); // the first frame back starts the pacing anew
+    const uint64_t start = clock.now;
+    const int32_t before = game->totalUpdates();
+    while (clock.now - start < 1000000) frame();
+    EXPECT_NEAR(game->totalUpdates() - before, 60, 1);
+}
+
 TEST_F(FrameLoop, PacedPresentsAreNotSleptOn) {
     windowHostFake.rate = 60;
     game->presentCost = 16600; // the vertical blank did the waiting

@@ -61,6 +61,20 @@ public:
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
+    // A package of its own: only section "app", with a caption and a guard name no other test
+    // uses, so that programs of tests running side by side never take each other for a first
+    // instance and their windows are told apart. Gives the caption.
+    std::string writePackage(const char* test, const char* languageInit) const {
+        const std::string caption = std::string("Kix ") + test + " " + std::to_string(getpid());
+        const std::string app = "name = " + caption + "\nmutex = kix." + test + "." +
+                                std::to_string(getpid()) +
+                                "\nmapping = kix.window\nmod = kix\nprof = profile\nsave = save\n"
+                                "screenw = 320\nscreenh = 240\ndef_mag = min\ncatrihex = 1a2b\nlang_init = " +
+                                languageInit + "\n";
+        std::ofstream(folder / "data.bin", std::ios::binary)
+            << znTestPackage({{"system", "app", "ini", app}});
+        return caption;
+    }
     std::string dayLog() const {
         for (const auto& e : fs::directory_iterator(folder / "dlog")) return readAll(e.path());
         return "";
@@ -68,8 +82,9 @@ public:
     fs::path folder;
 };
 
-// A started program; one still running when the test leaves (a failed assertion) is killed, so it
-// never outlives its test.
+// A started program in a process group of its own; one still running when the test leaves (a
+// failed assertion) is killed with whatever it started (message boxes run in a child process), so
+// nothing outlives its test.
 struct Child {
     Child() = default;
     Child(Child&& other) noexcept : pid(other.pid), errors(std::move(other.errors)) { other.pid = -1; }
@@ -77,7 +92,7 @@ struct Child {
     Child& operator=(const Child&) = delete;
     ~Child() {
         if (pid <= 0) return;
-        kill(pid, SIGKILL);
+        kill(-pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
     pid_t pid = -1;
@@ -105,14 +120,20 @@ Child start(const ProgramFolder& program, const char* errorsName, bool withoutDi
     envp.push_back(nullptr);
     const std::string path = (program.folder / "game").string();
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    if (posix_spawn(&child.pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) child.pid = -1;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    if (posix_spawn(&child.pid, path.c_str(), &actions, &attributes, argv, envp.data()) != 0) child.pid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return child;
 }
 
-// Waits for the child to end: its exit code (-1 on a timeout, after which it is killed) and the
-// CPU it used.
-int finish(Child& child, std::chrono::seconds limit, double* cpuSeconds = nullptr) {
+// Waits for the child to end: its exit code (-1 on a timeout, after which it is killed, unless
+// `killLate` is off) and the CPU it used.
+int finish(Child& child, std::chrono::milliseconds limit, double* cpuSeconds = nullptr,
+           bool killLate = true) {
     const auto until = std::chrono::steady_clock::now() + limit;
     for (;;) {
         int status = 0;
@@ -126,7 +147,8 @@ int finish(Child& child, std::chrono::seconds limit, double* cpuSeconds = nullpt
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         if (std::chrono::steady_clock::now() > until) {
-            kill(child.pid, SIGKILL);
+            if (!killLate) return -1;
+            kill(-child.pid, SIGKILL);
             waitpid(child.pid, &status, 0);
             child.pid = -1;
             return -1;
@@ -137,7 +159,11 @@ int finish(Child& child, std::chrono::seconds limit, double* cpuSeconds = nullpt
 
 class Display {
 public:
-    Display() : display_(XOpenDisplay(nullptr)) {}
+    Display() : display_(XOpenDisplay(nullptr)) {
+        // Windows of other tests come and go while this one looks at them: a request about one
+        // already gone fails, and is answered here as a failed call rather than ending the test.
+        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    }
     ~Display() {
         if (display_) XCloseDisplay(display_);
     }
@@ -227,6 +253,19 @@ public:
         XSendEvent(display_, w, True, KeyReleaseMask, &e);
         XFlush(display_);
     }
+    // Gives the window the keyboard focus until the time given, as a window manager keeps it on the
+    // window in use: without one, every window that shows (other tests run beside this one) takes
+    // the focus, and an inactive game runs no frames.
+    void keepFocus(Window w, std::chrono::steady_clock::time_point until) {
+        do {
+            Window focused = 0;
+            int revert = 0;
+            XGetInputFocus(display_, &focused, &revert);
+            if (focused != w) XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+            XSync(display_, False);
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < until);
+    }
     // What a window manager sends when the user closes a window.
     void askToClose(Window w) {
         XEvent e{};
@@ -295,6 +334,7 @@ TEST(GameProgram, RunsInARealWindow) {
     XWindowAttributes before{};
     XGetWindowAttributes(x.get(), window, &before);
     EXPECT_EQ(before.width, 640);
+    x.keepFocus(window, std::chrono::steady_clock::now());
     EXPECT_EQ(runTool({"xdotool", "mousemove", "640", "500", "key", "alt+Return"}), 0);
     for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(1); ++i) std::this_thread::sleep_for(50ms);
     EXPECT_EQ(readAll(screensize), int32Bytes(1));
@@ -304,7 +344,7 @@ TEST(GameProgram, RunsInARealWindow) {
     EXPECT_EQ(after.width, 320);
     EXPECT_EQ(after.height, 240);
 
-    std::this_thread::sleep_until(opened + 3s);
+    x.keepFocus(window, opened + 3s);
     x.askToClose(window);
     double cpu = 0;
     EXPECT_EQ(finish(first, 20s, &cpu), 1) << readAll(first.errors);
@@ -319,16 +359,19 @@ TEST(GameProgram, RunsInARealWindow) {
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;
     }
-    unsigned updates = 0, frames = 0, ms = 0;
-    ASSERT_EQ(std::sscanf(log.c_str() + log.find(",main loop: ") + 12, "%u updates, %u frames, %u ms",
-                          &updates, &frames, &ms),
-              3);
+    unsigned updates = 0, frames = 0, ms = 0, activeMs = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + log.find(",main loop: ") + 12,
+                          "%u updates, %u frames, %u ms, %u ms active", &updates, &frames, &ms, &activeMs),
+              4);
     ASSERT_GT(ms, 2500u);
-    const double rate = updates * 1000.0 / ms;
-    EXPECT_NEAR(rate, 60.0, 4.0) << updates << " updates in " << ms << " ms";
+    // Windows of tests running beside this one can take the focus for a moment; logic runs only
+    // while the window is active, so the rate is counted over that time.
+    ASSERT_GT(activeMs, 1500u) << log;
+    const double rate = updates * 1000.0 / activeMs;
+    EXPECT_NEAR(rate, 60.0, 4.0) << updates << " updates in " << activeMs << " ms active\n" << log;
     EXPECT_LT(cpu / seconds, 0.5) << cpu << " s of CPU in " << seconds << " s";
-    std::printf("%u updates, %u frames in %u ms (%.1f per second); %.2f s CPU over %.2f s\n", updates, frames,
-                ms, rate, cpu, seconds);
+    std::printf("%u updates, %u frames in %u ms, %u active (%.1f per second); %.2f s CPU over %.2f s\n",
+                updates, frames, ms, activeMs, rate, cpu, seconds);
 
     // Without a display the same program says why and ends instead of waiting on a box.
     Child headless = start(program, "headless.err", true);
@@ -343,26 +386,56 @@ TEST(GameProgram, FirstStartAsksForTheLanguageBeforeTheWindow) {
         GTEST_SKIP() << "no X display";
     }
     ProgramFolder program(false);
-    const std::string mutex = "kix.language." + std::to_string(getpid());
-    const std::string app = "name = Kix\nmutex = " + mutex +
-                            "\nmapping = kix.window\nmod = kix\nprof = profile\nsave = save\n"
-                            "screenw = 320\nscreenh = 240\ndef_mag = min\ncatrihex = 1a2b\n"
-                            "lang_init = dialog\n";
-    std::ofstream(program.folder / "data.bin", std::ios::binary)
-        << znTestPackage({{"system", "app", "ini", app}});
+    const std::string caption = program.writePackage("language", "dialog");
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
     // The choice comes up as a box of its own, before the game's window.
-    const Window box = x.windowNamed("Kix", 20s);
+    const Window box = x.windowNamed(caption.c_str(), 20s);
     ASSERT_NE(box, 0u) << readAll(child.errors);
     EXPECT_TRUE(x.windowsOf(child.pid).empty()) << "no game window yet";
-    x.sendKey(box, XK_Escape); // Cancel: the program ends quietly
-    EXPECT_EQ(finish(child, 20s), 1);
-    EXPECT_EQ(readAll(child.errors).find("[Kix]"), std::string::npos) << readAll(child.errors);
+    // Cancel: the program ends quietly. The box may not read keys yet when it first shows.
+    int code = -1;
+    for (int i = 0; i < 40 && code < 0; ++i) {
+        x.sendKey(box, XK_Escape);
+        code = finish(child, 250ms, nullptr, false);
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(readAll(child.errors).find("[" + caption + "]"), std::string::npos) << readAll(child.errors);
     EXPECT_FALSE(fs::exists(program.folder / "profile" / "region"));
     const std::string log = program.dayLog();
     EXPECT_NE(log.find(",- lang begin\n"), std::string::npos) << log;
     EXPECT_EQ(log.find(",mag and center:"), std::string::npos) << log;
+}
+
+TEST(GameProgram, AWindowDestroyedFromOutsideShutsDownInOrder) {
+    Display x;
+    if (!x) {
+        if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";
+        GTEST_SKIP() << "no X display";
+    }
+    ProgramFolder program(false);
+    program.writePackage("destroyed", "en");
+    // Placed in the top-left corner, clear of the middle of the screen where another test types.
+    const fs::path placement = program.folder / "profile" / "frame" / "main.rect";
+    fs::create_directories(placement.parent_path());
+    std::ofstream(placement, std::ios::binary)
+        << int32Bytes(0) + int32Bytes(0) + int32Bytes(320) + int32Bytes(240) + int32Bytes(1);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    std::this_thread::sleep_for(300ms);
+    XDestroyWindow(x.get(), window); // as xdotool windowclose does
+    XSync(x.get(), False);
+    EXPECT_EQ(finish(child, 20s), 1) << readAll(child.errors);
+    const std::string log = program.dayLog();
+    size_t at = 0;
+    for (const char* line :
+         {",main loop: ", ",end1000.\n", ",end1050.\n", ",end1400.\n", ",destroy window\n", ",end\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log << readAll(child.errors);
+        at = found;
+    }
 }
 
 TEST(GameProgram, WithoutPackageOrDisplayItPrintsAndExits) {

@@ -223,6 +223,8 @@ void vqMainWindow::setActive(bool on) {
     }
     logPrintf(on ? "app: act" : "app: ina");
     active = on;
+    // Time spent inactive is not made up by frames that follow.
+    if (!on) pacer.reset();
     if (!on) serviceStopAllSoundEffects();
     serviceSetMusicPaused(!on);
     clearKeyTables();

@@ -4,10 +4,12 @@
 #include "engine/platform/pad_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <vector>
@@ -241,6 +243,62 @@ bool translateWindowEvent(const SDL_Event& event, uint32_t windowId, znWindowEve
 
 namespace {
 
+// Another program can destroy the window under us (xdotool windowclose does). The X library's own
+// error handler then ends the process on the spot, skipping the shut-down; errors about our window
+// are taken here instead and read as its close. The X library is the one SDL loaded.
+class XWindowGuard {
+public:
+    void watch(SDL_Window* window) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (!x11) return;
+        using SetHandler = XErrorHandler (*)(XErrorHandler);
+        auto setHandler = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"));
+        sync_ = reinterpret_cast<int (*)(Display*, int)>(dlsym(x11, "XSync"));
+        dlclose(x11); // still held by SDL
+        if (!setHandler || !sync_) return;
+        display_ = info.info.x11.display;
+        watched_.store(info.info.x11.window);
+        gone_.store(false);
+        // Its destruction is told by the X event itself, also while nothing is drawn (inactive).
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        const XErrorHandler previous = setHandler(onError);
+        if (previous != onError) previous_ = previous;
+    }
+    // Before the display closes: errors still on their way are taken while the guard stands.
+    void settle() {
+        if (display_ && sync_) sync_(display_, 0);
+        display_ = nullptr;
+        watched_.store(0);
+    }
+    bool takeGone() { return gone_.exchange(false); }
+    // A raw X event: the watched window destroyed.
+    void see(const SDL_Event& event) {
+        if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+            return;
+        const XEvent& x = event.syswm.msg->msg.x11.event;
+        const unsigned long watched = watched_.load();
+        if (x.type == DestroyNotify && watched && x.xdestroywindow.window == watched) gone_.store(true);
+    }
+
+private:
+    static int onError(Display* display, XErrorEvent* error) {
+        const unsigned long watched = watched_.load();
+        if (error && watched && error->resourceid == watched) {
+            gone_.store(true);
+            return 0;
+        }
+        return previous_ ? previous_(display, error) : 0;
+    }
+    static inline std::atomic<unsigned long> watched_{0};
+    static inline std::atomic<bool> gone_{false};
+    static inline XErrorHandler previous_ = nullptr;
+    Display* display_ = nullptr;
+    int (*sync_)(Display*, int) = nullptr;
+};
+
 class SdlWindowHost : public zniWindowHost {
 public:
     ~SdlWindowHost() override { destroy(); }
@@ -277,11 +335,13 @@ public:
         if (!window_.create(title, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS)) return false;
         SDL_SetWindowPosition(window_.handle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         id_ = SDL_GetWindowID(window_.handle());
+        guard_.watch(window_.handle());
         if (drag_) SDL_SetWindowHitTest(window_.handle(), hitTest, this);
         return true;
     }
     void destroy() override {
         window_.destroy();
+        guard_.settle();
         id_ = 0;
         reapChildren(false);
         if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -345,9 +405,21 @@ public:
 
     bool pollEvent(znWindowEvent& out) override {
         if (!video_) return false;
+        if (guard_.takeGone()) {
+            out = znWindowEvent{};
+            out.kind = znWindowEventKind::close;
+            return true;
+        }
         SDL_Event event;
-        while (SDL_PollEvent(&event))
+        while (SDL_PollEvent(&event)) {
+            guard_.see(event);
             if (translateWindowEvent(event, id_, out)) return true;
+        }
+        if (guard_.takeGone()) {
+            out = znWindowEvent{};
+            out.kind = znWindowEventKind::close;
+            return true;
+        }
         return false;
     }
 
@@ -423,6 +495,7 @@ private:
     }
 
     znGlWindow window_;
+    XWindowGuard guard_;
     bool video_ = false;
     uint32_t id_ = 0;
     znDragTest drag_ = nullptr;
