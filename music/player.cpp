@@ -340,14 +340,11 @@ void znmlUnit::moveKeys(const znmlMixContext& mix, int32_t frames, float* pitch)
     }
 }
 
-void znmlUnit::renderSpan(const znmlMixContext& mix, int32_t ringPosition, int32_t frames,
-                          int64_t (*groupSums)[spanFrames]) {
-    // Keys do not depend on the tones: all the span's pitches first.
-    float pitch[spanFrames];
-    moveKeys(mix, frames, pitch);
-
-    int64_t sums[2][spanFrames];
-    for (auto& row : sums) std::memset(row, 0, sizeof(int64_t) * size_t(frames));
+// Every sounding tone state's span: the position pass, the envelope pass and the mix pass. True when
+// the levels are small, so that no sum can leave 32 bits.
+bool znmlUnit::mixTones(const znmlMixContext& mix, int32_t frames, const float* pitch,
+                        int64_t (*sums)[spanFrames]) {
+    for (int k = 0; k < 2; ++k) std::memset(sums[k], 0, sizeof(int64_t) * size_t(frames));
     const Levels levels = levelsOf(*this);
     ToneFrames t;
     for (int i = 0; i < toneCount; ++i) {
@@ -366,6 +363,17 @@ void znmlUnit::renderSpan(const znmlMixContext& mix, int32_t ringPosition, int32
                 static_cast<int32_t>(std::clamp<int64_t>(int64_t(life) - mix.smoothing + 1, 0, t.count));
         mixTone(t, levels, *this, mix.channels, life, mix.smoothing, sums);
     }
+    return levels == Levels::small;
+}
+
+void znmlUnit::renderSpan(const znmlMixContext& mix, int32_t ringPosition, int32_t frames,
+                          int64_t (*groupSums)[spanFrames]) {
+    // Keys do not depend on the tones: all the span's pitches first.
+    float pitch[spanFrames];
+    moveKeys(mix, frames, pitch);
+
+    int64_t sums[2][spanFrames];
+    const bool fits = mixTones(mix, frames, pitch, sums);
 
     // The pan ring: each frame's value goes into its slot, and the group takes the value of the slot
     // `delay` frames back. For the span's first `delay` frames that slot holds an earlier span's value
@@ -373,11 +381,12 @@ void znmlUnit::renderSpan(const znmlMixContext& mix, int32_t ringPosition, int32
     for (int k = 0; k < 2; ++k) {
         int32_t values[spanFrames];
         // With small levels each tone adds less than 2^25 a frame: no sum needs saturating.
-        if (levels == Levels::small)
+        if (fits)
             for (int32_t f = 0; f < frames; ++f) values[f] = static_cast<int32_t>(sums[k][f]);
         else
             for (int32_t f = 0; f < frames; ++f) values[f] = znmlSat32(sums[k][f]);
-        const int32_t delay = panDelay[k];
+        // setPanTime keeps delays within 0..63; the mask is the ring's slot arithmetic.
+        const int32_t delay = panDelay[k] & 63;
         const int32_t early = std::min(delay, frames);
         int64_t* group = groupSums[k];
         for (int32_t f = 0; f < early; ++f) group[f] += ring[k][(ringPosition + f - delay) & 63];

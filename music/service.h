@@ -91,6 +91,7 @@ public:
 
 private:
     void moveKeys(const znmlMixContext& mix, int32_t frames, float* pitch);
+    bool mixTones(const znmlMixContext& mix, int32_t frames, const float* pitch, int64_t (*sums)[spanFrames]);
 };
 
 class znmlDelay : public znmlData {
