@@ -20,28 +20,6 @@
 
 namespace {
 
-// Sets the driver variables for this process only, and puts back what was there.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (old) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
-
 // Waits until the device has served `count` more callbacks; false when it never does.
 bool waitCallbacks(uint64_t count) {
     const uint64_t target = audioDeviceCallbacks() + count;
@@ -77,7 +55,7 @@ protected:
     znTestHost host;
 
 private:
-    ScopedEnv driver_, file_, delay_;
+    znScopedEnv driver_, file_, delay_;
 };
 
 // 16-bit stereo 44100 Hz samples no silence or clamp can produce by chance.
@@ -342,7 +320,7 @@ TEST(WaveOutFormat, OnlyWhatTheDevicePlays) {
 // No device anywhere: the bank still comes up, on the dummy driver, and says so in the log.
 TEST(NoDevice, BankFallsBackToDummy) {
     znTestHost host;
-    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    znScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     ASSERT_TRUE(logOpen());
     znwXAudio2Bank bank;
     ASSERT_TRUE(bank.init());
@@ -361,9 +339,9 @@ TEST(NoDevice, BankFallsBackToDummy) {
 // without a sound card): the dummy driver takes over too.
 TEST(NoDevice, DriverWithoutItsDeviceFallsBack) {
     znTestHost host;
-    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-    ScopedEnv file("SDL_DISKAUDIOFILE", host.path("").c_str());
-    ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+    znScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    znScopedEnv file("SDL_DISKAUDIOFILE", host.path("").c_str());
+    znScopedEnv delay("SDL_DISKAUDIODELAY", "0");
     ASSERT_TRUE(logOpen());
     znwXAudio2Bank bank;
     ASSERT_TRUE(bank.init());
@@ -382,7 +360,7 @@ TEST(NoDevice, DriverWithoutItsDeviceFallsBack) {
     EXPECT_NE(log.find("dummy driver"), std::string::npos);
     EXPECT_FALSE(audioDeviceIsOpen());
     // The subsystem is down again: the next open starts from the driver asked for.
-    ScopedEnv dummy("SDL_AUDIODRIVER", "dummy");
+    znScopedEnv dummy("SDL_AUDIODRIVER", "dummy");
     ASSERT_EQ(audioDeviceOpen(), znAudioOpen::ok);
     EXPECT_STREQ(audioDeviceDriver(), "dummy");
     audioDeviceClose();

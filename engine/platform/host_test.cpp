@@ -14,28 +14,6 @@
 
 namespace {
 
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(HostTest, RealClockReadsTheMachine) {
     hostSetClock(nullptr);
     zniHostClock& clock = hostClock();
@@ -101,9 +79,9 @@ TEST(HostTest, ProgramFolderIsTheFolderOfTheExecutable) {
 
 TEST(HostTest, MessageBoxWithoutADisplayReturnsAtOnce) {
     hostSetMessageBox(nullptr);
-    ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
-    ScopedEnv display("DISPLAY", nullptr);
-    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    znScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    znScopedEnv display("DISPLAY", nullptr);
+    znScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     testing::internal::CaptureStderr();
     EXPECT_EQ(hostMessageBox().show("ERROR", "no display", znBoxKind::ok), znBoxResult::ok);
     EXPECT_EQ(hostMessageBox().show("Quit", "really?", znBoxKind::yesNo), znBoxResult::no);

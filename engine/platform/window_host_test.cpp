@@ -1,5 +1,7 @@
 #include "engine/platform/window_host.h"
 
+#include "tests/support/test_host.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -213,32 +215,10 @@ TEST(WindowHostEvents, WindowMouseAndDeviceEvents) {
 
 namespace {
 
-// Environment settings for one test, put back afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(WindowHostVideo, WithoutADisplayNoWindowIsMadeWhereNobodySeesIt) {
-    ScopedEnv display("DISPLAY", nullptr);
-    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-    ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    znScopedEnv display("DISPLAY", nullptr);
+    znScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    znScopedEnv driver("SDL_VIDEODRIVER", nullptr);
     zniWindowHost& host = windowHost();
     const bool made = host.create("probe", 64, 48);
     // SDL falls back to a driver that shows nothing; a console driver that shows the window may do.

@@ -48,6 +48,21 @@ bool znTestHost::fileExists(const std::string& relative) const {
     return fs::exists(fs::path(folder_) / relative);
 }
 
+znScopedEnv::znScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+znScopedEnv::~znScopedEnv() {
+    if (old_)
+        setenv(name_, old_->c_str(), 1);
+    else
+        unsetenv(name_);
+}
+
 std::string testSourceDir() {
     const char* dir = std::getenv("ZN_SOURCE_DIR");
     return dir ? dir : ZN_SOURCE_DIR_BUILT; // a test program run by hand still finds its fixtures

@@ -6,6 +6,7 @@
 #include "engine/platform/host.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,19 @@ private:
     };
     Debug debug_{debugLines};
     std::string folder_;
+};
+
+// Sets an environment variable (null: unsets it) for one scope and puts the old value back.
+class znScopedEnv {
+public:
+    znScopedEnv(const char* name, const char* value);
+    ~znScopedEnv();
+    znScopedEnv(const znScopedEnv&) = delete;
+    znScopedEnv& operator=(const znScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
 };
 
 // Source tree root (for fixtures), from ZN_SOURCE_DIR set by the build.
