@@ -29,9 +29,10 @@ protected:
 };
 
 std::vector<uint8_t> lengthPrefixed(int32_t length, const std::string& bytes) {
-    std::vector<uint8_t> out(4);
-    std::memcpy(out.data(), &length, 4);
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    std::vector<uint8_t> out;
+    out.reserve(4 + bytes.size());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(length) >> (8 * i)));
+    for (const char c : bytes) out.push_back(static_cast<uint8_t>(c));
     return out;
 }
 

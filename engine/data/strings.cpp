@@ -153,8 +153,8 @@ bool utf8Compare(const char* first, const char* second, int32_t* result) {
     const uint8_t* b = reinterpret_cast<const uint8_t*>(second);
     // The sign is inverted on purpose: 1 when the first string orders first.
     while (*a || *b) {
-        uint32_t ca, cb;
-        int32_t na, nb;
+        uint32_t ca = 0, cb = 0;
+        int32_t na = 1, nb = 1;
         decodeUtf8(a, ca, na);
         decodeUtf8(b, cb, nb);
         if (ca != cb) {
@@ -257,8 +257,8 @@ bool utf8ToWide(const char* text, znWChar*& out) {
     p = reinterpret_cast<const uint8_t*>(text);
     size_t at = 0;
     while (*p) {
-        uint32_t c;
-        int32_t n;
+        uint32_t c = 0;
+        int32_t n = 1;
         decodeUtf8(p, c, n);
         const uint32_t v = scalarOf(p, n);
         if (v >= 0x10000) {

@@ -166,10 +166,15 @@ TEST_F(TextTable, SaveIsByteExact) {
     ASSERT_EQ(t.rowCount, 21);
     std::string expected = "\xEF\xBB\xBF";
     for (int i = 0; i < 21; ++i) {
-        const std::string key = "k" + std::to_string(i);
-        const std::string value = i == 3 ? "" : i == 5 ? "F1 " : "\xE6\x97\xA5" + std::to_string(i);
+        const std::string key = std::string("k").append(std::to_string(i));
+        const std::string value = i == 3   ? ""
+                                  : i == 5 ? "F1 "
+                                           : std::string("\xE6\x97\xA5").append(std::to_string(i));
         ASSERT_TRUE(t.setRowPair(i, key.c_str(), value.c_str()));
-        expected += (i ? "\r\n" : "") + key + "=" + value;
+        if (i) expected += "\r\n";
+        expected += key;
+        expected += '=';
+        expected += value;
     }
     EXPECT_FALSE(t.setRowPair(21, "x", "y"));
     EXPECT_FALSE(t.setRowPair(-1, "x", "y"));
