@@ -175,3 +175,5 @@ inline int32_t znmlTrunc32(double v) {
 // tones may hold together, so that no input can ask for a giant allocation.
 constexpr int64_t znmlMaxToneFrames = int64_t(1) << 24;
 constexpr int64_t znmlMaxProjectToneFrames = int64_t(1) << 26;
+// The most envelope table entries a project's woices may hold together.
+constexpr int64_t znmlMaxProjectEnvelopeEntries = int64_t(1) << 25;

@@ -54,10 +54,12 @@ int znmlService::buildTones() {
     }
     for (int i = 0; i < overDriveCount_; ++i)
         overDrives_[i]->clip = znmlTrunc32((100.0 - overDrives_[i]->cut) * 32767 / 100);
+    // Both budgets are the project's, so that many woices cannot add up to a giant allocation.
     int64_t budget = znmlMaxProjectToneFrames;
+    int64_t envelopeBudget = znmlMaxProjectEnvelopeEntries;
     for (int i = 0; i < woiceCount_; ++i) {
         int code = woices_[i]->buildTones(noiseBuilder_, budget);
-        if (code == znmlOk) code = woices_[i]->buildEnvelopes(rate_);
+        if (code == znmlOk) code = woices_[i]->buildEnvelopes(rate_, &envelopeBudget);
         if (code != znmlOk) return code;
     }
     tonesRate_ = rate_;
@@ -716,7 +718,8 @@ int32_t znmlService::renderSpan(int32_t* out, int32_t frames, bool& more) {
     if (faded) return n;
     more = true;
     if (position_ < endSample_) return n;
-    if (!loop_) {
+    // A repeat point at or past the end has nothing to loop over: the song ends there.
+    if (!loop_ || repeatSample_ >= endSample_) {
         more = false;
         return n;
     }

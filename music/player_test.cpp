@@ -314,6 +314,49 @@ TEST_F(Player, SongEndsAtItsLastMeasureOrLoops) {
     EXPECT_EQ(service.position(), 88200);
 }
 
+TEST_F(Player, RepeatAtOrPastTheEndEndsTheSongThere) {
+    // A four-measure note; a measure is 88200 samples. Loop is on in every case.
+    struct Case {
+        int lastMeasure, repeatMeasure;   // in the file
+        int lastOverride, repeatOverride; // in the prepare record
+        int64_t end;
+    } cases[] = {
+        {1, 2, 0, 0, 88200},  // last measure before the repeat measure
+        {1, 1, 0, 0, 88200},  // repeat at the end
+        {2, 0, 0, 3, 176400}, // repeat override past the last measure
+        {0, 1, 1, 0, 88200},  // last override at the repeat
+        {0, 0, 1, 1, 88200},  // both overrides
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lastMeasure << " " << c.repeatMeasure << " " << c.lastOverride
+                                        << " " << c.repeatOverride);
+        zmw::Tune t = oneUnit(120, dcWoice(1000, 100, 1));
+        t.events.push_back({0, 0, zmw::evNote, 4 * 1920});
+        t.lastMeasure = c.lastMeasure;
+        t.repeatMeasure = c.repeatMeasure;
+        znmlPrepare p;
+        p.lastMeasure = c.lastOverride;
+        p.repeatMeasure = c.repeatOverride;
+        p.flags = 1;
+        ASSERT_TRUE(load(t, 5, &p));
+        ASSERT_EQ(service.endSample(), c.end);
+        render(static_cast<int>(c.end) - 1);
+        ASSERT_FALSE(service.isStopped());
+        const Frames f = render(4096);
+        EXPECT_EQ(left(f, 0), 1000);
+        for (int i = 1; i < 4096; ++i) ASSERT_EQ(left(f, i), 0) << i;
+        EXPECT_TRUE(service.isStopped());
+        EXPECT_EQ(service.position(), c.end);
+        int16_t more[4];
+        EXPECT_FALSE(service.render(more, sizeof more));
+        // Turning the loop on again after prepare does not make it loop either.
+        ASSERT_TRUE(service.prepare(&p));
+        service.setLoop(true);
+        render(static_cast<int>(c.end) + 10);
+        EXPECT_TRUE(service.isStopped());
+    }
+}
+
 TEST_F(Player, FadeInReachesFullLevelAfterItsLength) {
     zmw::Tune t = oneUnit(120, dcWoice(10000, 100, 1));
     t.events.push_back({0, 0, zmw::evNote, 4 * 1920});

@@ -140,6 +140,40 @@ TEST(Envelope, ASharedBudgetCutsTablesThatHoldTheirLastValue) {
     EXPECT_EQ(w.tones[0].envelopeLength, 1);
 }
 
+// Projects of two-voice woices whose envelopes rise over `seconds`; a unit per woice.
+zmw::Tune envelopeTune(int woices, int seconds) {
+    zmw::Woice w = levelWoice({64, 64});
+    for (auto& u : w.voice.units) u.envelope = zmw::VoiceEnvelope{100, {{seconds * 100, 128}}, {1, 0}};
+    zmw::Tune t = oneUnit(120, w);
+    for (int i = 1; i < woices; ++i) {
+        t.units.push_back({"u" + std::to_string(i), 0});
+        t.woices.push_back(w);
+    }
+    return t;
+}
+
+TEST_F(Player, EnvelopeTablesShareOneBudgetPerProject) {
+    const int64_t full = znmlWoice::maxEnvelopeLength;
+    // 20 woices of two 24-second envelopes ask for 40 whole tables; the project has room for 32.
+    ASSERT_TRUE(load(envelopeTune(20, 24)));
+    ASSERT_EQ(service.woiceCount(), 20);
+    int64_t total = 0;
+    for (int i = 0; i < 20; ++i)
+        for (int v = 0; v < 2; ++v) {
+            const int64_t length = service.woice(i).tones[v].envelopeLength;
+            total += length;
+            EXPECT_EQ(length, i < 16 ? full : 1) << i << " " << v;
+        }
+    EXPECT_EQ(total, znmlMaxProjectEnvelopeEntries + 8);
+
+    // An ordinary project keeps every table whole, also when built again.
+    ASSERT_TRUE(load(envelopeTune(8, 1)));
+    ASSERT_EQ(service.buildTones(), znmlOk);
+    for (int i = 0; i < 8; ++i)
+        for (int v = 0; v < 2; ++v)
+            EXPECT_EQ(service.woice(i).tones[v].envelopeLength, 44100) << i << " " << v;
+}
+
 // ---- pitch table ----
 
 TEST(PitchTable, OctavesFromOneTwoHundredFiftySixthUpward) {
