@@ -33,14 +33,11 @@ bool znRegion::setFileName(const char* name) {
 
 bool znRegion::save(const znFolder& folder) const {
     if (!fileName) return false;
-    znStream* stream = nullptr;
-    if (!folder.createWrite(stream, fileName, nullptr, nullptr)) return false;
     const uint32_t v = static_cast<uint32_t>(index);
     const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                               static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-    const bool ok = stream->write(bytes, 1, sizeof bytes);
-    deleteStream(stream);
-    return ok;
+    // One replace step: a failed write keeps the language the player chose before.
+    return folder.replaceFile(fileName, nullptr, nullptr, bytes, sizeof bytes);
 }
 
 bool regionLoad() {
