@@ -1,6 +1,6 @@
 # zn_add_module(NAME DIRS dir... LIBS lib...)
-#   A static library from every .cpp of the folders (tests, fuzz targets, benchmarks and main.cpp
-#   program entries excluded),
+#   A static library from every .cpp of the folders (tests, fuzz targets, benchmarks, end-to-end
+#   programs *_e2e.cpp and main.cpp program entries excluded),
 #   and, when tests are on, one test program test_NAME from the *_test.cpp files of those folders.
 function(zn_add_module NAME)
     cmake_parse_arguments(M "" "" "DIRS;LIBS;TEST_LIBS" ${ARGN})
@@ -11,7 +11,7 @@ function(zn_add_module NAME)
         foreach(src ${dir_sources})
             if(src MATCHES "_test\\.cpp$")
                 list(APPEND tests ${src})
-            elseif(NOT src MATCHES "(_fuzz|_bench|/main)\\.cpp$")
+            elseif(NOT src MATCHES "(_fuzz|_bench|_e2e|/main)\\.cpp$")
                 list(APPEND sources ${src})
             endif()
         endforeach()
