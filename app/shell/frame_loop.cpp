@@ -6,6 +6,7 @@
 #include "app/shell/services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
+#include "engine/data/little_endian.h"
 #include "engine/data/log.h"
 #include "engine/data/region.h"
 #include "engine/data/stream.h"
@@ -84,17 +85,14 @@ bool readRefreshRate(znStream& stream, vqFrameTimer& timer) {
         return false;
     }
     // The tag is skipped, not compared.
-    const int32_t rate =
-        static_cast<int32_t>(static_cast<uint32_t>(bytes[10]) | static_cast<uint32_t>(bytes[11]) << 8 |
-                             static_cast<uint32_t>(bytes[12]) << 16 | static_cast<uint32_t>(bytes[13]) << 24);
+    const int32_t rate = leGetI32(bytes + 10);
     timer.currentRate = rate >= minimumRate && rate <= maximumRate ? rate : timer.baseRate;
     return true;
 }
 
 void refreshRateBytes(const vqFrameTimer& timer, uint8_t (&out)[14]) {
     std::memcpy(out, refrateTag, sizeof refrateTag);
-    const uint32_t v = static_cast<uint32_t>(timer.currentRate);
-    for (int i = 0; i < 4; ++i) out[10 + i] = static_cast<uint8_t>(v >> (8 * i));
+    lePutI32(out + 10, timer.currentRate);
 }
 
 bool writeRefreshRate(znStream& stream, const vqFrameTimer& timer) {

@@ -6,6 +6,7 @@
 #include "app/shell/services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
+#include "engine/data/little_endian.h"
 #include "engine/data/log.h"
 #include "engine/data/region.h"
 #include "engine/data/stream.h"
@@ -77,9 +78,7 @@ bool vqMainWindow::chooseMagnification(int32_t mode) {
         uint8_t b[4] = {};
         const bool read = stream->read(b, 1, 4);
         deleteStream(stream);
-        const int32_t stored =
-            static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+        const int32_t stored = leGetI32(b);
         if (read && stored >= 1 && stored <= largest) {
             magnification = stored;
             return true;
@@ -114,9 +113,8 @@ bool vqMainWindow::setMagnification(int32_t m) {
         game->resizeDraw(clientWidth, clientHeight, m);
     }
     if (gProfileFolder) {
-        const uint32_t v = static_cast<uint32_t>(m);
-        const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                                  static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+        uint8_t bytes[4];
+        lePutI32(bytes, m);
         gProfileFolder->replaceFile(nullptr, "screensize", "bin", bytes,
                                     sizeof bytes); // a failure is ignored
     }

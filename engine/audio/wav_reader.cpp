@@ -1,18 +1,11 @@
 #include "engine/audio/wav_reader.h"
 
+#include "engine/data/little_endian.h"
 #include "engine/data/stream.h"
 
 #include <cstring>
 
 namespace {
-
-uint16_t le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // The GUID tail shared by the extensible sub-formats; PCM is sub-format 1.
 const uint8_t subFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
@@ -22,7 +15,7 @@ bool readChunkHeader(znStream& s, char id[4], uint32_t& size) {
     uint8_t h[8];
     if (!s.read(h, 1, 8)) return false;
     std::memcpy(id, h, 4);
-    size = le32(h + 4);
+    size = leGetU32(h + 4);
     return true;
 }
 
@@ -54,15 +47,16 @@ bool znWavReader::open(znStream& s, int32_t& outChannels, int32_t& outRate, int3
     const uint32_t fmtRead = size >= 40 ? 40 : 16;
     if (!s.read(fmt, 1, fmtRead)) return false;
     if (!skipChunk(s, size - fmtRead)) return false; // fmtRead is even: the pad follows `size`
-    const uint16_t tag = le16(fmt);
-    const int32_t channels = le16(fmt + 2);
-    const uint32_t rawRate = le32(fmt + 4);
+    const uint16_t tag = leGetU16(fmt);
+    const int32_t channels = leGetU16(fmt + 2);
+    const uint32_t rawRate = leGetU32(fmt + 4);
     if (rawRate > 0x7FFFFFFF) return false;
     const int32_t rate = static_cast<int32_t>(rawRate);
-    const int32_t bits = le16(fmt + 14);
+    const int32_t bits = leGetU16(fmt + 14);
     if (tag == 0xFFFE) {
         // Extensible: the sub-format GUID at offset 24 names the real format.
-        if (size < 40 || le16(fmt + 24) != 1 || std::memcmp(fmt + 26, subFormatTail, 14) != 0) return false;
+        if (size < 40 || leGetU16(fmt + 24) != 1 || std::memcmp(fmt + 26, subFormatTail, 14) != 0)
+            return false;
     } else if (tag != 1) {
         return false;
     }

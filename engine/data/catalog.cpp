@@ -2,6 +2,7 @@
 
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
+#include "engine/data/little_endian.h"
 #include "engine/data/memory.h"
 #include "engine/data/region.h"
 #include "engine/data/stream.h"
@@ -31,11 +32,6 @@ int64_t bytesLeft(const znStream& stream) {
     return static_cast<int64_t>(size) - stream.position();
 }
 
-int32_t fromLittle(const uint8_t b[4]) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
 bool readBytes(znStream& stream, bool coded, void* out, size_t n) {
     if (n == 0) return true;
     return coded ? stream.readCoded(out, 1, n) : stream.read(out, 1, n);
@@ -44,7 +40,7 @@ bool readBytes(znStream& stream, bool coded, void* out, size_t n) {
 bool readInt32(znStream& stream, bool coded, int32_t& out) {
     uint8_t b[4];
     if (!readBytes(stream, coded, b, sizeof b)) return false;
-    out = fromLittle(b);
+    out = leGetI32(b);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/data/chunk_store.h"
 
+#include "engine/data/little_endian.h"
 #include "engine/data/memory.h"
 
 #include <cstring>
@@ -7,17 +8,6 @@
 namespace {
 
 constexpr int64_t headerSize = 24; // a chunk with an empty name and no data
-
-uint32_t getU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void putU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
 
 bool hasTag(const uint8_t* p, const char* tag) {
     return std::memcmp(p, tag, 4) == 0;
@@ -79,12 +69,12 @@ znChunkStore::Walk znChunkStore::walk(const char* name, size_t nameLength, int64
         }
         if (size - p < headerSize) return Walk::corrupt;
         const uint8_t* c = store_ + p;
-        const int64_t rest = getU32(c + 4);
+        const int64_t rest = leGetU32(c + 4);
         const int64_t total = 8 + rest;
         if (total > size - p || !hasTag(c + 8, "NAME")) return Walk::corrupt;
-        const int64_t length = getU32(c + 12);
+        const int64_t length = leGetU32(c + 12);
         if (length > maxNameLength || rest < 16 + length) return Walk::corrupt;
-        const int64_t data = getU32(c + 20 + length);
+        const int64_t data = leGetU32(c + 20 + length);
         if (rest != 16 + length + data) return Walk::corrupt;
         if (name && length == int64_t(nameLength) && std::memcmp(c + 16, name, nameLength) == 0) {
             *offset = p;
@@ -132,12 +122,12 @@ bool znChunkStore::beginChunk(const char* name) {
     nameLength_ = int32_t(length);
     uint8_t* c = compose_;
     std::memcpy(c, "QIFF", 4);
-    putU32(c + 4, 0);
+    lePutU32(c + 4, 0);
     std::memcpy(c + 8, "NAME", 4);
-    putU32(c + 12, uint32_t(length));
+    lePutU32(c + 12, uint32_t(length));
     std::memcpy(c + 16, name, length);
     std::memcpy(c + 16 + length, "DATA", 4);
-    putU32(c + 20 + length, 0);
+    lePutU32(c + 20 + length, 0);
     dataOffset_ = int32_t(headerSize + int64_t(length));
     composeCursor_ = dataOffset_;
     restSize_ = uint32_t(composeCursor_ - 8);
@@ -175,8 +165,8 @@ bool znChunkStore::closeChunk() {
     if (spoiled || composeCursor_ < dataOffset_) return false;
 
     const int64_t total = composeCursor_;
-    putU32(compose_ + 4, uint32_t(total - 8));
-    putU32(compose_ + 20 + nameLength_, uint32_t(total - dataOffset_));
+    lePutU32(compose_ + 4, uint32_t(total - 8));
+    lePutU32(compose_ + 20 + nameLength_, uint32_t(total - dataOffset_));
 
     int64_t end = 0, unused = 0;
     if (walk(nullptr, 0, &end, &unused) != Walk::end) return false;
@@ -201,11 +191,11 @@ bool znChunkStore::openChunk(const char* name) {
     if (!findChunk(name, &at, &total)) return false;
     clearHeader();
     std::memcpy(compose_, store_ + at, size_t(total));
-    restSize_ = getU32(compose_ + 4);
-    nameLength_ = int32_t(getU32(compose_ + 12));
+    restSize_ = leGetU32(compose_ + 4);
+    nameLength_ = int32_t(leGetU32(compose_ + 12));
     std::memcpy(name_, compose_ + 16, size_t(nameLength_));
     dataOffset_ = int32_t(headerSize) + nameLength_;
-    dataSize_ = getU32(compose_ + 20 + nameLength_);
+    dataSize_ = leGetU32(compose_ + 20 + nameLength_);
     composeCursor_ = dataOffset_;
     open_ = reading_ = true;
     return true;

@@ -1,6 +1,7 @@
 #include "engine/data/region.h"
 
 #include "engine/data/folder.h"
+#include "engine/data/little_endian.h"
 #include "engine/data/memory.h"
 #include "engine/data/stream.h"
 #include "engine/data/strings.h"
@@ -33,9 +34,8 @@ bool znRegion::setFileName(const char* name) {
 
 bool znRegion::save(const znFolder& folder) const {
     if (!fileName) return false;
-    const uint32_t v = static_cast<uint32_t>(index);
-    const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                              static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+    uint8_t bytes[4];
+    lePutI32(bytes, index);
     // One replace step: a failed write keeps the language the player chose before.
     return folder.replaceFile(fileName, nullptr, nullptr, bytes, sizeof bytes);
 }
@@ -48,9 +48,7 @@ bool regionLoad() {
     const bool read = stream->read(bytes, 1, sizeof bytes);
     deleteStream(stream);
     if (!read) return false;
-    const int32_t value =
-        static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                             static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+    const int32_t value = leGetI32(bytes);
     if (value < 0 || value >= languageCount) return false;
     gRegion->index = value;
     return true;

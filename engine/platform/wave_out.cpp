@@ -1,5 +1,7 @@
 #include "engine/platform/wave_out.h"
 
+#include "engine/data/little_endian.h"
+
 #include <chrono>
 
 void znWaveNotify::post(const znWaveMessage& message) {
@@ -125,8 +127,8 @@ void znWaveOut::mixInto(int32_t* sum, int32_t frames) {
             const uint8_t* p = bytes + h->played;
             int32_t l, r;
             if (bits_ == 16) {
-                l = static_cast<int16_t>(p[0] | (p[1] << 8));
-                r = channels_ == 2 ? static_cast<int16_t>(p[2] | (p[3] << 8)) : l;
+                l = leGetI16(p);
+                r = channels_ == 2 ? leGetI16(p + 2) : l;
             } else {
                 l = (p[0] - 128) * 256;
                 r = channels_ == 2 ? (p[1] - 128) * 256 : l;

@@ -1,6 +1,7 @@
 #include "engine/platform/window_placement.h"
 
 #include "engine/data/folder.h"
+#include "engine/data/little_endian.h"
 #include "engine/data/stream.h"
 
 #include <algorithm>
@@ -13,18 +14,6 @@ constexpr int recordSize = 20;
 
 int32_t clampToInt32(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-int32_t getI32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-void putI32(uint8_t* p, int32_t value) {
-    const uint32_t v = uint32_t(value);
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
 }
 
 } // namespace
@@ -64,18 +53,18 @@ bool readWindowPlacement(const znFolder& profile, znWindowPlacement& out) {
     const bool ok = stream->read(bytes, 1, recordSize);
     deleteStream(stream);
     if (!ok) return false;
-    out.rect = {getI32(bytes), getI32(bytes + 4), getI32(bytes + 8), getI32(bytes + 12)};
-    out.showState = getI32(bytes + 16);
+    out.rect = {leGetI32(bytes), leGetI32(bytes + 4), leGetI32(bytes + 8), leGetI32(bytes + 12)};
+    out.showState = leGetI32(bytes + 16);
     return true;
 }
 
 bool writeWindowPlacement(const znFolder& profile, const znWindowPlacement& placement) {
     uint8_t bytes[recordSize] = {};
-    putI32(bytes, placement.rect.left);
-    putI32(bytes + 4, placement.rect.top);
-    putI32(bytes + 8, placement.rect.right);
-    putI32(bytes + 12, placement.rect.bottom);
-    putI32(bytes + 16, placement.showState);
+    lePutI32(bytes, placement.rect.left);
+    lePutI32(bytes + 4, placement.rect.top);
+    lePutI32(bytes + 8, placement.rect.right);
+    lePutI32(bytes + 12, placement.rect.bottom);
+    lePutI32(bytes + 16, placement.showState);
     return profile.replaceFile(group, fileName, nullptr, bytes, recordSize);
 }
 
