@@ -1,6 +1,7 @@
 #include "app/shell/game_rand.h"
 
 #include "engine/data/error.h"
+#include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -83,9 +84,7 @@ TEST_F(GameRand, CrowdedBagMayEndShortButNeverOverfills) {
     ASSERT_TRUE(full.create(3, 5, &rand)); // more hits than slots: the bag fills, then gives up
     full.refill();
     EXPECT_EQ(hitsOf(full).size(), 3u);
-    char text[64];
-    errorText(text, sizeof text);
-    EXPECT_STREQ(text, "game rand over");
+    EXPECT_EQ(recordedError(), "game rand over");
 }
 
 TEST_F(GameRand, ValueBagOnlyAfterAHit) {
@@ -106,9 +105,7 @@ TEST_F(GameRand, ValueBagOnlyAfterAHit) {
 TEST_F(GameRand, WithoutAGeneratorBagsStayEmptyAndReadZero) {
     gGameRand = nullptr;
     ASSERT_TRUE(createGameRand());
-    char text[64];
-    errorText(text, sizeof text);
-    EXPECT_STREQ(text, "game rand");
+    EXPECT_EQ(recordedError(), "game rand");
     uint8_t hit = 9, value = 9;
     gameRandByte(1, hit, value);
     EXPECT_EQ(hit, 0);

@@ -3,6 +3,7 @@
 #include "engine/data/error.h"
 #include "engine/data/stream.h"
 #include "engine/data/text_table.h"
+#include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(errorInit());
         errorClear();
-    }
-    std::string recorded() {
-        char text[1024];
-        errorText(text, sizeof text);
-        return errorRecorded() ? text : "";
     }
     znTestHost host;
 };
@@ -59,18 +55,18 @@ TEST_F(ConfigValues, RectanglesTable) {
 TEST_F(ConfigValues, MissingBracesRecordForRectanglesAndAnchorsOnly) {
     float four[4];
     EXPECT_FALSE(parseColorValue(four, "1,0,0,0.5"));
-    EXPECT_EQ(recorded(), "");
+    EXPECT_EQ(recordedError(), "");
     EXPECT_FALSE(parseRectValue(four, "0,0,8,8"));
-    EXPECT_EQ(recorded(), "ana:0,0,8,8");
+    EXPECT_EQ(recordedError(), "ana:0,0,8,8");
     errorClear();
     int32_t kind;
     float x, y;
     EXPECT_FALSE(parseAnchorValue(kind, x, y, "centers,0,0"));
-    EXPECT_EQ(recorded(), "ana:centers,0,0");
+    EXPECT_EQ(recordedError(), "ana:centers,0,0");
     errorClear();
     // A malformed token inside good braces fails without a message.
     EXPECT_FALSE(parseRectValue(four, "{1,2,3}"));
-    EXPECT_EQ(recorded(), "");
+    EXPECT_EQ(recordedError(), "");
 }
 
 TEST_F(ConfigValues, ColoursAreStoredAlphaFirst) {
@@ -177,11 +173,11 @@ TEST_F(ConfigValues, FlagsAndIntegersFromATable) {
         ASSERT_TRUE(iniGetInt(table, c.key, v)) << c.key;
         EXPECT_EQ(v, c.value) << c.key;
     }
-    EXPECT_EQ(recorded(), "");
+    EXPECT_EQ(recordedError(), "");
     int32_t v = 5;
     EXPECT_FALSE(iniGetInt(table, "missing", v));
     EXPECT_EQ(v, 5);
-    EXPECT_EQ(recorded(), "game(missing)");
+    EXPECT_EQ(recordedError(), "game(missing)");
     EXPECT_FALSE(iniGetYes("missing2", table, flag));
 }
 

@@ -7,6 +7,7 @@
 #include "engine/data/strings.h"
 #include "engine/data/text_table.h"
 #include "engine/data/words.h"
+#include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 #include "tools/datapack/datapack.h"
 
@@ -47,13 +48,6 @@ constexpr bool allocationsWatched = true;
 #else
 constexpr bool allocationsWatched = false;
 #endif
-
-std::string recorded() {
-    if (!errorRecorded()) return "";
-    char text[1024];
-    errorText(text, sizeof text);
-    return text;
-}
 
 dpEntry entry(const char* name, const char* extension, int32_t language, const std::string& data) {
     dpEntry e;
@@ -261,14 +255,14 @@ TEST_F(Catalog, NamelessEntriesNeverMatch) {
 TEST_F(Catalog, CountsBelowOneFail) {
     znCatalog catalog;
     EXPECT_FALSE(importBytes(catalog, std::string(4, '\0')));
-    EXPECT_EQ(recorded(), "** znMEM-z **");
+    EXPECT_EQ(recordedError(), "** znMEM-z **");
     expectEmpty(catalog);
 
     dpPackage p;
     p.groups.push_back(group("empty", {}));
     errorClear();
     EXPECT_FALSE(importBytes(catalog, dpEncode(p)));
-    EXPECT_EQ(recorded(), "ctlg-bad");
+    EXPECT_EQ(recordedError(), "ctlg-bad");
     expectEmpty(catalog);
 }
 
@@ -294,7 +288,7 @@ TEST_F(Catalog, CutShortAtEveryOffsetFails) {
         }
         // A damaged package is recorded so that the start-up failure box can name it.
         if (cut > 0) {
-            EXPECT_EQ(recorded(), "ctlg-bad") << cut;
+            EXPECT_EQ(recordedError(), "ctlg-bad") << cut;
         }
     }
 }
@@ -362,7 +356,7 @@ TEST_F(Catalog, LoadIni) {
     ASSERT_TRUE(t.getCell(v, 1, "mod"));
     EXPECT_STREQ(v, "kix");
     EXPECT_FALSE(t.getCell(v, 1, "save"));
-    EXPECT_EQ(recorded(), "app.ini(save)");
+    EXPECT_EQ(recordedError(), "app.ini(save)");
 
     znTextTable unnamed;
     ASSERT_TRUE(catalog.loadIni(unnamed, "app", false));
@@ -373,7 +367,7 @@ TEST_F(Catalog, LoadIni) {
     for (const char* section : {"missing", "broken"}) {
         errorClear();
         EXPECT_FALSE(catalog.loadIni(t, section, true));
-        EXPECT_EQ(recorded(), std::string("no ") + section + ".ini");
+        EXPECT_EQ(recordedError(), std::string("no ") + section + ".ini");
         EXPECT_EQ(t.rowCount, 0);
         EXPECT_EQ(t.name, nullptr);
     }
@@ -539,7 +533,7 @@ TEST_F(Catalog, DemoPackage) {
     };
     for (const auto& word : shown) EXPECT_STREQ(wordGet(word.index), word.english) << word.index;
     gWordTable.clear();
-    EXPECT_FALSE(errorRecorded()) << recorded();
+    EXPECT_FALSE(errorRecorded()) << recordedError();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/data/chunk_store.h"
 
 #include "engine/data/error.h"
+#include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 
 #include <cctype>
@@ -200,9 +201,7 @@ TEST_F(ChunkStoreTest, SizeZeroIsRecorded) {
     errorInit();
     EXPECT_FALSE(store.allocate(0));
     EXPECT_FALSE(store.ready());
-    char text[64] = {};
-    errorText(text, sizeof text);
-    EXPECT_STREQ(text, "** znMEM-z **");
+    EXPECT_EQ(recordedError(), "** znMEM-z **");
 }
 
 // Images as a save file may hold them: every walk fails cleanly and nothing is overwritten.

@@ -1,6 +1,7 @@
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/stream.h"
+#include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string heldError() {
-    char text[1024];
-    errorText(text, sizeof text);
-    return text;
-}
 
 class FolderTest : public ::testing::Test {
 protected:
@@ -88,7 +83,7 @@ TEST_F(FolderTest, NamesThatEscapeAreRefused) {
         EXPECT_FALSE(folder.buildPath(out, "frame", "main", text)) << "extension " << text;
         EXPECT_EQ(out, "untouched");
     }
-    EXPECT_EQ(heldError().rfind("path-name:", 0), 0u);
+    EXPECT_EQ(recordedError().rfind("path-name:", 0), 0u);
 
     znFolder other;
     EXPECT_FALSE(other.setBase("../outside"));
@@ -109,7 +104,7 @@ TEST_F(FolderTest, PathTooLongFailsInsteadOfBeingCut) {
     const std::string longName(5000, 'n');
     std::string out;
     EXPECT_FALSE(folder.buildPath(out, nullptr, longName.c_str(), "txt"));
-    EXPECT_EQ(heldError(), "path-len");
+    EXPECT_EQ(recordedError(), "path-len");
     znStream* s = nullptr;
     EXPECT_FALSE(folder.createWrite(s, nullptr, longName.c_str(), "txt"));
 

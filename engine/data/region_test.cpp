@@ -4,6 +4,7 @@
 #include "engine/data/folder.h"
 #include "engine/data/stream.h"
 #include "engine/data/words.h"
+#include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,6 @@
 #include <string>
 
 namespace {
-
-std::string recorded() {
-    if (!errorRecorded()) return "";
-    char text[1024];
-    errorText(text, sizeof text);
-    return text;
-}
 
 class Region : public ::testing::Test {
 protected:
@@ -141,10 +135,10 @@ TEST_F(Words, ReloadReplacesTheWords) {
 TEST_F(Words, BadIndexGivesPlaceholder) {
     ASSERT_TRUE(load("a;one"));
     EXPECT_STREQ(wordGet(-1), "-?-");
-    EXPECT_EQ(recorded(), "inv-word:-1");
+    EXPECT_EQ(recordedError(), "inv-word:-1");
     errorClear();
     EXPECT_STREQ(wordGet(1), "-?-");
-    EXPECT_EQ(recorded(), "inv-word:1");
+    EXPECT_EQ(recordedError(), "inv-word:1");
 }
 
 TEST_F(Words, FailedLoadsLeaveNoWords) {
@@ -163,7 +157,7 @@ TEST_F(Words, FailedLoadsLeaveNoWords) {
         ASSERT_TRUE(load("x;y"));
         errorClear();
         EXPECT_FALSE(load(c.text)) << c.what;
-        EXPECT_EQ(recorded(), c.error) << c.what;
+        EXPECT_EQ(recordedError(), c.error) << c.what;
         EXPECT_FALSE(gWordTable.ready) << c.what;
         EXPECT_EQ(gWordTable.count, 0) << c.what;
         EXPECT_STREQ(wordGet(0), "-?-") << c.what;

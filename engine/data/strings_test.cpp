@@ -1,6 +1,7 @@
 #include "engine/data/error.h"
 #include "engine/data/memory.h"
 #include "engine/data/strings.h"
+#include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,6 @@
 #include <string>
 
 namespace {
-
-std::string heldError() {
-    char text[1024];
-    errorText(text, sizeof text);
-    return text;
-}
 
 class StringsTest : public ::testing::Test {
 protected:
@@ -27,7 +22,7 @@ TEST_F(StringsTest, ZeroAllocOfNothingFailsAndKeepsThePointer) {
     char* p = &marker;
     EXPECT_FALSE(zeroAlloc(p, 0));
     EXPECT_EQ(p, &marker);
-    EXPECT_EQ(heldError(), "** znMEM-z **");
+    EXPECT_EQ(recordedError(), "** znMEM-z **");
 }
 
 TEST_F(StringsTest, ZeroAllocGivesZeroBytesAndFreeAndNullClears) {
@@ -51,7 +46,7 @@ TEST_F(StringsTest, StrDupCopiesAndTreatsEmptyAsNoString) {
     EXPECT_EQ(s, nullptr);
 
     EXPECT_FALSE(strDup(s, nullptr));
-    EXPECT_EQ(heldError(), "** znSTR-z **");
+    EXPECT_EQ(recordedError(), "** znSTR-z **");
 }
 
 TEST_F(StringsTest, WcsDupCopiesWideText) {
@@ -268,7 +263,7 @@ TEST_F(StringsTest, StringListCopiesUpToItsCapacity) {
     list.release();
     EXPECT_EQ(list.items, nullptr);
     EXPECT_FALSE(list.allocate(0));
-    EXPECT_EQ(heldError(), "** znMEM-z **");
+    EXPECT_EQ(recordedError(), "** znMEM-z **");
 }
 
 TEST_F(StringsTest, WideTextHoldsOneForm) {
@@ -285,7 +280,7 @@ TEST_F(StringsTest, WideTextHoldsOneForm) {
     EXPECT_FALSE(t.setUtf8("\xFF"));
     EXPECT_FALSE(errorRecorded());
     EXPECT_FALSE(t.setAnsi("\xFF"));
-    EXPECT_EQ(heldError(), "tt-set:\xFF");
+    EXPECT_EQ(recordedError(), "tt-set:\xFF");
     EXPECT_FALSE(t.setAnsi(nullptr));
 }
 

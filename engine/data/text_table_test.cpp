@@ -2,6 +2,7 @@
 
 #include "engine/data/error.h"
 #include "engine/data/stream.h"
+#include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,6 @@ namespace {
 using Cell = std::optional<std::string>;
 using Rows = std::vector<std::vector<Cell>>;
 const Cell none;
-
-std::string recorded() {
-    if (!errorRecorded()) return "";
-    char text[1024];
-    errorText(text, sizeof text);
-    return text;
-}
 
 Rows rowsOf(const znTextTable& t) {
     Rows rows;
@@ -139,16 +133,16 @@ TEST_F(TextTable, LookupsAndTheirErrors) {
 
     errorClear();
     EXPECT_FALSE(t.getCell(v, 1, "missing"));
-    EXPECT_EQ(recorded(), "app.ini(missing)");
+    EXPECT_EQ(recordedError(), "app.ini(missing)");
     errorClear();
     EXPECT_FALSE(t.getCell(v, 1, "only"));
-    EXPECT_EQ(recorded(), "app.ini(only)1");
+    EXPECT_EQ(recordedError(), "app.ini(only)1");
     errorClear();
     EXPECT_FALSE(t.getCell(v, 1, "q"));
-    EXPECT_EQ(recorded(), "app.ini(q)1");
+    EXPECT_EQ(recordedError(), "app.ini(q)1");
     errorClear();
     EXPECT_FALSE(t.getCell(v, -1, "k"));
-    EXPECT_EQ(recorded(), "app.ini(k)-1");
+    EXPECT_EQ(recordedError(), "app.ini(k)-1");
 
     znTextTable unnamed;
     unnamed.setConfigForm();

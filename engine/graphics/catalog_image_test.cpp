@@ -3,6 +3,7 @@
 #include "engine/data/stream.h"
 #include "engine/graphics/png_test_writer.h"
 #include "engine/graphics/surface.h"
+#include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string heldError() {
-    char text[1024];
-    errorText(text, sizeof text);
-    return text;
-}
 
 // A plain one-group package "img" of every-language PNG entries.
 std::string imagePackage(const std::vector<std::pair<std::string, std::string>>& entries) {
@@ -104,14 +99,14 @@ TEST_F(CatalogImageTest, AMissingCompanionIsSilentAndABadOneIsRecorded) {
     znSurface odd;
     ASSERT_TRUE(odd.create(0, 0, "odd"));
     EXPECT_TRUE(catalog.loadImage(odd, "odd")) << "a companion that is not 4-bit still loads";
-    EXPECT_EQ(heldError(), "pngld-:odd-");
+    EXPECT_EQ(recordedError(), "pngld-:odd-");
     EXPECT_EQ(odd.pixels[3], 255);
 
     errorInit();
     znSurface wide;
     ASSERT_TRUE(wide.create(0, 0, "wide"));
     EXPECT_TRUE(catalog.loadImage(wide, "wide"));
-    EXPECT_EQ(heldError(), "sf:wide, png-w: 4/2") << "the first error is kept";
+    EXPECT_EQ(recordedError(), "sf:wide, png-w: 4/2") << "the first error is kept";
 }
 
 TEST_F(CatalogImageTest, MissingOrDamagedImagesFail) {
@@ -129,16 +124,16 @@ TEST_F(CatalogImageTest, MissingOrDamagedImagesFail) {
                                             {"gray", makeTestPng(gray)}})));
     ASSERT_TRUE(surface.create(0, 0, "s"));
     EXPECT_FALSE(catalog.loadImage(surface, "nothing"));
-    EXPECT_EQ(heldError(), "pngld:nothing");
+    EXPECT_EQ(recordedError(), "pngld:nothing");
     errorInit();
     EXPECT_FALSE(catalog.loadImage(surface, "cut"));
-    EXPECT_EQ(heldError(), "pngld:cut");
+    EXPECT_EQ(recordedError(), "pngld:cut");
     errorInit();
     EXPECT_FALSE(catalog.loadImage(surface, "deep"));
-    EXPECT_EQ(heldError(), "pngld:deep") << "16 bits a channel";
+    EXPECT_EQ(recordedError(), "pngld:deep") << "16 bits a channel";
     errorInit();
     EXPECT_FALSE(catalog.loadImage(surface, "gray"));
-    EXPECT_EQ(heldError(), "pngld:gray");
+    EXPECT_EQ(recordedError(), "pngld:gray");
     errorInit();
     EXPECT_FALSE(catalog.loadImage(surface, "case")) << "names are case-sensitive";
     EXPECT_FALSE(catalog.loadImage(surface, nullptr));

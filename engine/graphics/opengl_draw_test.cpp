@@ -3,6 +3,7 @@
 #include "engine/data/error.h"
 #include "engine/graphics/opengl_draw.h"
 #include "engine/platform/gl_window.h"
+#include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -197,9 +198,7 @@ TEST_F(OpenGLDrawTest, OpensWithPremultipliedBlendAndOneBuffer) {
 
     rynOpenGLDraw none{&context};
     EXPECT_FALSE(none.open(nullptr, 8, 8, 0));
-    char text[64];
-    errorText(text, sizeof text);
-    EXPECT_STREQ(text, "** znMEM-z **");
+    EXPECT_EQ(recordedError(), "** znMEM-z **");
     FakeContext broken;
     broken.createWorks = false;
     rynOpenGLDraw failing{&broken};

@@ -2,6 +2,7 @@
 #include "engine/graphics/surface.h"
 #include "engine/graphics/test_recording_draw.h"
 #include "engine/graphics/texture.h"
+#include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,6 @@ static void PrintTo(const znRectF& r, std::ostream* out) {
 }
 
 namespace {
-
-std::string heldError() {
-    char text[1024];
-    errorText(text, sizeof text);
-    return text;
-}
 
 std::vector<std::string> named(const std::vector<std::string>& calls, const std::string& prefix) {
     std::vector<std::string> out;
@@ -71,7 +66,7 @@ TEST_F(TextureTest, InitAndLoadChecks) {
     EXPECT_FALSE(table.init(znTextureSettings{}, &draw)) << "refused when initialised";
     znTextureTable empty;
     EXPECT_FALSE(empty.init(znTextureSettings{}, &draw));
-    EXPECT_EQ(heldError(), "** znMEM-z **");
+    EXPECT_EQ(recordedError(), "** znMEM-z **");
     EXPECT_FALSE(table.loadTexture(4, 4, nullptr));
     EXPECT_FALSE(table.loadTexture(-1, 4, nullptr));
     EXPECT_FALSE(table.loadTexture(2, 0, nullptr)) << "a queue of no capacity";
@@ -102,7 +97,7 @@ TEST_F(TextureTest, UploadTriggers) {
 
     table.magnification = 0;
     EXPECT_FALSE(table.uploadSurfaces(true));
-    EXPECT_EQ(heldError(), "inv-snmg");
+    EXPECT_EQ(recordedError(), "inv-snmg");
     EXPECT_EQ(uploads().size(), 4u);
 
     // A texture whose surface has no pixels is left alone.
@@ -194,13 +189,13 @@ TEST_F(TextureTest, QueueOverflowRecordsItsTexts) {
     znwTexture& t = *table.texture(2);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.queueSprite({0, 0, 1, 1}, {0, 0, 1, 1}, 1));
     EXPECT_FALSE(t.queueSprite({0, 0, 1, 1}, {0, 0, 1, 1}, 1));
-    EXPECT_EQ(heldError(), "vtx-fl:2");
+    EXPECT_EQ(recordedError(), "vtx-fl:2");
     errorInit();
     EXPECT_FALSE(t.queueSprite({0, 0, 0, 0}, {0, 0, 1, 1}, 1)) << "an empty source on a full queue";
-    EXPECT_EQ(heldError(), "vtx-fl:2");
+    EXPECT_EQ(recordedError(), "vtx-fl:2");
     errorInit();
     EXPECT_FALSE(t.queueSpriteAt({0, 0, 1, 1}, 0, 0, 1));
-    EXPECT_EQ(heldError(), "vtx-fl:2(3)");
+    EXPECT_EQ(recordedError(), "vtx-fl:2(3)");
     errorInit();
     EXPECT_FALSE(t.queueFill({0, 0, 1, 1}, 1, 1, 1, 1));
     EXPECT_FALSE(errorRecorded()) << "rectangle queues fail silently";

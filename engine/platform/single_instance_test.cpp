@@ -1,6 +1,7 @@
 #include "engine/platform/single_instance.h"
 
 #include "engine/data/error.h"
+#include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 
 #include <cstddef>
@@ -49,9 +50,7 @@ TEST_F(SingleInstanceTest, NamesMustBeOnePlainComponent) {
         znwSingleInstance guard;
         EXPECT_FALSE(guard.setNames(name, "map")) << name;
         EXPECT_FALSE(guard.setNames("mutex", name)) << name;
-        char text[128] = {};
-        errorText(text, sizeof text);
-        EXPECT_EQ(std::string(text), "inst-name:" + std::string(name));
+        EXPECT_EQ(recordedError(), "inst-name:" + std::string(name));
         EXPECT_EQ(guard.mutexName(), nullptr);
     }
     znwSingleInstance guard;
