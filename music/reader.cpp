@@ -34,7 +34,7 @@ enum ChunkCode {
     chunkEnd = 23,
 };
 
-const char* const chunkTags[] = {
+constexpr const char* chunkTags[] = {
     "",         "antiOPER", "PROJECT=", "UNIT====", "matePCM=", "EVENT===", "END=====", "znmlUNIT",
     "evenMAST", "evenUNIT", "num UNIT", "MasterV5", "Event V5", "matePCM ", "mateZMV ", "mateZMN ",
     "mateOGGV", "effeDELA", "effeOVER", "textNAME", "textCOMM", "assiUNIT", "assiWOIC", "znmeloND"};

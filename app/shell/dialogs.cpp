@@ -21,7 +21,7 @@ void cutUtf8Characters(char* text, int limit) {
 }
 
 bool runLanguageDialog(bool& quit, const char* caption) {
-    static const char* const labels[] = {"English", "日本語", "Cancel / 中止"};
+    static constexpr const char* labels[] = {"English", "日本語", "Cancel / 中止"};
     int32_t result = 9;
     switch (windowHost().chooseButton(caption, "Language / 言語設定", labels, 3, -1, 2)) {
     case 0:

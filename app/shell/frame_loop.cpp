@@ -72,7 +72,7 @@ void applyFrameOptions(vqFrameTimer& timer, const znTextTable& options) {
 }
 
 namespace {
-const char refrateTag[10] = {'r', 'f', 'r', '2', '1', '0', '3', '3', '0', 'b'};
+constexpr char refrateTag[10] = {'r', 'f', 'r', '2', '1', '0', '3', '3', '0', 'b'};
 }
 
 bool readRefreshRate(znStream& stream, vqFrameTimer& timer) {

@@ -1,6 +1,6 @@
 #include "app/shell/frame_loop.h"
 
-#include "app/shell/shell_test_support.h"
+#include "app/shell/test_shell.h"
 #include "engine/data/folder.h"
 #include "engine/data/region.h"
 #include "engine/data/stream.h"

@@ -2,7 +2,7 @@
 // sync, hands over to a second start, takes Alt+Enter, and closes on the window's close with the
 // shut-down steps in its day log.
 
-#include "app/shell/shell_test_support.h"
+#include "app/shell/test_shell.h"
 
 #include <gtest/gtest.h>
 

@@ -55,7 +55,7 @@ uint8_t vqRandBag::take() {
 }
 
 bool createGameRand() {
-    static const int32_t shape[randBagCount][2] = {{100, 3}, {5, 1}, {2, 1}, {10, 8}, {5, 1}, {10, 1}};
+    static constexpr int32_t shape[randBagCount][2] = {{100, 3}, {5, 1}, {2, 1}, {10, 8}, {5, 1}, {10, 1}};
     for (int32_t i = 0; i < randBagCount; ++i) {
         if (!gRandBags[i]) gRandBags[i] = new vqRandBag;
         if (gRandBags[i]->create(shape[i][0], shape[i][1], gGameRand)) gRandBags[i]->refill();

@@ -202,7 +202,7 @@ bool vqMainWindow::showPopupMenu(int32_t, int32_t) {
 }
 
 bool vqMainWindow::openVolumeMixer() {
-    static const char* const mixers[] = {"pavucontrol", "pavucontrol-qt", "mate-volume-control", "kmix"};
+    static constexpr const char* mixers[] = {"pavucontrol", "pavucontrol-qt", "mate-volume-control", "kmix"};
     for (const char* program : mixers)
         if (host.startProgram(program)) return true;
     return false;

@@ -1,7 +1,7 @@
 #include "app/shell/main_window.h"
 
 #include "app/shell/frame_loop.h"
-#include "app/shell/shell_test_support.h"
+#include "app/shell/test_shell.h"
 #include "engine/data/folder.h"
 #include "engine/data/log.h"
 #include "engine/data/region.h"

@@ -45,7 +45,7 @@ bool importDataPackage(znCatalog& catalog) {
 }
 
 bool selectEdition(const char* code) {
-    static const char* const codes[] = {"qib", "wul", "zep", "yat", "vor", "kix"};
+    static constexpr const char* codes[] = {"qib", "wul", "zep", "yat", "vor", "kix"};
     for (int32_t i = 0; i < 6; ++i) {
         if (std::strcmp(code, codes[i]) == 0) {
             gameEdition = i;
@@ -66,8 +66,8 @@ constexpr int32_t largestBaseSide = 16384;
 bool readAppConfig(const znCatalog& catalog, vqAppConfig& out, znwSingleInstance& instance) {
     znTextTable table;
     if (!catalog.loadIni(table, "app", true)) return false;
-    static const char* const keys[] = {"name",    "mutex",   "mapping", "mod",      "prof",     "save",
-                                       "screenw", "screenh", "def_mag", "catrihex", "lang_init"};
+    static constexpr const char* keys[] = {"name",    "mutex",   "mapping", "mod",      "prof",     "save",
+                                           "screenw", "screenh", "def_mag", "catrihex", "lang_init"};
     const char* v[11] = {};
     for (int32_t i = 0; i < 11; ++i) {
         if (!table.getCell(v[i], 1, keys[i])) return false;

@@ -1,6 +1,6 @@
 #include "app/shell/startup.h"
 
-#include "app/shell/shell_test_support.h"
+#include "app/shell/test_shell.h"
 #include "engine/data/catalog.h"
 #include "engine/data/region.h"
 #include "engine/platform/single_instance.h"

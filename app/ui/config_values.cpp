@@ -122,8 +122,8 @@ bool parseColorValue(float (&out)[4], const char* value) {
 }
 
 int32_t anchorKindOfName(const char* name) {
-    static const char* const names[] = {"left-top",   "right-top",     "left-bottom", "right-bottom",
-                                        "center-top", "center-bottom", "centers"};
+    static constexpr const char* names[] = {"left-top",   "right-top",     "left-bottom", "right-bottom",
+                                            "center-top", "center-bottom", "centers"};
     for (int32_t i = 0; i < 7; ++i)
         if (std::strcmp(name, names[i]) == 0) return i + 1;
     return 0;

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char codedHeader[8] = {'v', 'q', 'g', 'r', 'n', 'n', 'f', 's'};
+constexpr char codedHeader[8] = {'v', 'q', 'g', 'r', 'n', 'n', 'f', 's'};
 
 // The fewest bytes an entry or a group can take: counts read from the package are checked
 // against the bytes left before anything is allocated for them.

@@ -289,7 +289,7 @@ bool znTextTable::setRowPair(int32_t index, const char* key, const char* value) 
 }
 
 bool znTextTable::save(znStream& stream) const {
-    static const uint8_t bom[3] = {0xEF, 0xBB, 0xBF};
+    static constexpr uint8_t bom[3] = {0xEF, 0xBB, 0xBF};
     if (!stream.write(bom, 1, sizeof bom)) return false;
     for (int32_t r = 0; r < rowCount; ++r) {
         if (r > 0 && !stream.write("\r\n", 1, 2)) return false;

@@ -1,8 +1,8 @@
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/stream.h"
-#include "engine/graphics/png_test_writer.h"
 #include "engine/graphics/surface.h"
+#include "engine/graphics/test_png_writer.h"
 #include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 

@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         errorInit();
         backend = GetParam().make();
-        const bool opened = backend->start(kSize, kSize, 3);
+        const bool opened = backend->start(frameSide, frameSide, 3);
         if (GetParam().real) ZN_REQUIRE_WINDOW(opened);
         ASSERT_TRUE(opened);
     }
@@ -65,7 +65,7 @@ protected:
         EXPECT_NEAR(p[1], g, tolerance) << "green at " << x << "," << y;
         EXPECT_NEAR(p[2], b, tolerance) << "blue at " << x << "," << y;
     }
-    static constexpr int32_t kSize = 32;
+    static constexpr int32_t frameSide = 32;
     znTestHost host;
     std::unique_ptr<Backend> backend;
     // 2 x 2 premultiplied texels: opaque red, 50% green, opaque blue, clear.
@@ -95,7 +95,7 @@ TEST_P(DrawContract, SlotsFillTheFirstEmptyOneAndAreReused) {
 TEST_P(DrawContract, TheSameSizeChangesNothingAndKeepsTextures) {
     ASSERT_EQ(d().uploadTexture(-1, blue, 1, 1), 0);
     bool changed = true;
-    ASSERT_TRUE(d().setWindowSize(kSize, kSize, changed));
+    ASSERT_TRUE(d().setWindowSize(frameSide, frameSide, changed));
     EXPECT_FALSE(changed);
     ASSERT_TRUE(d().beginFrame());
     ASSERT_TRUE(d().drawTexture(0, {0, 0, 1, 1}, {0, 0, 8, 8}, 1.0f));
@@ -116,7 +116,7 @@ TEST_P(DrawContract, DrawingFromAnEmptySlotDrawsNothing) {
 TEST_P(DrawContract, BeginFrameClearsToGrey) {
     ASSERT_TRUE(d().beginFrame());
     expectPixel(0, 0, 51, 51, 51);
-    expectPixel(kSize - 1, kSize - 1, 51, 51, 51);
+    expectPixel(frameSide - 1, frameSide - 1, 51, 51, 51);
     d().endFrame(true);
 }
 

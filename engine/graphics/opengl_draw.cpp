@@ -9,7 +9,7 @@
 #include <new>
 
 namespace {
-constexpr int32_t kFirstBatch = 6 * 1024;
+constexpr int32_t firstBatch = 6 * 1024;
 
 uint8_t toByte(float value) {
     return static_cast<uint8_t>(static_cast<int>(value * 255));
@@ -49,11 +49,11 @@ bool rynOpenGLDraw::open(znWindowHandle handle, int32_t w, int32_t h, int32_t sl
         ownContext_ = new (std::nothrow) znSdlGlContext();
         context_ = ownContext_;
     }
-    if (!batch_ && !zeroAlloc(batch_, sizeof(rynGlVertex) * kFirstBatch)) {
+    if (!batch_ && !zeroAlloc(batch_, sizeof(rynGlVertex) * firstBatch)) {
         releaseAll();
         return false;
     }
-    batchCapacity_ = kFirstBatch;
+    batchCapacity_ = firstBatch;
     logPrintf("GL-fmt-choose");
     logPrintf("GL-fmt-set.");
     if (!context_ || !context_->create(handle)) {

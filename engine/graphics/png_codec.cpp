@@ -127,7 +127,7 @@ void znPngCodec::release() {
     headerRead = false;
     stream_ = nullptr;
     width = height = rowBytes = 0;
-    kind = kOther;
+    kind = kindOther;
     palette.release();
 }
 
@@ -165,19 +165,19 @@ bool znPngCodec::openRead(znStream& stream) {
     int64_t bytes = 0;
     switch (colorType) {
     case PNG_COLOR_TYPE_RGB:
-        kind = kRgb;
+        kind = kindRgb;
         bytes = 3 * static_cast<int64_t>(width);
         break;
     case PNG_COLOR_TYPE_PALETTE:
-        kind = kPalette;
+        kind = kindPalette;
         bytes = ((depth * static_cast<int64_t>(width) + 31) / 32) * 4;
         break;
     case PNG_COLOR_TYPE_RGB_ALPHA:
-        kind = kRgba;
+        kind = kindRgba;
         bytes = 4 * static_cast<int64_t>(width);
         break;
     default:
-        kind = kOther;
+        kind = kindOther;
         bytes = 4 * static_cast<int64_t>(width);
         break;
     }
@@ -210,7 +210,7 @@ static uint8_t* destinationRow(uint8_t* destination, int32_t destinationWidth, i
 
 bool znPngCodec::readRgba(uint8_t* destination, int32_t destinationWidth, int32_t x, int32_t y) {
     if (!headerRead || !png || !destination) return false;
-    if (kind == kPalette) {
+    if (kind == kindPalette) {
         png_colorp colors = nullptr;
         png_bytep alphas = nullptr;
         int count = 0, alphaCount = 0;
@@ -218,7 +218,7 @@ bool znPngCodec::readRgba(uint8_t* destination, int32_t destinationWidth, int32_
         if (count <= 0 || !palette.allocate(count)) return false;
         for (int c = 0; c < count; ++c) palette.setRgb(c, colors[c].red, colors[c].green, colors[c].blue);
         for (int c = 0; c < alphaCount && alphas; ++c) palette.setAlpha(c, alphas[c]);
-    } else if (kind != kRgb && kind != kRgba) {
+    } else if (kind != kindRgb && kind != kindRgba) {
         return false;
     }
     if (!readRows()) return false;
@@ -227,7 +227,7 @@ bool znPngCodec::readRgba(uint8_t* destination, int32_t destinationWidth, int32_
         const uint8_t* src = rows[r];
         uint8_t* out = destinationRow(destination, destinationWidth, x, y + r);
         for (int32_t c = 0; c < width; ++c, out += 4) {
-            if (kind == kPalette) {
+            if (kind == kindPalette) {
                 const int index = bitDepth == 8 ? src[c]
                                   : (c & 1)     ? (src[c >> 1] & 0x0f)
                                                 : (src[c >> 1] >> 4);
@@ -238,7 +238,7 @@ bool znPngCodec::readRgba(uint8_t* destination, int32_t destinationWidth, int32_
                 out[1] = static_cast<uint8_t>(color[1] * a / 255);
                 out[2] = static_cast<uint8_t>(color[2] * a / 255);
                 out[3] = static_cast<uint8_t>(a);
-            } else if (kind == kRgb) {
+            } else if (kind == kindRgb) {
                 out[0] = src[c * 3];
                 out[1] = src[c * 3 + 1];
                 out[2] = src[c * 3 + 2];
@@ -258,7 +258,7 @@ bool znPngCodec::readRgba(uint8_t* destination, int32_t destinationWidth, int32_
 
 bool znPngCodec::readAlphaScale(uint8_t* destination, int32_t destinationWidth, int32_t x, int32_t y) {
     if (!headerRead || !png || !destination) return false;
-    if (kind != kPalette) return false;
+    if (kind != kindPalette) return false;
     if (bitDepth != 4) {
         errorSet("not4bit");
         return false;
@@ -290,7 +290,7 @@ bool znPngCodec::openWrite(znStream& stream, int32_t w, int32_t h, int32_t bits)
     width = w;
     height = h;
     bitDepth = 8;
-    kind = kRgba;
+    kind = kindRgba;
     return pngSetRgbaHeader(p, i, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h));
 }
 

@@ -41,14 +41,14 @@ public:
     static void streamRead(png_struct_def* png, uint8_t* data, size_t length);
     static void streamWrite(png_struct_def* png, uint8_t* data, size_t length);
 
-    enum Kind { kOther = 0, kPalette = 1, kRgb = 2, kRgba = 3 };
+    enum Kind { kindOther = 0, kindPalette = 1, kindRgb = 2, kindRgba = 3 };
 
     png_struct_def* png = nullptr;
     png_info_def* info = nullptr;
     uint8_t** rows = nullptr;
     bool headerRead = false;
     int32_t width = 0, height = 0, rowBytes = 0;
-    int32_t kind = kOther;
+    int32_t kind = kindOther;
     int32_t bitDepth = 0, interlace = 0, compression = 0, filter = 0;
     znPalette palette;
 

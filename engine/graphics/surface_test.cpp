@@ -2,8 +2,8 @@
 #include "engine/data/memory.h"
 #include "engine/data/stream.h"
 #include "engine/graphics/png_codec.h"
-#include "engine/graphics/png_test_writer.h"
 #include "engine/graphics/surface.h"
+#include "engine/graphics/test_png_writer.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const codedListName = "coded.ini";
+constexpr const char* codedListName = "coded.ini";
 constexpr size_t codedNameMax = 255;
 
 std::vector<fs::path> sortedChildren(const fs::path& folder, std::string& error) {

@@ -69,7 +69,7 @@ struct Probe {
 };
 
 // Window pixels (base pixels x 2) and their colours over the background (32, 32, 64).
-const Probe kProbes[] = {
+constexpr Probe probes[] = {
     {2, 2, 0, 0, 255, "opaque blue rectangle"},
     {90, 2, 32, 32, 64, "background"},
     {102, 22, 255, 255, 0, "opaque ring texel"},
@@ -103,7 +103,7 @@ bool checkShot(const char* path) {
         return false;
     }
     bool ok = true;
-    for (const Probe& p : kProbes) {
+    for (const Probe& p : probes) {
         const uint8_t* px = shot.pixel(p.x, p.y);
         const bool near =
             std::abs(px[0] - p.r) <= 1 && std::abs(px[1] - p.g) <= 1 && std::abs(px[2] - p.b) <= 1;

@@ -282,7 +282,7 @@ Bytes writeWoiceChunk(const Woice& wo, bool oldPcmTag) {
 }
 
 namespace {
-const uint8_t priorities[16] = {0, 50, 40, 60, 70, 80, 30, 0, 0, 0, 0, 255, 10, 20, 90, 100};
+constexpr uint8_t priorities[16] = {0, 50, 40, 60, 70, 80, 30, 0, 0, 0, 0, 255, 10, 20, 90, 100};
 
 // Events in playing order; for old versions, key values undo the reader's basic-key shift.
 std::vector<Event> playingOrder(const Tune& t, int version) {
