@@ -29,6 +29,104 @@ bool growBuffer(int16_t*& buffer, int64_t oldFrames, int64_t newFrames, int32_t 
     return true;
 }
 
+// What a decoder gives: interleaved 8- or 16-bit samples in a block of ours.
+struct RawSound {
+    void* data = nullptr;
+    int32_t channels = 0, rate = 0, bits = 0, frames = 0;
+};
+
+bool decodeWav(znWavReader& wav, znStream& stream, RawSound& out) {
+    if (!wav.open(stream, out.channels, out.rate, out.bits, out.frames)) return false;
+    const size_t bytes = static_cast<size_t>(out.channels) * (out.bits / 8) * static_cast<size_t>(out.frames);
+    if (!zeroAllocBytes(out.data, bytes)) return false;
+    int32_t got = 0;
+    if (!wav.readFrames(stream, out.data, out.frames, got) || got != out.frames) {
+        freeBytes(out.data);
+        return false;
+    }
+    return true;
+}
+
+bool decodeNoise(znmeloNoise& noise, znStream& stream, RawSound& out) {
+    void* block = nullptr;
+    int32_t bytes = 0;
+    if (!noise.build(&stream, &block, &bytes)) return false;
+    out.channels = noise.channels;
+    out.rate = noise.sampleRate;
+    out.bits = noise.bitsPerSample;
+    const int32_t frameBytes = out.channels * (out.bits / 8);
+    out.frames = frameBytes > 0 && bytes > 0 ? bytes / frameBytes : 0;
+    // The library's block is freed by its own rule; the samples move to one of ours.
+    const size_t size = static_cast<size_t>(out.frames) * frameBytes;
+    const bool ok = zeroAllocBytes(out.data, size); // none: "znMEM-z"
+    if (ok) std::memcpy(out.data, block, size);
+    std::free(block);
+    return ok;
+}
+
+// Decodes in steps, the buffer doubling from oggFirstFrames up to the stated length, so that a
+// stream that states a longer length than it holds costs about what it really holds.
+bool decodeOgg(znOggReader& ogg, znStream& stream, RawSound& out) {
+    int64_t total = 0;
+    if (!ogg.open(stream, out.channels, out.rate, out.bits, total)) return false;
+    if (out.channels > 2 || total > maxSoundFrames) {
+        ogg.release();
+        return false;
+    }
+    int16_t* buffer = nullptr;
+    int64_t room = total < oggFirstFrames ? total : oggFirstFrames;
+    int64_t decoded = 0;
+    if (!growBuffer(buffer, 0, room, out.channels)) {
+        ogg.release();
+        return false;
+    }
+    while (decoded < total) {
+        if (decoded == room) {
+            const int64_t bigger = room * 2 < total ? room * 2 : total;
+            if (!growBuffer(buffer, decoded, bigger, out.channels)) break;
+            room = bigger;
+        }
+        int32_t got = 0;
+        if (!ogg.readFrames(buffer + decoded * out.channels, static_cast<int32_t>(room - decoded), got)) {
+            decoded = 0;
+            break;
+        }
+        decoded += got;
+        if (got == 0 || ogg.atEnd()) break;
+    }
+    ogg.release();
+    if (decoded < total) { // damaged, cut short or out of memory
+        freeAndNull(buffer);
+        return false;
+    }
+    out.data = buffer;
+    out.frames = static_cast<int32_t>(decoded);
+    return true;
+}
+
+// Hands 16-bit samples over as they are and widens 8-bit ones; the raw block is the caller's no more.
+bool toSixteenBits(RawSound& raw, int16_t*& samples) {
+    if (raw.bits == 16) {
+        samples = static_cast<int16_t*>(raw.data);
+        return true;
+    }
+    if (raw.bits == 8) {
+        const size_t values = static_cast<size_t>(raw.channels) * static_cast<size_t>(raw.frames);
+        int16_t* wide = nullptr;
+        if (!zeroAlloc(wide, values * sizeof(int16_t))) {
+            freeBytes(raw.data);
+            return false;
+        }
+        const uint8_t* narrow = static_cast<const uint8_t*>(raw.data);
+        for (size_t i = 0; i < values; ++i) wide[i] = static_cast<int16_t>((narrow[i] - 128) * 256);
+        freeBytes(raw.data);
+        samples = wide;
+        return true;
+    }
+    freeBytes(raw.data);
+    return false;
+}
+
 } // namespace
 
 // ---- znPlayPCM
@@ -183,102 +281,27 @@ void znwXAudio2Bank::stopAll(bool flush) {
 
 bool znwXAudio2Bank::decode(znStream& stream, int32_t kind, int16_t*& samples, int32_t& channels,
                             int32_t& rate, int32_t& frames) {
-    int32_t bits = 0;
-    void* raw = nullptr;
+    RawSound raw;
+    bool ok = false;
     switch (kind) {
-    case soundWav: {
-        if (!wav_) return false;
-        if (!wav_->open(stream, channels, rate, bits, frames)) return false;
-        const size_t bytes = static_cast<size_t>(channels) * (bits / 8) * static_cast<size_t>(frames);
-        if (!zeroAllocBytes(raw, bytes)) return false;
-        int32_t got = 0;
-        if (!wav_->readFrames(stream, raw, frames, got) || got != frames) {
-            freeBytes(raw);
-            return false;
-        }
+    case soundWav:
+        ok = wav_ && decodeWav(*wav_, stream, raw);
         break;
-    }
-    case soundNoise: {
-        if (!noise_) {
-            logPrintf("se-noise: no noise builder");
-            return false;
-        }
-        void* block = nullptr;
-        int32_t bytes = 0;
-        if (!noise_->build(&stream, &block, &bytes)) return false;
-        channels = noise_->channels;
-        rate = noise_->sampleRate;
-        bits = noise_->bitsPerSample;
-        const int32_t frameBytes = channels * (bits / 8);
-        frames = frameBytes > 0 && bytes > 0 ? bytes / frameBytes : 0;
-        // The library's block is freed by its own rule; the samples move to one of ours.
-        const bool ok = zeroAllocBytes(raw, static_cast<size_t>(frames) * frameBytes); // none: "znMEM-z"
-        if (ok) std::memcpy(raw, block, static_cast<size_t>(frames) * frameBytes);
-        std::free(block);
-        if (!ok) return false;
+    case soundNoise:
+        if (!noise_) logPrintf("se-noise: no noise builder");
+        ok = noise_ && decodeNoise(*noise_, stream, raw);
         break;
-    }
-    case soundOgg: {
-        if (!ogg_) return false;
-        int64_t total = 0;
-        if (!ogg_->open(stream, channels, rate, bits, total)) return false;
-        if (channels > 2 || total > maxSoundFrames) {
-            ogg_->release();
-            return false;
-        }
-        int16_t* buffer = nullptr;
-        int64_t room = total < oggFirstFrames ? total : oggFirstFrames;
-        int64_t decoded = 0;
-        if (!growBuffer(buffer, 0, room, channels)) {
-            ogg_->release();
-            return false;
-        }
-        while (decoded < total) {
-            if (decoded == room) {
-                const int64_t bigger = room * 2 < total ? room * 2 : total;
-                if (!growBuffer(buffer, decoded, bigger, channels)) break;
-                room = bigger;
-            }
-            int32_t got = 0;
-            if (!ogg_->readFrames(buffer + decoded * channels, static_cast<int32_t>(room - decoded), got)) {
-                decoded = 0;
-                break;
-            }
-            decoded += got;
-            if (got == 0 || ogg_->atEnd()) break;
-        }
-        ogg_->release();
-        if (decoded < total) { // damaged, cut short or out of memory
-            freeAndNull(buffer);
-            return false;
-        }
-        raw = buffer;
-        frames = static_cast<int32_t>(decoded);
+    case soundOgg:
+        ok = ogg_ && decodeOgg(*ogg_, stream, raw);
         break;
-    }
     default:
-        return false;
+        break;
     }
-
-    if (bits == 16) {
-        samples = static_cast<int16_t*>(raw);
-        return true;
-    }
-    if (bits == 8) {
-        const size_t values = static_cast<size_t>(channels) * static_cast<size_t>(frames);
-        int16_t* wide = nullptr;
-        if (!zeroAlloc(wide, values * sizeof(int16_t))) {
-            freeBytes(raw);
-            return false;
-        }
-        const uint8_t* narrow = static_cast<const uint8_t*>(raw);
-        for (size_t i = 0; i < values; ++i) wide[i] = static_cast<int16_t>((narrow[i] - 128) * 256);
-        freeBytes(raw);
-        samples = wide;
-        return true;
-    }
-    freeBytes(raw);
-    return false;
+    if (!ok || !toSixteenBits(raw, samples)) return false;
+    channels = raw.channels;
+    rate = raw.rate;
+    frames = raw.frames;
+    return true;
 }
 
 bool znwXAudio2Bank::loadSound(znAudioUnit*& out, znStream& stream, int32_t kind) {
