@@ -190,6 +190,9 @@ bool znmlPulse_NoiseBuilder::init() {
 }
 
 namespace {
+constexpr int tableSize = znmlPulse_NoiseBuilder::tableSize;
+constexpr int randomSize = znmlPulse_NoiseBuilder::randomSize;
+
 struct WaveState {
     const int16_t* table;
     int mode; // 0 table, 1 random interpolated, 2 random stepped
@@ -222,6 +225,139 @@ void skipZeroDurations(UnitState& u) {
         ++u.index;
     }
 }
+
+// ---- set-up
+
+void prepareWave(const znmlNoiseWave& w, const znmlBuffer<int16_t>* tables, const int16_t* randomTable,
+                 int32_t rate, WaveState& s) {
+    s.table = tables[w.type].data();
+    s.mode = w.type == 4 ? 1 : w.type == 8 ? 2 : 0;
+    s.increment = w.frequency / 100.0 * 44100.0 / rate;
+    s.position = s.mode == 0 ? w.offset / 100.0 * tableSize : 0.0;
+    // An offset of a whole cycle is the cycle's start.
+    if (s.position >= tableSize) s.position -= tableSize;
+    s.volume = w.volume / 100.0;
+    s.reverse = w.reverse != 0;
+    s.randomIndex = static_cast<int32_t>(w.offset / 100.0 * randomSize);
+    if (s.randomIndex >= randomSize) s.randomIndex -= randomSize;
+    s.base = 0;
+    s.step = randomTable[s.randomIndex];
+}
+
+// The pan of both channels, the envelope points at the output rate and the three waves.
+void prepareUnit(const znmlNoiseUnit& u, const znmlBuffer<int16_t>* tables, const int16_t* randomTable,
+                 int32_t rate, UnitState& s) {
+    s.pan[0] = s.pan[1] = 1.0;
+    if (u.pan < 0) s.pan[1] = (100 + u.pan) / 100.0;
+    if (u.pan > 0) s.pan[0] = (100 - u.pan) / 100.0;
+    s.count = u.envelopeCount;
+    for (int p = 0; p < s.count; ++p) {
+        s.duration[p] = int64_t(u.envelope[p].x) * rate / 1000;
+        s.level[p] = u.envelope[p].y / 100.0;
+    }
+    s.index = 0;
+    s.counter = 0;
+    s.envelope = 0;
+    s.envelopeStep = 0;
+    skipZeroDurations(s);
+    prepareWave(u.main, tables, randomTable, rate, s.main);
+    prepareWave(u.frequencyModulator, tables, randomTable, rate, s.fm);
+    prepareWave(u.volumeModulator, tables, randomTable, rate, s.vm);
+}
+
+// ---- one frame
+
+int32_t waveValue(const WaveState& w) {
+    if (w.position < 0) return 0;
+    const int32_t p = static_cast<int32_t>(w.position);
+    int32_t v;
+    if (w.mode == 0)
+        v = w.table[p < tableSize ? p : tableSize - 1];
+    else if (w.mode == 1)
+        v = p * w.step / tableSize + w.base;
+    else
+        v = w.base;
+    return w.reverse ? -v : v;
+}
+
+// Every unit's level (its envelope over the main wave under the volume modulator), panned and
+// summed into each channel and written as one 8- or 16-bit sample; gives the byte after the frame.
+uint8_t* writeFrame(const UnitState* states, int count, int32_t channels, int32_t bits, uint8_t* out) {
+    double contribution[znmlPulse_Noise::maxUnits];
+    for (int i = 0; i < count; ++i) {
+        const UnitState& s = states[i];
+        const double m = waveValue(s.main);
+        const double v = waveValue(s.vm) * s.vm.volume;
+        const double e =
+            s.index < s.count ? s.counter * s.envelopeStep / s.duration[s.index] + s.envelope : s.envelope;
+        contribution[i] = e * ((v + 32767) * s.main.volume * m / 65534);
+    }
+    for (int c = 0; c < channels; ++c) {
+        double sum = 0;
+        for (int i = 0; i < count; ++i) sum += contribution[i] * states[i].pan[c];
+        int32_t sample = static_cast<int32_t>(znmlTrunc64(sum) > 32767    ? 32767
+                                              : znmlTrunc64(sum) < -32767 ? -32767
+                                                                          : znmlTrunc64(sum));
+        if (bits == 8) {
+            *out++ = static_cast<uint8_t>((sample >> 8) + 128);
+        } else {
+            const int16_t s16 = static_cast<int16_t>(sample);
+            std::memcpy(out, &s16, 2);
+            out += 2;
+        }
+    }
+    return out;
+}
+
+// ---- one step
+
+void advanceWave(WaveState& w, double by, const int16_t* randomTable) {
+    w.position += by;
+    if (w.position >= tableSize) {
+        w.position -= tableSize;
+        if (w.position >= tableSize) w.position = 0;
+        if (w.mode != 0) {
+            w.base = randomTable[w.randomIndex];
+            if (++w.randomIndex >= randomSize) w.randomIndex = 0;
+            w.step = randomTable[w.randomIndex] - w.base;
+        }
+    }
+}
+
+// The frequency modulator bends the main wave's step through the pitch table; the three waves
+// and the envelope move on.
+void stepUnit(UnitState& s, const znmlPulse_Frequency& pitch, const int16_t* randomTable) {
+    double fv;
+    if (s.fm.position < 0) {
+        fv = 0;
+    } else if (s.fm.mode == 0) {
+        const int32_t p = static_cast<int32_t>(s.fm.position);
+        int32_t t = s.fm.table[p < tableSize ? p : tableSize - 1] * 12800 / 32767;
+        fv = s.fm.reverse ? -t : t;
+    } else {
+        fv = waveValue(s.fm);
+    }
+    fv *= s.fm.volume;
+    int64_t index = (znmlTrunc64(fv) + 0x6000) * 16 / 256;
+    advanceWave(s.main,
+                pitch.at(static_cast<int>(index < 0      ? 0
+                                          : index > 3071 ? 3071
+                                                         : index)) *
+                    s.main.increment,
+                randomTable);
+    advanceWave(s.fm, s.fm.increment, randomTable);
+    advanceWave(s.vm, s.vm.increment, randomTable);
+    if (s.index < s.count) {
+        ++s.counter;
+        if (s.counter >= s.duration[s.index]) {
+            s.counter = 0;
+            s.envelope = s.level[s.index];
+            s.envelopeStep = 0;
+            ++s.index;
+            skipZeroDurations(s);
+        }
+    }
+}
 } // namespace
 
 znmlPulse_PCM* znmlPulse_NoiseBuilder::build(znmlPulse_Noise& design, int32_t channels, int32_t rate,
@@ -232,43 +368,9 @@ znmlPulse_PCM* znmlPulse_NoiseBuilder::build(znmlPulse_Noise& design, int32_t ch
     if (rate <= 0 || rate > 44100 * 16) return nullptr;
     design.fix();
 
-    const int16_t* randomTable = random.data();
     UnitState states[znmlPulse_Noise::maxUnits];
     const int count = design.unitCount;
-    auto prepareWave = [&](const znmlNoiseWave& w, WaveState& s) {
-        s.table = tables[w.type].data();
-        s.mode = w.type == 4 ? 1 : w.type == 8 ? 2 : 0;
-        s.increment = w.frequency / 100.0 * 44100.0 / rate;
-        s.position = s.mode == 0 ? w.offset / 100.0 * tableSize : 0.0;
-        // An offset of a whole cycle is the cycle's start.
-        if (s.position >= tableSize) s.position -= tableSize;
-        s.volume = w.volume / 100.0;
-        s.reverse = w.reverse != 0;
-        s.randomIndex = static_cast<int32_t>(w.offset / 100.0 * randomSize);
-        if (s.randomIndex >= randomSize) s.randomIndex -= randomSize;
-        s.base = 0;
-        s.step = randomTable[s.randomIndex];
-    };
-    for (int i = 0; i < count; ++i) {
-        const znmlNoiseUnit& u = design.units[i];
-        UnitState& s = states[i];
-        s.pan[0] = s.pan[1] = 1.0;
-        if (u.pan < 0) s.pan[1] = (100 + u.pan) / 100.0;
-        if (u.pan > 0) s.pan[0] = (100 - u.pan) / 100.0;
-        s.count = u.envelopeCount;
-        for (int p = 0; p < s.count; ++p) {
-            s.duration[p] = int64_t(u.envelope[p].x) * rate / 1000;
-            s.level[p] = u.envelope[p].y / 100.0;
-        }
-        s.index = 0;
-        s.counter = 0;
-        s.envelope = 0;
-        s.envelopeStep = 0;
-        skipZeroDurations(s);
-        prepareWave(u.main, s.main);
-        prepareWave(u.frequencyModulator, s.fm);
-        prepareWave(u.volumeModulator, s.vm);
-    }
+    for (int i = 0; i < count; ++i) prepareUnit(design.units[i], tables, random.data(), rate, states[i]);
 
     const int32_t frames = static_cast<int32_t>(double(design.sampleCount) * rate / 44100.0);
     auto* pcm = new (std::nothrow) znmlPulse_PCM;
@@ -278,88 +380,10 @@ znmlPulse_PCM* znmlPulse_NoiseBuilder::build(znmlPulse_Noise& design, int32_t ch
         delete pcm;
         return nullptr;
     }
-
-    auto value = [](const WaveState& w) -> int32_t {
-        if (w.position < 0) return 0;
-        const int32_t p = static_cast<int32_t>(w.position);
-        int32_t v;
-        if (w.mode == 0)
-            v = w.table[p < tableSize ? p : tableSize - 1];
-        else if (w.mode == 1)
-            v = p * w.step / tableSize + w.base;
-        else
-            v = w.base;
-        return w.reverse ? -v : v;
-    };
-    auto advance = [&](WaveState& w, double by) {
-        w.position += by;
-        if (w.position >= tableSize) {
-            w.position -= tableSize;
-            if (w.position >= tableSize) w.position = 0;
-            if (w.mode != 0) {
-                w.base = randomTable[w.randomIndex];
-                if (++w.randomIndex >= randomSize) w.randomIndex = 0;
-                w.step = randomTable[w.randomIndex] - w.base;
-            }
-        }
-    };
-
     uint8_t* out = pcm->data.data();
-    double contribution[znmlPulse_Noise::maxUnits];
     for (int32_t f = 0; f < frames; ++f) {
-        for (int i = 0; i < count; ++i) {
-            UnitState& s = states[i];
-            const double m = value(s.main);
-            const double v = value(s.vm) * s.vm.volume;
-            const double e = s.index < s.count ? s.counter * s.envelopeStep / s.duration[s.index] + s.envelope
-                                               : s.envelope;
-            contribution[i] = e * ((v + 32767) * s.main.volume * m / 65534);
-        }
-        for (int c = 0; c < channels; ++c) {
-            double sum = 0;
-            for (int i = 0; i < count; ++i) sum += contribution[i] * states[i].pan[c];
-            int32_t sample = static_cast<int32_t>(znmlTrunc64(sum) > 32767    ? 32767
-                                                  : znmlTrunc64(sum) < -32767 ? -32767
-                                                                              : znmlTrunc64(sum));
-            if (bits == 8) {
-                *out++ = static_cast<uint8_t>((sample >> 8) + 128);
-            } else {
-                const int16_t s16 = static_cast<int16_t>(sample);
-                std::memcpy(out, &s16, 2);
-                out += 2;
-            }
-        }
-        for (int i = 0; i < count; ++i) {
-            UnitState& s = states[i];
-            double fv;
-            if (s.fm.position < 0) {
-                fv = 0;
-            } else if (s.fm.mode == 0) {
-                const int32_t p = static_cast<int32_t>(s.fm.position);
-                int32_t t = s.fm.table[p < tableSize ? p : tableSize - 1] * 12800 / 32767;
-                fv = s.fm.reverse ? -t : t;
-            } else {
-                fv = value(s.fm);
-            }
-            fv *= s.fm.volume;
-            int64_t index = (znmlTrunc64(fv) + 0x6000) * 16 / 256;
-            advance(s.main, pitch.at(static_cast<int>(index < 0      ? 0
-                                                      : index > 3071 ? 3071
-                                                                     : index)) *
-                                s.main.increment);
-            advance(s.fm, s.fm.increment);
-            advance(s.vm, s.vm.increment);
-            if (s.index < s.count) {
-                ++s.counter;
-                if (s.counter >= s.duration[s.index]) {
-                    s.counter = 0;
-                    s.envelope = s.level[s.index];
-                    s.envelopeStep = 0;
-                    ++s.index;
-                    skipZeroDurations(s);
-                }
-            }
-        }
+        out = writeFrame(states, count, channels, bits, out);
+        for (int i = 0; i < count; ++i) stepUnit(states[i], pitch, random.data());
     }
     return pcm;
 }
