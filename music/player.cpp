@@ -390,9 +390,9 @@ void znmlUnit::renderSpan(const znmlMixContext& mix, int32_t ringPosition, int32
         // setPanTime keeps delays within 0..63; the mask is the ring's slot arithmetic.
         const int32_t delay = panDelay[k] & 63;
         const int32_t early = std::min(delay, frames);
-        int64_t* group = groupSums[k];
-        for (int32_t f = 0; f < early; ++f) group[f] += ring[k][(ringPosition + f - delay) & 63];
-        for (int32_t f = early; f < frames; ++f) group[f] += values[f - delay];
+        int64_t* groupRow = groupSums[k];
+        for (int32_t f = 0; f < early; ++f) groupRow[f] += ring[k][(ringPosition + f - delay) & 63];
+        for (int32_t f = early; f < frames; ++f) groupRow[f] += values[f - delay];
         // The span's slots, in at most two runs round the ring.
         const int32_t run = std::min(frames, 64 - ringPosition);
         std::memcpy(ring[k] + ringPosition, values, sizeof(int32_t) * size_t(run));

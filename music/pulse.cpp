@@ -251,8 +251,9 @@ int znmlPulse_Oggv::decode(znmlPulse_PCM& out) const {
         ov_clear(&file);
         return znmlErrMemory;
     }
-    const int channels = info->channels;
-    const int code = out.create(channels, static_cast<int32_t>(info->rate), 16, static_cast<int32_t>(total));
+    const int streamChannels = info->channels;
+    const int code =
+        out.create(streamChannels, static_cast<int32_t>(info->rate), 16, static_cast<int32_t>(total));
     if (code != znmlOk) {
         ov_clear(&file);
         return code == znmlErrMemory ? znmlErrMemory : znmlErrOggOpen;
@@ -276,7 +277,7 @@ int znmlPulse_Oggv::decode(znmlPulse_PCM& out) const {
         }
         // A later link may have another channel count; its frames would not fit this buffer.
         const vorbis_info* now = ov_info(&file, bitstream);
-        if (!now || now->channels != channels) break;
+        if (!now || now->channels != streamChannels) break;
         const size_t n = std::min(static_cast<size_t>(got), capacity - filled);
         std::memcpy(out.data.data() + filled, piece, n);
         filled += n;

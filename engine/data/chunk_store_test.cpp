@@ -243,9 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
         Corrupt{"no NAME tag", "QIFF" + u32(20) + "NAMX" + u32(0) + "DATA" + u32(4) + "abcd", 64},
         Corrupt{"header cut by the image end", good + "QIFF" + u32(16), int32_t(good.size() + 8)},
         Corrupt{"corrupt chunk after a good one", good + chunk("y", "z", 1000), 96}),
-    [](const auto& info) {
+    [](const auto& instance) {
         std::string name;
-        for (const char* p = info.param.what; *p; ++p) name += std::isalnum(uint8_t(*p)) ? *p : '_';
+        for (const char* p = instance.param.what; *p; ++p) name += std::isalnum(uint8_t(*p)) ? *p : '_';
         return name;
     });
 

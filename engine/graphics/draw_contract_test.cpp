@@ -171,6 +171,6 @@ std::unique_ptr<Backend> makeOpenGL() {
 INSTANTIATE_TEST_SUITE_P(Renderers, DrawContract,
                          ::testing::Values(BackendKind{"recording", makeRecording, false},
                                            BackendKind{"opengl", makeOpenGL, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 } // namespace

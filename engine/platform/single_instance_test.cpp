@@ -45,12 +45,12 @@ protected:
 
 TEST_F(SingleInstanceTest, NamesMustBeOnePlainComponent) {
     const char* bad[] = {"", ".", "..", "a/b", "../up", "with space", "caf\xc3\xa9", "semi;colon"};
-    for (const char* name : bad) {
+    for (const char* badName : bad) {
         errorInit();
         znwSingleInstance guard;
-        EXPECT_FALSE(guard.setNames(name, "map")) << name;
-        EXPECT_FALSE(guard.setNames("mutex", name)) << name;
-        EXPECT_EQ(recordedError(), "inst-name:" + std::string(name));
+        EXPECT_FALSE(guard.setNames(badName, "map")) << badName;
+        EXPECT_FALSE(guard.setNames("mutex", badName)) << badName;
+        EXPECT_EQ(recordedError(), "inst-name:" + std::string(badName));
         EXPECT_EQ(guard.mutexName(), nullptr);
     }
     znwSingleInstance guard;
