@@ -1,64 +1,189 @@
-# zn_add_module(NAME DIRS dir... LIBS lib...)
-#   A static library from every .cpp of the folders (tests, fuzz targets, benchmarks, end-to-end
-#   programs *_e2e.cpp and main.cpp program entries excluded),
-#   and, when tests are on, one test program test_NAME from the *_test.cpp files of those folders.
+# The modules of the program and of its tools, each declared in one call, in the layer order
+# (lowest first). ARCHITECTURE.md says what each module is; the include check (ctest
+# include_check) holds every #include "..." to these declarations.
+#
+# zn_add_module(NAME DIRS dir... [DEPENDS module...] [LIBS lib...]
+#               [TEST_DEPENDS module...] [TEST_LIBS lib...]
+#               [TOOLS_AND_TESTS] [PROGRAM program] [E2E_SERIAL])
+#   NAME             the library target; the module's name in ARCHITECTURE.md and the include check.
+#   DIRS             the folders whose files make the module, one level each (a subfolder is a
+#                    folder of its own). Each must exist.
+#   DEPENDS          modules declared before this one that it builds on: it links them and may
+#                    include their headers and those of their own dependencies.
+#   LIBS             outside libraries it links (SDL2, libpng, ...).
+#   TEST_DEPENDS     modules its tests, fuzz entries and benchmarks use besides, declared anywhere
+#                    (the writers of test data).
+#   TEST_LIBS        outside libraries for those.
+#   TOOLS_AND_TESTS  the game never links it: only tests, tools and other such modules use it.
+#   PROGRAM program  the folder's main.cpp is that program; the *_e2e.cpp files test it.
+#   E2E_SERIAL       those program tests run alone.
+# What it makes of the files of DIRS:
+#   *.cpp but those below   the library NAME (an interface library when there are none)
+#   *_test.cpp              test_NAME, one GoogleTest program, run by ctest
+#   ENTRY_fuzz.cpp          fuzz_ENTRY, a libFuzzer target (ZN_FUZZ) or a replaying program; ctest
+#                           replays its seed corpus <the file's folder>/corpus/ENTRY/, which must exist
+#   *_bench.cpp             bench_NAME, one Google Benchmark program, never run by ctest
+#   main.cpp                the PROGRAM
+#   *_e2e.cpp               test_PROGRAM_program: tests that run the built program
+#                           (ZN_PROGRAM_PATH) beside the demo package (ZN_DATA_PACKAGE)
+#
+# zn_add_tool(NAME [DEPENDS ...] [LIBS ...] [TEST_DEPENDS ...] [TEST_LIBS ...])
+#   The tool NAME from tools/NAME: zn_add_module(tool_NAME DIRS tools/NAME PROGRAM NAME
+#   TOOLS_AND_TESTS ...), recorded as a tool (KIND tool): nothing may depend on a tool.
+#
+# zn_plan_module(NAME DIRS dir... [DEPENDS module...])
+#   A module whose folders hold no sources yet: only its place in the order, for the include check.
+#   When its first files land, the call becomes zn_add_module with the same arguments.
+#
+# zn_write_module_table(FILE)
+#   The declarations in order, for the include check; called once every module is declared.
+
+set_property(GLOBAL PROPERTY ZN_MODULE_TABLE "")
+
+# One module in the include check's table: kind library, tooling, tool, support or planned.
+function(zn_record_module NAME KIND)
+    cmake_parse_arguments(R "" "" "DIRS;DEPENDS;TEST_DEPENDS" ${ARGN})
+    set(entry "module ${NAME} ${KIND}\n")
+    foreach(dir ${R_DIRS})
+        string(APPEND entry "dir ${dir}\n")
+    endforeach()
+    foreach(dep ${R_DEPENDS})
+        string(APPEND entry "depends ${dep}\n")
+    endforeach()
+    foreach(dep ${R_TEST_DEPENDS})
+        string(APPEND entry "test_depends ${dep}\n")
+    endforeach()
+    set_property(GLOBAL APPEND_STRING PROPERTY ZN_MODULE_TABLE "${entry}")
+endfunction()
+
+function(zn_write_module_table FILE)
+    get_property(table GLOBAL PROPERTY ZN_MODULE_TABLE)
+    file(CONFIGURE OUTPUT ${FILE} CONTENT "# Written by cmake/modules.cmake from the module declarations, lowest first.\n${table}" @ONLY)
+endfunction()
+
+function(zn_plan_module NAME)
+    cmake_parse_arguments(M "" "" "DIRS;DEPENDS" ${ARGN})
+    foreach(dir ${M_DIRS})
+        file(GLOB planned ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+        if(planned)
+            message(FATAL_ERROR "${dir} holds sources: declare ${NAME} with zn_add_module")
+        endif()
+    endforeach()
+    zn_record_module(${NAME} planned DIRS ${M_DIRS} DEPENDS ${M_DEPENDS})
+endfunction()
+
+function(zn_add_tool NAME)
+    zn_add_module(tool_${NAME} DIRS tools/${NAME} PROGRAM ${NAME} TOOLS_AND_TESTS KIND tool ${ARGN})
+endfunction()
+
 function(zn_add_module NAME)
-    cmake_parse_arguments(M "" "" "DIRS;LIBS;TEST_LIBS" ${ARGN})
+    cmake_parse_arguments(M "TOOLS_AND_TESTS;E2E_SERIAL" "PROGRAM;KIND"
+        "DIRS;DEPENDS;LIBS;TEST_DEPENDS;TEST_LIBS" ${ARGN})
+    if(M_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "zn_add_module(${NAME}): unknown arguments ${M_UNPARSED_ARGUMENTS}")
+    endif()
+    if(NOT M_KIND)
+        set(M_KIND library)
+        if(M_TOOLS_AND_TESTS)
+            set(M_KIND tooling)
+        endif()
+    endif()
     set(sources)
     set(tests)
+    set(fuzzers)
+    set(benches)
+    set(programTests)
+    set(main)
     foreach(dir ${M_DIRS})
-        file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
-        foreach(src ${dir_sources})
+        if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${dir})
+            message(FATAL_ERROR "zn_add_module(${NAME}): no folder ${dir}")
+        endif()
+        file(GLOB dirSources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+        foreach(src ${dirSources})
             if(src MATCHES "_test\\.cpp$")
                 list(APPEND tests ${src})
-            elseif(NOT src MATCHES "(_fuzz|_bench|_e2e|/main)\\.cpp$")
+            elseif(src MATCHES "_fuzz\\.cpp$")
+                list(APPEND fuzzers ${src})
+            elseif(src MATCHES "_bench\\.cpp$")
+                list(APPEND benches ${src})
+            elseif(src MATCHES "_e2e\\.cpp$")
+                list(APPEND programTests ${src})
+            elseif(src MATCHES "/main\\.cpp$")
+                list(APPEND main ${src})
+            else()
                 list(APPEND sources ${src})
             endif()
         endforeach()
     endforeach()
+    zn_record_module(${NAME} ${M_KIND} DIRS ${M_DIRS} DEPENDS ${M_DEPENDS} TEST_DEPENDS ${M_TEST_DEPENDS})
+
     if(sources)
         add_library(${NAME} STATIC ${sources})
         target_include_directories(${NAME} PUBLIC ${CMAKE_SOURCE_DIR})
-        target_link_libraries(${NAME} PUBLIC ${M_LIBS})
+        target_link_libraries(${NAME} PUBLIC ${M_DEPENDS} ${M_LIBS})
     else()
         add_library(${NAME} INTERFACE)
         target_include_directories(${NAME} INTERFACE ${CMAKE_SOURCE_DIR})
-        target_link_libraries(${NAME} INTERFACE ${M_LIBS})
+        target_link_libraries(${NAME} INTERFACE ${M_DEPENDS} ${M_LIBS})
     endif()
-    if(ZN_TESTS AND tests)
-        add_executable(test_${NAME} ${tests})
-        target_link_libraries(test_${NAME} PRIVATE ${NAME} zn_test_support ${M_TEST_LIBS} GTest::gtest GTest::gmock)
-        gtest_discover_tests(test_${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "ZN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-    endif()
-endfunction()
 
-# zn_add_fuzzer(NAME SOURCE src LIBS lib... CORPUS dir)
-#   With ZN_FUZZ a libFuzzer binary; otherwise the same entry point under a main that replays files.
-#   Either way a test replays the committed seed corpus.
-function(zn_add_fuzzer NAME)
-    cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
+    if(M_PROGRAM)
+        list(LENGTH main mainCount)
+        if(NOT mainCount EQUAL 1)
+            message(FATAL_ERROR "zn_add_module(${NAME}): PROGRAM ${M_PROGRAM} wants one main.cpp in ${M_DIRS}")
+        endif()
+        add_executable(${M_PROGRAM} ${main})
+        target_link_libraries(${M_PROGRAM} PRIVATE ${NAME})
+    elseif(main OR programTests)
+        message(FATAL_ERROR "zn_add_module(${NAME}): main.cpp and *_e2e.cpp files need PROGRAM")
+    endif()
+
     if(NOT ZN_TESTS)
         return()
     endif()
-    add_executable(${NAME} ${F_SOURCE})
-    target_link_libraries(${NAME} PRIVATE ${F_LIBS})
-    if(ZN_FUZZ)
-        target_compile_options(${NAME} PRIVATE -fsanitize=fuzzer)
-        target_link_options(${NAME} PRIVATE -fsanitize=fuzzer)
-        add_test(NAME fuzz_replay.${NAME} COMMAND ${NAME} -runs=0 ${CMAKE_SOURCE_DIR}/${F_CORPUS})
-    else()
-        target_link_libraries(${NAME} PRIVATE zn_fuzz_replay)
-        add_test(NAME fuzz_replay.${NAME} COMMAND ${NAME} ${CMAKE_SOURCE_DIR}/${F_CORPUS})
+    set(testLinks ${NAME} ${M_TEST_DEPENDS} ${M_TEST_LIBS})
+    if(tests)
+        add_executable(test_${NAME} ${tests})
+        target_link_libraries(test_${NAME} PRIVATE ${testLinks} zn_test_support GTest::gtest GTest::gmock)
+        gtest_discover_tests(test_${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "ZN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     endif()
-endfunction()
-
-# zn_add_bench(NAME SOURCE src... LIBS lib...): a Google Benchmark program in bin/, never run as a test.
-function(zn_add_bench NAME)
-    cmake_parse_arguments(B "" "" "SOURCE;LIBS" ${ARGN})
-    if(NOT benchmark_FOUND)
-        return()
+    foreach(src ${fuzzers})
+        get_filename_component(entry ${src} NAME_WE)
+        string(REGEX REPLACE "_fuzz$" "" entry ${entry})
+        get_filename_component(folder ${src} DIRECTORY)
+        set(corpus ${folder}/corpus/${entry})
+        if(NOT IS_DIRECTORY ${corpus})
+            file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${corpus})
+            message(FATAL_ERROR "fuzz entry ${src} has no seed corpus ${shown}/")
+        endif()
+        add_executable(fuzz_${entry} ${src})
+        target_link_libraries(fuzz_${entry} PRIVATE ${testLinks})
+        if(ZN_FUZZ)
+            target_compile_options(fuzz_${entry} PRIVATE -fsanitize=fuzzer)
+            target_link_options(fuzz_${entry} PRIVATE -fsanitize=fuzzer)
+            add_test(NAME fuzz_replay.fuzz_${entry} COMMAND fuzz_${entry} -runs=0 ${corpus})
+        else()
+            target_link_libraries(fuzz_${entry} PRIVATE zn_fuzz_replay)
+            add_test(NAME fuzz_replay.fuzz_${entry} COMMAND fuzz_${entry} ${corpus})
+        endif()
+    endforeach()
+    if(benches AND benchmark_FOUND)
+        add_executable(bench_${NAME} ${benches})
+        target_link_libraries(bench_${NAME} PRIVATE ${testLinks} benchmark::benchmark_main)
     endif()
-    add_executable(${NAME} ${B_SOURCE})
-    target_link_libraries(${NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+    if(programTests)
+        set(e2e test_${M_PROGRAM}_program)
+        add_executable(${e2e} ${programTests})
+        target_link_libraries(${e2e} PRIVATE ${testLinks} zn_test_support GTest::gtest)
+        add_dependencies(${e2e} ${M_PROGRAM} data_package)
+        target_compile_definitions(${e2e} PRIVATE ZN_PROGRAM_PATH="$<TARGET_FILE:${M_PROGRAM}>"
+            ZN_DATA_PACKAGE="${CMAKE_BINARY_DIR}/bin/data.bin")
+        set(serial FALSE)
+        if(M_E2E_SERIAL)
+            set(serial TRUE)
+        endif()
+        gtest_discover_tests(${e2e} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+            PROPERTIES RUN_SERIAL ${serial} ENVIRONMENT "ZN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    endif()
 endfunction()

@@ -1,7 +1,7 @@
 #include "music/noise.h"
 
 #include "engine/data/stream.h"
-#include "tools/zmwrite/zmwrite.h"
+#include "music/write/zmwrite.h"
 
 #include <gtest/gtest.h>
 

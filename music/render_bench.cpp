@@ -4,7 +4,7 @@
 #include "engine/data/stream.h"
 #include "music/noise.h"
 #include "music/service.h"
-#include "tools/zmwrite/demo.h"
+#include "music/write/demo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -164,4 +164,3 @@ BENCHMARK(BM_ReadAndBuildDemoTune)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndBuildStress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOutOfOrderEvents)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoiseBuildOneSecondFourUnits)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

@@ -3,7 +3,7 @@
 
 #include "engine/data/stream.h"
 #include "music/service.h"
-#include "tools/zmwrite/zmwrite.h"
+#include "music/write/zmwrite.h"
 
 #include <gtest/gtest.h>
 

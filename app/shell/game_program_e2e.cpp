@@ -54,7 +54,7 @@ public:
     explicit ProgramFolder(bool withPackage) {
         std::string tmpl = (fs::temp_directory_path() / "zn-game-XXXXXX").string();
         if (char* made = mkdtemp(tmpl.data())) folder = made;
-        fs::copy_file(ZN_GAME_PATH, folder / "game");
+        fs::copy_file(ZN_PROGRAM_PATH, folder / "game");
         if (withPackage) fs::copy_file(ZN_DATA_PACKAGE, folder / "data.bin");
     }
     ~ProgramFolder() {

@@ -39,5 +39,3 @@ void mixThirtyTwoVoices(benchmark::State& state) {
 BENCHMARK(mixThirtyTwoVoices)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

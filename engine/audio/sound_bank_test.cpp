@@ -6,8 +6,8 @@
 #include "engine/data/error.h"
 #include "engine/data/stream.h"
 #include "music/noise.h"
+#include "music/write/zmwrite.h"
 #include "tests/support/test_host.h"
-#include "tools/zmwrite/zmwrite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Fuzz entry: data packages read by the catalog importer, then looked up and opened.
 // A longer run (from a sanitizer build with ZN_FUZZ=ON), new finds going to a scratch folder:
 //   mkdir -p /tmp/catalog && build-asan/bin/fuzz_catalog -max_total_time=600 /tmp/catalog
-//   tests/corpus/catalog
+//   engine/data/corpus/catalog
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/region.h"

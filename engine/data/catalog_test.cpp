@@ -2,6 +2,7 @@
 
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
+#include "engine/data/pack/datapack.h"
 #include "engine/data/region.h"
 #include "engine/data/stream.h"
 #include "engine/data/strings.h"
@@ -9,7 +10,6 @@
 #include "engine/data/words.h"
 #include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
-#include "tools/datapack/datapack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Fuzz entry: text tables in both forms, every cell looked up, the table saved back.
 // A longer run (from a sanitizer build with ZN_FUZZ=ON), new finds going to a scratch folder:
 //   mkdir -p /tmp/text_table && build-asan/bin/fuzz_text_table -max_total_time=600 /tmp/text_table
-//   tests/corpus/text_table
+//   engine/data/corpus/text_table
 #include "engine/data/error.h"
 #include "engine/data/stream.h"
 #include "engine/data/text_table.h"

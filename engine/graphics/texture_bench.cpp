@@ -116,5 +116,3 @@ BENCHMARK(BM_QueueAndDrawOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QueueAndDrawOpenGL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

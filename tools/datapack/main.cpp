@@ -1,5 +1,5 @@
 // datapack: packs the data tree into the data package, or lists a package.
-#include "tools/datapack/datapack.h"
+#include "engine/data/pack/datapack.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The demo tune: a looping piece in A minor for lead, three-voice pad, Ogg bass, PCM kick and noise
 // snare and hats, with a delay on the lead and an overdrive on the bass.
 
-#include "tools/zmwrite/demo.h"
+#include "music/write/demo.h"
 
 #include <cmath>
 #include <utility>

@@ -1,13 +1,11 @@
-#include "tools/zmwrite/zmwrite.h"
+#include "music/write/zmwrite.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
 
-#ifdef ZMW_HAVE_VORBISENC
 #include <vorbis/vorbisenc.h>
-#endif
 
 namespace zmw {
 
@@ -134,7 +132,6 @@ Bytes pcm16(const std::vector<int16_t>& samples) {
 }
 
 Bytes encodeOgg(const std::vector<int16_t>& samples, int channels, int rate, float quality) {
-#ifdef ZMW_HAVE_VORBISENC
     Bytes out;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -199,10 +196,6 @@ Bytes encodeOgg(const std::vector<int16_t>& samples, int channels, int rate, flo
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
     return out;
-#else
-    (void)samples, (void)channels, (void)rate, (void)quality;
-    return {};
-#endif
 }
 
 Bytes writeWav(const std::vector<int16_t>& samples, int channels, int rate) {

@@ -1,6 +1,6 @@
 // zmseed DIR: writes the fuzz seed corpora of the music library (DIR/project, DIR/noise).
 
-#include "tools/zmwrite/demo.h"
+#include "music/write/demo.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 #pragma once
-#include "tools/zmwrite/zmwrite.h"
+#include "music/write/zmwrite.h"
 
 namespace zmw {
 // The demo tune of the data package: eight units, every instrument kind, delay, overdrive, a loop.

@@ -1,4 +1,4 @@
-#include "tools/datapack/datapack.h"
+#include "engine/data/pack/datapack.h"
 
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"

@@ -4,7 +4,7 @@
 #include "engine/data/stream.h"
 #include "music/noise.h"
 #include "music/service.h"
-#include "tools/zmwrite/zmwrite.h"
+#include "music/write/zmwrite.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // zmdemo OUT.zmmop: writes the demo tune as a format-5 music project.
 
-#include "tools/zmwrite/demo.h"
+#include "music/write/demo.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "tools/datapack/datapack.h"
+#include "engine/data/pack/datapack.h"
 
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
@@ -8,14 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -98,42 +93,6 @@ TEST_F(Datapack, PacksTheTreeAndListsItBack) {
                    "  ja       words                    txt               6\n"
                    "  zh-Hans  words                    txt               6\n"
                    "  *        words                    txt               6\n");
-}
-
-// The package the build makes from data/ lists exactly the files of the tree, each with its
-// language, name, extension and size.
-TEST_F(Datapack, BuiltDemoPackageListsTheTree) {
-    std::multiset<std::string> expected;
-    const fs::path data = fs::path(testSourceDir()) / "data";
-    for (const auto& groupFolder : fs::directory_iterator(data)) {
-        if (!groupFolder.is_directory()) continue;
-        expected.insert("group " + groupFolder.path().filename().string());
-        for (const auto& f : fs::directory_iterator(groupFolder.path())) {
-            const std::string stem = f.path().stem().string();
-            const size_t at = stem.rfind('@');
-            const std::string language = at == std::string::npos ? "*" : stem.substr(at + 1);
-            const std::string dotted = f.path().extension().string();
-            char line[512];
-            std::snprintf(line, sizeof line, "%s %s %s %d", language.c_str(), stem.substr(0, at).c_str(),
-                          dotted.empty() ? "-" : dotted.substr(1).c_str(),
-                          static_cast<int>(fs::file_size(f.path())));
-            expected.insert(line);
-        }
-    }
-    ASSERT_FALSE(expected.empty());
-
-    std::string out, error;
-    ASSERT_TRUE(dpList(ZN_DEMO_PACKAGE, out, error)) << error;
-    std::multiset<std::string> listed;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-        ASSERT_GE(w.size(), 4u) << line;
-        listed.insert(w[0] == "group" ? "group " + w[1].substr(0, w[1].size() - 1)
-                                      : w[0] + " " + w[1] + " " + w[2] + " " + w[3]);
-    }
-    EXPECT_EQ(listed, expected) << out;
 }
 
 TEST_F(Datapack, ListOfABrokenPackageFails) {
@@ -233,29 +192,6 @@ TEST_F(Datapack, WritesNothingButItsOutput) {
     auto after = snapshot();
     ASSERT_EQ(after.erase("out/data.bin"), 1u);
     EXPECT_EQ(after, before);
-}
-
-TEST_F(Datapack, CommandLine) {
-    const char* tool = ZN_DATAPACK_TOOL;
-    demoTree();
-    fs::create_directories(host.path("out"));
-    const auto run = [&](const std::string& args) {
-        const std::string command = std::string("\"") + tool + "\" " + args + " >\"" +
-                                    host.path("stdout.txt") + "\" 2>\"" + host.path("stderr.txt") + "\"";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    EXPECT_EQ(run("\"" + tree() + "\" \"" + output() + "\""), 0) << host.readFile("stderr.txt");
-    EXPECT_EQ(run("--list \"" + output() + "\""), 0);
-    EXPECT_NE(host.readFile("stdout.txt").find("zh-Hans  words"), std::string::npos)
-        << host.readFile("stdout.txt");
-
-    file("se/blank.ogg", "");
-    fs::remove(output());
-    EXPECT_EQ(run("\"" + tree() + "\" \"" + output() + "\""), 1);
-    EXPECT_NE(host.readFile("stderr.txt").find("se/blank.ogg"), std::string::npos);
-    EXPECT_FALSE(fs::exists(output()));
-    EXPECT_EQ(run(""), 2);
 }
 
 } // namespace

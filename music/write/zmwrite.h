@@ -78,7 +78,7 @@ Bytes writeVoice(const VoiceFile& v);
 
 // ---- PCM, Ogg Vorbis and WAV ----
 Bytes pcm16(const std::vector<int16_t>& samples);
-// Encodes interleaved 16-bit samples; empty when the encoder is missing or fails.
+// Encodes interleaved 16-bit samples; empty when the encoder fails.
 Bytes encodeOgg(const std::vector<int16_t>& samples, int channels, int rate, float quality = 0.4f);
 Bytes writeWav(const std::vector<int16_t>& samples, int channels, int rate);
 
