@@ -225,9 +225,9 @@ std::vector<std::string> icCheckTable(const std::vector<icModule>& modules) {
         for (const std::string& dep : m.testDepends) {
             const auto it = declared.find(dep);
             if (it == declared.end())
-                faults.push_back(m.name + " tests depend on " + dep + ", which is not declared");
+                faults.push_back("the tests of " + m.name + " depend on " + dep + ", which is not declared");
             else if (kindOf(dep) == "planned" || kindOf(dep) == "tool")
-                faults.push_back(m.name + " tests depend on " + dep + ", which has no library");
+                faults.push_back("the tests of " + m.name + " depend on " + dep + ", which has no library");
         }
     }
     return faults;
