@@ -1,60 +1,10 @@
 #pragma once
-// Noise designs: a few units of a wave bent by a pitch and a volume modulator under a short
-// envelope. The builder renders them into PCM; znmeloNoise is the sound-effect front end.
+// The sound-effect front of the noise designs: reads a design from a stream and renders it into
+// a block of PCM at the format asked for.
 
-#include "music/pulse.h"
+#include "music/base.h"
 
-struct znmlNoiseWave {
-    int32_t type = 0;
-    float frequency = 0; // Hz
-    float volume = 0;    // percent
-    float offset = 0;    // percent of a cycle
-    uint8_t reverse = 0;
-};
-
-struct znmlNoiseUnit {
-    bool on = false;
-    int32_t envelopeCount = 0;
-    znmlPoint envelope[3] = {}; // x milliseconds, y percent
-    int32_t pan = 0;
-    znmlNoiseWave main, frequencyModulator, volumeModulator;
-};
-
-class znmlPulse_Noise : public znmlData {
-public:
-    static constexpr int maxUnits = 4;
-    static constexpr int32_t maxSamples = 480000;
-
-    int32_t sampleCount = 0;
-    int32_t unitCount = 0;
-    znmlNoiseUnit units[maxUnits];
-
-    znmlPulse_Noise() = default;
-    explicit znmlPulse_Noise(const znmlIoCallbacks& callbacks) : znmlData(callbacks) {}
-
-    int read(void* stream);
-    int readWave(void* stream, znmlNoiseWave& wave);
-    // Limits every value to its range; done before each build.
-    void fix();
-    void release();
-};
-
-class znmlPulse_NoiseBuilder : public znmlData {
-public:
-    static constexpr int tableSize = 441;
-    static constexpr int randomSize = 44100;
-    static constexpr int tableCount = 17;
-
-    bool on = false;
-    znmlBuffer<int16_t> tables[tableCount]; // 4 and 8 read the random table
-    znmlBuffer<int16_t> random;
-    znmlPulse_Frequency pitch;
-
-    bool init();
-    // A new PCM of the design (clamped in place first), or null: not initialised, memory, or a
-    // channel count other than 1 or 2, a rate outside 1..44100 x 16 or a width other than 8 or 16.
-    znmlPulse_PCM* build(znmlPulse_Noise& design, int32_t channels, int32_t rate, int32_t bits) const;
-};
+class znmlPulse_NoiseBuilder;
 
 class znmeloNoise : public znmlData {
 public:
@@ -63,15 +13,21 @@ public:
     znmeloNoise(const znmeloNoise&) = delete;
     znmeloNoise& operator=(const znmeloNoise&) = delete;
 
+    // The format build renders: 1 or 2 channels, 1..705600 Hz, 8 or 16 bits.
     int32_t channels = 2;
     int32_t sampleRate = 44100;
     int32_t bitsPerSample = 16;
 
+    // Makes the builder's wave tables (again, when called again); false when they cannot be made.
     bool init();
     // Reads one design from the stream and renders it. The buffer is a plain heap block
     // (std::malloc family): the caller owns it and frees it with std::free. Nothing to free on false.
     bool build(void* stream, void** outBuffer, int32_t* outBytes);
+    // Why the last build failed: the design's read code, znmlErrNoiseBuilder without init,
+    // znmlErrNoiseRender when the format or memory stopped the rendering; znmlOk after a success.
+    int lastResult() const { return lastResult_; }
 
 private:
     znmlPulse_NoiseBuilder* builder_ = nullptr;
+    int lastResult_ = znmlOk;
 };

@@ -1,6 +1,7 @@
 #include "music/noise.h"
 
 #include "engine/data/stream.h"
+#include "music/detail/noise_design.h"
 #include "music/write/zmwrite.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,8 @@
 
 #include "music/service.h"
 
+#include "music/detail/project.h"
+
 #include <algorithm>
 #include <cmath>
 

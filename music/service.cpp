@@ -1,5 +1,7 @@
 #include "music/service.h"
 
+#include "music/detail/project.h"
+
 #include <cmath>
 
 znmlService::znmlService() = default;

@@ -1,118 +1,21 @@
 #pragma once
+// Depends on: engine_core (music/base.cpp alone, for the I/O callbacks over a znStream).
 // The music player: reads one project, builds its tones and renders it into 16-bit frames.
+// With znmeloNoise (music/noise.h) and the I/O callbacks (music/base.h) it is the library's whole
+// front; everything else is music/detail/, the library's own.
 
-#include "music/evelist.h"
-#include "music/woice.h"
+#include "music/base.h"
 
-class znmlMaster : public znmlData {
-public:
-    int32_t beatNum = 4;
-    float tempo = 120.0f;
-    int32_t beatClock = 480;
-    int32_t measureCount = 1;
-    int32_t repeatMeasure = 0;
-    int32_t lastMeasure = 0; // 0: the end of the last measure
-
-    void reset() { *this = znmlMaster(io); }
-    explicit znmlMaster(const znmlIoCallbacks& callbacks = znmlDefaultIo()) : znmlData(callbacks) {}
-    znmlMaster& operator=(const znmlMaster& o) {
-        beatNum = o.beatNum;
-        tempo = o.tempo;
-        beatClock = o.beatClock;
-        measureCount = o.measureCount;
-        repeatMeasure = o.repeatMeasure;
-        lastMeasure = o.lastMeasure;
-        return *this;
-    }
-    void fitMeasures(int64_t clock);
-};
-
-class znmlText : public znmlData {
-public:
-    znmlBuffer<char> name, comment; // NUL-terminated when set
-    int32_t nameLength = 0, commentLength = 0;
-    void release() {
-        name.release();
-        comment.release();
-        nameLength = commentLength = 0;
-    }
-};
-
-struct znmlToneState {
-    double position = 0;
-    float step = 0;
-    int32_t envelopeVolume = 0;
-    int32_t life = 0;
-    int32_t onCount = 0;
-    int32_t releaseStart = 0;
-    int32_t envelopeCounter = 0;
-    int32_t releaseClocks = 0;
-    // Of the bound woice, kept here so that the frame loop reads one place.
-    const znmlTone* tone = nullptr;
-    uint32_t voiceFlags = 0;
-};
-
-// What a unit's frames need from the service while it renders them.
-struct znmlMixContext {
-    int32_t channels = 2;
-    int32_t smoothing = 0; // samples of the smooth end
-    float rateFactor = 1.0f;
-    const znmlPulse_Frequency* pitch = nullptr;
-};
-
-class znmlUnit : public znmlData {
-public:
-    char name[17] = "no name";
-    bool play = true;
-
-    int64_t keyNow = 0x6000, keyStart = 0x6000, glideDelta = 0;
-    int32_t glideCounter = 0, glideLength = 0;
-    int32_t panVolume[2] = {64, 64};
-    int32_t panDelay[2] = {0, 0};
-    int32_t ring[2][64] = {};
-    int32_t volume = 104, velocity = 104, group = 0;
-    float tuning = 1.0f;
-    const znmlWoice* woice = nullptr;
-    int32_t toneCount = 0; // tone states of the bound woice
-    znmlToneState tones[znmlWoice::maxVoices];
-
-    // Frames rendered at most in one go: between two looks at the event list.
-    static constexpr int32_t spanFrames = 64;
-
-    // One envelope step of every tone state (the step of a span's first frame, before its events).
-    void stepEnvelope();
-    // Renders `frames` (1..spanFrames) frames from ring slot `ringPosition` on: each frame mixes the
-    // tones into the pan ring and adds the pan-delayed ring values to groupSums[channel][frame] (the
-    // rows of this unit's group), then moves the key and the tones on; the envelopes step before
-    // every frame but the first.
-    void renderSpan(const znmlMixContext& mix, int32_t ringPosition, int32_t frames,
-                    int64_t (*groupSums)[spanFrames]);
-    void setPanTime(int32_t value, int32_t rate);
-
-private:
-    void moveKeys(const znmlMixContext& mix, int32_t frames, float* pitch);
-    bool mixTones(const znmlMixContext& mix, int32_t frames, const float* pitch, int64_t (*sums)[spanFrames]);
-};
-
-class znmlDelay : public znmlData {
-public:
-    int32_t unit = 0; // 0 beat, 1 measure, 2 second
-    int32_t group = 0;
-    float rate = 33.0f; // percent
-    float frequency = 3.0f;
-    znmlBuffer<int32_t> buffers[2];
-    int32_t length = 0, index = 0, rateInt = 0;
-
-    int buildBuffers(float tempo, int32_t beatNum, int32_t outputRate);
-};
-
-class znmlOverDrive : public znmlData {
-public:
-    int32_t group = 0;
-    float cut = 90.0f, amplification = 1.0f;
-    int32_t clip = 0;
-    bool on = true;
-};
+class znmlText;
+class znmlMaster;
+class znmlEvelist;
+struct znmlEvent;
+class znmlPulse_NoiseBuilder;
+class znmlPulse_Frequency;
+class znmlDelay;
+class znmlOverDrive;
+class znmlWoice;
+class znmlUnit;
 
 struct znmlPrepare {
     int32_t startMeasure = 0;
@@ -129,25 +32,44 @@ struct znmlPrepare {
 class znmlService : public znmlData {
 public:
     static constexpr int maxDelays = 4, maxOverDrives = 2, maxWoices = 100, maxUnits = 50, groupCount = 7;
+    // Frames rendered at most in one go: between two looks at the event list.
+    static constexpr int32_t spanFrames = 64;
     // Group sums of one span: [group][channel][frame].
-    static constexpr int groupSumCount = 2 * groupCount * znmlUnit::spanFrames;
+    static constexpr int groupSumCount = 2 * groupCount * spanFrames;
 
     znmlService();
     ~znmlService() override;
     znmlService(const znmlService&) = delete;
     znmlService& operator=(const znmlService&) = delete;
 
+    // Makes the player's tables and buffers; a result code when already initialised or when one
+    // cannot be made.
     int init();
+    // 1 or 2 channels at `rate` Hz, 16 bits; other values leave no format (prepare then fails).
+    // Ignored before init.
     void setOutputFormat(int32_t channels, int32_t rate);
+    // Clamped to 0..1; false before init.
     bool setMasterVolume(float volume);
+    // Reads one project through the I/O callbacks, replacing the loaded one and stopping playback;
+    // on failure its result code, and nothing is loaded.
     int read(void* stream);
+    // Builds every instrument's tones and envelopes, and the effects, for the output rate; the
+    // project's tones are capped in total, so no file can ask for a giant allocation.
     int buildTones();
+    // Starts playback from `p` (or the project's own start, end and repeat); false when nothing is
+    // loaded, there is no output format, or the tones were built for another rate.
     bool prepare(const znmlPrepare* p = nullptr);
+    // Whether playback loops back to the repeat point at the end.
     void setLoop(bool loop);
+    // Fades playback out over `seconds`, then stops; ignored for 0 and below.
     void fadeOut(float seconds);
+    // Fills `bytes` (whole frames) with the next frames, zeros after the end; false when not
+    // playing or `bytes` is not whole frames.
     bool render(void* destination, int32_t bytes);
     bool isStopped() const { return stopped_; }
+    // The project's length at the output rate, in frames.
     int32_t totalSamples() const;
+    // Frees the project and everything init made; false when not initialised.
     bool release();
 
     // One frame into out[channels]; false when playback has ended.
@@ -247,5 +169,5 @@ private:
     int32_t ringPosition_ = 0;
     float tempo_ = 120.0f;
     int32_t beatClock_ = 480, beatNum_ = 4;
-    int32_t currentEvent_ = znmlEvelist::none;
+    int32_t currentEvent_ = -1; // none
 };

@@ -2,6 +2,7 @@
 // Shared by the music tests: written fixtures read into a service and rendered.
 
 #include "engine/data/stream.h"
+#include "music/detail/project.h"
 #include "music/service.h"
 #include "music/write/zmwrite.h"
 

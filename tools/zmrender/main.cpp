@@ -64,18 +64,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zmrender: the noise builder could not be made\n");
             return 1;
         }
-        // Read it once for the library's code, which build does not give.
-        znmlPulse_Noise design;
-        const int code = design.read(&stream);
-        if (code != znmlOk) {
-            std::fprintf(stderr, "zmrender: %s: result code %d (%s)\n", inPath, code, znmlResultText(code));
-            return 1;
-        }
-        stream.seek(0, 0);
         void* buffer = nullptr;
         int32_t size = 0;
         if (!noise.build(&stream, &buffer, &size)) {
-            std::fprintf(stderr, "zmrender: %s: the noise design could not be rendered\n", inPath);
+            const int code = noise.lastResult();
+            if (code == znmlErrNoiseRender)
+                std::fprintf(stderr, "zmrender: %s: the noise design could not be rendered\n", inPath);
+            else
+                std::fprintf(stderr, "zmrender: %s: result code %d (%s)\n", inPath, code,
+                             znmlResultText(code));
             return 1;
         }
         samples.assign(static_cast<int16_t*>(buffer), static_cast<int16_t*>(buffer) + size / 2);

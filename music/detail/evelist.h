@@ -5,6 +5,7 @@
 // than a sort.
 
 #include "music/base.h"
+#include "music/detail/core.h"
 
 enum : uint8_t {
     znmlEventNone = 0,

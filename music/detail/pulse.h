@@ -2,6 +2,7 @@
 // Pitch table, oscillators and the PCM and Ogg Vorbis holders.
 
 #include "music/base.h"
+#include "music/detail/core.h"
 
 // 3072 pitch multipliers, 192 a octave: entry i = 2^(i / 192 - 8).
 class znmlPulse_Frequency : public znmlData {

@@ -1,4 +1,4 @@
-#include "music/woice.h"
+#include "music/detail/woice.h"
 
 #include <algorithm>
 #include <cmath>

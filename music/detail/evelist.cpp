@@ -1,4 +1,4 @@
-#include "music/evelist.h"
+#include "music/detail/evelist.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Instruments (woices): one or two voice units, each turned into a tone of 16-bit stereo 44100 Hz
 // samples plus an envelope table at the output rate.
 
-#include "music/noise.h"
+#include "music/detail/noise_design.h"
 
 enum : uint32_t {
     znmlVoiceLoop = 1,      // loop the body

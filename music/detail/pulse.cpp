@@ -1,4 +1,4 @@
-#include "music/pulse.h"
+#include "music/detail/pulse.h"
 
 #include <vorbis/vorbisfile.h>
 
