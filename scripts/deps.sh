@@ -19,13 +19,16 @@ zn_install_deps() {
 
 zn_jobs() { nproc 2>/dev/null || echo 4; }
 
-# Configure (once) and build one build folder: zn_build DIR [cmake options...]
+# Configure and build one build folder: zn_build DIR [cmake options...]. The options are applied
+# to a folder configured before too; those not given keep the values it has.
 zn_build() {
     local dir="$1"
     shift
     export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S . -B "$dir" -G Ninja "$@" || return 1
+    elif [ $# -gt 0 ]; then
+        cmake -S . -B "$dir" "$@" >/dev/null || return 1
     fi
     cmake --build "$dir" -j "$(zn_jobs)"
 }

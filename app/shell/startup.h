@@ -1,4 +1,5 @@
 #pragma once
+// Depends on: app_ui, engine_graphics, engine_input (and what they build on).
 // The life of the process on the main thread: start-up in its fixed order, the main loop, and
 // shut-down in reverse order with the day log closed last.
 

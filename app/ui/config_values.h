@@ -1,4 +1,5 @@
 #pragma once
+// Depends on: engine_core.
 // Small strict parsers for values of configuration sections: flags, integers, brace values
 // ({a,b,c,d} rectangles and colours, {name,x,y} anchored positions), and placing a box by anchor.
 // Numbers inside braces keep only digits, '.' and blanks, at most five characters, so no such

@@ -1,4 +1,5 @@
 #pragma once
+// Depends on: engine_core, music (the noise front end, in sound_bank.cpp alone).
 // Sound effects decoded whole into 16-bit PCM at load time and played through voices of our own
 // mixer on the audio device: the bank makes units from WAV, noise-design or Ogg Vorbis streams;
 // every unit holds its samples and one voice that restarts it once or looping.

@@ -1,4 +1,5 @@
 #pragma once
+// Depends on: engine_core.
 // The renderer: texture slots filled from RGBA pixel buffers (premultiplied alpha) and, per frame,
 // textured quads and filled rectangles drawn in submission order.
 

@@ -1,4 +1,5 @@
 #pragma once
+// Depends on: engine_core.
 // Up to four game pads read once per update: four direction bits and 24 button bits per pad, with
 // their pressed and released edges.
 

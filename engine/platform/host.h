@@ -1,4 +1,5 @@
 #pragma once
+// Depends on: nothing of ours (engine_core: engine/platform and engine/data, one module).
 // Seams between the engine and the machine it runs on. The real program fills each with the
 // real thing (SDL2, POSIX); tests replace them with fakes that they control.
 

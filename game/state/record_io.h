@@ -1,4 +1,5 @@
 #pragma once
+// Depends on: engine_core.
 // The record operations every saver uses: one named record open at a time, written or read front
 // to back. The save storage implements them over files or a memory image; tests and fuzzers use
 // the memory records below. Savers write their fields one by one, little-endian, at the record's

@@ -1,4 +1,5 @@
 #pragma once
+// Depends on: music. A library of tools and tests (music_write): the game never links it.
 // Writers of the music library's formats: projects of every format version, voice files, noise
 // designs, PCM, Ogg Vorbis (through libvorbisenc) and WAV. Test and tool code only.
 

@@ -1,4 +1,5 @@
 #pragma once
+// Depends on: engine_core. A library of tools and tests (data_pack): the game never links it.
 // The packer: turns the data tree into the data package and lists a package back through the
 // engine's own catalog, so that the two never disagree.
 //
