@@ -98,10 +98,9 @@ struct Fault {
 };
 
 void checkFile(const fs::path& root, const std::string& path, const icModule& module, const Graph& graph,
-               std::vector<Fault>& faults, int& includes) {
+               const std::set<std::string>& tops, std::vector<Fault>& faults, int& includes) {
     static const std::regex quoted(R"(^\s*#\s*include\s*"([^"]+)\")");
     static const std::regex angled(R"(^\s*#\s*include\s*<([^>]+)>)");
-    const std::set<std::string> tops = graph.tops();
     const bool test = module.kind == "support" || isTestSource(path);
     const std::set<std::string> allowed = graph.allowed(module, test);
 
@@ -239,7 +238,8 @@ icTreeResult icCheckTree(const std::string& rootFolder, const std::vector<icModu
     std::vector<Fault> faults;
     icTreeResult result;
     std::vector<std::string> paths;
-    for (const std::string& top : graph.tops()) {
+    const std::set<std::string> tops = graph.tops();
+    for (const std::string& top : tops) {
         if (!fs::is_directory(root / top)) continue;
         for (auto it = fs::recursive_directory_iterator(root / top); it != fs::recursive_directory_iterator();
              ++it) {
@@ -263,7 +263,7 @@ icTreeResult icCheckTree(const std::string& rootFolder, const std::vector<icModu
                                   ", which is only planned: declare it with "
                                   "zn_add_module"});
         } else {
-            checkFile(root, path, *module, graph, faults, result.includes);
+            checkFile(root, path, *module, graph, tops, faults, result.includes);
         }
     }
     std::sort(faults.begin(), faults.end());
