@@ -1,0 +1,45 @@
+// Reads the input as the stored form of a fixed goods list, then shows and changes the bag as the
+// game would. A refused read leaves the bag empty; an accepted one writes back what it read.
+#include "game/state/fuzz_fixtures.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool once = errorInit();
+    (void)once;
+    vqGoodsList goods;
+    check(vqFuzzFixtures::loadGoods(goods));
+    goods.addByName("potion");
+    vqMemoryRecords io;
+    io.records["in"] = std::string(reinterpret_cast<const char*>(data), size);
+    check(io.openRead("in"));
+    const bool read = goods.readSlot(io);
+    io.close();
+    if (!read) {
+        check(goods.heldCount() == 0);
+        return 0;
+    }
+    check(goods.capacity <= goods.slotCount);
+    const std::string back = vqFuzzFixtures::written(goods);
+    check(back.size() == 3 + 10 * 4 && size >= back.size() &&
+          std::memcmp(back.data(), data, back.size()) == 0);
+
+    const std::vector<znRectF> cells = goods.listboxCells(4);
+    for (const vqGoodsCellPlan& cell : goods.planListbox(cells, 0, 4, 8))
+        check(cell.hasText == cell.goods->defined());
+    goods.planStatus();
+    std::string section;
+    for (int32_t i = -1; i <= goods.slotCount; ++i) goods.explanationSection(i, section);
+    goods.addByName("ether");
+    goods.removeByName("potion");
+    goods.removeAt(size % 5);
+    setEquipCounters(goods, "ether", 2, 3);
+    return 0;
+}
