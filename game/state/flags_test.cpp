@@ -71,6 +71,18 @@ TEST_F(Flags, StoredFormIsVersionCountThenBitsLowestFirst) {
     EXPECT_EQ(again.bits(), user.bits());
 }
 
+// A short read that fills what it can before it fails, as a file read does.
+class SpillingRecords : public vqMemoryRecords {
+public:
+    bool read(void* buffer, int32_t itemSize, int32_t count) override {
+        if (vqMemoryRecords::read(buffer, itemSize, count)) return true;
+        auto* bytes = static_cast<uint8_t*>(buffer);
+        for (int64_t i = 0; i < static_cast<int64_t>(itemSize) * count; ++i)
+            if (!vqMemoryRecords::read(bytes + i, 1, 1)) break;
+        return false;
+    }
+};
+
 TEST_F(Flags, RefusedReadsLeaveTheBitsAlone) {
     const std::string good("\x03\0\0\0\x03\0\0\0\x10\x20\x40", 11);
     std::vector<std::string> bad = {std::string("\x04\0\0\0\x03\0\0\0\x10\x20\x40", 11),
@@ -81,7 +93,7 @@ TEST_F(Flags, RefusedReadsLeaveTheBitsAlone) {
     user.set(17);
     const std::vector<uint8_t> before = user.bits();
     for (const std::string& bytes : bad) {
-        vqMemoryRecords io;
+        SpillingRecords io;
         io.records["r"] = bytes;
         ASSERT_TRUE(io.openRead("r"));
         EXPECT_FALSE(user.readSlot(io)) << bytes.size();
