@@ -5,31 +5,21 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-} // namespace
+using vqFuzzFixtures::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool once = errorInit();
-    (void)once;
     vqRecordingStateLog log;
     vqFlags flags;
     check(vqFuzzFixtures::loadFlags(flags, log));
     flags.set(5);
     const std::vector<uint8_t> before = flags.bits();
-    vqMemoryRecords io;
-    io.records["in"] = std::string(reinterpret_cast<const char*>(data), size);
-    check(io.openRead("in"));
-    const bool read = flags.readSlot(io);
-    io.close();
+    const bool read = vqFuzzFixtures::readRecord(flags, data, size);
     if (!read) {
         check(flags.bits() == before);
         return 0;
     }
     check(!flags.isSet(0) && flags.isSet(1));
-    const std::string back = vqFuzzFixtures::written(flags);
+    const std::string back = writtenSlot(flags);
     check(back.size() == 8 + 3 && size >= back.size());
     check(std::memcmp(back.data(), data, 8) == 0 && std::memcmp(back.data() + 9, data + 9, 2) == 0);
     check(static_cast<uint8_t>(back[8]) == ((data[8] & ~1) | 2));

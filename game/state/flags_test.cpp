@@ -27,15 +27,6 @@ protected:
                                    {"bare", "version = 1\nflag_num = 8\nname_begin = 0\nname_num = 0\n"}}));
         ASSERT_TRUE(user.load(catalog, "flgU", nullptr, &log));
     }
-    // The stored form of a set as bytes.
-    static std::string stored(const vqFlags& flags) {
-        vqMemoryRecords io;
-        EXPECT_TRUE(io.openWrite("slot"));
-        EXPECT_TRUE(flags.writeSlot(io));
-        EXPECT_TRUE(io.close());
-        return io.records["slot"];
-    }
-
     znTestHost host;
     znCatalog catalog;
     vqRecordingStateLog log;
@@ -47,9 +38,10 @@ TEST_F(Flags, StoredFormIsVersionCountThenBitsLowestFirst) {
     ASSERT_TRUE(user.set(9));
     ASSERT_TRUE(user.set(19));
     // Flag 2 is bit 2 of byte 0, flag 9 bit 1 of byte 1, flag 19 bit 3 of byte 2.
-    EXPECT_EQ(stored(user), std::string("\x03\0\0\0\x03\0\0\0\x04\x02\x08", 11));
+    EXPECT_EQ(writtenSlot(user), std::string("\x03\0\0\0\x03\0\0\0\x04\x02\x08", 11));
     user.clearAll();
-    EXPECT_EQ(stored(user), std::string("\x03\0\0\0\x03\0\0\0\x02\0\0", 11)) << "flag 1 on after a clear";
+    EXPECT_EQ(writtenSlot(user), std::string("\x03\0\0\0\x03\0\0\0\x02\0\0", 11))
+        << "flag 1 on after a clear";
 
     vqMemoryRecords io;
     io.records["r"] = std::string("\x03\0\0\0\x03\0\0\0\x05\x80\xFF", 11);
@@ -65,7 +57,7 @@ TEST_F(Flags, StoredFormIsVersionCountThenBitsLowestFirst) {
 
     vqFlags again;
     ASSERT_TRUE(again.load(catalog, "flgU", nullptr, &log));
-    io.records["r"] = stored(user);
+    io.records["r"] = writtenSlot(user);
     ASSERT_TRUE(io.openRead("r"));
     ASSERT_TRUE(again.readSlot(io));
     EXPECT_EQ(again.bits(), user.bits());

@@ -43,39 +43,47 @@ inline bool loadIntegers(vqIntegers& integers) {
     return integers.load(catalog(), vqStateScreen{});
 }
 
-template <typename T> std::string written(const T& state) {
+inline void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+// Reads the bytes as one record through the state's readSlot.
+template <typename T> bool readRecord(T& state, const uint8_t* data, size_t size) {
+    static const bool once = errorInit();
+    (void)once;
     vqMemoryRecords io;
-    io.openWrite("seed");
-    state.writeSlot(io);
+    io.records["in"] = std::string(reinterpret_cast<const char*>(data), size);
+    check(io.openRead("in"));
+    const bool read = state.readSlot(io);
     io.close();
-    return io.records["seed"];
+    return read;
 }
 
 inline Seeds flagSeeds() {
     vqRecordingStateLog log;
     vqFlags flags;
     loadFlags(flags, log);
-    Seeds seeds = {{"fresh.bin", written(flags)}};
+    Seeds seeds = {{"fresh.bin", writtenSlot(flags)}};
     flags.set(2);
     flags.set(11);
     flags.set(19);
-    seeds.push_back({"three_set.bin", written(flags)});
-    seeds.push_back({"cut.bin", written(flags).substr(0, 9)});
+    seeds.push_back({"three_set.bin", writtenSlot(flags)});
+    seeds.push_back({"cut.bin", writtenSlot(flags).substr(0, 9)});
     return seeds;
 }
 
 inline Seeds goodsSeeds() {
     vqGoodsList goods;
     loadGoods(goods);
-    Seeds seeds = {{"empty.bin", written(goods)}};
+    Seeds seeds = {{"empty.bin", writtenSlot(goods)}};
     goods.addByName("potion");
     goods.addByName("ether");
     goods.slots[1].first = -7;
     goods.reservedState = 3;
-    seeds.push_back({"two_goods.bin", written(goods)});
+    seeds.push_back({"two_goods.bin", writtenSlot(goods)});
     goods.slots[2].goods = &goods.table[7]; // held but never defined
-    seeds.push_back({"undefined_id.bin", written(goods)});
-    std::string small = written(goods);
+    seeds.push_back({"undefined_id.bin", writtenSlot(goods)});
+    std::string small = writtenSlot(goods);
     small[1] = 2; // fewer usable slots than the bag
     seeds.push_back({"capacity_two.bin", small});
     return seeds;
@@ -87,8 +95,8 @@ inline Seeds integerSeeds() {
     integers.set("coins", 1234);
     integers.set("hp", -5);
     integers.set("wide", -2147483647 - 1);
-    Seeds seeds = {{"all.bin", written(integers)}};
-    std::string partial = written(integers);
+    Seeds seeds = {{"all.bin", writtenSlot(integers)}};
+    std::string partial = writtenSlot(integers);
     partial[0] = 1;
     seeds.push_back({"first_only.bin", partial.substr(0, 11)});
     seeds.push_back({"none.bin", std::string(1, '\0')});

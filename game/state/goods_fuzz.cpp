@@ -5,29 +5,19 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-} // namespace
+using vqFuzzFixtures::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool once = errorInit();
-    (void)once;
     vqGoodsList goods;
     check(vqFuzzFixtures::loadGoods(goods));
     goods.addByName("potion");
-    vqMemoryRecords io;
-    io.records["in"] = std::string(reinterpret_cast<const char*>(data), size);
-    check(io.openRead("in"));
-    const bool read = goods.readSlot(io);
-    io.close();
+    const bool read = vqFuzzFixtures::readRecord(goods, data, size);
     if (!read) {
         check(goods.heldCount() == 0);
         return 0;
     }
     check(goods.capacity <= goods.slotCount);
-    const std::string back = vqFuzzFixtures::written(goods);
+    const std::string back = writtenSlot(goods);
     check(back.size() == 3 + 10 * 4 && size >= back.size() &&
           std::memcmp(back.data(), data, back.size()) == 0);
 

@@ -18,12 +18,6 @@ const char* const equipSection =
     "listbox = icon-text = 60 = 20\nlist_rect = {10,20,150,100}\n"
     "explain = {10,110,300,200}\n";
 
-std::string withLine(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
 // The ids in the usable slots, 0 for empty ones, as text.
 std::string bag(const vqGoodsList& list) {
     std::string out;
@@ -48,20 +42,6 @@ protected:
         ASSERT_TRUE(items.define(6, "elixir", "Elixir"));
         ASSERT_TRUE(items.define(7, "herb", "Herb"));
     }
-    std::string stored(const vqGoodsList& list) {
-        vqMemoryRecords io;
-        EXPECT_TRUE(io.openWrite("slot"));
-        EXPECT_TRUE(list.writeSlot(io));
-        EXPECT_TRUE(io.close());
-        return io.records["slot"];
-    }
-    bool readBack(vqGoodsList& list, const std::string& bytes) {
-        vqMemoryRecords io;
-        io.records["slot"] = bytes;
-        EXPECT_TRUE(io.openRead("slot"));
-        return list.readSlot(io);
-    }
-
     znTestHost host;
     znCatalog catalog;
     vqStateScreen screen{320, 240, 1};
@@ -158,7 +138,7 @@ TEST_F(Goods, RemovingShiftsTheLaterSlotsDown) {
 
 TEST_F(Goods, FullAtTheCapacityEvenWithMoreSlots) {
     // A record may leave fewer usable slots than the bag has.
-    ASSERT_TRUE(readBack(items, stored(items).replace(1, 1, "\x03")));
+    ASSERT_TRUE(readSlotFrom(items, writtenSlot(items).replace(1, 1, "\x03")));
     EXPECT_EQ(items.capacity, 3);
     for (const char* name : {"potion", "ether", "elixir"}) ASSERT_TRUE(items.addByName(name));
     errorClear();
@@ -194,17 +174,17 @@ TEST_F(Goods, StoredFormIsTaggedSlots) {
     const std::string expected =
         std::string("\x04\x04", 2) + std::string("\x49\xC1\x40\x01\x03\x01\0\x01\0\0", 10) +
         std::string("\x49\xC1\x40\x01\x07\x02\x01\xFE\xFF\x7E", 10) + empty + empty + std::string("\xA5", 1);
-    EXPECT_EQ(stored(items), expected);
+    EXPECT_EQ(writtenSlot(items), expected);
     EXPECT_EQ(expected.size(), 3u + 10u * 4u);
 
     vqGoodsList again;
     ASSERT_TRUE(again.load(catalog, "item", screen));
     ASSERT_TRUE(again.define(3, "potion", "Potion"));
-    ASSERT_TRUE(readBack(again, expected));
+    ASSERT_TRUE(readSlotFrom(again, expected));
     EXPECT_EQ(bag(again), "3(1,1) 7(258,-2) 0 0");
     EXPECT_EQ(again.slots[1].reserved, 0x7E);
     EXPECT_EQ(again.reservedState, 0xA5);
-    EXPECT_EQ(stored(again), expected);
+    EXPECT_EQ(writtenSlot(again), expected);
     // Herb (7) is held but not yet defined in this list: its icon, no name, no explanation.
     EXPECT_TRUE(again.has(7));
     EXPECT_FALSE(again.slots[1].goods->defined());
@@ -218,7 +198,7 @@ TEST_F(Goods, StoredFormIsTaggedSlots) {
 TEST_F(Goods, RefusedRecordsLeaveTheBagEmpty) {
     ASSERT_TRUE(items.addByName("potion"));
     ASSERT_TRUE(items.addByName("herb"));
-    const std::string good = stored(items);
+    const std::string good = writtenSlot(items);
     const struct {
         std::string bytes;
         const char* recorded;
@@ -237,7 +217,7 @@ TEST_F(Goods, RefusedRecordsLeaveTheBagEmpty) {
         ASSERT_TRUE(items.addByName("elixir"));
         items.reservedState = 9;
         errorClear();
-        EXPECT_FALSE(readBack(items, bytes)) << bytes.size() << " " << recorded;
+        EXPECT_FALSE(readSlotFrom(items, bytes)) << bytes.size() << " " << recorded;
         EXPECT_EQ(recordedError(), recorded) << bytes.size();
         EXPECT_EQ(bag(items), "0 0 0 0") << bytes.size() << " " << recorded;
         EXPECT_EQ(items.reservedState, 0);

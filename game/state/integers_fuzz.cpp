@@ -4,31 +4,19 @@
 
 #include <cstdint>
 
-namespace {
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-} // namespace
+using vqFuzzFixtures::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool once = errorInit();
-    (void)once;
     vqIntegers integers;
     check(vqFuzzFixtures::loadIntegers(integers));
-    vqMemoryRecords io;
-    io.records["in"] = std::string(reinterpret_cast<const char*>(data), size);
-    check(io.openRead("in"));
-    const bool read = integers.readSlot(io);
-    io.close();
+    const bool read = vqFuzzFixtures::readRecord(integers, data, size);
     for (const auto& item : integers.items)
         check(item->value >= item->minimum && item->value <= item->maximum);
     if (!read) return 0;
-    const std::string back = vqFuzzFixtures::written(integers);
+    const std::string back = writtenSlot(integers);
     vqIntegers again;
     check(vqFuzzFixtures::loadIntegers(again));
-    vqMemoryRecords other;
-    other.records["in"] = back;
-    check(other.openRead("in") && again.readSlot(other));
+    check(vqFuzzFixtures::readRecord(again, reinterpret_cast<const uint8_t*>(back.data()), back.size()));
     for (int32_t i = 0; i < integers.count(); ++i) check(again.items[i]->value == integers.items[i]->value);
     if (size > 0) integers.addTo("wide", data[0] & 1 ? INT32_MAX : INT32_MIN);
     return 0;

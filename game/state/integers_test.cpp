@@ -29,12 +29,6 @@ const char* const integerSection = "int_num = 4\n"
                                    "int03 = mpc_lifm = 1 = 5 = 99\n"
                                    "int03type = hide\n";
 
-std::string withLine(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
 class Integers : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,19 +39,6 @@ protected:
         int32_t v = -12345;
         EXPECT_TRUE(integers.get(&v, name)) << name;
         return v;
-    }
-    std::string stored() {
-        vqMemoryRecords io;
-        EXPECT_TRUE(io.openWrite("slot"));
-        EXPECT_TRUE(integers.writeSlot(io));
-        EXPECT_TRUE(io.close());
-        return io.records["slot"];
-    }
-    bool readBack(const std::string& bytes) {
-        vqMemoryRecords io;
-        io.records["slot"] = bytes;
-        EXPECT_TRUE(io.openRead("slot"));
-        return integers.readSlot(io);
     }
 
     znTestHost host;
@@ -224,32 +205,32 @@ TEST_F(Integers, StoredFormIsNamesAndValuesInTableOrder) {
     integers.set("hp", 7);
     integers.set("mpc_life", 0);
     integers.set("mpc_lifm", 99);
-    EXPECT_EQ(stored(), std::string("\x04"
-                                    "\x05"
-                                    "coins\x02\x01\0\0"
-                                    "\x02"
-                                    "hp\x07\0\0\0"
-                                    "\x08"
-                                    "mpc_life\0\0\0\0"
-                                    "\x08"
-                                    "mpc_lifm\x63\0\0\0",
-                                    44));
-    const std::string bytes = stored();
+    EXPECT_EQ(writtenSlot(integers), std::string("\x04"
+                                                 "\x05"
+                                                 "coins\x02\x01\0\0"
+                                                 "\x02"
+                                                 "hp\x07\0\0\0"
+                                                 "\x08"
+                                                 "mpc_life\0\0\0\0"
+                                                 "\x08"
+                                                 "mpc_lifm\x63\0\0\0",
+                                                 44));
+    const std::string bytes = writtenSlot(integers);
     integers.zeroAll();
-    ASSERT_TRUE(readBack(bytes));
+    ASSERT_TRUE(readSlotFrom(integers, bytes));
     EXPECT_EQ(value("coins"), 0x0102);
     EXPECT_EQ(value("hp"), 7);
     EXPECT_EQ(value("mpc_lifm"), 99);
 
     // Written in another order and leaving some out: those read are set by name, the rest zeroed.
-    ASSERT_TRUE(readBack(std::string("\x02\x02hp\x09\0\0\0\x05"
-                                     "coins\x2A\0\0\0",
-                                     18)));
+    ASSERT_TRUE(readSlotFrom(integers, std::string("\x02\x02hp\x09\0\0\0\x05"
+                                                   "coins\x2A\0\0\0",
+                                                   18)));
     EXPECT_EQ(value("coins"), 42);
     EXPECT_EQ(value("hp"), 9);
     EXPECT_EQ(value("mpc_life"), 0);
     EXPECT_EQ(value("mpc_lifm"), 1) << "zero, clamped to its minimum";
-    ASSERT_TRUE(readBack(std::string("\x00", 1)));
+    ASSERT_TRUE(readSlotFrom(integers, std::string("\x00", 1)));
     EXPECT_EQ(value("coins"), 0);
 }
 
@@ -276,7 +257,7 @@ TEST_F(Integers, RefusedRecordsZeroThenKeepWhatCameBefore) {
         integers.set("coins", 500);
         integers.set("hp", 3);
         errorClear();
-        EXPECT_EQ(readBack(c.bytes), *c.recorded == '\0') << c.recorded;
+        EXPECT_EQ(readSlotFrom(integers, c.bytes), *c.recorded == '\0') << c.recorded;
         EXPECT_EQ(recordedError(), c.recorded);
         EXPECT_EQ(value("coins"), c.coins) << c.recorded;
         EXPECT_EQ(value("hp"), c.hp) << c.recorded;
@@ -284,7 +265,7 @@ TEST_F(Integers, RefusedRecordsZeroThenKeepWhatCameBefore) {
     for (size_t cut = 0; cut < good.size(); ++cut) {
         integers.set("coins", 500);
         errorClear();
-        EXPECT_FALSE(readBack(good.substr(0, cut))) << cut;
+        EXPECT_FALSE(readSlotFrom(integers, good.substr(0, cut))) << cut;
         EXPECT_EQ(recordedError(), "inv-int") << cut;
         EXPECT_EQ(value("coins"), cut >= 11 ? 7 : 0) << cut;
         EXPECT_EQ(value("hp"), 0) << cut;

@@ -5,6 +5,7 @@
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/stream.h"
+#include "game/state/memory_records.h"
 #include "tools/datapack/datapack.h"
 
 #include <string>
@@ -30,6 +31,30 @@ inline bool stateCatalog(znCatalog& catalog, const vqSections& sections) {
     znStream stream;
     return stream.openMemory(bytes.data(), static_cast<int32_t>(bytes.size())) &&
            catalog.importStream(stream);
+}
+
+// The text with its first `from` replaced by `to`.
+inline std::string withLine(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The stored form a state writes, as bytes.
+template <typename T> std::string writtenSlot(const T& state) {
+    vqMemoryRecords io;
+    io.openWrite("slot");
+    state.writeSlot(io);
+    io.close();
+    return io.records["slot"];
+}
+
+// The state's readSlot on the bytes as one record.
+template <typename T> bool readSlotFrom(T& state, const std::string& bytes) {
+    vqMemoryRecords io;
+    io.records["slot"] = bytes;
+    io.openRead("slot");
+    return state.readSlot(io);
 }
 
 inline std::string recordedError() {
