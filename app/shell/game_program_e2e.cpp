@@ -352,9 +352,9 @@ TEST(GameProgram, RunsInARealWindow) {
 
     const std::string log = program.dayLog();
     size_t at = 0;
-    for (const char* line :
-         {",start\n", ",- game init end\n", ",main loop: ", ",end1000.\n", ",end1010.\n", ",end1020.\n",
-          ",end1030.\n", ",end1040.\n", ",end1050.\n", ",destroy window\n", ",end\n"}) {
+    for (const char* line : {",start\n", ",ignr cloud:init\n", ",- game init end\n",
+                             ",main loop: ", ",end1000.\n", ",end1010.\n", ",end1020.\n", ",end1030.\n",
+                             ",end1040.\n", ",end1050.\n", ",destroy window\n", ",end\n"}) {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;

@@ -4,6 +4,7 @@
 #include "engine/data/catalog.h"
 #include "engine/data/region.h"
 #include "engine/platform/single_instance.h"
+#include "game/state/cloud_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -153,8 +154,9 @@ TEST_F(Startup, ARunThroughToShutDownInOrder) {
     size_t at = 0;
     for (const char* line :
          {",ctlgimpt\n", ",ctlgimpted\n", ",game[ kix ]\n", ",mag and center:(320,60),1280x960\n",
-          ",- game init begin\n", ",- game init end\n", ",main loop: ", ",end1000.\n", ",end1010.\n",
-          ",end1020.\n", ",end1030.\n", ",end1040.\n", ",end1050.\n", ",end1400.\n", ",end\n"}) {
+          ",- game init begin\n", ",ignr cloud:init\n", ",- game init end\n", ",main loop: ", ",end1000.\n",
+          ",end1010.\n", ",end1020.\n", ",end1030.\n", ",end1040.\n", ",end1050.\n", ",end1400.\n",
+          ",end\n"}) {
         const size_t found = text.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << text;
         at = found;
@@ -274,6 +276,26 @@ TEST_F(Startup, WindowOrGameFailureShowsTheFailureBox) {
     const std::string text = log();
     EXPECT_NE(text.find(",- game init begin\n"), std::string::npos);
     EXPECT_NE(text.rfind(",end1050.\n"), std::string::npos) << "the game is torn down all the same";
+}
+
+// Counts the services deleted, so the test sees shut-down delete the one start-up made.
+int32_t refusingDeleted = 0;
+class CountedRefusingCloud : public vqRefusingCloud {
+public:
+    ~CountedRefusingCloud() override { ++refusingDeleted; }
+};
+
+TEST_F(Startup, ARefusingServiceStopsStartUp) {
+    writePackage(appSection(mutex));
+    refusingDeleted = 0;
+    cloudSetMaker([]() -> vqCloud* { return new CountedRefusingCloud; });
+    EXPECT_EQ(gameMain(), 1);
+    cloudSetMaker(nullptr);
+    ASSERT_EQ(host.boxes.shown.size(), 1u);
+    EXPECT_EQ(host.boxes.shown[0].caption, "Kix");
+    EXPECT_EQ(host.boxes.shown[0].text, "init service [ unknown ]");
+    EXPECT_EQ(observed.inits, 0) << "the game is not initialised";
+    EXPECT_EQ(refusingDeleted, 1);
 }
 
 } // namespace

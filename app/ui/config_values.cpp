@@ -48,9 +48,18 @@ bool iniGetYes(const char* key, const znTextTable& table, bool& out) {
 }
 
 bool iniGetInt(const znTextTable& table, const char* key, int32_t& out) {
+    return iniGetIntCell(table, key, 1, out);
+}
+
+bool iniGetIntCell(const znTextTable& table, const char* key, int32_t index, int32_t& out) {
     const char* text = nullptr;
-    if (!table.getCell(text, 1, key)) return false;
-    const char* p = text;
+    if (!table.getCell(text, index, key)) return false;
+    out = parseIntValue(text);
+    return true;
+}
+
+int32_t parseIntValue(const char* text) {
+    const char* p = text ? text : "";
     while (isBlank(*p) || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
@@ -63,8 +72,7 @@ bool iniGetInt(const znTextTable& table, const char* key, int32_t& out) {
     if (negative) value = -value;
     if (value > INT32_MAX) value = INT32_MAX;
     if (value < INT32_MIN) value = INT32_MIN;
-    out = static_cast<int32_t>(value);
-    return true;
+    return static_cast<int32_t>(value);
 }
 
 bool parseFloatToken(float& out, const char* text, char delimiter, int32_t& outIndex) {

@@ -20,6 +20,10 @@ struct vqAnchor {
 bool iniGetYes(const char* key, const znTextTable& table, bool& out);
 // Decimal integer with leading blanks and a sign; 0 without digits. False when the key is missing.
 bool iniGetInt(const znTextTable& table, const char* key, int32_t& out);
+// The same for cell `index` of the key's row.
+bool iniGetIntCell(const znTextTable& table, const char* key, int32_t index, int32_t& out);
+// The integer form on a text: saturated at the int32 limits.
+int32_t parseIntValue(const char* text);
 
 // One number token from `text` up to `delimiter`; `outIndex` is the delimiter's index. False when
 // the text ends, or six characters were kept, before the delimiter.
