@@ -153,7 +153,7 @@ bool znChunkStore::write(const void* data, size_t elementSize, size_t count) {
         spoiled_ = true;
         return false;
     }
-    if (n == 0) return false;
+    if (n == 0) return true; // savers write empty strings; nothing is appended
     if (!data || composeCursor_ < dataOffset_ || n > int64_t(storeSize_) - composeCursor_) {
         // Some of the record is lost: it must not replace the good one.
         spoiled_ = true;

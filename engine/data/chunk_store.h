@@ -24,6 +24,7 @@ public:
 
     bool beginChunk(const char* name);
     // A write that does not fit spoils the open chunk: its closeChunk fails and keeps the old record.
+    // A zero-length write succeeds and appends nothing.
     bool write(const void* data, size_t elementSize, size_t count);
     // A written chunk is stored only when it fits once any older chunk of its name is gone; the
     // chunk is closed whether or not it was stored.

@@ -119,7 +119,9 @@ TEST_F(ChunkStoreTest, OneChunkOpenAtATime) {
     EXPECT_FALSE(store.beginChunk("b"));
     EXPECT_FALSE(store.openChunk("a"));
     char byte = 'x';
-    EXPECT_FALSE(store.write(&byte, 0, 1)); // no data
+    EXPECT_TRUE(store.write(&byte, 0, 1));   // nothing appended, nothing spoiled
+    EXPECT_TRUE(store.write(nullptr, 1, 0)); // savers write empty strings so
+    EXPECT_EQ(store.openDataSize(), 0u);
     EXPECT_TRUE(store.write(&byte, 1, 1));
     EXPECT_TRUE(store.closeChunk());
     ASSERT_TRUE(store.openChunk("a"));
