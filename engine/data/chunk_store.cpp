@@ -66,7 +66,7 @@ void znChunkStore::clearHeader() {
 
 // Walks the chunks from offset 0. With a name, stops at the chunk of that name (found); otherwise,
 // or when the name is not there, stops at the end of the list (end) with its offset. Any chunk
-// whose sizes run outside the image or disagree stops the walk (corrupt).
+// whose sizes run outside the image or disagree stops the walk (corrupt, its offset in `offset`).
 znChunkStore::Walk znChunkStore::walk(const char* name, size_t nameLength, int64_t* offset,
                                       int64_t* totalSize) const {
     const int64_t size = storeSize_;
@@ -77,6 +77,8 @@ znChunkStore::Walk znChunkStore::walk(const char* name, size_t nameLength, int64
             *totalSize = 0;
             return Walk::end;
         }
+        *offset = p;
+        *totalSize = 0;
         if (size - p < headerSize) return Walk::corrupt;
         const uint8_t* c = store_ + p;
         const int64_t rest = getU32(c + 4);
@@ -106,10 +108,13 @@ bool znChunkStore::findChunk(const char* name, int32_t* offset, int32_t* totalSi
     return true;
 }
 
-bool znChunkStore::findEnd(int32_t* offset) const {
+bool znChunkStore::findEnd(int32_t* offset, int32_t* badOffset) const {
     if (!ready_) return false;
     int64_t at = 0, total = 0;
-    if (walk(nullptr, 0, &at, &total) != Walk::end) return false;
+    if (walk(nullptr, 0, &at, &total) != Walk::end) {
+        if (badOffset) *badOffset = int32_t(at);
+        return false;
+    }
     if (offset) *offset = int32_t(at);
     return true;
 }

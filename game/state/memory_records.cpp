@@ -11,7 +11,7 @@ bool strikes(int32_t& countdown) {
 
 bool vqMemoryRecords::openWrite(const char* name) {
     missing_ = false;
-    if (mode_ != Mode::closed || !name || !*name) return false;
+    if (mode_ != Mode::closed || !isSaveRecordName(name)) return false;
     mode_ = Mode::writing;
     spoiled_ = false;
     name_ = name;
@@ -22,7 +22,7 @@ bool vqMemoryRecords::openWrite(const char* name) {
 
 bool vqMemoryRecords::openRead(const char* name) {
     missing_ = false;
-    if (mode_ != Mode::closed || !name) return false;
+    if (mode_ != Mode::closed || !isSaveRecordName(name)) return false;
     const auto found = records.find(name);
     if (found == records.end()) {
         missing_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 // Records kept in memory, by name: the record interface for tests, fuzzers and scratch reads.
+// Names are checked as the save storage checks them.
 // Faults can be injected: the n-th write or close from now fails.
 
 #include "game/state/record_io.h"
@@ -22,6 +23,8 @@ public:
     bool missingRecord() const override { return missing_; }
 
     bool isOpen() const { return mode_ != Mode::closed; }
+    // What the storage does once it has loaded what was saved.
+    void reloadSaved() { runReloadHooks(); }
 
     // Committed records by name.
     std::map<std::string, std::string> records;

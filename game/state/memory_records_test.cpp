@@ -48,7 +48,9 @@ TEST(MemoryRecords, AFailedWriteOrCloseKeepsTheOlderRecord) {
         ASSERT_TRUE(io.openWrite("rec"));
         recordWriteI32(io, 7);
         recordWriteI32(io, 8);
-        if (c.longString) EXPECT_FALSE(io.writeShortString(c.longString));
+        if (c.longString) {
+            EXPECT_FALSE(io.writeShortString(c.longString));
+        }
         EXPECT_FALSE(io.close());
         EXPECT_EQ(io.records["rec"], "old");
     }

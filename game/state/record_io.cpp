@@ -1,5 +1,6 @@
 #include "game/state/record_io.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -20,6 +21,33 @@ template <typename T> bool readLittle(vqRecordIo& io, T& value) {
     return true;
 }
 } // namespace
+
+bool isSaveRecordName(const char* name) {
+    if (!name || !*name || name[0] == '.' || name[0] == ' ') return false;
+    size_t length = 0;
+    for (const char* p = name; *p; ++p) {
+        const char c = *p;
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        c == ' ' || c == '_' || c == '-' || c == '.';
+        if (!ok || ++length > 63) return false;
+    }
+    return true;
+}
+
+void vqRecordIo::addReloadHook(const void* owner, std::function<void()> hook) {
+    if (hook) reloadHooks_.push_back({owner, std::move(hook)});
+}
+
+void vqRecordIo::removeReloadHooks(const void* owner) {
+    std::erase_if(reloadHooks_, [owner](const ReloadHook& h) { return h.owner == owner; });
+}
+
+void vqRecordIo::runReloadHooks() {
+    // A hook may register or remove hooks; it runs on a list taken out first.
+    std::vector<ReloadHook> hooks = std::move(reloadHooks_);
+    reloadHooks_.clear();
+    for (ReloadHook& h : hooks) h.hook();
+}
 
 bool recordWriteU8(vqRecordIo& io, uint8_t value) {
     return writeLittle(io, value);
