@@ -73,6 +73,7 @@ uint8_t runSaveJob(void* argument) {
         runSave(job);
         break;
     }
+    if (job.gate) job.gate->leave(job.name);
     return uint8_t(job.result);
 }
 

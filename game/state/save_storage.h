@@ -60,11 +60,12 @@ struct vqSaveConfig {
 // 32-bit decimal) and "mem_name" (one plain path component). Failures are recorded.
 bool readSaveConfig(const znCatalog& catalog, vqSaveConfig& out);
 
-// Called at the start of every job on the worker thread; tests hold jobs here.
+// Called at the start and at the end of every job on the worker thread; tests hold jobs here.
 class vqSaveJobGate {
 public:
     virtual ~vqSaveJobGate() = default;
     virtual void enter(const char* jobName) = 0;
+    virtual void leave(const char* jobName) { (void)jobName; }
 };
 
 class vqSaveStorage : public vqRecordIo {

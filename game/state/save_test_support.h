@@ -133,10 +133,20 @@ public:
         signal_.notify_all();
         signal_.wait(hold, [&] { return open_; });
     }
+    void leave(const char*) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        ++left_;
+        signal_.notify_all();
+    }
     void open() {
         std::lock_guard<std::mutex> hold(mutex_);
         open_ = true;
         signal_.notify_all();
+    }
+    // Waits until `count` jobs have ended; false after 10 s.
+    bool waitLeft(size_t count) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        return signal_.wait_for(hold, std::chrono::seconds(10), [&] { return left_ >= count; });
     }
     // Waits until `count` jobs have come to the gate; false after 10 s.
     bool waitEntered(size_t count) {
@@ -152,6 +162,7 @@ private:
     std::mutex mutex_;
     std::condition_variable signal_;
     bool open_ = false;
+    size_t left_ = 0;
     std::vector<std::string> entered_;
 };
 
