@@ -178,12 +178,7 @@ bool vqSaveStorage::waitLoadJob(float seconds, int32_t& result) {
     if (!image_.ready() || image_.chunkOpen() || recordOpen() || job_->byteCount > capacity_) return false;
     // No file loads nothing: the image is emptied all the same, as a load replaces it.
     const int32_t count = result == vqSaveResult::done ? job_->byteCount : 0;
-    if (!acceptImage(job_->buffer, count, loadCause_)) {
-        result = vqSaveResult::unreadable;
-        return true;
-    }
-    imageLoaded_ = true;
-    changed_ = false;
+    if (!acceptImage(job_->buffer, count, loadCause_)) result = vqSaveResult::unreadable;
     return true;
 }
 
@@ -199,7 +194,11 @@ bool vqSaveStorage::acceptImage(const uint8_t* bytes, int32_t count, std::string
     std::memset(image + count, 0, size_t(capacity_ - count));
     int32_t end = 0, bad = 0;
     const bool walked = image_.findEnd(&end, &bad);
-    if (walked && end == count) return true;
+    if (walked && end == count) {
+        imageLoaded_ = true;
+        changed_ = false;
+        return true;
+    }
     why = walked ? "image list ends at " + std::to_string(end) + " of " + std::to_string(count)
                  : "image chunk at " + std::to_string(bad);
     std::memset(image, 0, size_t(capacity_));

@@ -147,8 +147,8 @@ public:
     const std::string& imagePath() const { return imagePath_; }
 
     // The load check on bytes in hand (what waitLoadJob does with a loaded file): copies them into
-    // the image and zeroes the rest; a chunk list that does not end exactly at `count` clears the
-    // image and fails with the cause in `why`.
+    // the image and zeroes the rest, and the image counts as loaded and unchanged; a chunk list
+    // that does not end exactly at `count` clears the image and fails with the cause in `why`.
     bool acceptImage(const uint8_t* bytes, int32_t count, std::string& why);
 
 private:

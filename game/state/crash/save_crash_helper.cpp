@@ -26,6 +26,12 @@ void say(const std::string& line) {
     if (::write(1, text.data(), text.size()) != ssize_t(text.size())) _exit(5);
 }
 
+// The worker's end marks would flood the test's output.
+class Silent : public zniHostDebugOut {
+public:
+    void write(const char*) override {}
+};
+
 void breathe() {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
@@ -48,6 +54,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: save_crash_helper im_disk|on_mem PROGRAM_FOLDER\n");
         return 2;
     }
+    static Silent silent;
+    hostSetDebugOut(&silent);
     hostSetProgramFolder(argv[2]);
     errorInit();
     znFolder folder;
