@@ -1,6 +1,7 @@
 // The crash test: a helper program saves rounds of records in a loop and reports each completed
 // round; it is killed (SIGKILL) at random moments, and after every kill a fresh storage is
-// prepared on the same folder as the game does and every record is checked. ctest runs a few
+// prepared on the same folder as the game does and every record is checked: whole, and holding
+// the last complete round or the next (in "on_mem" all the same one). ctest runs a few
 // dozen kills per mode; a long run, with the seed of a failing run to repeat it:
 //   ZN_SAVE_CRASH_KILLS=5000 [ZN_SAVE_CRASH_SEED=n] build/bin/test_game_lib --gtest_filter='*SaveCrash*'
 #include "engine/data/folder.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -117,7 +119,10 @@ TEST_P(SaveCrash, KilledAtRandomEveryRecordStaysWhole) {
     std::printf("save crash %s: seed %llu (ZN_SAVE_CRASH_SEED)\n", mode, (unsigned long long)seed);
     std::mt19937_64 random(seed);
 
-    int64_t reported = 0;        // the last round any helper reported
+    // The last round known to be complete: reported by a helper, or found in every record at a
+    // restart (a helper may complete a round and be killed before it tells).
+    int64_t known = 0;
+    int64_t reported = 0;
     int64_t nextRoundFound = 0;  // restarts that found the round after the reported one
     int64_t leftovers = 0;       // temporary files found after a kill
     int64_t duringStartUp = 0;   // kills before the helper was ready
@@ -138,6 +143,7 @@ TEST_P(SaveCrash, KilledAtRandomEveryRecordStaysWhole) {
         ASSERT_TRUE(helper.exitedByKill) << "the helper stopped on its own, code " << helper.exitCode;
         duringStartUp += helper.ready ? 0 : 1;
         reported = std::max(reported, helper.lastRound);
+        known = std::max(known, reported);
 
         const std::vector<std::string> before = files();
         const int32_t temporary = temporaryFiles(before);
@@ -155,14 +161,15 @@ TEST_P(SaveCrash, KilledAtRandomEveryRecordStaysWhole) {
             const std::string bytes = getRecord(*storage, name.c_str());
             rounds[i] = bytes == "<none>" ? 0 : crashRound(bytes, uint32_t(i));
             ASSERT_GE(rounds[i], 0) << name << " is not whole";
-            EXPECT_TRUE(rounds[i] == reported || rounds[i] == reported + 1)
-                << name << " holds round " << rounds[i] << ", the last reported is " << reported;
+            EXPECT_TRUE(rounds[i] == known || rounds[i] == known + 1)
+                << name << " holds round " << rounds[i] << ", the last complete one is " << known;
             if (memory) {
                 EXPECT_EQ(rounds[i], rounds[0]) << "one image holds one round";
             }
         }
-        nextRoundFound += rounds[crashRecordCount - 1] == reported + 1 ? 1 : 0;
+        nextRoundFound += rounds[crashRecordCount - 1] == known + 1 ? 1 : 0;
         if (HasFailure()) return;
+        known = std::max(known, *std::min_element(rounds, rounds + crashRecordCount));
     }
     std::printf("save crash %s: %lld kills (%lld in start-up), %lld rounds, %lld kills found the next "
                 "round in place, %lld temporary files left and removed\n",
