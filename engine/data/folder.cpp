@@ -274,7 +274,8 @@ bool replaceTempTarget(const char* fileName, std::string& target) {
     if (!mark || mark == name) return false;
     const char* pid = mark + sizeof tempMark - 1;
     const char* dash = std::strchr(pid, '-');
-    if (!dash || !allDigits(pid, dash) || !allDigits(dash + 1, dash + 1 + std::strlen(dash + 1))) return false;
+    if (!dash || !allDigits(pid, dash) || !allDigits(dash + 1, dash + 1 + std::strlen(dash + 1)))
+        return false;
     target.assign(name, static_cast<size_t>(mark - name));
     return true;
 }

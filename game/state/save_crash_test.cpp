@@ -43,8 +43,8 @@ public:
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addclose(&actions, fds[1]);
         const char* helper = ZN_SAVE_CRASH_HELPER;
-        char* const args[] = {const_cast<char*>(helper), const_cast<char*>(mode), const_cast<char*>(folder.c_str()),
-                              nullptr};
+        char* const args[] = {const_cast<char*>(helper), const_cast<char*>(mode),
+                              const_cast<char*>(folder.c_str()), nullptr};
         const int spawned = posix_spawn(&pid_, helper, &actions, nullptr, args, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
@@ -123,9 +123,9 @@ TEST_P(SaveCrash, KilledAtRandomEveryRecordStaysWhole) {
     // restart (a helper may complete a round and be killed before it tells).
     int64_t known = 0;
     int64_t reported = 0;
-    int64_t nextRoundFound = 0;  // restarts that found the round after the reported one
-    int64_t leftovers = 0;       // temporary files found after a kill
-    int64_t duringStartUp = 0;   // kills before the helper was ready
+    int64_t nextRoundFound = 0; // restarts that found the round after the reported one
+    int64_t leftovers = 0;      // temporary files found after a kill
+    int64_t duringStartUp = 0;  // kills before the helper was ready
     for (int64_t kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed << " kill " << kill);
         Helper helper;
@@ -135,7 +135,8 @@ TEST_P(SaveCrash, KilledAtRandomEveryRecordStaysWhole) {
         if (early) {
             helper.pump(int32_t(random() % 6));
         } else {
-            for (int i = 0; i < 1000 && !helper.ready; ++i) ASSERT_TRUE(helper.pump(10)) << "the helper ended";
+            for (int i = 0; i < 1000 && !helper.ready; ++i)
+                ASSERT_TRUE(helper.pump(10)) << "the helper ended";
             ASSERT_TRUE(helper.ready);
             helper.pump(int32_t(random() % 40));
         }
@@ -177,7 +178,8 @@ TEST_P(SaveCrash, KilledAtRandomEveryRecordStaysWhole) {
                 (long long)nextRoundFound, (long long)leftovers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SaveCrash, ::testing::Values(vqSaveStorage::modeDisk, vqSaveStorage::modeMemory),
+INSTANTIATE_TEST_SUITE_P(Modes, SaveCrash,
+                         ::testing::Values(vqSaveStorage::modeDisk, vqSaveStorage::modeMemory),
                          [](const auto& info) { return info.param == 1 ? "im_disk" : "on_mem"; });
 
 } // namespace

@@ -45,10 +45,10 @@ void runSave(vqSaveJob& job) {
         return;
     }
     bool busy = false;
-    job.result = writeImageFile(*job.guard, job.path, job.buffer, job.byteCount, job.sequence, true, busy,
-                                job.error)
-                     ? vqSaveResult::done
-                     : vqSaveResult::writeFailed;
+    job.result =
+        writeImageFile(*job.guard, job.path, job.buffer, job.byteCount, job.sequence, true, busy, job.error)
+            ? vqSaveResult::done
+            : vqSaveResult::writeFailed;
 }
 
 } // namespace
@@ -167,7 +167,8 @@ bool vqSaveStorage::waitLoadJob(float seconds, int32_t& result) {
     if (!waitJob(seconds, result)) return false;
     loadCause_.clear();
     if (result == vqSaveResult::tooLarge) {
-        loadCause_ = "image of " + std::to_string(job_->fileSize) + " bytes, mem_size " + std::to_string(capacity_);
+        loadCause_ =
+            "image of " + std::to_string(job_->fileSize) + " bytes, mem_size " + std::to_string(capacity_);
         return true;
     }
     if (result == vqSaveResult::unreadable) {

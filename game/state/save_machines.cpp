@@ -9,31 +9,24 @@
 
 namespace {
 
-// The event section whose first line is a status's text; null for none.
+// The event section whose first line is each status's text; 256 has none.
+const struct {
+    int32_t status;
+    const char* section;
+} statusSections[] = {
+    {0, "sv_prep_start"},        {1, "sv_prep_setup"},        {2, "sv_prep_load"},
+    {3, "sv_prep_brkn_bkup_ok"}, {4, "sv_prep_brkn_bkup_no"}, {5, "sv_prep_rstr_start"},
+    {6, "sv_prep_rstr_wait"},    {7, "sv_prep_rstr_result"},  {8, "sv_prep_complete"},
+    {9, "sv_prep_clean_start"},  {10, "sv_prep_clean_wait"},  {11, "sv_prep_clean_end"},
+    {12, "sv_prep_no_space"},    {255, "sv_prep_error"},      {257, "sv_stat_saving"},
+    {258, "sv_stat_broken"},     {259, "sv_stat_no_space"},   {260, "sv_stat_clean"},
+    {261, "sv_stat_setup"},      {262, "sv_stat_error"},
+};
+
 const char* statusSection(int32_t status) {
-    switch (status) {
-    case 0: return "sv_prep_start";
-    case 1: return "sv_prep_setup";
-    case 2: return "sv_prep_load";
-    case 3: return "sv_prep_brkn_bkup_ok";
-    case 4: return "sv_prep_brkn_bkup_no";
-    case 5: return "sv_prep_rstr_start";
-    case 6: return "sv_prep_rstr_wait";
-    case 7: return "sv_prep_rstr_result";
-    case 8: return "sv_prep_complete";
-    case 9: return "sv_prep_clean_start";
-    case 10: return "sv_prep_clean_wait";
-    case 11: return "sv_prep_clean_end";
-    case 12: return "sv_prep_no_space";
-    case 255: return "sv_prep_error";
-    case 257: return "sv_stat_saving";
-    case 258: return "sv_stat_broken";
-    case 259: return "sv_stat_no_space";
-    case 260: return "sv_stat_clean";
-    case 261: return "sv_stat_setup";
-    case 262: return "sv_stat_error";
-    default: return nullptr;
-    }
+    for (const auto& s : statusSections)
+        if (s.status == status) return s.section;
+    return nullptr;
 }
 
 // Keys are every game button but the four directions.
@@ -99,25 +92,34 @@ bool vqSaveStorage::prepareStep() {
         case vqSaveResult::done:
             if (requestLoad()) return setStatus(vqSaveStatus::load);
             return failPrepare(vqSaveStatus::error, "load refused");
-        case vqSaveResult::noSpace: return failPrepare(vqSaveStatus::noSpace, "no space");
-        case vqSaveResult::brokenBackup: return setStatus(vqSaveStatus::brokenBackup);
-        case vqSaveResult::brokenNoBackup: return setStatus(vqSaveStatus::brokenNoBackup);
-        default: return failPrepare(vqSaveStatus::error, "setup result %d", result);
+        case vqSaveResult::noSpace:
+            return failPrepare(vqSaveStatus::noSpace, "no space");
+        case vqSaveResult::brokenBackup:
+            return setStatus(vqSaveStatus::brokenBackup);
+        case vqSaveResult::brokenNoBackup:
+            return setStatus(vqSaveStatus::brokenNoBackup);
+        default:
+            return failPrepare(vqSaveStatus::error, "setup result %d", result);
         }
     case vqSaveStatus::load:
         if (isJobBusy()) return true;
         if (!waitLoadJob(1.0f, result)) return failPrepare(vqSaveStatus::error, "load wait");
         switch (result) {
         case vqSaveResult::done:
-        case vqSaveResult::nothingToLoad: return setStatus(vqSaveStatus::complete);
-        case vqSaveResult::brokenBackup: return setStatus(vqSaveStatus::brokenBackup);
-        case vqSaveResult::brokenNoBackup: return setStatus(vqSaveStatus::brokenNoBackup);
+        case vqSaveResult::nothingToLoad:
+            return setStatus(vqSaveStatus::complete);
+        case vqSaveResult::brokenBackup:
+            return setStatus(vqSaveStatus::brokenBackup);
+        case vqSaveResult::brokenNoBackup:
+            return setStatus(vqSaveStatus::brokenNoBackup);
         default:
             if (loadCause_.empty()) return failPrepare(vqSaveStatus::error, "load result %d", result);
             return failPrepare(vqSaveStatus::error, "%s", loadCause_.c_str());
         }
-    case vqSaveStatus::brokenBackup: return setStatus(vqSaveStatus::restoreStart);
-    case vqSaveStatus::brokenNoBackup: return setStatus(vqSaveStatus::cleanStart);
+    case vqSaveStatus::brokenBackup:
+        return setStatus(vqSaveStatus::restoreStart);
+    case vqSaveStatus::brokenNoBackup:
+        return setStatus(vqSaveStatus::cleanStart);
     case vqSaveStatus::restoreStart:
         if (requestRestore()) return setStatus(vqSaveStatus::restoreWait);
         return failPrepare(vqSaveStatus::error, "restore refused");
@@ -212,8 +214,8 @@ void vqSaveStorage::updateStatus(uint32_t pressedButtons) {
 vqSaveDrawPlan planSavePrepare(int32_t status, int32_t blinkCounter, const char* line1, const char* line2,
                                vqSaveDrawTarget& target) {
     vqSaveDrawPlan plan;
-    const bool startUp = (status >= vqSaveStatus::start && status <= vqSaveStatus::noSpace) ||
-                         status == vqSaveStatus::error;
+    const bool startUp =
+        (status >= vqSaveStatus::start && status <= vqSaveStatus::noSpace) || status == vqSaveStatus::error;
     if (!startUp) return plan;
     const float s = target.stretch();
     // Nothing is awaited any more in the two final statuses: their texts stand alone.

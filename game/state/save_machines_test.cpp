@@ -261,18 +261,21 @@ TEST_F(SaveMachineTest, BrokenStoragePaths) {
     ASSERT_TRUE(waitIdle(*storage));
     EXPECT_EQ(prepareUpdate(*storage), vqSaveStatus::cleanEnd);
     EXPECT_EQ(gate->entered(), std::vector<std::string>{"vq-clean"});
-    for (int32_t update = 1; update < 30; ++update) EXPECT_EQ(prepareUpdate(*storage), vqSaveStatus::cleanEnd);
+    for (int32_t update = 1; update < 30; ++update)
+        EXPECT_EQ(prepareUpdate(*storage), vqSaveStatus::cleanEnd);
     EXPECT_EQ(prepareUpdate(*storage), vqSaveStatus::start);
     // 258 in play: a key after 10 updates starts the clean, whose result 15 ends in 262.
     ASSERT_TRUE(storage->setStatus(vqSaveStatus::broken));
     EXPECT_STREQ(storage->line1(), "sv_stat_broken");
     EXPECT_STREQ(storage->line2(), "sv_sub_pushkey");
-    for (int32_t update = 1; update < 10; ++update) EXPECT_EQ(playUpdate(*storage, okButton), vqSaveStatus::broken);
+    for (int32_t update = 1; update < 10; ++update)
+        EXPECT_EQ(playUpdate(*storage, okButton), vqSaveStatus::broken);
     EXPECT_EQ(playUpdate(*storage, okButton), vqSaveStatus::playClean);
     EXPECT_EQ(playUpdate(*storage), vqSaveStatus::playError);
     // 259 is kept for good.
     ASSERT_TRUE(storage->setStatus(vqSaveStatus::playNoSpace));
-    for (int32_t update = 0; update < 20; ++update) EXPECT_EQ(playUpdate(*storage, okButton), vqSaveStatus::playNoSpace);
+    for (int32_t update = 0; update < 20; ++update)
+        EXPECT_EQ(playUpdate(*storage, okButton), vqSaveStatus::playNoSpace);
 }
 
 TEST_F(SaveMachineTest, StatusTexts) {
@@ -307,7 +310,8 @@ TEST(SaveDrawing, MarkerFramesAndLinePositions) {
     // s = 2: frame f's source is (24 f, 216)-(24 f + 24, 240), drawn at (32, 24).
     const struct {
         int32_t status, blink, frame;
-    } frames[] = {{0, 0, 0}, {0, 1, 0}, {1, 2, 1}, {2, 5, 2}, {0, 6, 3}, {0, 8, 0}, {6, 15, 3}, {8, 3, 4}, {8, 100, 4}};
+    } frames[] = {{0, 0, 0}, {0, 1, 0},  {1, 2, 1}, {2, 5, 2},  {0, 6, 3},
+                  {0, 8, 0}, {6, 15, 3}, {8, 3, 4}, {8, 100, 4}};
     for (const auto& f : frames) {
         const vqSaveDrawPlan plan = planSavePrepare(f.status, f.blink, "text", "", target);
         SCOPED_TRACE(::testing::Message() << "status " << f.status << " blink " << f.blink);

@@ -85,7 +85,8 @@ bool vqSaveStorage::init(const vqSaveConfig& config, const znFolder* saveFolder)
     if (config.mode == modeDisk) {
         mode_ = modeDisk;
         ok = true;
-    } else if (config.mode == modeMemory && config.memSize > 0 && isPlainPathComponent(config.memName.c_str())) {
+    } else if (config.mode == modeMemory && config.memSize > 0 &&
+               isPlainPathComponent(config.memName.c_str())) {
         mode_ = modeMemory;
         capacity_ = config.memSize;
         memName_ = config.memName;

@@ -106,8 +106,8 @@ void exercise(vqRecordIo& io, const std::string& bytes, Choices& choices) {
         case 2: {
             char text[16] = {};
             const bool ok = io.readShortString(text);
-            const bool whole = at < size && uint8_t(bytes[size_t(at)]) < 16 &&
-                               at + 1 + uint8_t(bytes[size_t(at)]) <= size;
+            const bool whole =
+                at < size && uint8_t(bytes[size_t(at)]) < 16 && at + 1 + uint8_t(bytes[size_t(at)]) <= size;
             check(ok == whole);
             if (ok) {
                 const size_t length = uint8_t(bytes[size_t(at)]);
@@ -148,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const uint32_t dataSize = get32(c + 20 + length);
             const std::string bytes(reinterpret_cast<const char*>(c + 24 + length), dataSize);
             p += int32_t(8 + get32(c + 4));
-            if (!isSaveRecordName(name.c_str()) || name.size() != length) continue;
+            if (!isSaveRecordName(name.c_str()) || std::strlen(name.c_str()) != length)
+                continue; // a NUL inside
             // The first chunk of a name is the one that is read.
             int32_t first = -1;
             check(s.memory.image().findChunk(name.c_str(), &first, nullptr));

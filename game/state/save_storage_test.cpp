@@ -40,6 +40,7 @@ struct RecordCase {
 
 const std::string fifteen(15, 'f'), sixteen(16, 's'), name63(63, 'n'), name64(64, 'n');
 
+// clang-format off
 const RecordCase recordCases[] = {
     {"double open",
      {{'W', "a", 0, true}, {'W', "b", 0, false}, {'R', "a", 0, false}, {'C', "", 0, true}, {'C', "", 0, true},
@@ -88,6 +89,7 @@ const RecordCase recordCases[] = {
       {'W', name63, 0, true}, {'C', "", 0, true}, {'W', "profile 0101-120000 room", 0, true},
       {'C', "", 0, true}, {'R', name63, 0, true}, {'C', "", 0, true}}},
 };
+// clang-format on
 
 class RecordContract : public ::testing::TestWithParam<int32_t>, protected SaveFixture {};
 
@@ -106,33 +108,50 @@ TEST_P(RecordContract, Cases) {
             std::string buffer(size_t(std::max(op.n, 0)) + 16, '\0');
             int32_t size = -1;
             switch (op.op) {
-            case 'W': EXPECT_EQ(io.openWrite(op.arg.c_str()), op.expect); break;
-            case 'R': EXPECT_EQ(io.openRead(op.arg.c_str()), op.expect); break;
-            case 'w': EXPECT_EQ(io.write(op.arg.data(), 1, int32_t(op.arg.size())), op.expect); break;
-            case 'x': EXPECT_EQ(io.write("x", 1, -1), op.expect); break;
+            case 'W':
+                EXPECT_EQ(io.openWrite(op.arg.c_str()), op.expect);
+                break;
+            case 'R':
+                EXPECT_EQ(io.openRead(op.arg.c_str()), op.expect);
+                break;
+            case 'w':
+                EXPECT_EQ(io.write(op.arg.data(), 1, int32_t(op.arg.size())), op.expect);
+                break;
+            case 'x':
+                EXPECT_EQ(io.write("x", 1, -1), op.expect);
+                break;
             case 'r':
                 EXPECT_EQ(io.read(buffer.data(), 1, op.n), op.expect);
                 if (op.expect) {
                     EXPECT_EQ(buffer.substr(0, size_t(op.n)), op.arg);
                 }
                 break;
-            case 's': EXPECT_EQ(io.seek(op.n, 1), op.expect); break;
+            case 's':
+                EXPECT_EQ(io.seek(op.n, 1), op.expect);
+                break;
             case 'z':
                 EXPECT_EQ(io.size(size), op.expect);
                 if (op.expect) {
                     EXPECT_EQ(size, op.n);
                 }
                 break;
-            case 'S': EXPECT_EQ(io.writeShortString(op.arg.c_str()), op.expect); break;
+            case 'S':
+                EXPECT_EQ(io.writeShortString(op.arg.c_str()), op.expect);
+                break;
             case 'T':
                 EXPECT_EQ(io.readShortString(buffer.data()), op.expect);
                 if (op.expect) {
                     EXPECT_STREQ(buffer.c_str(), op.arg.c_str());
                 }
                 break;
-            case 'C': EXPECT_EQ(io.close(), op.expect); break;
-            case 'M': EXPECT_EQ(io.missingRecord(), op.expect); break;
-            default: FAIL() << "unknown op";
+            case 'C':
+                EXPECT_EQ(io.close(), op.expect);
+                break;
+            case 'M':
+                EXPECT_EQ(io.missingRecord(), op.expect);
+                break;
+            default:
+                FAIL() << "unknown op";
             }
         }
         EXPECT_FALSE(io.recordOpen());
@@ -279,6 +298,25 @@ TEST_F(SaveStorageTest, InitFromSectionSave) {
             EXPECT_FALSE(storage.openWrite("flgG"));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SaveConfig, TheDemoDataKeepsOneImageOfOneMebibyte) {
+    znTestHost host;
+    hostSetProgramFolder(testSourceDir());
+    znFolder data;
+    ASSERT_TRUE(data.setBase("data"));
+    znCatalog catalog;
+    catalog.firstFolder = &data;
+    vqSaveConfig config;
+    EXPECT_TRUE(readSaveConfig(catalog, config));
+    hostSetProgramFolder(host.folder());
+    EXPECT_EQ(config.mode, vqSaveStorage::modeMemory);
+    EXPECT_EQ(config.memSize, 1048576);
+    EXPECT_EQ(config.memName, "game.sav");
 }
 
 } // namespace

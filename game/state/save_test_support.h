@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,11 +36,12 @@ public:
         folderMade = folder.setBase("save");
         // Every status section shows its own name.
         for (const char* name :
-             {"sv_prep_start", "sv_prep_setup", "sv_prep_load", "sv_prep_brkn_bkup_ok", "sv_prep_brkn_bkup_no",
-              "sv_prep_rstr_start", "sv_prep_rstr_wait", "sv_prep_rstr_result", "sv_prep_complete",
-              "sv_prep_clean_start", "sv_prep_clean_wait", "sv_prep_clean_end", "sv_prep_no_space",
-              "sv_prep_error", "sv_stat_saving", "sv_stat_broken", "sv_stat_no_space", "sv_stat_clean",
-              "sv_stat_setup", "sv_stat_error", "sv_sub_pushkey"})
+             {"sv_prep_start",        "sv_prep_setup",       "sv_prep_load",       "sv_prep_brkn_bkup_ok",
+              "sv_prep_brkn_bkup_no", "sv_prep_rstr_start",  "sv_prep_rstr_wait",  "sv_prep_rstr_result",
+              "sv_prep_complete",     "sv_prep_clean_start", "sv_prep_clean_wait", "sv_prep_clean_end",
+              "sv_prep_no_space",     "sv_prep_error",       "sv_stat_saving",     "sv_stat_broken",
+              "sv_stat_no_space",     "sv_stat_clean",       "sv_stat_setup",      "sv_stat_error",
+              "sv_sub_pushkey"})
             texts.texts[name] = name;
     }
 
