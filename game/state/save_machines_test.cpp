@@ -13,12 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string heldError() {
-    char text[1024];
-    errorText(text, sizeof text);
-    return text;
-}
-
 constexpr uint32_t okButton = 0x1000;
 constexpr uint32_t directions = 0xF;
 
@@ -126,7 +120,7 @@ TEST_P(ImageStartUp, LoadsOnlyWholeImagesAndNeverWritesOverOthers) {
         EXPECT_EQ(updates, 62);
         EXPECT_TRUE(storage->preparationFinished());
         EXPECT_EQ(hookRuns, 1);
-        EXPECT_FALSE(errorRecorded()) << heldError();
+        EXPECT_FALSE(errorRecorded()) << znHeldError();
         if (c.bytes == valid) {
             EXPECT_EQ(getRecord(*storage, "flgG"), "flags");
             EXPECT_EQ(getRecord(*storage, "lasttime.bin").size(), 8u);
@@ -140,8 +134,8 @@ TEST_P(ImageStartUp, LoadsOnlyWholeImagesAndNeverWritesOverOthers) {
         EXPECT_STREQ(storage->line1(), "sv_prep_error");
         EXPECT_FALSE(storage->preparationFinished());
         EXPECT_EQ(hookRuns, 0);
-        EXPECT_NE(heldError().find("svprep:255,"), std::string::npos) << heldError();
-        EXPECT_NE(heldError().find(c.error), std::string::npos) << heldError();
+        EXPECT_NE(znHeldError().find("svprep:255,"), std::string::npos) << znHeldError();
+        EXPECT_NE(znHeldError().find(c.error), std::string::npos) << znHeldError();
         EXPECT_FALSE(storage->imageLoaded());
         // The status is kept; a change made all the same is never written, the teardown included.
         for (int32_t update = 0; update < 40; ++update) prepareUpdate(*storage);
@@ -248,7 +242,7 @@ TEST_F(SaveMachineTest, BrokenStoragePaths) {
     EXPECT_EQ(prepareUpdate(*storage), vqSaveStatus::restoreStart);
     EXPECT_EQ(prepareUpdate(*storage), vqSaveStatus::restoreWait);
     EXPECT_EQ(prepareUpdate(*storage), vqSaveStatus::error);
-    EXPECT_NE(heldError().find("restore result 15"), std::string::npos) << heldError();
+    EXPECT_NE(znHeldError().find("restore result 15"), std::string::npos) << znHeldError();
     // 4 cleans: any result of the clean ends in 11, and 30 updates later the start-up begins again.
     ASSERT_TRUE(storage->setStatus(vqSaveStatus::brokenNoBackup));
     EXPECT_EQ(prepareUpdate(*storage), vqSaveStatus::cleanStart);
@@ -296,13 +290,13 @@ TEST_F(SaveMachineTest, StatusTexts) {
     errorInit();
     EXPECT_TRUE(storage->setStatus(vqSaveStatus::saving));
     EXPECT_STREQ(storage->line1(), "");
-    EXPECT_EQ(heldError(), "inv-section: sv_stat_saving");
+    EXPECT_EQ(znHeldError(), "inv-section: sv_stat_saving");
     EXPECT_TRUE(storage->setStatus(vqSaveStatus::playSetup));
     EXPECT_EQ(std::string(storage->line1()), std::string(62, 'x'));
     errorInit();
     EXPECT_TRUE(storage->setStatus(vqSaveStatus::playClean));
     EXPECT_STREQ(storage->line1(), "");
-    EXPECT_EQ(heldError(), "scrtxtov:sv_stat_clean");
+    EXPECT_EQ(znHeldError(), "scrtxtov:sv_stat_clean");
 }
 
 TEST(SaveDrawing, MarkerFramesAndLinePositions) {

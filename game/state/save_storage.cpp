@@ -113,9 +113,7 @@ bool vqSaveStorage::init(const vqSaveConfig& config, const znFolder* saveFolder)
 void vqSaveStorage::release() {
     ready_ = false;
     mode_ = modeNone;
-    record_ = Record::closed;
-    recordData_.clear();
-    recordData_.shrink_to_fit();
+    dropRecord();
     image_.release();
     // A job still running keeps its own share of what it touches; the worker lets it finish.
     worker_.reset();
@@ -156,125 +154,34 @@ void vqSaveStorage::removeLeftovers() {
     if (walk.removed > 0) logPrintf("svtmp:%d", walk.removed);
 }
 
-// ---- the record interface: one record at a time, composed or read whole in memory
+// ---- where records come from and go
 
-bool vqSaveStorage::openWrite(const char* name) {
-    missing_ = false;
-    if (!ready_ || record_ != Record::closed || !isSaveRecordName(name)) return false;
-    record_ = Record::writing;
-    spoiled_ = false;
-    recordName_ = name;
-    recordData_.clear();
-    position_ = 0;
-    return true;
-}
-
-bool vqSaveStorage::openRead(const char* name) {
-    missing_ = false;
-    if (!ready_ || record_ != Record::closed || !isSaveRecordName(name)) return false;
-    recordData_.clear();
-    if (!loadRecord(name, recordData_)) return false;
-    record_ = Record::reading;
-    recordName_ = name;
-    position_ = 0;
-    return true;
-}
-
-bool vqSaveStorage::loadRecord(const char* name, std::vector<uint8_t>& out) {
+vqBufferedRecords::Load vqSaveStorage::loadRecord(const char* name, std::vector<uint8_t>& out) {
     if (mode_ == modeDisk) {
         const znWholeFile file = readWholeFile(folder_->base() + "/" + name, largestDiskRecord, out);
-        missing_ = file.outcome == znFileRead::missing;
-        return file.outcome == znFileRead::done;
+        if (file.outcome == znFileRead::done) return Load::done;
+        return file.outcome == znFileRead::missing ? Load::missing : Load::failed;
     }
-    if (image_.chunkOpen() || !image_.openChunk(name)) {
-        missing_ = !image_.chunkOpen() && !image_.findChunk(name, nullptr, nullptr);
-        return false;
-    }
+    if (image_.chunkOpen()) return Load::failed;
+    if (!image_.openChunk(name))
+        return image_.findChunk(name, nullptr, nullptr) ? Load::failed : Load::missing;
     out.resize(image_.openDataSize());
     const bool ok = out.empty() || image_.read(out.data(), 1, out.size());
     image_.closeChunk();
-    return ok;
+    return ok ? Load::done : Load::failed;
 }
 
-bool vqSaveStorage::close() {
-    const Record was = record_;
-    record_ = Record::closed;
-    if (was != Record::writing) return true;
-    const bool ok = !spoiled_ && storeRecord();
-    recordData_.clear();
-    return ok;
-}
-
-bool vqSaveStorage::storeRecord() {
-    if (mode_ == modeDisk)
-        return replaceFileAtPath(folder_->base() + "/" + recordName_, recordData_.data(), recordData_.size());
-    if (!image_.beginChunk(recordName_.c_str())) return false;
-    const bool written = recordData_.empty() || image_.write(recordData_.data(), 1, recordData_.size());
+bool vqSaveStorage::storeRecord(const std::string& name, const std::vector<uint8_t>& data) {
+    if (mode_ == modeDisk) return replaceFileAtPath(folder_->base() + "/" + name, data.data(), data.size());
+    if (!image_.beginChunk(name.c_str())) return false;
+    const bool written = data.empty() || image_.write(data.data(), 1, data.size());
     if (!image_.closeChunk() || !written) return false;
     changed_ = true;
     return true;
 }
 
-bool vqSaveStorage::spoil() {
-    if (record_ == Record::writing) spoiled_ = true;
-    return false;
-}
-
-bool vqSaveStorage::write(const void* data, int32_t itemSize, int32_t count) {
-    if (!ready_ || record_ != Record::writing || spoiled_) return false;
-    if (itemSize < 0 || count < 0) return spoil();
-    const int64_t length = int64_t(itemSize) * count;
-    if (length == 0) return true;
-    if (!data) return spoil();
-    // What could not be read back is never written: a disk record up to the read limit, a chunk
-    // up to what fits in the image beside its header.
-    const int64_t limit = mode_ == modeDisk ? int64_t(largestDiskRecord)
-                                            : int64_t(capacity_) - 24 - int64_t(recordName_.size());
-    const int64_t end = position_ + length;
-    if (end > limit) return spoil();
-    if (end > int64_t(recordData_.size())) recordData_.resize(size_t(end));
-    std::memcpy(recordData_.data() + position_, data, size_t(length));
-    position_ = end;
-    return true;
-}
-
-bool vqSaveStorage::read(void* buffer, int32_t itemSize, int32_t count) {
-    if (!ready_ || record_ != Record::reading || itemSize < 0 || count < 0) return false;
-    const int64_t length = int64_t(itemSize) * count;
-    if (length > int64_t(recordData_.size()) - position_) return false;
-    if (length == 0) return true;
-    if (!buffer) return false;
-    std::memcpy(buffer, recordData_.data() + position_, size_t(length));
-    position_ += length;
-    return true;
-}
-
-bool vqSaveStorage::seek(int32_t count, int32_t itemSize) {
-    if (!ready_ || record_ == Record::closed) return false;
-    const int64_t target = position_ + int64_t(count) * itemSize;
-    if (target < 0 || target > int64_t(recordData_.size())) return false;
-    position_ = target;
-    return true;
-}
-
-bool vqSaveStorage::size(int32_t& out) {
-    if (!ready_ || record_ == Record::closed) return false;
-    out = int32_t(recordData_.size());
-    return true;
-}
-
-bool vqSaveStorage::writeShortString(const char* text) {
-    const size_t length = text ? std::strlen(text) : 0;
-    // A length byte of 16 or more is never read back.
-    if (length >= 16) return spoil();
-    const uint8_t lengthByte = uint8_t(length);
-    return write(&lengthByte, 1, 1) && write(text, 1, int32_t(length));
-}
-
-bool vqSaveStorage::readShortString(char* buffer) {
-    uint8_t length = 0;
-    if (!buffer || !read(&length, 1, 1) || length >= 16) return false;
-    if (!read(buffer, 1, length)) return false;
-    buffer[length] = '\0';
-    return true;
+int64_t vqSaveStorage::recordLimit(const std::string& name) const {
+    // A disk record up to the read limit, a chunk up to what fits in the image beside its header.
+    if (mode_ == modeDisk) return largestDiskRecord;
+    return int64_t(capacity_) - 24 - int64_t(name.size());
 }

@@ -19,7 +19,7 @@
 // the job's thread has ended (waitJob).
 
 #include "engine/data/chunk_store.h"
-#include "game/state/record_io.h"
+#include "game/state/buffered_records.h"
 #include "game/state/save_draw.h"
 
 #include <cstdint>
@@ -68,7 +68,7 @@ public:
     virtual void leave(const char* jobName) { (void)jobName; }
 };
 
-class vqSaveStorage : public vqRecordIo {
+class vqSaveStorage : public vqBufferedRecords {
 public:
     static constexpr int32_t modeNone = 0, modeDisk = 1, modeMemory = 2;
     // The largest record file read in "im_disk"; larger ones are unreadable, and no record is
@@ -86,17 +86,7 @@ public:
     bool init(const vqSaveConfig& config, const znFolder* saveFolder);
     void release();
 
-    // The record interface (main thread only; all false when not ready).
-    bool openWrite(const char* name) override;
-    bool openRead(const char* name) override;
-    bool close() override;
-    bool write(const void* data, int32_t itemSize, int32_t count) override;
-    bool read(void* buffer, int32_t itemSize, int32_t count) override;
-    bool seek(int32_t count, int32_t itemSize) override;
-    bool size(int32_t& out) override;
-    bool writeShortString(const char* text) override;
-    bool readShortString(char* buffer) override;
-    bool missingRecord() const override { return missing_; }
+    // The record interface is the buffered one's (main thread only; all false when not ready).
 
     // Worker jobs ("on_mem"; refused while a job runs). The save job writes the used part of the
     // image; it is refused while a record is open and in a session whose image was not loaded.
@@ -139,7 +129,6 @@ public:
     bool preparationFinished() const { return preparationFinished_; }
     bool changed() const { return changed_; }
     bool imageLoaded() const { return imageLoaded_; }
-    bool recordOpen() const { return record_ != Record::closed; }
     const char* line1() const { return line1_; }
     const char* line2() const { return line2_; }
     int32_t blinkCounter() const { return blinkCounter_; }
@@ -151,13 +140,15 @@ public:
     // that does not end exactly at `count` clears the image and fails with the cause in `why`.
     bool acceptImage(const uint8_t* bytes, int32_t count, std::string& why);
 
+protected:
+    bool available() const override { return ready_; }
+    Load loadRecord(const char* name, std::vector<uint8_t>& out) override;
+    bool storeRecord(const std::string& name, const std::vector<uint8_t>& data) override;
+    int64_t recordLimit(const std::string& name) const override;
+
 private:
-    enum class Record { closed, writing, reading };
     bool jobAllowed();
     bool startJob(int32_t kind, const char* name);
-    bool loadRecord(const char* name, std::vector<uint8_t>& out);
-    bool storeRecord();
-    bool spoil();
     void removeLeftovers();
     // Start-up steps.
     bool prepareStep();
@@ -177,14 +168,6 @@ private:
     bool ready_ = false;
     int32_t mode_ = modeNone;
     const znFolder* folder_ = nullptr;
-
-    // The open record, composed or read whole in memory in both modes.
-    Record record_ = Record::closed;
-    bool spoiled_ = false;
-    bool missing_ = false;
-    std::string recordName_;
-    std::vector<uint8_t> recordData_;
-    int64_t position_ = 0;
 
     // "on_mem".
     znChunkStore image_;

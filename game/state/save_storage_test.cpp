@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string heldError() {
-    char text[1024];
-    errorText(text, sizeof text);
-    return text;
-}
-
 // One step of a record case. Ops: W open for writing, R open for reading, w write the bytes,
 // x write with a negative count, r read `n` bytes (expecting `bytes` when it succeeds), s seek by
 // `n`, z size is `n`, S write a short string, T read one (expecting `bytes`), C close, M the last
@@ -290,7 +284,7 @@ TEST_F(SaveStorageTest, InitFromSectionSave) {
         EXPECT_EQ(storage.mode(), c.mode);
         EXPECT_EQ(storage.ready(), c.mode != 0);
         if (c.mode == 0) {
-            EXPECT_NE(heldError().find(c.error), std::string::npos) << heldError();
+            EXPECT_NE(znHeldError().find(c.error), std::string::npos) << znHeldError();
         } else {
             EXPECT_FALSE(storage.init(catalog, &folder)) << "refused when ready";
         }

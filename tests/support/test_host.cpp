@@ -67,6 +67,12 @@ znScopedEnv::~znScopedEnv() {
         unsetenv(name_);
 }
 
+std::string znHeldError() {
+    char text[1024];
+    errorText(text, sizeof text);
+    return text;
+}
+
 std::string testSourceDir() {
     const char* dir = std::getenv("ZN_SOURCE_DIR");
     return dir ? dir : ZN_SOURCE_DIR_BUILT; // a test program run by hand still finds its fixtures

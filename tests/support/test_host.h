@@ -100,5 +100,8 @@ private:
     std::optional<std::string> old_;
 };
 
+// The text of the error record.
+std::string znHeldError();
+
 // Source tree root (for fixtures), from ZN_SOURCE_DIR set by the build.
 std::string testSourceDir();
