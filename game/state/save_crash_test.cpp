@@ -2,7 +2,8 @@
 // round; it is killed (SIGKILL) at random moments, and after every kill a fresh storage is
 // prepared on the same folder as the game does and every record is checked: whole, and holding
 // the last complete round or the next (in "on_mem" all the same one). ctest runs a few
-// dozen kills per mode; a long run, with the seed of a failing run to repeat it:
+// dozen kills per mode; a long run (the seed picks the kill moments; give a failing run's seed to
+// try them again):
 //   ZN_SAVE_CRASH_KILLS=5000 [ZN_SAVE_CRASH_SEED=n] build/bin/test_game_lib --gtest_filter='*SaveCrash*'
 #include "engine/data/folder.h"
 #include "game/state/crash/save_crash_record.h"
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
 #include <random>
 #include <spawn.h>
@@ -45,11 +47,11 @@ public:
         const char* helper = ZN_SAVE_CRASH_HELPER;
         char* const args[] = {const_cast<char*>(helper), const_cast<char*>(mode),
                               const_cast<char*>(folder.c_str()), nullptr};
-        const int spawned = posix_spawn(&pid_, helper, &actions, nullptr, args, environ);
+        spawnError = posix_spawn(&pid_, helper, &actions, nullptr, args, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
         out_ = fds[0];
-        return spawned == 0;
+        return spawnError == 0;
     }
     // Reads what has come within `ms` (negative: until the pipe closes); false once it closed.
     bool pump(int32_t ms) {
@@ -82,6 +84,7 @@ public:
     }
 
     bool ready = false;
+    int spawnError = 0;
     int64_t lastRound = -1;
     bool exitedByKill = false;
     int exitCode = -1;
@@ -129,7 +132,7 @@ TEST_P(SaveCrash, KilledAtRandomEveryRecordStaysWhole) {
     for (int64_t kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed << " kill " << kill);
         Helper helper;
-        ASSERT_TRUE(helper.start(mode, host.folder()));
+        ASSERT_TRUE(helper.start(mode, host.folder())) << std::strerror(helper.spawnError);
         // Mostly while saving; one kill in eight anywhere in the start-up.
         const bool early = random() % 8 == 0;
         if (early) {
