@@ -56,7 +56,7 @@ void znChunkStore::clearHeader() {
 
 // Walks the chunks from offset 0. With a name, stops at the chunk of that name (found); otherwise,
 // or when the name is not there, stops at the end of the list (end) with its offset. Any chunk
-// whose sizes run outside the image or disagree stops the walk (corrupt).
+// whose sizes run outside the image or disagree stops the walk (corrupt, its offset in `offset`).
 znChunkStore::Walk znChunkStore::walk(const char* name, size_t nameLength, int64_t* offset,
                                       int64_t* totalSize) const {
     const int64_t size = storeSize_;
@@ -67,6 +67,8 @@ znChunkStore::Walk znChunkStore::walk(const char* name, size_t nameLength, int64
             *totalSize = 0;
             return Walk::end;
         }
+        *offset = p;
+        *totalSize = 0;
         if (size - p < headerSize) return Walk::corrupt;
         const uint8_t* c = store_ + p;
         const int64_t rest = leGetU32(c + 4);
@@ -96,10 +98,13 @@ bool znChunkStore::findChunk(const char* name, int32_t* offset, int32_t* totalSi
     return true;
 }
 
-bool znChunkStore::findEnd(int32_t* offset) const {
+bool znChunkStore::findEnd(int32_t* offset, int32_t* badOffset) const {
     if (!ready_) return false;
     int64_t at = 0, total = 0;
-    if (walk(nullptr, 0, &at, &total) != Walk::end) return false;
+    if (walk(nullptr, 0, &at, &total) != Walk::end) {
+        if (badOffset) *badOffset = int32_t(at);
+        return false;
+    }
     if (offset) *offset = int32_t(at);
     return true;
 }
@@ -143,7 +148,7 @@ bool znChunkStore::write(const void* data, size_t elementSize, size_t count) {
         spoiled_ = true;
         return false;
     }
-    if (n == 0) return false;
+    if (n == 0) return true; // savers write empty strings; nothing is appended
     if (!data || composeCursor_ < dataOffset_ || n > int64_t(storeSize_) - composeCursor_) {
         // Some of the record is lost: it must not replace the good one.
         spoiled_ = true;

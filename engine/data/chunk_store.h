@@ -24,6 +24,7 @@ public:
 
     bool beginChunk(const char* name);
     // A write that does not fit spoils the open chunk: its closeChunk fails and keeps the old record.
+    // A zero-length write succeeds and appends nothing.
     bool write(const void* data, size_t elementSize, size_t count);
     // A written chunk is stored only when it fits once any older chunk of its name is gone; the
     // chunk is closed whether or not it was stored.
@@ -32,7 +33,9 @@ public:
     bool read(void* buffer, size_t elementSize, size_t count);
 
     bool findChunk(const char* name, int32_t* offset, int32_t* totalSize) const;
-    bool findEnd(int32_t* offset) const; // the offset just after the last chunk
+    // The offset just after the last chunk; when a chunk's sizes are bad, false with its offset in
+    // `badOffset`.
+    bool findEnd(int32_t* offset, int32_t* badOffset = nullptr) const;
     bool removeChunk(const char* name);
 
     // Raw copies at the store cursor.

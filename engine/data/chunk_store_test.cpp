@@ -1,6 +1,7 @@
 #include "engine/data/chunk_store.h"
 
 #include "engine/data/error.h"
+#include "tests/support/test_chunk_bytes.h"
 #include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 
@@ -11,18 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string u32(uint32_t v) {
-    return {char(v & 0xff), char(v >> 8 & 0xff), char(v >> 16 & 0xff), char(v >> 24 & 0xff)};
-}
-
-// One chunk's bytes; the sizes can be forced to build corrupt images.
-std::string chunk(const std::string& name, const std::string& data, int64_t rest = -1, int64_t length = -1,
-                  int64_t dataSize = -1) {
-    return "QIFF" + u32(rest >= 0 ? uint32_t(rest) : uint32_t(16 + name.size() + data.size())) + "NAME" +
-           u32(length >= 0 ? uint32_t(length) : uint32_t(name.size())) + name + "DATA" +
-           u32(dataSize >= 0 ? uint32_t(dataSize) : uint32_t(data.size())) + data;
-}
 
 class ChunkStoreTest : public ::testing::Test {
 protected:
@@ -120,7 +109,9 @@ TEST_F(ChunkStoreTest, OneChunkOpenAtATime) {
     EXPECT_FALSE(store.beginChunk("b"));
     EXPECT_FALSE(store.openChunk("a"));
     char byte = 'x';
-    EXPECT_FALSE(store.write(&byte, 0, 1)); // no data
+    EXPECT_TRUE(store.write(&byte, 0, 1));   // nothing appended, nothing spoiled
+    EXPECT_TRUE(store.write(nullptr, 1, 0)); // savers write empty strings so
+    EXPECT_EQ(store.openDataSize(), 0u);
     EXPECT_TRUE(store.write(&byte, 1, 1));
     EXPECT_TRUE(store.closeChunk());
     ASSERT_TRUE(store.openChunk("a"));
@@ -252,6 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChunkStoreTest, GoodChunkBeforeACorruptOneIsStillReadable) {
     load(good + chunk("y", "z", 1000), 96);
     EXPECT_EQ(get("ok"), "1234");
+    int32_t end = -1, bad = -1;
+    EXPECT_FALSE(store.findEnd(&end, &bad));
+    EXPECT_EQ(bad, int32_t(good.size())) << "the walk names the chunk it stopped at";
 }
 
 // Bytes past the end of the list are not records, and must not become records next to a new one.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class znStream;
 
@@ -23,8 +24,7 @@ public:
     bool exists(bool& found, const char* group, const char* name, const char* extension) const;
     bool createWrite(znStream*& out, const char* group, const char* name, const char* extension) const;
 
-    // Replaces the file as one step: a temporary file in the same folder is written, flushed,
-    // synced and renamed over the old one. On any failure the old file is left as it was.
+    // Replaces the file as one step (replaceFileAtPath).
     bool replaceFile(const char* group, const char* name, const char* extension, const void* data,
                      size_t size) const;
     bool removeFile(const char* group, const char* name, const char* extension) const;
@@ -35,6 +35,25 @@ private:
 };
 
 bool makeProgramSubfolder(std::string& out, const char* name);
+
+// Replaces the file at a path the caller built and checked as one step: a temporary file beside it
+// (".<file name>.tmp<pid>-<n>") is written, synced and renamed over the old one. On any failure the
+// old file is left as it was and the temporary file removed; errno tells the cause.
+bool replaceFileAtPath(const std::string& path, const void* data, size_t size);
+// True when `fileName` is a temporary name of a replace; `target` is the file it was to replace.
+// A replace killed before its rename leaves such a file behind.
+bool replaceTempTarget(const char* fileName, std::string& target);
+
+// Reading a file whole. Missing is only "no such file"; a folder or other non-regular file in its
+// place, an I/O error or a short read is a failure, never an empty file.
+enum class znFileRead { done, missing, tooLarge, failed };
+struct znWholeFile {
+    znFileRead outcome = znFileRead::failed;
+    int error = 0;        // errno of a failure
+    int64_t fileSize = 0; // as found, also when too large; the bytes read when done
+};
+znWholeFile readWholeFile(const std::string& path, void* buffer, size_t capacity);
+znWholeFile readWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& out);
 
 using znWalkCallback = bool (*)(void* context, const char* fullPath);
 bool walkDirectory(const char* folder, const char* extension, bool recursive, znWalkCallback callback,

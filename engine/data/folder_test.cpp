@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -213,6 +215,104 @@ TEST_F(FolderTest, ReplaceFileThatCannotBeWrittenKeepsTheOldFile) {
     EXPECT_TRUE(fs::is_directory(host.path("prof/save/slot2.dat")));
     EXPECT_FALSE(folder.replaceFile("save", "slot3", "dat", nullptr, 4));
     EXPECT_FALSE(host.fileExists("prof/save/slot3.dat"));
+}
+
+TEST_F(FolderTest, ReplaceFileWithAFailingStepKeepsTheOldFile) {
+    ASSERT_TRUE(folder.replaceFile("save", "slot1", "dat", "precious", 8));
+    znFailingFileSteps steps;
+    hostSetFileSteps(&steps);
+    const struct {
+        const char* step;
+        std::atomic<int32_t>& countdown;
+    } cases[] = {{"write", steps.failWriteIn}, {"sync", steps.failSyncIn}, {"rename", steps.failRenameIn}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        c.countdown = 1;
+        errno = 0;
+        EXPECT_FALSE(folder.replaceFile("save", "slot1", "dat", "newer bytes", 11));
+        EXPECT_EQ(errno, ENOSPC) << "the cause is kept for the caller";
+        EXPECT_EQ(host.readFile("prof/save/slot1.dat"), "precious");
+        EXPECT_EQ(entries("prof/save"), std::vector<std::string>{"slot1.dat"});
+    }
+    hostSetFileSteps(nullptr);
+    EXPECT_TRUE(folder.replaceFile("save", "slot1", "dat", "newer bytes", 11));
+    EXPECT_EQ(host.readFile("prof/save/slot1.dat"), "newer bytes");
+}
+
+TEST(ReplaceTempNames, OnlyTheReplacesOwnNamesAreTemporary) {
+    const struct {
+        const char* name;
+        const char* target; // null: not a temporary name
+    } cases[] = {
+        {".game.sav.tmp123-0", "game.sav"},
+        {".profile 0101-120000 room.tmp9-42", "profile 0101-120000 room"},
+        {".a.tmp1-2.tmp3-4", "a.tmp1-2"},
+        {"game.sav.tmp123-0", nullptr}, // no leading dot: a name of its own
+        {".tmp1-2", nullptr},
+        {".x.tmp-2", nullptr},
+        {".x.tmp1-", nullptr},
+        {".x.tmp12", nullptr},
+        {".x.tmp1-2a", nullptr},
+        {".x.tmpa-2", nullptr},
+        {".hidden", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string target;
+        EXPECT_EQ(replaceTempTarget(c.name, target), c.target != nullptr) << c.name;
+        if (c.target) {
+            EXPECT_EQ(target, c.target) << c.name;
+        }
+    }
+    std::string unused;
+    EXPECT_FALSE(replaceTempTarget(nullptr, unused)) << "null name";
+}
+
+TEST_F(FolderTest, ReplaceLeavesOnlyItsOwnTemporaryNameWhenKilled) {
+    // A replace killed after its write leaves exactly the kind of name replaceTempTarget knows.
+    struct Keep : znFailingFileSteps {
+        std::string kept;
+        int rename(const char* from, const char*) override {
+            kept = from;
+            errno = EIO;
+            return -1;
+        }
+    } keep;
+    hostSetFileSteps(&keep);
+    EXPECT_FALSE(folder.replaceFile("save", "slot1", "dat", "x", 1));
+    hostSetFileSteps(nullptr);
+    const std::string base = keep.kept.substr(keep.kept.rfind('/') + 1);
+    std::string target;
+    EXPECT_TRUE(replaceTempTarget(base.c_str(), target)) << base;
+    EXPECT_EQ(target, "slot1.dat");
+}
+
+TEST_F(FolderTest, WholeFileReadsTellMissingFromUnreadable) {
+    host.writeFile("prof/f.bin", "abcdef");
+    fs::create_directories(host.path("prof/dir.bin"));
+    const std::string base = folder.base() + "/";
+    std::vector<uint8_t> bytes;
+    znWholeFile r = readWholeFile(base + "f.bin", 16, bytes);
+    EXPECT_EQ(r.outcome, znFileRead::done);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abcdef");
+    r = readWholeFile(base + "f.bin", 6, bytes);
+    EXPECT_EQ(r.outcome, znFileRead::done) << "exactly the limit";
+    r = readWholeFile(base + "f.bin", 5, bytes);
+    EXPECT_EQ(r.outcome, znFileRead::tooLarge);
+    EXPECT_EQ(r.fileSize, 6);
+    EXPECT_EQ(readWholeFile(base + "none.bin", 16, bytes).outcome, znFileRead::missing);
+    r = readWholeFile(base + "dir.bin", 16, bytes);
+    EXPECT_EQ(r.outcome, znFileRead::failed) << "a folder in the file's place is not a missing file";
+    EXPECT_EQ(r.error, EISDIR);
+    EXPECT_EQ(readWholeFile(base + "f.bin/x", 16, bytes).outcome, znFileRead::failed) << "ENOTDIR";
+    host.writeFile("prof/empty.bin", "");
+    char buffer[4] = {'z', 'z', 'z', 'z'};
+    r = readWholeFile(base + "empty.bin", buffer, sizeof buffer);
+    EXPECT_EQ(r.outcome, znFileRead::done);
+    EXPECT_EQ(r.fileSize, 0);
+    r = readWholeFile(base + "f.bin", buffer, sizeof buffer);
+    EXPECT_EQ(r.outcome, znFileRead::tooLarge);
+    EXPECT_EQ(std::string(buffer, 4), "zzzz") << "nothing read into a buffer too small";
 }
 
 TEST_F(FolderTest, RemoveFile) {

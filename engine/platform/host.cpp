@@ -91,12 +91,21 @@ public:
     }
 };
 
+class RealFileSteps : public zniHostFileSteps {
+public:
+    ssize_t write(int fd, const void* data, size_t size) override { return ::write(fd, data, size); }
+    int sync(int fd) override { return ::fsync(fd); }
+    int rename(const char* from, const char* to) override { return std::rename(from, to); }
+};
+
 RealClock realClock;
 RealMessageBox realBox;
 RealDebugOut realDebug;
+RealFileSteps realFileSteps;
 std::atomic<zniHostClock*> clockInUse{nullptr};
 std::atomic<zniHostMessageBox*> boxInUse{nullptr};
 std::atomic<zniHostDebugOut*> debugInUse{nullptr};
+std::atomic<zniHostFileSteps*> fileStepsInUse{nullptr};
 std::string folderOverride;
 
 std::string readProgramFolder() {
@@ -126,6 +135,14 @@ zniHostMessageBox& hostMessageBox() {
 }
 void hostSetMessageBox(zniHostMessageBox* box) {
     boxInUse.store(box);
+}
+
+zniHostFileSteps& hostFileSteps() {
+    zniHostFileSteps* f = fileStepsInUse.load();
+    return f ? *f : realFileSteps;
+}
+void hostSetFileSteps(zniHostFileSteps* steps) {
+    fileStepsInUse.store(steps);
 }
 
 void hostDebugOut(const char* text) {

@@ -3,8 +3,10 @@
 // Seams between the engine and the machine it runs on. The real program fills each with the
 // real thing (SDL2, POSIX); tests replace them with fakes that they control.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 struct znLocalTime {
     int year = 0, month = 0, day = 0; // month 1..12, day 1..31
@@ -36,12 +38,27 @@ public:
     virtual void write(const char* text) = 0;
 };
 
+// The steps of an atomic file replace, as the system calls of the same names behave (-1 with
+// errno on failure). Tests put in steps that fail the write, the sync or the rename; the save
+// worker runs them on its own thread.
+class zniHostFileSteps {
+public:
+    virtual ~zniHostFileSteps() = default;
+    virtual ssize_t write(int fd, const void* data, size_t size) = 0;
+    virtual int sync(int fd) = 0;
+    virtual int rename(const char* from, const char* to) = 0;
+};
+
 // The clock in force; hostSetClock(nullptr) restores the real one.
 zniHostClock& hostClock();
 void hostSetClock(zniHostClock* clock);
 
 zniHostMessageBox& hostMessageBox();
 void hostSetMessageBox(zniHostMessageBox* box);
+
+// The file steps in force; hostSetFileSteps(nullptr) restores the real ones.
+zniHostFileSteps& hostFileSteps();
+void hostSetFileSteps(zniHostFileSteps* steps);
 
 void hostDebugOut(const char* text);
 void hostSetDebugOut(zniHostDebugOut* out);

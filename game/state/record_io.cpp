@@ -2,6 +2,8 @@
 
 #include "engine/data/little_endian.h"
 
+#include <algorithm>
+
 namespace {
 // One field through the shared little-endian byte order.
 template <size_t N, class T> bool writeField(vqRecordIo& io, void (*put)(uint8_t*, T), T value) {
@@ -16,6 +18,33 @@ template <size_t N, class T> bool readField(vqRecordIo& io, T (*get)(const uint8
     return true;
 }
 } // namespace
+
+bool isSaveRecordName(const char* name) {
+    if (!name || !*name || name[0] == '.' || name[0] == ' ') return false;
+    size_t length = 0;
+    for (const char* p = name; *p; ++p) {
+        const char c = *p;
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        c == ' ' || c == '_' || c == '-' || c == '.';
+        if (!ok || ++length > 63) return false;
+    }
+    return true;
+}
+
+void vqRecordIo::addReloadHook(const void* owner, std::function<void()> hook) {
+    if (hook) reloadHooks_.push_back({owner, std::move(hook)});
+}
+
+void vqRecordIo::removeReloadHooks(const void* owner) {
+    std::erase_if(reloadHooks_, [owner](const ReloadHook& h) { return h.owner == owner; });
+}
+
+void vqRecordIo::runReloadHooks() {
+    // A hook may register or remove hooks; it runs on a list taken out first.
+    std::vector<ReloadHook> hooks = std::move(reloadHooks_);
+    reloadHooks_.clear();
+    for (ReloadHook& h : hooks) h.hook();
+}
 
 bool recordWriteU8(vqRecordIo& io, uint8_t value) {
     return io.write(&value, 1, 1);

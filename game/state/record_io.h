@@ -6,6 +6,12 @@
 // current position, so that the sections of a profile record follow each other.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
+
+// Record names, alike in every storage: 1 to 63 bytes of letters, digits, blank, '_', '-' and '.',
+// not starting with '.' or a blank (a file name of the save folder that no temporary file takes).
+bool isSaveRecordName(const char* name);
 
 class vqRecordIo {
 public:
@@ -36,6 +42,24 @@ public:
     virtual bool readShortString(char* buffer) = 0;
     // True when the last openRead failed because no record of that name exists.
     virtual bool missingRecord() const = 0;
+
+    // A saver that reads its records at game init registers a hook that reads them again: the
+    // memory image is loaded only after init, so what init read was the empty image. The storage
+    // runs every hook once, in the order added, when it has loaded what was saved. An owner's hooks
+    // go with removeReloadHooks (its destructor).
+    void addReloadHook(const void* owner, std::function<void()> hook);
+    void removeReloadHooks(const void* owner);
+
+protected:
+    // Runs the hooks once and forgets them.
+    void runReloadHooks();
+
+private:
+    struct ReloadHook {
+        const void* owner;
+        std::function<void()> hook;
+    };
+    std::vector<ReloadHook> reloadHooks_;
 };
 
 // Little-endian field helpers on an open record.

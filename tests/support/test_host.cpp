@@ -3,10 +3,12 @@
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -17,6 +19,7 @@ znTestHost::znTestHost() {
     hostSetClock(&clock);
     hostSetDebugOut(&debug_);
     hostSetMessageBox(&boxes);
+    hostSetFileSteps(nullptr);
     errorInit();
 }
 
@@ -24,6 +27,7 @@ znTestHost::~znTestHost() {
     // A log left open would go on writing beside the real executable.
     logClose();
     hostSetMessageBox(nullptr);
+    hostSetFileSteps(nullptr);
     hostSetDebugOut(nullptr);
     hostSetClock(nullptr);
     hostSetProgramFolder("");
@@ -66,4 +70,29 @@ znScopedEnv::~znScopedEnv() {
 std::string testSourceDir() {
     const char* dir = std::getenv("ZN_SOURCE_DIR");
     return dir ? dir : ZN_SOURCE_DIR_BUILT; // a test program run by hand still finds its fixtures
+}
+
+bool znFailingFileSteps::strikes(std::atomic<int32_t>& countdown) {
+    ++calls;
+    int32_t left = countdown.load();
+    while (left > 0 && !countdown.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left != 1) return false;
+    errno = error;
+    return true;
+}
+
+ssize_t znFailingFileSteps::write(int fd, const void* data, size_t size) {
+    if (strikes(failWriteIn)) return -1;
+    return ::write(fd, data, size);
+}
+
+int znFailingFileSteps::sync(int fd) {
+    if (strikes(failSyncIn)) return -1;
+    return ::fsync(fd);
+}
+
+int znFailingFileSteps::rename(const char* from, const char* to) {
+    if (strikes(failRenameIn)) return -1;
+    return std::rename(from, to);
 }

@@ -5,6 +5,8 @@
 
 #include "engine/platform/host.h"
 
+#include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,10 +36,25 @@ public:
     }
 };
 
+// File steps that pass through to the real ones until a countdown reaches its step: the write, sync
+// or rename that brings its count to 0 fails with `error` (ENOSPC: a full disk). Safe on workers.
+class znFailingFileSteps : public zniHostFileSteps {
+public:
+    std::atomic<int32_t> failWriteIn{0}, failSyncIn{0}, failRenameIn{0};
+    std::atomic<int32_t> calls{0};
+    int error = ENOSPC;
+    ssize_t write(int fd, const void* data, size_t size) override;
+    int sync(int fd) override;
+    int rename(const char* from, const char* to) override;
+
+private:
+    bool strikes(std::atomic<int32_t>& countdown);
+};
+
 class znTestHost {
 public:
     znTestHost();  // fresh temporary program folder, fake clock, silent debugger, recording boxes,
-                   // empty error record
+                   // empty error record, real file steps
     ~znTestHost(); // closes the log, removes the folder and restores the real seams
     znTestHost(const znTestHost&) = delete;
     znTestHost& operator=(const znTestHost&) = delete;

@@ -1,0 +1,141 @@
+#include "app/shell/save_teardown.h"
+
+#include "engine/data/log.h"
+#include "game/state/save_storage.h"
+#include "game/state/test_save.h"
+#include "tests/support/test_chunk_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// The real probe with its sleeps counted instead of slept; from a given sleep on, the job is let go.
+class CountingProbe : public vqStorageWorkerProbe {
+public:
+    CountingProbe(vqSaveStorage& storage, LatchGate& gate, int32_t openAfter)
+        : vqStorageWorkerProbe(storage), storage_(storage), gate_(gate), openAfter_(openAfter) {}
+    void sleepMs(int32_t ms) override {
+        EXPECT_EQ(ms, 100);
+        if (++sleeps == openAfter_) {
+            gate_.open();
+            waitIdle(storage_);
+        }
+    }
+    int32_t sleeps = 0;
+
+private:
+    vqSaveStorage& storage_;
+    LatchGate& gate_;
+    int32_t openAfter_;
+};
+
+// Knows when a worker thread has said its last word.
+class EndLines : public zniHostDebugOut {
+public:
+    void write(const char* text) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (std::string(text) == "znw end02\n") ++ends_;
+        signal_.notify_all();
+    }
+    bool waitEnds(int32_t count) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        return signal_.wait_for(hold, std::chrono::seconds(10), [&] { return ends_ >= count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable signal_;
+    int32_t ends_ = 0;
+};
+
+class SaveTeardown : public ::testing::Test, protected SaveFixture {
+protected:
+    void SetUp() override {
+        hostSetDebugOut(&ends);
+        ASSERT_TRUE(logOpen());
+    }
+    void TearDown() override { hostSetDebugOut(nullptr); }
+    std::string log() {
+        logClose();
+        return host.readFile("dlog/20260115.txt");
+    }
+    // A prepared storage whose next save is held at the gate, with a change made after it started.
+    std::unique_ptr<vqSaveStorage> heldSave(std::shared_ptr<LatchGate> gate, int32_t& jobs) {
+        auto storage = prepared(vqSaveStorage::modeMemory);
+        jobs = 2; // setup and load
+        if (!storage || !ends.waitEnds(jobs)) return nullptr;
+        storage->setJobGate(gate);
+        putRecord(*storage, "flgG", "first");
+        storage->updateStatus(0);
+        storage->updateStatus(0);
+        gate->waitEntered(1);
+        ++jobs;
+        putRecord(*storage, "lasttime.bin", "later");
+        return storage;
+    }
+
+    EndLines ends;
+};
+
+TEST_F(SaveTeardown, AJobHeldPastTheWaitsFreesNothingAndTheChangeIsSaved) {
+    auto gate = std::make_shared<LatchGate>();
+    int32_t jobs = 0;
+    auto storage = heldSave(gate, jobs);
+    ASSERT_TRUE(storage);
+    EXPECT_EQ(storage->status(), vqSaveStatus::saving);
+    CountingProbe probe(*storage, *gate, 1000);
+    finishSaveStorage(*storage, probe);
+    EXPECT_EQ(probe.sleeps, 30);
+    EXPECT_FALSE(storage->ready());
+    storage.reset(); // the job still holds its buffer, count, result and path
+    const std::string both = chunk("flgG", "first") + chunk("lasttime.bin", "later");
+    EXPECT_EQ(saved("game.sav"), both) << "the last change saved on the way out";
+    gate->open();
+    ASSERT_TRUE(gate->waitLeft(1));
+    ASSERT_TRUE(ends.waitEnds(jobs));
+    EXPECT_EQ(saved("game.sav"), both) << "the older image held up never lands over the newer one";
+    EXPECT_EQ(files(), std::vector<std::string>{"game.sav"});
+    const std::string text = log();
+    EXPECT_NE(text.find("svto:1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("svend:timeout,joinerr,0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("svlast:ok,"), std::string::npos) << text;
+}
+
+TEST_F(SaveTeardown, AJobEndingDuringTheWaitsIsJoinedAndTheLaterChangeSaved) {
+    auto gate = std::make_shared<LatchGate>();
+    int32_t jobs = 0;
+    auto storage = heldSave(gate, jobs);
+    ASSERT_TRUE(storage);
+    CountingProbe probe(*storage, *gate, 3);
+    finishSaveStorage(*storage, probe);
+    ASSERT_TRUE(ends.waitEnds(jobs));
+    EXPECT_EQ(probe.sleeps, 3);
+    EXPECT_EQ(saved("game.sav"), chunk("flgG", "first") + chunk("lasttime.bin", "later"));
+    const std::string text = log();
+    EXPECT_NE(text.find("svto:0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("svend:ok,joined,0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("svlast:ok,"), std::string::npos) << text;
+}
+
+TEST_F(SaveTeardown, NothingPendingWritesNothing) {
+    putSaved("game.sav", chunk("flgG", "kept"));
+    auto storage = prepared(vqSaveStorage::modeMemory);
+    ASSERT_TRUE(storage && storage->preparationFinished());
+    ASSERT_TRUE(ends.waitEnds(2));
+    auto gate = std::make_shared<LatchGate>();
+    CountingProbe probe(*storage, *gate, 1000);
+    finishSaveStorage(*storage, probe);
+    EXPECT_EQ(probe.sleeps, 0);
+    EXPECT_EQ(saved("game.sav"), chunk("flgG", "kept"));
+    const std::string text = log();
+    EXPECT_NE(text.find("svto:0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("svend:ok,joinerr,0\n"), std::string::npos) << "every job was collected already";
+    EXPECT_EQ(text.find("svlast"), std::string::npos) << text;
+}
+
+} // namespace
