@@ -10,10 +10,6 @@
 
 namespace {
 constexpr int32_t kFirstBatch = 6 * 1024;
-
-uint8_t toByte(float value) {
-    return static_cast<uint8_t>(static_cast<int>(value * 255));
-}
 } // namespace
 
 rynOpenGLDraw::rynOpenGLDraw(zniGlContext* context) : context_(context) {}
@@ -147,7 +143,7 @@ bool rynOpenGLDraw::clear(float r, float g, float b, float a) {
     if (!isOpen) return false;
     // What was queued before the clear must land before it.
     flush();
-    gl_->ClearColor(r, g, b, a);
+    gl_->ClearColor(drawUnit(r), drawUnit(g), drawUnit(b), drawUnit(a));
     gl_->Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return true;
 }
@@ -181,7 +177,9 @@ bool rynOpenGLDraw::fillRect(const znRectF& rect, float r, float g, float b, flo
         gl_->Disable(GL_TEXTURE_2D);
     }
     // Premultiplied like every texel, so the blend treats fills and sprites alike.
-    return append(rect, znRectF{}, toByte(r * a), toByte(g * a), toByte(b * a), toByte(a));
+    const float alpha = drawUnit(a);
+    return append(rect, znRectF{}, drawUnitByte(drawUnit(r) * alpha), drawUnitByte(drawUnit(g) * alpha),
+                  drawUnitByte(drawUnit(b) * alpha), drawUnitByte(alpha));
 }
 
 bool rynOpenGLDraw::drawTexture(int32_t slot, const znRectF& source, const znRectF& destination,
@@ -203,7 +201,7 @@ bool rynOpenGLDraw::drawTexture(int32_t slot, const znRectF& source, const znRec
     const znRectF uv{source.left / s.width, source.top / s.height, source.right / s.width,
                      source.bottom / s.height};
     // The texels are premultiplied, so opacity scales all four channels.
-    const uint8_t o = toByte(opacity);
+    const uint8_t o = drawUnitByte(opacity);
     return append(destination, uv, o, o, o, o);
 }
 
