@@ -170,6 +170,7 @@ int run(const Options& options) {
         return std::getenv("CI") ? 1 : 77;
     }
     const std::string used = renderers.describe(draw);
+    if (!window.openGl()) std::printf("drawshot: the window is plain, GL did not load\n");
     std::printf("drawshot: drawn with %s\n", used.c_str());
     if (options.expect && used != options.expect) {
         std::fprintf(stderr, "drawshot: drawn with %s, not %s\n", used.c_str(), options.expect);
