@@ -51,4 +51,18 @@ public:
     float viewWidth = 0, viewHeight = 0;
     int32_t slotCount = 0;
     float viewOffsetX = 0, viewOffsetY = 0;
+
+protected:
+    // setWindowSize for back ends whose textures outlive a size change: nothing changes when the
+    // size is the same outside fullscreen; otherwise the new size is taken and fullscreen left.
+    bool takeWindowSize(int32_t w, int32_t h, bool& changed) {
+        changed = false;
+        if (!isOpen) return false;
+        if (!fullscreen && w == width && h == height) return true;
+        width = w;
+        height = h;
+        fullscreen = false;
+        changed = true;
+        return true;
+    }
 };

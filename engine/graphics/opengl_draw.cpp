@@ -16,7 +16,6 @@ rynOpenGLDraw::rynOpenGLDraw(zniGlContext* context) : context_(context) {}
 
 rynOpenGLDraw::~rynOpenGLDraw() {
     releaseAll();
-    freeAndNull(batch_);
     delete ownContext_;
 }
 
@@ -28,7 +27,7 @@ void rynOpenGLDraw::releaseAll() {
     if (gl_ && buffer_) gl_->DeleteBuffers(1, &buffer_);
     buffer_ = 0;
     boundTexture_ = 0;
-    batchCount_ = 0;
+    batch_.clear();
     if (context_) context_->destroy();
     gl_ = nullptr;
     isOpen = false;
@@ -45,11 +44,10 @@ bool rynOpenGLDraw::open(znWindowHandle handle, int32_t w, int32_t h, int32_t sl
         ownContext_ = new (std::nothrow) znSdlGlContext();
         context_ = ownContext_;
     }
-    if (!batch_ && !zeroAlloc(batch_, sizeof(rynGlVertex) * kFirstBatch)) {
+    if (!batch_.reserve(kFirstBatch)) {
         releaseAll();
         return false;
     }
-    batchCapacity_ = kFirstBatch;
     logPrintf("GL-fmt-choose");
     logPrintf("GL-fmt-set.");
     if (!context_ || !context_->create(handle)) {
@@ -77,14 +75,7 @@ bool rynOpenGLDraw::open(znWindowHandle handle, int32_t w, int32_t h, int32_t sl
 }
 
 bool rynOpenGLDraw::setWindowSize(int32_t w, int32_t h, bool& changed) {
-    changed = false;
-    if (!isOpen) return false;
-    if (!fullscreen && w == width && h == height) return true;
-    width = w;
-    height = h;
-    fullscreen = false;
-    changed = true;
-    return true;
+    return takeWindowSize(w, h, changed);
 }
 
 bool rynOpenGLDraw::setFullscreen(bool& changed) {
@@ -98,7 +89,7 @@ void rynOpenGLDraw::setNearestFilter(bool on) {
 }
 
 void rynOpenGLDraw::flush() {
-    if (!isOpen || batchCount_ == 0) return;
+    if (!isOpen || batch_.count() == 0) return;
     gl_->VertexPointer(2, GL_FLOAT, sizeof(rynGlVertex), reinterpret_cast<const void*>(0));
     gl_->ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(rynGlVertex), reinterpret_cast<const void*>(16));
     gl_->EnableClientState(GL_VERTEX_ARRAY);
@@ -109,10 +100,10 @@ void rynOpenGLDraw::flush() {
     } else {
         gl_->DisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    gl_->BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(rynGlVertex)) * batchCount_, batch_,
-                    GL_STREAM_DRAW);
-    gl_->DrawArrays(GL_TRIANGLES, 0, batchCount_);
-    batchCount_ = 0;
+    gl_->BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(rynGlVertex)) * batch_.count(),
+                    batch_.data(), GL_STREAM_DRAW);
+    gl_->DrawArrays(GL_TRIANGLES, 0, batch_.count());
+    batch_.clear();
 }
 
 bool rynOpenGLDraw::beginFrame() {
@@ -149,24 +140,8 @@ bool rynOpenGLDraw::clear(float r, float g, float b, float a) {
 }
 
 bool rynOpenGLDraw::append(const znRectF& p, const znRectF& t, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    if (batchCount_ + 6 > batchCapacity_) {
-        const int32_t capacity = batchCapacity_ * 2;
-        rynGlVertex* grown = nullptr;
-        if (!zeroAlloc(grown, sizeof(rynGlVertex) * static_cast<size_t>(capacity))) return false;
-        std::memcpy(grown, batch_, sizeof(rynGlVertex) * static_cast<size_t>(batchCount_));
-        freeAndNull(batch_);
-        batch_ = grown;
-        batchCapacity_ = capacity;
-    }
-    rynGlVertex* v = batch_ + batchCount_;
-    v[0] = {p.left, p.top, t.left, t.top, r, g, b, a};
-    v[1] = {p.right, p.top, t.right, t.top, r, g, b, a};
-    v[2] = {p.left, p.bottom, t.left, t.bottom, r, g, b, a};
-    v[3] = {p.right, p.top, t.right, t.top, r, g, b, a};
-    v[4] = {p.right, p.bottom, t.right, t.bottom, r, g, b, a};
-    v[5] = {p.left, p.bottom, t.left, t.bottom, r, g, b, a};
-    batchCount_ += 6;
-    return true;
+    return batch_.add(
+        p, t, [=](float x, float y, float u, float v) { return rynGlVertex{x, y, u, v, r, g, b, a}; });
 }
 
 bool rynOpenGLDraw::fillRect(const znRectF& rect, float r, float g, float b, float a) {

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 constexpr int32_t kFirstBatch = 6 * 1024;
@@ -47,7 +46,6 @@ znSdlDraw::znSdlDraw(const znSdlRenderFunctions* sdl) : sdl_(sdl ? sdl : &sdlRen
 
 znSdlDraw::~znSdlDraw() {
     releaseAll();
-    freeAndNull(batch_);
 }
 
 void znSdlDraw::releaseAll() {
@@ -55,7 +53,7 @@ void znSdlDraw::releaseAll() {
         for (int32_t i = 0; i < slotCount; ++i) releaseTexture(i);
         freeAndNull(slots_);
     }
-    batchCount_ = 0;
+    batch_.clear();
     batchTexture_ = nullptr;
     if (renderer_) sdl_->DestroyRenderer(renderer_);
     renderer_ = nullptr;
@@ -104,11 +102,10 @@ bool znSdlDraw::open(znWindowHandle handle, int32_t w, int32_t h, int32_t slots)
     width = w;
     height = h;
     window = handle;
-    if (!batch_ && !zeroAlloc(batch_, sizeof(SDL_Vertex) * kFirstBatch)) {
+    if (!batch_.reserve(kFirstBatch)) {
         releaseAll();
         return false;
     }
-    batchCapacity_ = kFirstBatch;
     if (!createRenderer(handle)) {
         releaseAll();
         return false;
@@ -121,15 +118,8 @@ bool znSdlDraw::open(znWindowHandle handle, int32_t w, int32_t h, int32_t slots)
 }
 
 bool znSdlDraw::setWindowSize(int32_t w, int32_t h, bool& changed) {
-    changed = false;
-    if (!isOpen) return false;
-    if (!fullscreen && w == width && h == height) return true;
     // SDL follows the window by itself and keeps every texture; the caller uploads them again.
-    width = w;
-    height = h;
-    fullscreen = false;
-    changed = true;
-    return true;
+    return takeWindowSize(w, h, changed);
 }
 
 bool znSdlDraw::setFullscreen(bool& changed) {
@@ -143,9 +133,9 @@ void znSdlDraw::setNearestFilter(bool on) {
 }
 
 void znSdlDraw::flush() {
-    if (!isOpen || batchCount_ == 0) return;
-    sdl_->RenderGeometry(renderer_, batchTexture_, batch_, batchCount_, nullptr, 0);
-    batchCount_ = 0;
+    if (!isOpen || batch_.count() == 0) return;
+    sdl_->RenderGeometry(renderer_, batchTexture_, batch_.data(), batch_.count(), nullptr, 0);
+    batch_.clear();
 }
 
 bool znSdlDraw::beginFrame() {
@@ -181,27 +171,6 @@ bool znSdlDraw::fillRect(const znRectF& rect, float r, float g, float b, float a
     return sdl_->RenderFillRectF(renderer_, &area) == 0;
 }
 
-bool znSdlDraw::append(const znRectF& p, const znRectF& t, SDL_Color c) {
-    if (batchCount_ + 6 > batchCapacity_) {
-        const int32_t capacity = batchCapacity_ * 2;
-        SDL_Vertex* grown = nullptr;
-        if (!zeroAlloc(grown, sizeof(SDL_Vertex) * static_cast<size_t>(capacity))) return false;
-        std::memcpy(grown, batch_, sizeof(SDL_Vertex) * static_cast<size_t>(batchCount_));
-        freeAndNull(batch_);
-        batch_ = grown;
-        batchCapacity_ = capacity;
-    }
-    SDL_Vertex* v = batch_ + batchCount_;
-    v[0] = {{p.left, p.top}, c, {t.left, t.top}};
-    v[1] = {{p.right, p.top}, c, {t.right, t.top}};
-    v[2] = {{p.left, p.bottom}, c, {t.left, t.bottom}};
-    v[3] = {{p.right, p.top}, c, {t.right, t.top}};
-    v[4] = {{p.right, p.bottom}, c, {t.right, t.bottom}};
-    v[5] = {{p.left, p.bottom}, c, {t.left, t.bottom}};
-    batchCount_ += 6;
-    return true;
-}
-
 bool znSdlDraw::copy(Slot& s, const znRectF& source, const znRectF& destination, uint8_t opacity) {
     if (s.alpha != opacity) {
         if (sdl_->SetTextureAlphaMod(s.texture, opacity) != 0) return false;
@@ -235,7 +204,9 @@ bool znSdlDraw::drawTexture(int32_t slot, const znRectF& source, const znRectF& 
                      source.bottom / s.height};
     // Premultiplied texels take the opacity in all four channels, straight ones in alpha alone.
     const SDL_Color c = premultiplied_ ? SDL_Color{o, o, o, o} : SDL_Color{255, 255, 255, o};
-    return append(destination, uv, c);
+    return batch_.add(destination, uv, [c](float x, float y, float u, float v) {
+        return SDL_Vertex{{x, y}, c, {u, v}};
+    });
 }
 
 int32_t znSdlDraw::uploadTexture(int32_t slot, const uint8_t* pixels, int32_t w, int32_t h) {

@@ -11,6 +11,7 @@
 // was, for the other back end. SDL_RENDER_DRIVER, SDL's own choice of driver, is honoured.
 
 #include "engine/graphics/draw.h"
+#include "engine/graphics/quad_batch.h"
 
 #include <SDL2/SDL_render.h>
 
@@ -57,7 +58,6 @@ public:
 private:
     bool createRenderer(znWindowHandle handle);
     bool failOpen();
-    bool append(const znRectF& position, const znRectF& texture, SDL_Color color);
     bool copy(Slot& slot, const znRectF& source, const znRectF& destination, uint8_t opacity);
     void releaseAll();
 
@@ -68,8 +68,7 @@ private:
     bool copies_ = false; // one copy per sprite instead of geometry per texture run
     SDL_BlendMode textureBlend_ = SDL_BLENDMODE_BLEND;
     Slot* slots_ = nullptr;
-    SDL_Vertex* batch_ = nullptr;
-    int32_t batchCount_ = 0, batchCapacity_ = 0;
+    znQuadBatch<SDL_Vertex> batch_;
     SDL_Texture* batchTexture_ = nullptr;
     int32_t vsync_ = -1; // last vertical sync set; -2 once the renderer refused one
 };

@@ -115,6 +115,14 @@ struct Scene {
         }
         return true;
     }
+    // One frame drawn: queued, uploaded where changed, drawn and shown without waiting.
+    void frame(zniDraw& draw) {
+        queue();
+        table.uploadSurfaces(false);
+        table.beginFrame();
+        for (int i = 0; i < kTextures; ++i) table.texture(i)->drawQueue();
+        draw.endFrame(true);
+    }
     void queue() {
         table.resetQueues();
         for (int n = 0; n < kSprites; ++n) {
@@ -151,13 +159,7 @@ void BM_QueueAndDrawOpenGL(benchmark::State& state) {
         return;
     }
     CountingContext::drawCalls = 0;
-    for (auto _ : state) {
-        scene.queue();
-        scene.table.uploadSurfaces(false);
-        scene.table.beginFrame();
-        for (int i = 0; i < kTextures; ++i) scene.table.texture(i)->drawQueue();
-        draw.endFrame(true);
-    }
+    for (auto _ : state) scene.frame(draw);
     state.counters["draw_calls"] = benchmark::Counter(static_cast<double>(CountingContext::drawCalls),
                                                       benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * kSprites);
@@ -183,13 +185,7 @@ void BM_QueueAndDrawSdl(benchmark::State& state) {
     }
     state.SetLabel(std::string(driver) + (draw.premultiplied() ? " pm" : " str"));
     CountingSdl::submissions = 0;
-    for (auto _ : state) {
-        scene.queue();
-        scene.table.uploadSurfaces(false);
-        scene.table.beginFrame();
-        for (int i = 0; i < kTextures; ++i) scene.table.texture(i)->drawQueue();
-        draw.endFrame(true);
-    }
+    for (auto _ : state) scene.frame(draw);
     state.counters["submissions"] =
         benchmark::Counter(static_cast<double>(CountingSdl::submissions), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * kSprites);
