@@ -84,11 +84,12 @@ bool znSdlDraw::createRenderer(znWindowHandle handle) {
     std::snprintf(driver_, sizeof driver_, "%s", info.name ? info.name : "");
     logPrintf("sdr-drv:%s", driver_);
     // A renderer that refuses the custom mode says so when asked to draw with it.
-    const SDL_BlendMode premultiplied = premultipliedBlend();
-    premultiplied_ = sdl_->SetRenderDrawBlendMode(renderer_, premultiplied) == 0;
+    const SDL_BlendMode custom = premultipliedBlend();
+    premultiplied_ = sdl_->SetRenderDrawBlendMode(renderer_, custom) == 0;
     logPrintf("sdr-blend:%s", premultiplied_ ? "pm" : "str");
-    textureBlend_ = premultiplied_ ? premultiplied : SDL_BLENDMODE_BLEND;
-    // Geometry is what the GPU drivers batch best, and what SDL's software renderer draws slowest.
+    textureBlend_ = premultiplied_ ? custom : SDL_BLENDMODE_BLEND;
+    // Geometry sends a texture run in one call; SDL's software renderer draws it five times slower
+    // than copies, so there each sprite is a copy.
     copies_ = !premultiplied_ && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // Fills are straight colours.
     if (sdl_->SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND) != 0) return failOpen();
