@@ -10,6 +10,16 @@
 struct SDL_Window;
 using znWindowHandle = SDL_Window*;
 
+// A colour channel or an opacity within 0..1: callers pass any number (script values among them),
+// and the byte conversions of the back ends are defined only inside. NaN counts as 0.
+inline float drawUnit(float value) {
+    return value > 0 ? (value < 1 ? value : 1) : 0;
+}
+// As a byte, truncated.
+inline uint8_t drawUnitByte(float value) {
+    return static_cast<uint8_t>(drawUnit(value) * 255);
+}
+
 class zniDraw {
 public:
     virtual ~zniDraw() = default;
@@ -24,7 +34,8 @@ public:
     virtual bool beginFrame() = 0;
     virtual bool endFrame(bool noVerticalSync) = 0;
     virtual bool clear(float r, float g, float b, float a) = 0;
-    // Colours are straight (not premultiplied) and blended over the target by their alpha.
+    // Colours are straight (not premultiplied) and blended over the target by their alpha. Colours
+    // and opacities count as clamped to 0..1.
     virtual bool fillRect(const znRectF& rect, float r, float g, float b, float a) = 0;
     virtual void releaseTexture(int32_t slot) = 0;
     // Fills `slot`, or with -1 the first empty slot; the slot used, or -1.
@@ -41,4 +52,18 @@ public:
     float viewWidth = 0, viewHeight = 0;
     int32_t slotCount = 0;
     float viewOffsetX = 0, viewOffsetY = 0;
+
+protected:
+    // setWindowSize for back ends whose textures outlive a size change: nothing changes when the
+    // size is the same outside fullscreen; otherwise the new size is taken and fullscreen left.
+    bool takeWindowSize(int32_t w, int32_t h, bool& changed) {
+        changed = false;
+        if (!isOpen) return false;
+        if (!fullscreen && w == width && h == height) return true;
+        width = w;
+        height = h;
+        fullscreen = false;
+        changed = true;
+        return true;
+    }
 };

@@ -1,12 +1,16 @@
 // One contract for every renderer, checked by pixels: the recording renderer in memory, and the
-// OpenGL renderer in a real window (read back before the swap).
+// OpenGL renderer and SDL's renderer on both its driver paths in a real window (read back before
+// the swap).
 #include "engine/data/error.h"
 #include "engine/graphics/test_gl_target.h"
 #include "engine/graphics/test_recording_draw.h"
+#include "engine/graphics/test_sdl_target.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -36,6 +40,18 @@ public:
     zniDraw& draw() override { return t.draw; }
     void pixel(int32_t x, int32_t y, uint8_t out[4]) override { ASSERT_TRUE(t.pixel(x, y, out)); }
     znTestGlTarget t;
+};
+
+class SdlBackend : public Backend {
+public:
+    explicit SdlBackend(const char* driver) : driver_(driver) {}
+    bool start(int32_t w, int32_t h, int32_t slots) override { return t.open(w, h, slots, driver_); }
+    zniDraw& draw() override { return t.draw; }
+    void pixel(int32_t x, int32_t y, uint8_t out[4]) override { ASSERT_TRUE(t.pixel(x, y, out)); }
+    znTestSdlTarget t;
+
+private:
+    const char* driver_;
 };
 
 struct BackendKind {
@@ -161,6 +177,39 @@ TEST_P(DrawContract, PremultipliedTexelsAndOpacityBlendOnce) {
     d().endFrame(true);
 }
 
+// Colours and opacities outside 0..1 count as clamped, NaN as 0, on every back end.
+TEST_P(DrawContract, ColoursAndOpacitiesAreClampedToTheUnitRange) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    enum Kind { fill, sprite, clear };
+    const struct {
+        const char* what;
+        Kind kind;
+        float r, g, b, a; // a is the opacity of sprites
+        int er, eg, eb;   // over black
+    } cases[] = {
+        {"fill: channels above 1, below 0 and NaN", fill, 2, -1, nan, 0.5f, 127, 0, 0},
+        {"fill: infinite channel", fill, inf, -inf, 0, 1, 255, 0, 0},
+        {"fill: alpha above 1 is opaque", fill, 0.5f, 0.5f, 0.5f, 7, 127, 127, 127},
+        {"fill: negative alpha draws nothing", fill, 1, 1, 1, -3, 0, 0, 0},
+        {"fill: NaN alpha draws nothing", fill, 1, 1, 1, nan, 0, 0, 0},
+        {"sprite: opacity above 1 is opaque", sprite, 0, 0, 0, 4, 0, 0, 255},
+        {"sprite: negative opacity draws nothing", sprite, 0, 0, 0, -1, 0, 0, 0},
+        {"sprite: NaN opacity draws nothing", sprite, 0, 0, 0, nan, 0, 0, 0},
+        {"clear: channels clamped", clear, -1, 2, nan, 1, 0, 255, 0},
+    };
+    ASSERT_EQ(d().uploadTexture(-1, blue, 1, 1), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(d().beginFrame());
+        ASSERT_TRUE(d().clear(0, 0, 0, 1));
+        if (c.kind == fill) d().fillRect({0, 0, 16, 16}, c.r, c.g, c.b, c.a);
+        if (c.kind == sprite) d().drawTexture(0, {0, 0, 1, 1}, {0, 0, 16, 16}, c.a);
+        if (c.kind == clear) d().clear(c.r, c.g, c.b, c.a);
+        expectPixel(8, 8, c.er, c.eg, c.eb);
+        d().endFrame(true);
+    }
+}
+
 std::unique_ptr<Backend> makeRecording() {
     return std::make_unique<RecordingBackend>();
 }
@@ -168,9 +217,19 @@ std::unique_ptr<Backend> makeOpenGL() {
     return std::make_unique<OpenGLBackend>();
 }
 
+// SDL's renderer on its opengl driver (the accelerated path, "pm") and its software one ("str").
+std::unique_ptr<Backend> makeSdlAccelerated() {
+    return std::make_unique<SdlBackend>("opengl");
+}
+std::unique_ptr<Backend> makeSdlSoftware() {
+    return std::make_unique<SdlBackend>("software");
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, DrawContract,
                          ::testing::Values(BackendKind{"recording", makeRecording, false},
-                                           BackendKind{"opengl", makeOpenGL, true}),
-                         [](const auto& instance) { return std::string(instance.param.name); });
+                                           BackendKind{"opengl", makeOpenGL, true},
+                                           BackendKind{"sdl_accelerated", makeSdlAccelerated, true},
+                                           BackendKind{"sdl_software", makeSdlSoftware, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

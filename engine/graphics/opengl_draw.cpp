@@ -10,17 +10,12 @@
 
 namespace {
 constexpr int32_t firstBatch = 6 * 1024;
-
-uint8_t toByte(float value) {
-    return static_cast<uint8_t>(static_cast<int>(value * 255));
-}
 } // namespace
 
 rynOpenGLDraw::rynOpenGLDraw(zniGlContext* context) : context_(context) {}
 
 rynOpenGLDraw::~rynOpenGLDraw() {
     releaseAll();
-    freeAndNull(batch_);
     delete ownContext_;
 }
 
@@ -32,7 +27,7 @@ void rynOpenGLDraw::releaseAll() {
     if (gl_ && buffer_) gl_->DeleteBuffers(1, &buffer_);
     buffer_ = 0;
     boundTexture_ = 0;
-    batchCount_ = 0;
+    batch_.clear();
     if (context_) context_->destroy();
     gl_ = nullptr;
     isOpen = false;
@@ -49,11 +44,10 @@ bool rynOpenGLDraw::open(znWindowHandle handle, int32_t w, int32_t h, int32_t sl
         ownContext_ = new (std::nothrow) znSdlGlContext();
         context_ = ownContext_;
     }
-    if (!batch_ && !zeroAlloc(batch_, sizeof(rynGlVertex) * firstBatch)) {
+    if (!batch_.reserve(firstBatch)) {
         releaseAll();
         return false;
     }
-    batchCapacity_ = firstBatch;
     logPrintf("GL-fmt-choose");
     logPrintf("GL-fmt-set.");
     if (!context_ || !context_->create(handle)) {
@@ -81,14 +75,7 @@ bool rynOpenGLDraw::open(znWindowHandle handle, int32_t w, int32_t h, int32_t sl
 }
 
 bool rynOpenGLDraw::setWindowSize(int32_t w, int32_t h, bool& changed) {
-    changed = false;
-    if (!isOpen) return false;
-    if (!fullscreen && w == width && h == height) return true;
-    width = w;
-    height = h;
-    fullscreen = false;
-    changed = true;
-    return true;
+    return takeWindowSize(w, h, changed);
 }
 
 bool rynOpenGLDraw::setFullscreen(bool& changed) {
@@ -102,7 +89,7 @@ void rynOpenGLDraw::setNearestFilter(bool on) {
 }
 
 void rynOpenGLDraw::flush() {
-    if (!isOpen || batchCount_ == 0) return;
+    if (!isOpen || batch_.count() == 0) return;
     gl_->VertexPointer(2, GL_FLOAT, sizeof(rynGlVertex), reinterpret_cast<const void*>(0));
     gl_->ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(rynGlVertex), reinterpret_cast<const void*>(16));
     gl_->EnableClientState(GL_VERTEX_ARRAY);
@@ -113,10 +100,10 @@ void rynOpenGLDraw::flush() {
     } else {
         gl_->DisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    gl_->BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(rynGlVertex)) * batchCount_, batch_,
-                    GL_STREAM_DRAW);
-    gl_->DrawArrays(GL_TRIANGLES, 0, batchCount_);
-    batchCount_ = 0;
+    gl_->BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(rynGlVertex)) * batch_.count(),
+                    batch_.data(), GL_STREAM_DRAW);
+    gl_->DrawArrays(GL_TRIANGLES, 0, batch_.count());
+    batch_.clear();
 }
 
 bool rynOpenGLDraw::beginFrame() {
@@ -147,30 +134,14 @@ bool rynOpenGLDraw::clear(float r, float g, float b, float a) {
     if (!isOpen) return false;
     // What was queued before the clear must land before it.
     flush();
-    gl_->ClearColor(r, g, b, a);
+    gl_->ClearColor(drawUnit(r), drawUnit(g), drawUnit(b), drawUnit(a));
     gl_->Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return true;
 }
 
 bool rynOpenGLDraw::append(const znRectF& p, const znRectF& t, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    if (batchCount_ + 6 > batchCapacity_) {
-        const int32_t capacity = batchCapacity_ * 2;
-        rynGlVertex* grown = nullptr;
-        if (!zeroAlloc(grown, sizeof(rynGlVertex) * static_cast<size_t>(capacity))) return false;
-        std::memcpy(grown, batch_, sizeof(rynGlVertex) * static_cast<size_t>(batchCount_));
-        freeAndNull(batch_);
-        batch_ = grown;
-        batchCapacity_ = capacity;
-    }
-    rynGlVertex* v = batch_ + batchCount_;
-    v[0] = {p.left, p.top, t.left, t.top, r, g, b, a};
-    v[1] = {p.right, p.top, t.right, t.top, r, g, b, a};
-    v[2] = {p.left, p.bottom, t.left, t.bottom, r, g, b, a};
-    v[3] = {p.right, p.top, t.right, t.top, r, g, b, a};
-    v[4] = {p.right, p.bottom, t.right, t.bottom, r, g, b, a};
-    v[5] = {p.left, p.bottom, t.left, t.bottom, r, g, b, a};
-    batchCount_ += 6;
-    return true;
+    return batch_.add(
+        p, t, [=](float x, float y, float u, float v) { return rynGlVertex{x, y, u, v, r, g, b, a}; });
 }
 
 bool rynOpenGLDraw::fillRect(const znRectF& rect, float r, float g, float b, float a) {
@@ -181,7 +152,9 @@ bool rynOpenGLDraw::fillRect(const znRectF& rect, float r, float g, float b, flo
         gl_->Disable(GL_TEXTURE_2D);
     }
     // Premultiplied like every texel, so the blend treats fills and sprites alike.
-    return append(rect, znRectF{}, toByte(r * a), toByte(g * a), toByte(b * a), toByte(a));
+    const float alpha = drawUnit(a);
+    return append(rect, znRectF{}, drawUnitByte(drawUnit(r) * alpha), drawUnitByte(drawUnit(g) * alpha),
+                  drawUnitByte(drawUnit(b) * alpha), drawUnitByte(alpha));
 }
 
 bool rynOpenGLDraw::drawTexture(int32_t slot, const znRectF& source, const znRectF& destination,
@@ -203,7 +176,7 @@ bool rynOpenGLDraw::drawTexture(int32_t slot, const znRectF& source, const znRec
     const znRectF uv{source.left / s.width, source.top / s.height, source.right / s.width,
                      source.bottom / s.height};
     // The texels are premultiplied, so opacity scales all four channels.
-    const uint8_t o = toByte(opacity);
+    const uint8_t o = drawUnitByte(opacity);
     return append(destination, uv, o, o, o, o);
 }
 

@@ -4,6 +4,7 @@
 // end of the frame. Pixels are premultiplied, and so is the blend.
 
 #include "engine/graphics/draw.h"
+#include "engine/graphics/quad_batch.h"
 
 class zniGlContext;
 struct znGlFunctions;
@@ -53,8 +54,7 @@ private:
     zniGlContext* context_;
     zniGlContext* ownContext_ = nullptr;
     const znGlFunctions* gl_ = nullptr;
-    rynGlVertex* batch_ = nullptr;
-    int32_t batchCount_ = 0, batchCapacity_ = 0;
+    znQuadBatch<rynGlVertex> batch_;
     uint32_t buffer_ = 0;
     uint32_t boundTexture_ = 0;
     Slot* slots_ = nullptr;

@@ -73,7 +73,9 @@ public:
     bool fillRect(const znRectF& rc, float r, float g, float b, float a) override {
         if (!isOpen) return false;
         log("fill %g %g %g %g", rc.left, rc.top, rc.right, rc.bottom);
-        fill(rc.left, rc.top, rc.right, rc.bottom, byte(r * a), byte(g * a), byte(b * a), byte(a), true);
+        const float alpha = drawUnit(a);
+        fill(rc.left, rc.top, rc.right, rc.bottom, byte(drawUnit(r) * alpha), byte(drawUnit(g) * alpha),
+             byte(drawUnit(b) * alpha), byte(alpha), true);
         return true;
     }
     void releaseTexture(int32_t slot) override {
@@ -98,7 +100,7 @@ public:
         log("draw %d %g %g %g %g -> %g %g %g %g %.3f", slot, s.left, s.top, s.right, s.bottom, d.left, d.top,
             d.right, d.bottom, opacity);
         const Texture& t = textures[slot];
-        const float o = opacity;
+        const float o = drawUnit(opacity);
         forPixels(d.left, d.top, d.right, d.bottom, [&](int x, int y) {
             const float u = s.left + (x + 0.5f - d.left) / (d.right - d.left) * (s.right - s.left);
             const float v = s.top + (y + 0.5f - d.top) / (d.bottom - d.top) * (s.bottom - s.top);
@@ -118,7 +120,7 @@ public:
     std::vector<uint8_t> frame;
 
 private:
-    static uint8_t byte(float v) { return static_cast<uint8_t>(static_cast<int>(v * 255)); }
+    static uint8_t byte(float v) { return drawUnitByte(v); }
 
     void log(const char* format, ...) __attribute__((format(printf, 2, 3))) {
         char text[256];

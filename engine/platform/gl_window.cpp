@@ -1,5 +1,7 @@
 #include "engine/platform/gl_window.h"
 
+#include "engine/data/log.h"
+
 #include <SDL2/SDL.h>
 
 namespace {
@@ -88,9 +90,16 @@ bool znGlWindow::create(const char* title, int32_t width, int32_t height, uint32
                                    width, height, SDL_WINDOW_OPENGL | sdlFlags);
         if (window_) {
             depthBits_ = depth;
+            openGl_ = true;
             return true;
         }
     }
+    // Without GL (no GLX on the display, no driver) a plain window still serves SDL's software
+    // renderer.
+    logPrintf("win-plain:%s", SDL_GetError());
+    window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                               height, sdlFlags);
+    if (window_) return true;
     destroy();
     return false;
 }
@@ -99,6 +108,7 @@ void znGlWindow::destroy() {
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     depthBits_ = 0;
+    openGl_ = false;
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
 }

@@ -48,6 +48,8 @@ bool glLoadFunctions(znGlFunctions& out, void* (*lookup)(const char* name));
 
 // A window made for OpenGL. The pixel format is fixed when the window is made, so the context
 // attributes are set here: RGBA 8888, double buffered, depth 24 (falling back to 16, then none).
+// When GL does not load the window is made plain ("win-plain:%s" logged with SDL's reason), for
+// SDL's software renderer.
 class znGlWindow {
 public:
     znGlWindow() = default;
@@ -62,10 +64,12 @@ public:
     void swap();
     SDL_Window* handle() const { return window_; }
     int32_t depthBits() const { return depthBits_; }
+    bool openGl() const { return openGl_; }
 
 private:
     SDL_Window* window_ = nullptr;
     int32_t depthBits_ = 0;
+    bool openGl_ = false;
     bool videoStarted_ = false;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
-// The main window's host: a borderless SDL2 window made for OpenGL, and one event pump whose
-// events come out in the shape of the game's window handler table: activation, close, keys as
-// Windows virtual-key codes (the codes the key tables and bindings are written in), the "system
-// key" for Alt combinations, the mouse and game pads arriving or leaving. Tests put a fake host
-// in its place.
+// The main window's host: a borderless SDL2 window made for OpenGL (plain when GL does not load),
+// and one event pump whose events come out in the shape of the game's window handler table:
+// activation, close, keys as Windows virtual-key codes (the codes the key tables and bindings are
+// written in), the "system key" for Alt combinations, the mouse and game pads arriving or leaving.
+// Tests put a fake host in its place.
 
 #include <cstdint>
 
@@ -59,7 +59,7 @@ public:
     // The window's display refresh rate in Hz; 0 when unknown.
     virtual int32_t refreshRate() = 0;
 
-    // Made hidden, without frame, for OpenGL.
+    // Made hidden, without frame, for OpenGL when GL loads and plain otherwise.
     virtual bool create(const char* title, int32_t width, int32_t height) = 0;
     virtual void destroy() = 0;
     virtual SDL_Window* handle() = 0;

@@ -1,25 +1,33 @@
 // drawshot: opens a window, draws textured sprites with semi-transparent pixels and filled
-// rectangles through the texture table and the OpenGL renderer, and writes the frame as a PNG.
-//   drawshot OUT.png            write the screenshot
-//   drawshot --check OUT.png    also check pixels at known places (exit 1 on a mismatch;
-//                               77 when no window can be opened, unless CI is set)
+// rectangles through the texture table and a renderer, and writes the frame as a PNG.
+//   drawshot [--check] [--draw LIST] [--expect WHAT] OUT.png
+//     --check        also check pixels at known places (exit 1 on a mismatch; 77 when no window
+//                    can be opened, unless CI is set)
+//     --draw LIST    the back ends to try in turn on the one window: "opengl" (the default),
+//                    "sdl" (SDL's renderer; SDL_RENDER_DRIVER picks its driver), or both,
+//                    comma-separated, as the draw context falls back
+//     --expect WHAT  exit 1 unless the back end drawn with is WHAT: "opengl", or "sdl:" with
+//                    SDL's driver name and the blend path ("sdl:software:str")
 #include "engine/data/error.h"
 #include "engine/data/memory.h"
 #include "engine/data/stream.h"
 #include "engine/graphics/opengl_draw.h"
+#include "engine/graphics/sdl_draw.h"
 #include "engine/graphics/surface.h"
 #include "engine/graphics/texture.h"
 #include "engine/platform/gl_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
-constexpr int32_t kBaseWidth = 160, kBaseHeight = 120;
-constexpr float kMagnification = 2;
-constexpr int32_t kWidth = 320, kHeight = 240;
+constexpr int32_t baseWidth = 160, baseHeight = 120;
+constexpr float magnification = 2;
+constexpr int32_t width = 320, height = 240;
 
 void setPixel(znSurface& s, int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     uint8_t* p = s.pixel(x, y);
@@ -88,7 +96,9 @@ constexpr Probe probes[] = {
     {212, 176, 87, 87, 111, "bar middle, its clear hole"},
 };
 
-bool checkShot(const char* path) {
+// SDL's software blend truncates each product, and its straight-alpha copies are rounded once more:
+// there a colour may be two steps off.
+bool checkShot(const char* path, int tolerance) {
     FILE* file = std::fopen(path, "rb");
     znStream in;
     if (!file || !in.attachRead(file)) {
@@ -97,16 +107,16 @@ bool checkShot(const char* path) {
         return false;
     }
     znSurface shot;
-    if (!shot.create(0, 0, "shot") || !shot.loadPngAt(in, 1, "1") || shot.width != kWidth ||
-        shot.height != kHeight) {
-        std::fprintf(stderr, "drawshot: %s is not a %dx%d image\n", path, kWidth, kHeight);
+    if (!shot.create(0, 0, "shot") || !shot.loadPngAt(in, 1, "1") || shot.width != width ||
+        shot.height != height) {
+        std::fprintf(stderr, "drawshot: %s is not a %dx%d image\n", path, width, height);
         return false;
     }
     bool ok = true;
     for (const Probe& p : probes) {
         const uint8_t* px = shot.pixel(p.x, p.y);
-        const bool near =
-            std::abs(px[0] - p.r) <= 1 && std::abs(px[1] - p.g) <= 1 && std::abs(px[2] - p.b) <= 1;
+        const bool near = std::abs(px[0] - p.r) <= tolerance && std::abs(px[1] - p.g) <= tolerance &&
+                          std::abs(px[2] - p.b) <= tolerance;
         if (!near) {
             std::fprintf(stderr, "drawshot: %s at %d,%d is %d,%d,%d, not %d,%d,%d\n", p.what, p.x, p.y, px[0],
                          px[1], px[2], p.r, p.g, p.b);
@@ -116,25 +126,68 @@ bool checkShot(const char* path) {
     return ok;
 }
 
-int run(const char* path, bool check) {
+struct Options {
+    bool check = false;
+    std::string draw = "opengl";
+    const char* expect = nullptr;
+    const char* path = nullptr;
+};
+
+// The back ends of `list` tried in turn on the one window; the one that opened, or null.
+struct Renderers {
+    rynOpenGLDraw gl;
+    znSdlDraw sdl;
+    zniDraw* open(const std::string& list, znWindowHandle window) {
+        size_t start = 0;
+        while (start <= list.size()) {
+            const size_t comma = std::min(list.find(',', start), list.size());
+            const std::string name = list.substr(start, comma - start);
+            if (name == "opengl" && gl.open(window, width, height, 8)) return &gl;
+            if (name == "sdl" && sdl.open(window, width, height, 8)) return &sdl;
+            if (name != "opengl" && name != "sdl")
+                std::fprintf(stderr, "drawshot: no back end %s\n", name.c_str());
+            start = comma + 1;
+        }
+        return nullptr;
+    }
+    std::string describe(const zniDraw* draw) const {
+        if (draw == &gl) return "opengl";
+        return std::string("sdl:") + sdl.driverName() + (sdl.premultiplied() ? ":pm" : ":str");
+    }
+    bool read(const zniDraw* draw, uint8_t* out) {
+        return draw == &gl ? gl.readPixels(0, 0, width, height, out)
+                           : sdl.readPixels(0, 0, width, height, out);
+    }
+};
+
+int run(const Options& options) {
     znGlWindow window;
-    rynOpenGLDraw draw;
-    if (!window.create("drawshot", kWidth, kHeight) || !draw.open(window.handle(), kWidth, kHeight, 8)) {
-        std::fprintf(stderr, "drawshot: no OpenGL window\n");
+    Renderers renderers;
+    zniDraw* draw =
+        window.create("drawshot", width, height) ? renderers.open(options.draw, window.handle()) : nullptr;
+    if (!draw) {
+        std::fprintf(stderr, "drawshot: no window for %s\n", options.draw.c_str());
         return std::getenv("CI") ? 1 : 77;
     }
-    draw.setNearestFilter(true);
+    const std::string used = renderers.describe(draw);
+    if (!window.openGl()) std::printf("drawshot: the window is plain, GL did not load\n");
+    std::printf("drawshot: drawn with %s\n", used.c_str());
+    if (options.expect && used != options.expect) {
+        std::fprintf(stderr, "drawshot: drawn with %s, not %s\n", used.c_str(), options.expect);
+        return 1;
+    }
+    draw->setNearestFilter(true);
     znTextureTable table;
     znTextureSettings settings;
-    settings.width = kBaseWidth;
-    settings.height = kBaseHeight;
-    settings.magnification = kMagnification;
+    settings.width = baseWidth;
+    settings.height = baseHeight;
+    settings.magnification = magnification;
     settings.background[0] = 32;
     settings.background[1] = 32;
     settings.background[2] = 64;
     settings.slotCount = 3;
     znSurface sheet;
-    if (!makeSheet(sheet) || !table.init(settings, &draw) || !table.loadTexture(0, 16, nullptr) ||
+    if (!makeSheet(sheet) || !table.init(settings, draw) || !table.loadTexture(0, 16, nullptr) ||
         !table.loadTexture(1, 64, &sheet) || !table.loadTexture(2, 4, nullptr)) {
         std::fprintf(stderr, "drawshot: cannot set up the textures\n");
         return 1;
@@ -145,29 +198,47 @@ int run(const char* path, bool check) {
     for (int32_t layer = 0; layer < 3; ++layer) table.texture(layer)->drawQueue();
 
     znSurface shot;
-    bool ok = shot.create(kWidth, kHeight, "shot") && draw.readPixels(0, 0, kWidth, kHeight, shot.pixels);
-    draw.endFrame(true);
+    bool ok = shot.create(width, height, "shot") && renderers.read(draw, shot.pixels);
+    draw->endFrame(true);
     // The window shows no alpha: the picture is opaque, and reads back as stored.
-    for (int64_t i = 0; ok && i < static_cast<int64_t>(kWidth) * kHeight; ++i) shot.pixels[i * 4 + 3] = 255;
+    for (int64_t i = 0; ok && i < static_cast<int64_t>(width) * height; ++i) shot.pixels[i * 4 + 3] = 255;
     znStream out;
-    ok = ok && out.openWrite(path) && shot.savePng(out);
+    ok = ok && out.openWrite(options.path) && shot.savePng(out);
     out.close();
     if (!ok) {
-        std::fprintf(stderr, "drawshot: cannot write %s\n", path);
+        std::fprintf(stderr, "drawshot: cannot write %s\n", options.path);
         return 1;
     }
-    std::printf("drawshot: wrote %s\n", path);
-    return check && !checkShot(path) ? 1 : 0;
+    std::printf("drawshot: wrote %s\n", options.path);
+    const int tolerance = draw == &renderers.sdl && !renderers.sdl.premultiplied() ? 2 : 1;
+    return options.check && !checkShot(options.path, tolerance) ? 1 : 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     errorInit();
-    const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
-    if (argc != 2 && !check) {
-        std::fprintf(stderr, "usage: drawshot [--check] OUT.png\n");
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const bool last = i + 1 == argc;
+        if (std::strcmp(argv[i], "--check") == 0) {
+            options.check = true;
+        } else if (std::strcmp(argv[i], "--draw") == 0 && !last) {
+            options.draw = argv[++i];
+        } else if (std::strcmp(argv[i], "--expect") == 0 && !last) {
+            options.expect = argv[++i];
+        } else if (last && argv[i][0] != '-') {
+            options.path = argv[i];
+        } else {
+            options.path = nullptr;
+            break;
+        }
+    }
+    if (!options.path) {
+        std::fprintf(stderr,
+                     "usage: drawshot [--check] [--draw opengl|sdl|opengl,sdl|sdl,opengl] [--expect WHAT] "
+                     "OUT.png\n");
         return 2;
     }
-    return run(argv[argc - 1], check);
+    return run(options);
 }

@@ -1,0 +1,31 @@
+#include "engine/platform/sdl_render.h"
+
+#include <SDL2/SDL_error.h>
+
+const znSdlRenderFunctions& sdlRenderFunctions() {
+    static const znSdlRenderFunctions table = {
+        SDL_SetHint,
+        SDL_GetError,
+        SDL_CreateRenderer,
+        SDL_DestroyRenderer,
+        SDL_GetRendererInfo,
+        SDL_SetRenderDrawBlendMode,
+        SDL_SetRenderDrawColor,
+        SDL_RenderClear,
+        SDL_RenderFillRectF,
+        SDL_RenderSetViewport,
+        SDL_RenderSetVSync,
+        SDL_RenderFlush,
+        SDL_RenderPresent,
+        SDL_RenderReadPixels,
+        SDL_CreateTexture,
+        SDL_DestroyTexture,
+        SDL_UpdateTexture,
+        SDL_SetTextureBlendMode,
+        SDL_SetTextureScaleMode,
+        SDL_SetTextureAlphaMod,
+        SDL_RenderCopyF,
+        SDL_RenderGeometry,
+    };
+    return table;
+}
