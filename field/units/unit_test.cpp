@@ -104,9 +104,9 @@ TEST_F(UnitMessages, ActNamesOnAnNpc) {
         const char* error;
     } cases[] = {
         {"12", true, 120, ""},
-        {"26", true, 4, ""},                     // 260 kept in a byte
-        {"7x", true, 70, ""},                    // digits up to the first other character
-        {"99999999999999999999", true, 246, ""}, // n modulo 256 is 255: 2550 modulo 256
+        {"26", true, 4, ""},                        // 260 kept in a byte
+        {"7x", true, 70, ""},                       // digits up to the first other character
+        {"12345678901234567890123", true, 238, ""}, // n modulo 256 is 203: 2030 modulo 256
         {"frez", true, unitActFrozen, ""},
         {"gen-hide", true, unitActHidden, ""},
         {"hide", false, 0, "unsw[guard]"},
