@@ -73,6 +73,20 @@ bool boxesOverlap(float ax, float ay, float aw, float ah, float bx, float by, fl
     return std::fabs(ax - bx) < aw + bw && std::fabs(ay - by) < ah + bh;
 }
 
+// The edge pass along one axis: a row (or column) of walls at the block's near edge e puts a unit
+// that came from before it in front of it (side `front`), else behind it; at the far edge the
+// same from the other side. v is the working coordinate, h the map box's half extent.
+uint32_t edgeFromNear(float& v, float prev, float e, float cell, float h, uint32_t front, uint32_t behind) {
+    if (!(v < e + cell + h)) return 0;
+    if (prev < e - cell / 2) return v = e - h, front;
+    return v = e + cell + h, behind;
+}
+uint32_t edgeFromFar(float& v, float prev, float e, float cell, float h, uint32_t behind, uint32_t front) {
+    if (!(v > e - h)) return 0;
+    if (prev > e + cell / 2) return v = e + cell + h, behind;
+    return v = e - h, front;
+}
+
 vqUnitOutside* outsideOf(vqFieldContext* context) {
     return context ? context->outside : nullptr;
 }
@@ -204,42 +218,10 @@ void unitCollideMap(vqFieldUnitHandle* handle, vqFieldContext* context) {
             left += cellBlocksUnit(map.attributeAt(c0, r, u->cellMask), u->cellMask);
             right += cellBlocksUnit(map.attributeAt(c1, r, u->cellMask), u->cellMask);
         }
-        if (top >= 2) {
-            const float t = float(r0) * ch;
-            if (y < t + ch + hh) {
-                if (u->prevY < t - ch / 2)
-                    y = t - hh, sides |= contactGround;
-                else
-                    y = t + ch + hh, sides |= contactTop;
-            }
-        }
-        if (left >= 2) {
-            const float l = float(c0) * cw;
-            if (x < l + cw + hw) {
-                if (u->prevX < l - cw / 2)
-                    x = l - hw, sides |= contactRight;
-                else
-                    x = l + cw + hw, sides |= contactLeft;
-            }
-        }
-        if (bottom >= 2) {
-            const float b = float(r1) * ch;
-            if (y > b - hh) {
-                if (u->prevY > b + ch / 2)
-                    y = b + ch + hh, sides |= contactTop;
-                else
-                    y = b - hh, sides |= contactGround;
-            }
-        }
-        if (right >= 2) {
-            const float r = float(c1) * cw;
-            if (x > r - hw) {
-                if (u->prevX > r + cw / 2)
-                    x = r + cw + hw, sides |= contactLeft;
-                else
-                    x = r - hw, sides |= contactRight;
-            }
-        }
+        if (top >= 2) sides |= edgeFromNear(y, u->prevY, float(r0) * ch, ch, hh, contactGround, contactTop);
+        if (left >= 2) sides |= edgeFromNear(x, u->prevX, float(c0) * cw, cw, hw, contactRight, contactLeft);
+        if (bottom >= 2) sides |= edgeFromFar(y, u->prevY, float(r1) * ch, ch, hh, contactTop, contactGround);
+        if (right >= 2) sides |= edgeFromFar(x, u->prevX, float(c1) * cw, cw, hw, contactLeft, contactRight);
     }
     for (int32_t r = r0; r <= r1; ++r)
         for (int32_t c = c0; c <= c1; ++c) sides |= unitCollideCell(handle, c, r, x, y, context);

@@ -185,27 +185,13 @@ int32_t startRow(const vqFieldUnit* unit, vqFieldContext* context, const vqUnitM
 
 } // namespace
 
-bool unitSnapToFloor(vqFieldUnit* unit, vqFieldContext* context) {
+namespace {
+
+// The first row from the unit's own down with a hit in any of `columns` columns from `first`.
+bool snapDown(vqFieldUnit* unit, vqFieldContext* context, int32_t first, int32_t columns) {
     const vqUnitMap* map = mapOf(context);
     if (!map) return false;
     const bool oneWay = (unit->unitFlags & unitFlagOneWayFloor) != 0;
-    const int32_t column = unitCellIndex(unit->x, context->cellW);
-    for (int32_t row = startRow(unit, context, *map); row < map->usedRows(); ++row) {
-        if (map->hitClass(column, row, unit->cellMask, oneWay)) {
-            unit->y = float(row) * context->cellH - unit->mapHalfH;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool unitSnapToFloorWide(vqFieldUnit* unit, vqFieldContext* context) {
-    const vqUnitMap* map = mapOf(context);
-    if (!map || !(context->cellW > 0)) return false;
-    const bool oneWay = (unit->unitFlags & unitFlagOneWayFloor) != 0;
-    const int32_t first = unitCellIndex(double(unit->x) - unit->mapHalfW, context->cellW);
-    int32_t columns = static_cast<int32_t>(2 * unit->mapHalfW / context->cellW);
-    if (columns < 1) columns = 1;
     for (int32_t row = startRow(unit, context, *map); row < map->usedRows(); ++row) {
         for (int32_t c = first; c < first + columns; ++c) {
             if (map->hitClass(c, row, unit->cellMask, oneWay)) {
@@ -215,6 +201,19 @@ bool unitSnapToFloorWide(vqFieldUnit* unit, vqFieldContext* context) {
         }
     }
     return false;
+}
+
+} // namespace
+
+bool unitSnapToFloor(vqFieldUnit* unit, vqFieldContext* context) {
+    return context && snapDown(unit, context, unitCellIndex(unit->x, context->cellW), 1);
+}
+
+bool unitSnapToFloorWide(vqFieldUnit* unit, vqFieldContext* context) {
+    if (!context || !(context->cellW > 0)) return false;
+    const int32_t columns = static_cast<int32_t>(2 * unit->mapHalfW / context->cellW);
+    return snapDown(unit, context, unitCellIndex(double(unit->x) - unit->mapHalfW, context->cellW),
+                    columns < 1 ? 1 : columns);
 }
 
 bool unitSnapToCeiling(vqFieldUnit* unit, vqFieldContext* context) {

@@ -108,3 +108,12 @@ void vqUnitSandbox::update(const vqInput* input) {
     unitPassSprites(pools);
     ++updates;
 }
+
+vqFieldUnitHandle* vqUnitSandbox::handleOf(const vqFieldUnit* unit) {
+    if (unit == &playerUnit) return &player;
+    if (unit == &armUnit) return &arm;
+    if (unit == &aerUnit) return &aer;
+    for (vqFieldUnitList* list : {&npc, &blt, &ptc, &ntf, &storedNpc})
+        if (list->owns(unit)) return &list->handles[unit - list->units];
+    return nullptr;
+}

@@ -38,6 +38,8 @@ public:
     // pending event, the npc and bullet steps and collisions, particles and notifications, the
     // player, part rects, high-water marks and sprites.
     void update(const vqInput* input = nullptr);
+    // The handle of a unit of the sandbox (a list slot, the player or a companion), or null.
+    vqFieldUnitHandle* handleOf(const vqFieldUnit* unit);
 
     vqFieldContext context{};
     vqTextGridMap map;
