@@ -86,8 +86,8 @@ void BM_UnitPasses(benchmark::State& state) {
     };
     vqFieldUnit* walkers[110];
     for (int i = 0; i < 110; ++i) {
-        walkers[i] = npc(walker, 24.0f + (i % 55) * 18, 40.0f + (i / 55) * 120, unitFlagActive | unitFlagOneWayFloor,
-                         4, 6);
+        walkers[i] = npc(walker, 24.0f + (i % 55) * 18, 40.0f + (i / 55) * 120,
+                         unitFlagActive | unitFlagOneWayFloor, 4, 6);
         walkers[i]->vx = i % 2 ? 0.5f : -0.5f;
     }
     for (int i = 0; i < 30; ++i)

@@ -34,10 +34,10 @@ private:
 };
 
 // Attributes with a meaning, so that most cells do something.
-const uint16_t palette[] = {0,   0,   0,   1,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,
-                            13,  14,  15,  256, 262, 268, 269, 270, 271, 512, 513, 514, 515, 516, 520, 521,
-                            522, 523, 524, 525, 768, 770, 771, 772, 775, 776, 777, 778, 780, 781, 782, 783,
-                            1024, 1025};
+const uint16_t palette[] = {0,   0,   0,   1,   1,   2,   3,   4,   5,   6,    7,   8,   9,
+                            10,  11,  12,  13,  14,  15,  256, 262, 268, 269,  270, 271, 512,
+                            513, 514, 515, 516, 520, 521, 522, 523, 524, 525,  768, 770, 771,
+                            772, 775, 776, 777, 778, 780, 781, 782, 783, 1024, 1025};
 
 const char* const actNames[] = {"nrml", "hide", "stop", "gate", "gen-hide", "frez", "12", "dStop", "", "260"};
 
@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     box.outside.roomBits = in.word();
     for (int i = 0; i < 8; ++i) box.outside.flags[32 + in.byte() % 64] = true;
     for (int i = 0; i < 6; ++i) box.outside.bagAnswers.push_back({in.byte() & 1, in.byte() & 1});
-    box.view.rect = {static_cast<float>(in.signedWord() % 512), static_cast<float>(in.signedWord() % 512), 320, 240};
+    box.view.rect = {static_cast<float>(in.signedWord() % 512), static_cast<float>(in.signedWord() % 512),
+                     320, 240};
     box.view.speedX = static_cast<float>(static_cast<int8_t>(in.byte())) / 16;
     box.context.viewMode = in.byte() % 3;
     if (in.byte() & 1) {
@@ -92,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const uint8_t b = in.byte();
-            box.map.set(c, r, b & 0x80 ? static_cast<uint16_t>(b << 8 | in.byte()) : palette[b % std::size(palette)]);
+            box.map.set(
+                c, r, b & 0x80 ? static_cast<uint16_t>(b << 8 | in.byte()) : palette[b % std::size(palette)]);
         }
 
     box.resetPlayer(in.byte() & 1 ? sandboxPlayerStub : nullptr);
@@ -142,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         u->dropBag = in.byte() % 6;
         if (how & 2) {
             // Tie it to an earlier unit of its list, closing cycles now and then.
-            vqFieldUnitList* list = u->kind == unitKindNpc ? &box.npc : (u->kind == unitKindBlt ? &box.blt : nullptr);
+            vqFieldUnitList* list =
+                u->kind == unitKindNpc ? &box.npc : (u->kind == unitKindBlt ? &box.blt : nullptr);
             if (list) u->parent = &list->units[in.byte() % list->capacity];
         }
     }
