@@ -1,0 +1,62 @@
+#include "field/units/behaviours.h"
+#include "field/units/collision.h"
+#include "field/units/field_context.h"
+#include "field/units/outside.h"
+#include "field/units/toolkit.h"
+#include "field/units/unit_list.h"
+
+#include <cstdlib>
+
+namespace {
+
+int32_t runtimeRand(vqFieldContext* context) {
+    return context && context->outside ? context->outside->runtimeRand() : 0;
+}
+
+} // namespace
+
+// The generic animated unit: the row's life is its frame count, the row's value its frame wait.
+bool unitBehaviourDefault(vqFieldUnit* unit, int message, void*, vqFieldContext* context) {
+    const int32_t n = unit->life, w = unit->value;
+    vqFieldUnitPart* part = unit->parts && unit->partCapacity ? &unit->parts[0] : nullptr;
+    if (message == unitMsgInit) {
+        unit->cellMask &= ~0x02;
+        // Equal units do not animate in step: their start frames come from the picture-only source.
+        if (part && n != 0) part->frame = static_cast<uint8_t>(runtimeRand(context) % std::abs(n));
+        if (part && w != 0) part->frameWait = static_cast<uint8_t>(runtimeRand(context) % std::abs(w));
+        return true;
+    }
+    if (message != unitMsgStep) return false;
+    if (vqFieldUnit* parent = unit->parent) {
+        unit->contactDamage = parent->contactDamage;
+        unit->unitFlags = parent->unitFlags;
+        if (!unitAlive(parent)) {
+            unitRemove(unit, context);
+            return true;
+        }
+        unit->x = parent->x + unit->homeX;
+        unit->y = parent->y + unit->homeY;
+        unit->direction = parent->direction;
+        unit->vx = parent->vx;
+        unit->vy = parent->vy;
+        unit->cellMask = parent->cellMask;
+    }
+    const int32_t f = unit->flagId != 0 && unitTestFlag(unit, context) ? 1 : 0;
+    if (part) {
+        if (n != 0) {
+            if (w >= 0 && ++part->frameWait > w) {
+                ++part->frame;
+                part->frameWait = 0;
+            }
+            if (part->frame >= n) part->frame = 0;
+            part->column = 0;
+            part->row = static_cast<uint8_t>(part->frame + f);
+        } else {
+            part->frame = part->frameWait = part->cycle = 0;
+            part->column = 0;
+            part->row = static_cast<uint8_t>(f);
+        }
+    }
+    unitTouchesPlayer(unit, context);
+    return true;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The generator tables: constant rows (behaviour, sprite, boxes, damage class, lock byte, life,
+// value, name) registered by table at game init in one registry, looked up by unit kind and type
+// id, or npc rows by name. Every spawn and re-type copies its row into the unit.
+
+#include <cstdint>
+
+#include "field/units/unit.h"
+
+struct vqFieldContext;
+struct vqSpawnRequest;
+
+struct vqUnitTypeRow {
+    vqUnitBehaviour behaviour; // none: a unit of this type never handles messages
+    uint8_t sheet;
+    uint16_t frameX, frameY, frameW, frameH; // unscaled sheet pixels
+    uint8_t damageClass;
+    uint8_t lock;                                   // lockThreshold = lock + 3
+    uint8_t boxHalfW, boxHalfH, mapHalfW, mapHalfH; // unscaled pixels
+    int16_t life;                                   // the player's row: the sprite's vertical offset
+    int16_t value;
+    const char* name;
+};
+
+struct vqUnitTypeTable {
+    int32_t kind;
+    const vqUnitTypeRow* rows;
+    int32_t count;
+    int32_t firstId; // serves firstId .. firstId + count - 1
+};
+
+// What a spawn did: made the unit, dropped a request for an id that names nothing (logged), or
+// failed (recorded).
+enum class vqSpawnResult { made, dropped, failed };
+
+class vqUnitTypeRegistry {
+public:
+    static constexpr int32_t capacity = 16;
+
+    // Refuses count != end - first ("%s(%d/%d)") and a full registry ("futblov").
+    bool addTable(const char* name, int32_t kind, const vqUnitTypeRow* rows, int32_t count, int32_t firstId,
+                  int32_t endId);
+    // First entry of that kind holding the id; none: "fuid:%d-%d".
+    bool findRow(const vqUnitTypeRow*& out, int32_t kind, int32_t typeId) const;
+    // Within the entries of one kind; none: false without a message.
+    bool findTypeIdByName(int32_t& out, int32_t kind, const char* name) const;
+    void clear() { count = 0; }
+
+    // Fills a slot from a request and its type row, sends unitMsgInit; the caller gives the serial.
+    vqSpawnResult spawnFromRequest(vqFieldContext* context, vqFieldUnit* slot,
+                                   const vqSpawnRequest& request) const;
+    // Re-type in place, keeping position, name, parent, flag, param and direction.
+    bool spawnByType(vqFieldContext* context, vqFieldUnit* unit, int32_t typeId) const;
+
+    vqUnitTypeTable entries[capacity] = {};
+    int32_t count = 0;
+};
+
+// The game's registry, made by createUnitTypeRegistry; null before.
+extern vqUnitTypeRegistry* gUnitTypeRegistry;
+
+// Game init: the registry, the empty act table, the five generator tables and, only for
+// edition 5, the edition tables; false when a registration fails or the edition is not 5.
+bool createUnitTypeRegistry(int32_t edition);
+// Game teardown: the registry and the act table.
+void releaseUnitTypeRegistry();
+bool registerUnitTypeTables(vqUnitTypeRegistry& registry);
+bool registerEditionUnitTypeTables(vqUnitTypeRegistry& registry);
+
+// Searches the rows of every npc entry in registration order (case-sensitive); none: "fuid:%s".
+bool findNpcTypeRowByName(const vqUnitTypeRow*& out, const char* name);
+
+// Copies a row into a unit: behaviour, sheet, boxes and first frame times the stretch
+// (truncated), life, value, damage class, lock threshold, opacity 1.
+void applyUnitTypeRow(vqFieldUnit* unit, const vqUnitTypeRow& row, float stretch);
+
+// Requests for these ids are made by behaviours of this build though no table holds them; they
+// name nothing and are dropped with a log line.
+bool unitTypeIdNamesNothing(int32_t kind, int32_t typeId);
+
+// The constant tables, in registration order.
+struct vqUnitTypeTableDef {
+    const char* name;
+    int32_t kind;
+    const vqUnitTypeRow* rows;
+    int32_t count;
+    int32_t firstId;
+    int32_t endId;
+};
+extern const vqUnitTypeTableDef unitGeneratorTables[5];
+extern const vqUnitTypeTableDef unitEditionTables[8];
+extern const vqActRow unitEditionActRows[4];

@@ -1,0 +1,267 @@
+#pragma once
+// The one record of every unit of room play, and the message protocol between units: a behaviour
+// is a plain function that receives numbered messages and answers whether it handled them; what it
+// leaves falls to unitDefaultMessage. Positions, velocities and offsets are float room pixels with
+// y growing downward. Units are never allocated during play: they live in the pools of
+// unit_list.h.
+
+#include <cstdint>
+
+struct vqFieldContext;
+struct vqFieldUnit;
+class vqInput;
+
+// kind
+enum vqUnitKind : uint8_t {
+    unitKindNone = 0,
+    unitKindMpc = 1, // the player
+    unitKindNpc = 2,
+    unitKindArm = 3, // first companion
+    unitKindAer = 4, // second companion
+    unitKindBlt = 5, // bullet
+    unitKindPtc = 6, // particle
+    unitKindNtf = 7, // notification
+    unitKindDrm = 8, // drama-stage unit
+};
+
+// True = handled. Small integers travel in the pointer-sized argument.
+using vqUnitBehaviour = bool (*)(vqFieldUnit* unit, int message, void* argument, vqFieldContext* context);
+
+enum vqUnitMessage : int {
+    unitMsgInit = 0,
+    unitMsgPushOut = 1,       // vqPushOut*
+    unitMsgTouch = 2,         // the touching unit
+    unitMsgStep = 3,          // const vqInput* (may be null)
+    unitMsgPlace = 4,         // vqUnitPlacement*
+    unitMsgCompanionHeld = 6, // input
+    unitMsgPushApart = 7,     // the other unit
+    unitMsgAct = 8,           // const char* act name
+    unitMsgHurt = 9,          // amount
+    unitMsgHit = 10,
+    unitMsgRemoved = 11, // the unit itself
+    unitMsgHeldStep = 12,
+    unitMsgRevive = 13,
+    unitMsgPlaced = 14,
+    unitMsgDownAct = 15,
+    unitMsgHeal = 16,   // amount
+    unitMsgPickup = 17, // value
+    unitMsgEndInteraction = 18,
+    unitMsgMenuQuery = 19,
+    unitMsgDropQuery = 20,
+    unitMsgEquip = 21,
+    unitMsgArmReset = 22,
+};
+
+// unitFlags
+constexpr uint16_t unitFlagActive = 0x0001;      // takes part in unit collision and damage
+constexpr uint16_t unitFlagRound = 0x0010;       // the ellipse inside its box
+constexpr uint16_t unitFlagSolid = 0x0020;       // pushes touched units out; map boxes in unit collision
+constexpr uint16_t unitFlagOneWayFloor = 0x0040; // stands on one-way floor cells
+constexpr uint16_t unitFlagNoEdgePass = 0x0080;
+constexpr uint16_t unitFlagSolidBlock = 0x0100; // pushes out, crushes, carries
+constexpr uint16_t unitFlagArmoured = 0x0200;
+constexpr uint16_t unitFlagShielded = 0x0400; // on its facing side
+constexpr uint16_t unitFlagOneWayTop = 0x0800;
+constexpr uint16_t unitFlagPushApart = 0x1000;
+constexpr uint16_t unitFlagContainer = 0x2000;
+constexpr uint16_t unitFlagTouchOnGround = 0x4000;
+
+// stateFlags
+constexpr uint16_t unitStateActClear = 0x0001;
+constexpr uint16_t unitStateHalfSpeedHurt = 0x0100;
+constexpr uint16_t unitStateOneSided = 0x0200;
+constexpr uint16_t unitStateStompable = 0x0400; // on the player: standing on a blocking platform
+constexpr uint16_t unitStateNoContact = 0x0800; // on a solid: its top hurts
+constexpr uint16_t unitStateBehaviour = 0x1000;
+constexpr uint16_t unitStateCarried = 0x2000; // on a platform: carried the player this step
+constexpr uint16_t unitStatePlaced = 0x8000;
+
+// kindFlags
+constexpr uint8_t unitKindFlagParentSerial = 0x01;
+constexpr uint8_t unitKindFlagEnemy = 0x02;
+constexpr uint8_t unitKindFlagCanStomp = 0x04;
+constexpr uint8_t unitKindFlagPart = 0x08;
+constexpr uint8_t unitKindFlagGate = 0x10;
+constexpr uint8_t unitKindFlagMovingOffset = 0x80;
+
+// drawFlags
+constexpr uint8_t unitDrawHidden = 0x01;
+constexpr uint8_t unitDrawNoBlink = 0x02;
+constexpr uint8_t unitDrawNoFacing = 0x04;
+constexpr uint8_t unitDrawDimmed = 0x08;
+
+// lifeState
+constexpr uint8_t unitLifeAlive = 0x01;
+constexpr uint8_t unitLifeContactOff = 0x02;
+constexpr uint8_t unitLifeDied = 0x04;
+constexpr uint8_t unitLifeDeathDone = 0x08;
+
+// interaction
+constexpr uint8_t unitInteractStarted = 0x01;
+constexpr uint8_t unitInteractAttention = 0x02;
+constexpr uint8_t unitInteractTouchEvent = 0x10; // on the player: the interact button was pressed
+constexpr uint8_t unitInteractTalk = 0x20;
+constexpr uint8_t unitInteractDeathEvent = 0x40;
+
+// contact and prevContact
+constexpr uint32_t contactTop = 0x1;    // pushed down: something above
+constexpr uint32_t contactLeft = 0x2;   // pushed right: blocked on the left
+constexpr uint32_t contactRight = 0x4;  // pushed left: blocked on the right
+constexpr uint32_t contactGround = 0x8; // pushed up: standing
+constexpr uint32_t contactWater = 0x10;
+constexpr uint32_t contactSpike = 0x20; // on an npc: touched by a bullet this step
+constexpr uint32_t contactThinFloor = 0x40;
+constexpr uint32_t contactThinCeiling = 0x80;
+constexpr uint32_t contactMarker512 = 0x100000;
+constexpr uint32_t contactRail268 = 0x200000;  // 268 or 513
+constexpr uint32_t contactRail269 = 0x400000;  // 269 or 514
+constexpr uint32_t contactRail270 = 0x800000;  // 270 or 515
+constexpr uint32_t contactRail271 = 0x1000000; // 271 or 516
+constexpr uint32_t contactHazard = 0x2000000;
+constexpr uint32_t contactCell776 = 0x4000000;
+
+// touchedSides
+constexpr uint8_t touchedTop = 0x01;
+constexpr uint8_t touchedLeft = 0x02;
+constexpr uint8_t touchedRight = 0x04;
+constexpr uint8_t touchedBottom = 0x08;
+constexpr uint8_t touchedFromAbove = 0x10;
+
+// Reserved acts.
+constexpr uint8_t unitActStop = 190;
+constexpr uint8_t unitActHidden = 191;
+constexpr uint8_t unitActFrozen = 192;
+constexpr uint8_t unitActDying = 200;
+constexpr uint8_t unitActDying2 = 201;
+
+constexpr int unitNameSize = 32;
+
+// One sprite piece of a unit.
+struct vqFieldUnitPart {
+    float srcLeft, srcTop, srcRight, srcBottom; // recomputed every frame
+    float worldX, worldY;                       // recomputed every frame
+    float offsetX, offsetY;                     // from the unit's centre; x mirrored by facing
+    uint8_t frame, frameWait, cycle, column, row;
+    int16_t sheetX, sheetY, frameW, frameH; // sheet pixels scaled by the stretch
+    int16_t keptFrameH;
+};
+
+// Integer record of the player's life when the field keeps it in named integers (outside.h).
+struct vqUnitInteger;
+
+struct vqFieldUnit {
+    vqUnitBehaviour behaviour;
+    int16_t serial;
+    int16_t typeId;
+    uint8_t placeFlags;
+    uint8_t cellMask; // 1 player, 2 npc, 4 bullet; 0 = no map collision
+    uint8_t drawFlags;
+    uint8_t hitMask;
+    uint32_t contact;
+    uint32_t prevContact;
+    uint16_t unitFlags;
+    uint16_t stateFlags;
+    uint8_t kindFlags;
+    uint8_t touchedSides;
+    uint8_t interaction;
+    uint8_t lifeState;
+    uint8_t playerState[2];
+    uint8_t sheet; // image-area index
+    float x, y;
+    float drawOffsetY;
+    float vx, vy;
+    float homeX, homeY;
+    float scratchF;
+    float auxSpeed;
+    float prevX, prevY;
+    float hitPush;
+    float opacity;
+    int16_t boxHalfW, boxHalfH;
+    uint8_t mapHalfW, mapHalfH;
+    int8_t damageClass;
+    uint8_t kind;
+    int32_t direction;
+    uint8_t lockThreshold;
+    uint8_t act;
+    uint8_t actStep;
+    int16_t actTimer;
+    uint8_t hurtTimer;
+    uint8_t stompTimer;
+    int8_t contactDamage;
+    int16_t flagId;
+    int16_t life, maxLife;
+    vqUnitInteger* lifeInteger;
+    vqUnitInteger* maxLifeInteger;
+    uint8_t param;
+    uint8_t scratchByte;
+    uint8_t counter;
+    uint8_t sparkleWait;
+    uint8_t pose;
+    uint8_t childCount;
+    int16_t scratchWord;
+    int16_t stateWord;
+    int16_t cellUnder;
+    int32_t dropBag;
+    uint8_t partsInUse;
+    uint8_t partCapacity;
+    vqFieldUnitPart* parts; // owned by the slot's handle
+    vqFieldUnit* parent;
+    vqFieldUnit* target;
+    int32_t interactKind;
+    int16_t value, value2;
+    char name[unitNameSize];
+};
+
+// unitMsgPushOut
+struct vqPushOut {
+    float x, y;
+    vqFieldUnit* other;
+    uint32_t sides;
+};
+
+// unitMsgPlace; direction 4 keeps the facing.
+struct vqUnitPlacement {
+    float x, y;
+    int32_t direction;
+    uint32_t contact;
+};
+
+// The player's acts by name.
+struct vqActRow {
+    const char* name;
+    int32_t act;
+    int32_t flags;  // 0x01 hidden, 0x02 one-way floors, 0x04 no map collision, 0x08 dead, 0x10 step at once
+    uint32_t value; // float bits of the first part's offset x
+};
+struct vqActTable {
+    const vqActRow* rows = nullptr;
+    int32_t count = 0;
+};
+// Installed by the edition tables (type_registry.h).
+extern vqActTable gActTable;
+
+inline bool unitAlive(const vqFieldUnit* u) {
+    return u && (u->lifeState & unitLifeAlive);
+}
+inline void* unitArg(intptr_t n) {
+    return reinterpret_cast<void*>(n);
+}
+inline intptr_t unitArgInt(const void* p) {
+    return reinterpret_cast<intptr_t>(p);
+}
+
+// Copies at most 31 bytes and a NUL; null gives an empty name.
+void copyUnitName(char (&out)[unitNameSize], const char* name);
+
+// False for none, a behaviour-less or a dead unit; otherwise the behaviour, then the default.
+bool sendUnitMessage(vqFieldUnit* unit, int message, void* argument, vqFieldContext* context);
+bool unitDefaultMessage(vqFieldUnit* unit, int message, void* argument, vqFieldContext* context);
+
+// The player's act change through gActTable; true always.
+bool unitSetActByName(vqFieldUnit* unit, vqFieldContext* context, const char* name);
+// A name starting with a digit: n gives act n x 10, read modulo 256.
+bool parseActNumber(const char* name, uint8_t& act);
+bool unitSetActIfNamed(vqFieldUnit* unit, const char* name, const char* candidate, uint8_t act);
+
+bool playerUnitInit(vqFieldUnit* unit, vqFieldContext* context);
+void applyUnitPlacement(vqFieldUnit* unit, const vqUnitPlacement& placement, vqFieldContext* context);
