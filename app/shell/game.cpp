@@ -1,8 +1,8 @@
 #include "app/shell/game.h"
 
-#include "app/shell/game_rand.h"
+#include "app/ui/game_rand.h"
 #include "app/shell/main_window.h"
-#include "app/shell/screen_metrics.h"
+#include "app/ui/screen_metrics.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"

@@ -4,7 +4,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
-#include "app/shell/screen_metrics.h"
+#include "app/ui/screen_metrics.h"
 #include "app/shell/services.h"
 #include "app/ui/config_values.h"
 #include "engine/data/catalog.h"
@@ -23,8 +23,6 @@
 #include <cstring>
 #include <string>
 
-vqScreenMetrics* gScreenMetrics = nullptr;
-int32_t gameEdition = 0;
 znFolder* gSaveFolder = nullptr;
 znCatalog* gCatalog = nullptr;
 

@@ -50,6 +50,12 @@ bool iniGetYes(const char* key, const znTextTable& table, bool& out) {
 bool iniGetInt(const znTextTable& table, const char* key, int32_t& out) {
     const char* text = nullptr;
     if (!table.getCell(text, 1, key)) return false;
+    out = parseIntText(text);
+    return true;
+}
+
+int32_t parseIntText(const char* text) {
+    if (!text) return 0;
     const char* p = text;
     while (isBlank(*p) || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
     bool negative = false;
@@ -63,8 +69,7 @@ bool iniGetInt(const znTextTable& table, const char* key, int32_t& out) {
     if (negative) value = -value;
     if (value > INT32_MAX) value = INT32_MAX;
     if (value < INT32_MIN) value = INT32_MIN;
-    out = static_cast<int32_t>(value);
-    return true;
+    return static_cast<int32_t>(value);
 }
 
 bool parseFloatToken(float& out, const char* text, char delimiter, int32_t& outIndex) {
@@ -183,4 +188,13 @@ void deleteTextTable(znTextTable*& table) {
     table->release();
     delete table;
     table = nullptr;
+}
+
+const char* iniGetOptional(const znTextTable& table, const char* key) {
+    if (!key) return nullptr;
+    for (int32_t r = 0; r < table.rowCount; ++r) {
+        const znTextTableRow& row = table.rows[r];
+        if (row.cellCount >= 2 && row.cells[0] && std::strcmp(row.cells[0], key) == 0) return row.cells[1];
+    }
+    return nullptr;
 }

@@ -19,6 +19,8 @@ struct vqAnchor {
 bool iniGetYes(const char* key, const znTextTable& table, bool& out);
 // Decimal integer with leading blanks and a sign; 0 without digits. False when the key is missing.
 bool iniGetInt(const znTextTable& table, const char* key, int32_t& out);
+// The same rule on a text: 0 without digits, saturated at the int32 limits.
+int32_t parseIntText(const char* text);
 
 // One number token from `text` up to `delimiter`; `outIndex` is the delimiter's index. False when
 // the text ends, or six characters were kept, before the delimiter.
@@ -40,3 +42,6 @@ void resolveAnchor(const vqAnchor& anchor, float itemWidth, float& outX, float& 
 
 // Clears a table read from a section and frees it.
 void deleteTextTable(znTextTable*& table);
+
+// The value of an optional key, or null when the row or its value is missing; records nothing.
+const char* iniGetOptional(const znTextTable& table, const char* key);
