@@ -2,8 +2,9 @@
 
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
-#include "app/ui/screen_metrics.h"
 #include "app/shell/services.h"
+#include "app/ui/screen_metrics.h"
+#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/log.h"
@@ -311,7 +312,7 @@ bool vqMainWindow::runFrame(bool& quit) {
             break;
         }
         if (errorRecorded()) game->drawError();
-        if (game->debugShowInfo) game->drawInfoOverlay(timer->currentRate);
+        if (gDebugFlags.showInfo) game->drawInfoOverlay(timer->currentRate);
         if (game->testFps) game->drawFps(game->updatesLastSecond);
         ++game->drawsThisSecond;
         game->present(timer->instflip);

@@ -14,6 +14,7 @@ vqScreenFade* gScreenFade = nullptr;
 vqSceneManager* gScenes = nullptr;
 vqInput* gInput = nullptr;
 vqDebugFlags gDebugFlags;
+vqListSettings gListSettings;
 
 vqScreenMetrics* gScreenMetrics = nullptr;
 int32_t gameEdition = 0;

@@ -44,6 +44,14 @@ struct vqDebugFlags {
 };
 extern vqDebugFlags gDebugFlags;
 
+// Settings of section "game" that the selection lists read.
+struct vqListSettings {
+    int32_t preDelay = 0;          // sel_pre_delay
+    int32_t blurCount = 0;         // blur_num
+    int32_t blurAnimationWait = 0; // blur_ani_wt
+};
+extern vqListSettings gListSettings;
+
 // The calls of the interface into higher modules.
 struct vqUiHooks {
     // Marks a sound-effect slot to play once; the bank starts it at the end of the update.
