@@ -100,26 +100,28 @@ TEST_F(Datapack, PacksTheTreeAndListsItBack) {
                    "  *        words                    txt               6\n");
 }
 
-// The package the build makes from data/ lists exactly the files of the tree, each with its
-// language, name, extension and size.
+// The package the build makes from data/ and the generated tree lists exactly the files of the tree, each
+// with its language, name, extension and size.
 TEST_F(Datapack, BuiltDemoPackageListsTheTree) {
     std::multiset<std::string> expected;
-    const fs::path data = fs::path(testSourceDir()) / "data";
-    for (const auto& groupFolder : fs::directory_iterator(data)) {
-        if (!groupFolder.is_directory()) continue;
-        expected.insert("group " + groupFolder.path().filename().string());
-        for (const auto& f : fs::directory_iterator(groupFolder.path())) {
-            const std::string stem = f.path().stem().string();
-            const size_t at = stem.rfind('@');
-            const std::string language = at == std::string::npos ? "*" : stem.substr(at + 1);
-            const std::string dotted = f.path().extension().string();
-            char line[512];
-            std::snprintf(line, sizeof line, "%s %s %s %d", language.c_str(), stem.substr(0, at).c_str(),
-                          dotted.empty() ? "-" : dotted.substr(1).c_str(),
-                          static_cast<int>(fs::file_size(f.path())));
-            expected.insert(line);
+    std::set<std::string> groups;
+    for (const fs::path& data : {fs::path(testSourceDir()) / "data", fs::path(ZN_GENDATA_DIR)})
+        for (const auto& groupFolder : fs::directory_iterator(data)) {
+            if (!groupFolder.is_directory()) continue;
+            if (groups.insert(groupFolder.path().filename().string()).second)
+                expected.insert("group " + groupFolder.path().filename().string());
+            for (const auto& f : fs::directory_iterator(groupFolder.path())) {
+                const std::string stem = f.path().stem().string();
+                const size_t at = stem.rfind('@');
+                const std::string language = at == std::string::npos ? "*" : stem.substr(at + 1);
+                const std::string dotted = f.path().extension().string();
+                char line[512];
+                std::snprintf(line, sizeof line, "%s %s %s %d", language.c_str(), stem.substr(0, at).c_str(),
+                              dotted.empty() ? "-" : dotted.substr(1).c_str(),
+                              static_cast<int>(fs::file_size(f.path())));
+                expected.insert(line);
+            }
         }
-    }
     ASSERT_FALSE(expected.empty());
 
     std::string out, error;
@@ -223,6 +225,38 @@ TEST_F(Datapack, RefusalsOfTheModel) {
     znCatalog catalog;
     ASSERT_TRUE(catalog.importStream(s));
     EXPECT_TRUE(catalog.exists("text", long255.c_str(), long255.c_str()));
+}
+
+// Generated files go beside the tree: a group of both trees becomes one, a group of the second
+// only is added, and an entry in both is refused naming the two files.
+TEST_F(Datapack, PacksGeneratedTreesBesideTheFirst) {
+    demoTree();
+    host.writeFile("gen/img/font0.png", "png bytes");
+    host.writeFile("gen/img/font0.fntbl", " AB");
+    host.writeFile("gen/music/tune.zmmop", "tune");
+    fs::create_directories(host.path("out"));
+    const std::string t = tree(), g = host.path("gen"), o = output();
+    const char* argv[] = {"datapack", t.c_str(), g.c_str(), o.c_str()};
+    std::string out, err;
+    ASSERT_EQ(dpMain(4, argv, out, err), 0) << err;
+    EXPECT_NE(out.find("4 groups, 9 entries"), std::string::npos) << out;
+    out.clear();
+    ASSERT_EQ(list(out, err), 0) << err;
+    EXPECT_NE(out.find("group img: 3 entries\n"
+                       "  *        Title                    png              16\n"
+                       "  *        font0                    fntbl             3\n"
+                       "  *        font0                    png               9\n"
+                       "group music: 1 entry\n"),
+              std::string::npos)
+        << out;
+
+    host.writeFile("gen/text/words.txt", "a;other\n");
+    fs::remove(output());
+    out.clear();
+    EXPECT_EQ(dpMain(4, argv, out, err), 1);
+    EXPECT_NE(err.find("gen/text/words.txt: also in "), std::string::npos) << err;
+    EXPECT_NE(err.find("tree/text/words.txt"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(output()));
 }
 
 TEST_F(Datapack, WritesNothingButItsOutput) {
