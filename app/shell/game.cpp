@@ -296,11 +296,7 @@ bool vqGame::initSplash() {
 }
 
 bool vqGame::initFillTextures() {
-    if (gDraw->slotCount <= 16 || !gDraw->createTexture(16, 16, 35)) return false;
-    const struct { int32_t slot, queue; } fills[] = {{1, 1}, {12, 8}, {17, 8}, {18, 128}};
-    for (const auto& f : fills)
-        if (gDraw->slotCount <= f.slot || !gDraw->createFillTexture(f.slot, f.queue)) return false;
-    return true;
+    return createFillTextures(*gDraw);
 }
 
 bool vqGame::initInput() {

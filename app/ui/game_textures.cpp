@@ -180,6 +180,16 @@ bool createFieldTextures(vqDraw& draw, int32_t baseWidth, int32_t baseHeight, co
     return true;
 }
 
+bool createFillTextures(vqDraw& draw) {
+    if (draw.slotCount <= 16 || !draw.createTexture(16, 16, 35)) return false;
+    const struct {
+        int32_t slot, queue;
+    } fills[] = {{1, 1}, {12, 8}, {17, 8}, {18, 128}};
+    for (const auto& f : fills)
+        if (draw.slotCount <= f.slot || !draw.createFillTexture(f.slot, f.queue)) return false;
+    return true;
+}
+
 bool loadImageByKey(vqDraw& draw, znCatalog& catalog, const char* key, const char* value, int32_t area,
                     float scale) {
     if (!value || std::strcmp(value, "-") == 0) return true;

@@ -31,6 +31,9 @@ bool createDrawTextures(vqDraw& draw, const znCatalog& catalog, vqLayerOrder& or
 bool createFieldTextures(vqDraw& draw, int32_t baseWidth, int32_t baseHeight, const znCatalog& catalog);
 // Texture 11 "notify", area 31 "dialo2", the image keys and texture 10 "attribute"; "ldtx".
 bool loadTextureImages(vqDraw& draw, znCatalog& catalog);
+// Texture 16 on area 35 ("localize"), and textures 1, 12, 17 and 18 that only take colour fills
+// (the splash background, fader A, fader B, the error panel).
+bool createFillTextures(vqDraw& draw);
 // An image key of `section` into `area`: a missing key or "-" leaves it as it is; "txa:%s=%s".
 bool loadImageByKey(vqDraw& draw, znCatalog& catalog, const char* key, const char* value, int32_t area,
                     float scale);
