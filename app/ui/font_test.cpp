@@ -18,8 +18,9 @@ std::string recorded() {
 
 // A font section with distinct advances so every class shows: byte 5, narrow 2, wide 9, digit 6,
 // cell 12 x 14, spacing 1 x 3.
-const char* const classSection = "grid_w = 12\ngrid_h = 14\nw_byte = 5\nw_ilI = 2\nw_mwMW = 9\nw_nmbr = 6\n"
-                                 "intvlx = 1\nintvly = 3\nclmn_pad = 0\nfrm_padx = 0\nstretch = 1\npng-w = 48\n";
+const char* const classSection =
+    "grid_w = 12\ngrid_h = 14\nw_byte = 5\nw_ilI = 2\nw_mwMW = 9\nw_nmbr = 6\n"
+    "intvlx = 1\nintvly = 3\nclmn_pad = 0\nfrm_padx = 0\nstretch = 1\npng-w = 48\n";
 
 uint32_t code(const char* utf8) {
     uint32_t c = 0;
@@ -36,18 +37,30 @@ TEST(Font, CharacterClasses) {
         const char* text;
         int32_t advance;
     } cases[] = {
-        {"$", 12}, {"I", 2},  {"i", 2}, {"l", 2}, {"M", 9}, {"W", 9}, {"m", 9}, {"w", 9}, {"0", 6}, {"9", 6},
-        {"a", 5},  {" ", 5},  {"~", 5}, {"\x7F", 5},
-        {"\xC3\x97", 12},        // U+00D7, the multiplication sign
-        {"\xC3\xA9", 5},         // U+00E9: below U+0410
-        {"\xD0\x80", 5},         // U+0400
-        {"\xD0\x94", 9},         // U+0414, Cyrillic
-        {"\xE1\xBA\x9E", 9},     // U+1E9E, the last of the wide range
-        {"\xE1\xBA\xA0", 12},    // U+1EA0
-        {"\xEF\xBD\xB1", 5},     // U+FF71, halfwidth katakana
-        {"\xEF\xBD\xA0", 12},    // U+FF60, just before the halfwidth forms
-        {"\xE6\xBC\xA2", 12},    // a kanji
-        {"\xE3\x81\x82", 12},    // a kana
+        {"$", 12},
+        {"I", 2},
+        {"i", 2},
+        {"l", 2},
+        {"M", 9},
+        {"W", 9},
+        {"m", 9},
+        {"w", 9},
+        {"0", 6},
+        {"9", 6},
+        {"a", 5},
+        {" ", 5},
+        {"~", 5},
+        {"\x7F", 5},
+        {"\xC3\x97", 12},     // U+00D7, the multiplication sign
+        {"\xC3\xA9", 5},      // U+00E9: below U+0410
+        {"\xD0\x80", 5},      // U+0400
+        {"\xD0\x94", 9},      // U+0414, Cyrillic
+        {"\xE1\xBA\x9E", 9},  // U+1E9E, the last of the wide range
+        {"\xE1\xBA\xA0", 12}, // U+1EA0
+        {"\xEF\xBD\xB1", 5},  // U+FF71, halfwidth katakana
+        {"\xEF\xBD\xA0", 12}, // U+FF60, just before the halfwidth forms
+        {"\xE6\xBC\xA2", 12}, // a kanji
+        {"\xE3\x81\x82", 12}, // a kana
     };
     for (const auto& c : cases) EXPECT_EQ(f.charWidth(code(c.text)), c.advance) << c.text;
     // W, i and 1: wide + narrow + digit + three spacings.
@@ -66,10 +79,10 @@ TEST(Font, CharacterTableLayouts) {
         std::vector<vqFontCell> cells;
     } cases[] = {
         {"AB CD", {{'A', 0, 0}, {'B', 1, 0}, {'C', 3, 0}, {'D', 4, 0}}},
-        {"A\r\nB", {{'A', 0, 0}, {'B', 0, 1}}},              // CR LF advances the row once
-        {"A\rB\nC", {{'A', 0, 0}, {'B', 0, 1}, {'C', 0, 2}}}, // CR and LF alone each start a row
+        {"A\r\nB", {{'A', 0, 0}, {'B', 0, 1}}},                          // CR LF advances the row once
+        {"A\rB\nC", {{'A', 0, 0}, {'B', 0, 1}, {'C', 0, 2}}},            // CR and LF alone each start a row
         {"\xEF\xBB\xBF A\xE3\x81\x82", {{'A', 1, 0}, {0xE38182, 2, 0}}}, // byte-order mark skipped
-        {std::string("AB\0CD", 5), {{'A', 0, 0}, {'B', 1, 0}}},         // NUL ends the text
+        {std::string("AB\0CD", 5), {{'A', 0, 0}, {'B', 1, 0}}},          // NUL ends the text
         {"\n\nZ", {{'Z', 0, 2}}},
     };
     for (const auto& c : cases) {
@@ -149,10 +162,10 @@ TEST(Font, DrawNumber) {
     } cases[] = {
         // Each digit: its advance 6 + spacing 1; a mark: byte 5 + 1.
         {0, false, alignLeft, 1, 107, 100},
-        {7, true, alignLeft, 1, 113, 100},               // mark, then 7 at 106
-        {7, true, alignRight, 1, 101, 88},               // width 2 x (byte + 1) = 12
+        {7, true, alignLeft, 1, 113, 100},                // mark, then 7 at 106
+        {7, true, alignRight, 1, 101, 88},                // width 2 x (byte + 1) = 12
         {1234, false, alignCentre, 4, 100 - 12 + 28, 88}, // width 4 x 6 = 24, half 12
-        {2000000000, false, alignLeft, 9, 163, 100},     // clamped to 999999999
+        {2000000000, false, alignLeft, 9, 163, 100},      // clamped to 999999999
         {-45, false, alignLeft, 2, 118, 100}, // minus, two digits: unknown codes advance by the byte width
     };
     for (const auto& c : cases) {
@@ -163,7 +176,8 @@ TEST(Font, DrawNumber) {
         ASSERT_EQ(q.size(), static_cast<size_t>(c.places + (mark ? 1 : 0))) << c.value;
         EXPECT_EQ(q[0].destination.left, c.firstLeft) << c.value;
         if (c.value == 2000000000) {
-            for (const auto& item : q) EXPECT_EQ(item.source.left, 12 * 3) << "every digit a 9 (column 11 -> 3)";
+            for (const auto& item : q)
+                EXPECT_EQ(item.source.left, 12 * 3) << "every digit a 9 (column 11 -> 3)";
         }
         if (c.value < 0) {
             // The minus (0xAD) and the digits 0xB0 + d are not in a UTF-8 table: cell (0, 0).
@@ -190,7 +204,8 @@ TEST(Font, RefusesSectionsThatWouldDivideByZero) {
         {section("intvly", "-14"), "a row step of 0"},
         {section("stretch", "0"), "no stretch"},
         {section("grid_h", "99999"), "beyond any surface"},
-        {std::string(classSection).replace(std::string(classSection).find("w_nmbr"), 6, "w_numb"), "a missing key"},
+        {std::string(classSection).replace(std::string(classSection).find("w_nmbr"), 6, "w_numb"),
+         "a missing key"},
     };
     for (const auto& c : cases) {
         znUiFixture ui({.entries = {{"system", "bad", "ini", c.section}}});
@@ -244,7 +259,8 @@ TEST(Font, DemoFontsDrawEveryLanguage) {
         ui.resetQueues();
         ui.font0.drawText(0, 0, alignLeft, 1, nullptr, text);
         for (const auto& item : ui.queue(14))
-            EXPECT_FALSE(item.source.left == 0 && item.source.top == 0) << text << ": every character has a cell";
+            EXPECT_FALSE(item.source.left == 0 && item.source.top == 0)
+                << text << ": every character has a cell";
     }
     EXPECT_EQ(ui.font0.textWidth("Ab"), 16);
     EXPECT_EQ(ui.font0.textWidth("エラー"), 48);

@@ -182,9 +182,7 @@ bool createFieldTextures(vqDraw& draw, int32_t baseWidth, int32_t baseHeight, co
 
 bool createFillTextures(vqDraw& draw) {
     if (draw.slotCount <= 16 || !draw.createTexture(16, 16, 35)) return false;
-    const struct {
-        int32_t slot, queue;
-    } fills[] = {{1, 1}, {12, 8}, {17, 8}, {18, 128}};
+    const struct { int32_t slot, queue; } fills[] = {{1, 1}, {12, 8}, {17, 8}, {18, 128}};
     for (const auto& f : fills)
         if (draw.slotCount <= f.slot || !draw.createFillTexture(f.slot, f.queue)) return false;
     return true;

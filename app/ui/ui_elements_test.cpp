@@ -41,15 +41,17 @@ TEST(Frames, DemoFramesAtTheStretch) {
         EXPECT_EQ(subject->padX, 6 * f);
         EXPECT_EQ(subject->padY, 4 * f);
         const vqFrame* noexpand = ui.frames.frame(frameNoExpand);
-        EXPECT_TRUE(sameRect(noexpand->inner, noexpand->outer)) << "\"-\": the inner rectangle is the outer one";
+        EXPECT_TRUE(sameRect(noexpand->inner, noexpand->outer))
+            << "\"-\": the inner rectangle is the outer one";
     }
 }
 
 TEST(Frames, RowsOfTheSection) {
-    const std::string rows = "normal = {0,0,24,24} = {8,8,16,16} = 4 = 4\nnoexpand = - = x\n"
-                             "selected = same = - = 1 = 1\nsubject = {72,0,96,24} = - = 6 = 3\n"
-                             "integer = {0,0,0,24} = - = 4 = 4\nblur0 = {120,0,144,24} = {128,8,136,16} = 2 = 5\n"
-                             "blur1 = same\n";
+    const std::string rows =
+        "normal = {0,0,24,24} = {8,8,16,16} = 4 = 4\nnoexpand = - = x\n"
+        "selected = same = - = 1 = 1\nsubject = {72,0,96,24} = - = 6 = 3\n"
+        "integer = {0,0,0,24} = - = 4 = 4\nblur0 = {120,0,144,24} = {128,8,136,16} = 2 = 5\n"
+        "blur1 = same\n";
     znUiFixture ui({.entries = {{"system", "frames", "ini", "frame_num = 7\n" + rows}}});
     ASSERT_TRUE(ui.ready) << ui.failure;
     EXPECT_NE(ui.frames.frame(frameNormal), nullptr);
@@ -63,7 +65,8 @@ TEST(Frames, RowsOfTheSection) {
     // A frame drawn is a nine-slice of area 30: corners, edges and the middle tiled.
     ui.resetQueues();
     ASSERT_TRUE(ui.frames.draw(ui.draw, frameNormal, {10, 10, 42, 34}, 1));
-    EXPECT_EQ(ui.queued(14), 3 * 4) << "3 rows (top, one middle, bottom) of 4 pieces (left, 2 middles, right)";
+    EXPECT_EQ(ui.queued(14), 3 * 4)
+        << "3 rows (top, one middle, bottom) of 4 pieces (left, 2 middles, right)";
     EXPECT_FALSE(ui.frames.draw(ui.draw, frameNoExpand, {0, 0, 40, 40}, 1));
 
     const struct {
@@ -167,9 +170,9 @@ TEST(PopMsg, TextBlinksThenStaysAndLongTextsAreRefused) {
         pop.countDown();
     }
     // Timer 120 down: drawn when below 100 or (timer / 2) odd.
-    const std::vector<bool> expected = {false, true,  true, false, false, true, true, false,
-                                        false, true,  true, false, false, true, true, false,
-                                        false, true,  true, false, false, true, true, true};
+    const std::vector<bool> expected = {false, true, true, false, false, true, true, false,
+                                        false, true, true, false, false, true, true, false,
+                                        false, true, true, false, false, true, true, true};
     EXPECT_EQ(drawn, expected);
     // Placed at the anchor: centred, 40 above the bottom; "Saved" is 5 x 8 wide, 16 high.
     ui.resetQueues();
@@ -191,7 +194,8 @@ TEST(PopMsg, TextBlinksThenStaysAndLongTextsAreRefused) {
 }
 
 TEST(PopMsg, IconFadesOutThroughItsFourFrames) {
-    znUiFixture ui({.entries = {{"system", "popmsg", "ini", "layout = {right-top,8,8}\ntype = icon = {0,32,16,48}\n"}}});
+    znUiFixture ui(
+        {.entries = {{"system", "popmsg", "ini", "layout = {right-top,8,8}\ntype = icon = {0,32,16,48}\n"}}});
     ASSERT_TRUE(ui.ready) << ui.failure;
     vqPopMsg pop;
     ASSERT_TRUE(pop.load(ui.catalog));
@@ -221,7 +225,8 @@ TEST(PopMsg, IconFadesOutThroughItsFourFrames) {
         EXPECT_FALSE(p.load(bad.catalog)) << section;
         EXPECT_NE(recorded().find("popmsg"), std::string::npos) << section;
     }
-    znUiFixture other({.entries = {{"system", "popmsg", "ini", "layout = {centers,0,0}\ntype = banner = x\n"}}});
+    znUiFixture other(
+        {.entries = {{"system", "popmsg", "ini", "layout = {centers,0,0}\ntype = banner = x\n"}}});
     vqPopMsg p;
     ASSERT_TRUE(p.load(other.catalog));
     EXPECT_FALSE(p.iconMode) << "another type: text in font0";
@@ -364,7 +369,8 @@ TEST(BackImage, TilesTheRectangleWithTheScroll) {
     const auto same = [](const std::vector<znQueueItem>& a, const std::vector<znQueueItem>& b) {
         if (a.size() != b.size()) return false;
         for (size_t i = 0; i < a.size(); ++i)
-            if (!sameRect(a[i].source, b[i].source) || !sameRect(a[i].destination, b[i].destination)) return false;
+            if (!sameRect(a[i].source, b[i].source) || !sameRect(a[i].destination, b[i].destination))
+                return false;
         return true;
     };
     EXPECT_TRUE(same(tiles(128, -64, {0, 0, 320, 240}), tiles(0, 0, {0, 0, 320, 240})));
@@ -393,10 +399,11 @@ TEST(BackImage, SectionRefusals) {
     ASSERT_TRUE(back.load(ui.catalog));
     EXPECT_EQ(back.rects[0].width(), 0) << "\"same\" before any rectangle is empty";
     EXPECT_TRUE(sameRect(back.rects[3], {0, 0, 64, 64}));
-    for (const std::string& section : {"img_file = back\nrect_num = 9\n" + names,
-                                      "img_file = back\nrect_num = 10\n" + names.substr(0, names.find("sound")),
-                                      "rect_num = 10\n" + names,
-                                      "img_file = back\nrect_num = 10\nnormal = {0,0,64}\n" + names.substr(14)}) {
+    for (const std::string& section :
+         {"img_file = back\nrect_num = 9\n" + names,
+          "img_file = back\nrect_num = 10\n" + names.substr(0, names.find("sound")),
+          "rect_num = 10\n" + names,
+          "img_file = back\nrect_num = 10\nnormal = {0,0,64}\n" + names.substr(14)}) {
         znUiFixture bad({.entries = {{"system", "backimg", "ini", section}}});
         vqBackImage b;
         errorClear();

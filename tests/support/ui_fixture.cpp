@@ -19,8 +19,8 @@ zniDraw* makeRecording(vqRendererKind kind) {
 std::string znUiFixture::demoPackage(const std::vector<znUiFixtureOptions::Entry>& entries, int32_t stretch) {
     dpPackage package, generated;
     std::string error;
-    if (!dpReadTree(testSourceDir() + "/data", package, error) || !dpReadTree(ZN_GENDATA_DIR, generated, error) ||
-        !dpMergeTree(package, std::move(generated), error))
+    if (!dpReadTree(testSourceDir() + "/data", package, error) ||
+        !dpReadTree(ZN_GENDATA_DIR, generated, error) || !dpMergeTree(package, std::move(generated), error))
         return "";
     std::vector<znUiFixtureOptions::Entry> all = entries;
     if (stretch != 1) {
@@ -44,7 +44,9 @@ std::string znUiFixture::demoPackage(const std::vector<znUiFixtureOptions::Entry
         }
         auto& list = group->entries;
         list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const dpEntry& e) { return e.name == entry.name && e.extension == entry.extension; }),
+                                  [&](const dpEntry& e) {
+                                      return e.name == entry.name && e.extension == entry.extension;
+                                  }),
                    list.end());
         if (!entry.data.empty()) list.push_back({entry.name, entry.extension, -1, entry.data, "test"});
     }
@@ -61,16 +63,17 @@ znUiFixture::znUiFixture(const znUiFixtureOptions& options) {
     package_ = demoPackage(options.entries, options.stretch);
     znStream stream;
     const int32_t w = static_cast<int32_t>(options.baseWidth), h = static_cast<int32_t>(options.baseHeight);
-    bool ok = !package_.empty() && stream.openMemory(package_.data(), static_cast<int32_t>(package_.size())) &&
+    bool ok = !package_.empty() &&
+              stream.openMemory(package_.data(), static_cast<int32_t>(package_.size())) &&
               catalog.importStream(stream);
     ok = ok && draw.create(nullptr, "OpenGL", w, h, options.magnification);
     renderer = static_cast<znRecordingDraw*>(draw.renderer);
     ok = ok && createDrawTextures(draw, catalog, order) && createFieldTextures(draw, w, h, catalog) &&
          createFillTextures(draw);
     if (ok && !options.layoutOnly) {
-        ok = frames.load(catalog) && font0.load(catalog, "font0", &draw, 37) && font1.load(catalog, "font1", &draw, 38) &&
-             loadGameTexts(catalog) && loadDialogImages(draw, catalog) &&
-             loadFontImages(draw, catalog, font0, "font0", font1, "font1");
+        ok = frames.load(catalog) && font0.load(catalog, "font0", &draw, 37) &&
+             font1.load(catalog, "font1", &draw, 38) && loadGameTexts(catalog) &&
+             loadDialogImages(draw, catalog) && loadFontImages(draw, catalog, font0, "font0", font1, "font1");
         draw.setAreaSize(16, 16, 30);
         gDraw = &draw;
         gFont0 = &font0;
@@ -112,8 +115,8 @@ std::vector<znQueueItem> znUiFixture::queueFromArea(int32_t index) const {
     if (!a || !a->used) return out;
     const float m = draw.table.magnification;
     for (const znQueueItem& item : queue(a->slot))
-        if (item.source.left >= a->x * m && item.source.top >= a->y * m && item.source.right <= (a->x + a->width) * m &&
-            item.source.bottom <= (a->y + a->height) * m)
+        if (item.source.left >= a->x * m && item.source.top >= a->y * m &&
+            item.source.right <= (a->x + a->width) * m && item.source.bottom <= (a->y + a->height) * m)
             out.push_back(item);
     return out;
 }

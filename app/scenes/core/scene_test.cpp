@@ -30,7 +30,8 @@ std::string recorded() {
 class RecordingScene : public vqScene {
 public:
     bool onArguments() override {
-        calls.push_back(std::string("args ") + name + " " + argName + "|" + argName2 + "|" + std::to_string(argValue));
+        calls.push_back(std::string("args ") + name + " " + argName + "|" + argName2 + "|" +
+                        std::to_string(argValue));
         return true;
     }
     bool enter(znCatalog&, vqDraw&, vqSceneCaption&) override {
@@ -60,8 +61,9 @@ vqScene* makeRecording(int32_t index, const vqSceneSetup& setup) {
 }
 
 const vqSceneMaker recordingMakers[sceneCount] = {
-    makeRecording, makeRecording, makeRecording, makeRecording, makeRecording, makeRecording, makeRecording, makeRecording,
-    makeRecording, makeRecording, makeRecording, makeRecording, makeRecording, makeRecording, makeRecording,
+    makeRecording, makeRecording, makeRecording, makeRecording, makeRecording,
+    makeRecording, makeRecording, makeRecording, makeRecording, makeRecording,
+    makeRecording, makeRecording, makeRecording, makeRecording, makeRecording,
 };
 
 int32_t playStatus = 256;
