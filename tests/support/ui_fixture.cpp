@@ -59,15 +59,15 @@ znUiFixture::znUiFixture(const znUiFixtureOptions& options) {
     gScreenMetrics = &metrics;
     region.index = 0;
     catalog.setRegion(&region);
-    drawSetRendererMaker(makeRecording);
+    if (!options.window) drawSetRendererMaker(makeRecording);
     package_ = demoPackage(options.entries, options.stretch);
     znStream stream;
     const int32_t w = static_cast<int32_t>(options.baseWidth), h = static_cast<int32_t>(options.baseHeight);
     bool ok = !package_.empty() &&
               stream.openMemory(package_.data(), static_cast<int32_t>(package_.size())) &&
               catalog.importStream(stream);
-    ok = ok && draw.create(nullptr, "OpenGL", w, h, options.magnification);
-    renderer = static_cast<znRecordingDraw*>(draw.renderer);
+    ok = ok && draw.create(options.window, "OpenGL", w, h, options.magnification);
+    renderer = options.window ? nullptr : static_cast<znRecordingDraw*>(draw.renderer);
     ok = ok && createDrawTextures(draw, catalog, order) && createFieldTextures(draw, w, h, catalog) &&
          createFillTextures(draw);
     if (ok && !options.layoutOnly) {
@@ -125,11 +125,15 @@ void znUiFixture::resetQueues() {
     draw.table.resetQueues();
 }
 
-bool znUiFixture::present() {
+bool znUiFixture::drawFrame() {
     if (!draw.ready) return false;
     draw.table.uploadSurfaces(false);
     if (!draw.table.beginFrame()) return false;
     for (const vqDrawLayer& layer : drawLayerTable)
         if (znwTexture* t = draw.texture(layer.slot)) t->drawQueue();
-    return renderer->endFrame(false);
+    return true;
+}
+
+bool znUiFixture::present() {
+    return drawFrame() && draw.renderer->endFrame(false);
 }

@@ -49,6 +49,8 @@ struct znUiFixtureOptions {
     std::vector<Entry> entries;
     // Stop after the draw context and its textures: no fonts, frames or pictures.
     bool layoutOnly = false;
+    // A real window: the draw context opens the real OpenGL renderer on it (no recording).
+    znWindowHandle window = nullptr;
 };
 
 class znUiFixture {
@@ -68,6 +70,8 @@ public:
     // Uploads the surfaces and draws every queue in the straight layer order into the recording
     // frame (grey before anything is drawn, as the renderers clear).
     bool present();
+    // The same without ending the frame, so a real renderer's back buffer can be read.
+    bool drawFrame();
     // A pixel of the recording frame (R, G, B, A).
     const uint8_t* pixel(int32_t x, int32_t y) const { return renderer->pixel(x, y); }
 
@@ -79,7 +83,7 @@ public:
     znRegion region;
     znCatalog catalog;
     vqDraw draw;
-    znRecordingDraw* renderer = nullptr; // owned by the draw context
+    znRecordingDraw* renderer = nullptr; // owned by the draw context; null on a real window
     vqLayerOrder order;
     vqFont font0, font1;
     vqFrames frames;
