@@ -100,6 +100,13 @@ public:
         std::ofstream(folder / "data.bin", std::ios::binary) << dpEncode(package);
         return caption;
     }
+    // A stored magnification in the profile, which the program starts at; gives the file.
+    fs::path storeMagnification(int32_t m) const {
+        const fs::path file = folder / "profile" / "screensize.bin";
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << int32Bytes(m);
+        return file;
+    }
     std::string dayLog() const {
         for (const auto& e : fs::directory_iterator(folder / "dlog")) return readAll(e.path());
         return "";
@@ -419,6 +426,15 @@ bool windowTestsRequired() {
     return std::getenv("CI") != nullptr;
 }
 
+// Without an X display a window test is skipped, except under CI, where it fails.
+#define ZN_REQUIRE_DISPLAY(display)                                                                          \
+    do {                                                                                                     \
+        if (!(display)) {                                                                                    \
+            if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";              \
+            GTEST_SKIP() << "no X display";                                                                  \
+        }                                                                                                    \
+    } while (0)
+
 int runTool(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -433,16 +449,11 @@ int runTool(std::vector<std::string> args) {
 // One test, run in order: every step uses the one single-instance name of the demo package.
 TEST(GameProgram, RunsInARealWindow) {
     Display x;
-    if (!x) {
-        if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";
-        GTEST_SKIP() << "no X display";
-    }
+    ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(true);
     // Start at 2 (a stored magnification is used): software GL pays for every pixel, and the
     // loop's own cost is what is measured here.
-    const fs::path screensize = program.folder / "profile" / "screensize.bin";
-    fs::create_directories(screensize.parent_path());
-    std::ofstream(screensize, std::ios::binary) << int32Bytes(2);
+    const fs::path screensize = program.storeMagnification(2);
     Child first = start(program, "first.err");
     ASSERT_GT(first.pid, 0);
     const Window window = x.waitForWindow(first.pid, 30s);
@@ -513,10 +524,7 @@ TEST(GameProgram, RunsInARealWindow) {
 
 TEST(GameProgram, FirstStartAsksForTheLanguageBeforeTheWindow) {
     Display x;
-    if (!x) {
-        if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";
-        GTEST_SKIP() << "no X display";
-    }
+    ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
     const std::string caption = program.writePackage("language", "dialog");
     Child child = start(program, "errors.txt");
@@ -541,10 +549,7 @@ TEST(GameProgram, FirstStartAsksForTheLanguageBeforeTheWindow) {
 
 TEST(GameProgram, AWindowDestroyedFromOutsideShutsDownInOrder) {
     Display x;
-    if (!x) {
-        if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";
-        GTEST_SKIP() << "no X display";
-    }
+    ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
     program.writePackage("destroyed", "en");
     // Placed in the top-left corner, clear of the middle of the screen where another test types.
@@ -586,15 +591,10 @@ TEST(GameProgram, WithoutPackageOrDisplayItPrintsAndExits) {
 // words in font0. Alt+Enter keeps the picture at the new size.
 TEST(GameProgram, SplashLoadingAndTheFirstScene) {
     Display x;
-    if (!x) {
-        if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";
-        GTEST_SKIP() << "no X display";
-    }
+    ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
     ASSERT_FALSE(program.writePackage("scenes", "en").empty());
-    const fs::path screensize = program.folder / "profile" / "screensize.bin";
-    fs::create_directories(screensize.parent_path());
-    std::ofstream(screensize, std::ios::binary) << int32Bytes(2);
+    const fs::path screensize = program.storeMagnification(2);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
     const Window window = x.waitForWindow(child.pid, 30s);
@@ -654,15 +654,10 @@ TEST(GameProgram, SplashLoadingAndTheFirstScene) {
 // state 5 over the splash until the window closes.
 TEST(GameProgram, AFailedLoadShowsTheErrorScreenUntilTheWindowCloses) {
     Display x;
-    if (!x) {
-        if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";
-        GTEST_SKIP() << "no X display";
-    }
+    ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
     ASSERT_FALSE(program.writePackage("error", "en", {{"img", "attribute"}}).empty());
-    const fs::path screensize = program.folder / "profile" / "screensize.bin";
-    fs::create_directories(screensize.parent_path());
-    std::ofstream(screensize, std::ios::binary) << int32Bytes(2);
+    const fs::path screensize = program.storeMagnification(2);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
     const Window window = x.waitForWindow(child.pid, 30s);

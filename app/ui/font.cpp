@@ -239,36 +239,36 @@ float vqFont::drawText(float x, float y, int32_t align, float opacity, const znR
     return x;
 }
 
-float vqFont::drawBuffer(int32_t align, float x, float y, float opacity) {
+float vqFont::drawFormatted(int32_t align, float x, float y, float opacity, const char* format,
+                            va_list args) {
+    if (!loaded || !format) return 0;
+    std::vsnprintf(buffer, static_cast<size_t>(bufferSize), format, args);
     cutUtf8Bytes(buffer, bufferSize - 1);
     return drawText(x, y, align, opacity, nullptr, buffer);
 }
 
 float vqFont::drawfAligned(int32_t align, float x, float y, const char* format, ...) {
-    if (!loaded || !format) return 0;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, static_cast<size_t>(bufferSize), format, args);
+    const float end = drawFormatted(align, x, y, 1.0f, format, args);
     va_end(args);
-    return drawBuffer(align, x, y, 1.0f);
+    return end;
 }
 
 float vqFont::drawfAlpha(float x, float y, float opacity, const char* format, ...) {
-    if (!loaded || !format) return 0;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, static_cast<size_t>(bufferSize), format, args);
+    const float end = drawFormatted(alignLeft, x, y, opacity, format, args);
     va_end(args);
-    return drawBuffer(alignLeft, x, y, opacity);
+    return end;
 }
 
 float vqFont::drawf(float x, float y, const char* format, ...) {
-    if (!loaded || !format) return 0;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, static_cast<size_t>(bufferSize), format, args);
+    const float end = drawFormatted(alignLeft, x, y, 1.0f, format, args);
     va_end(args);
-    return drawBuffer(alignLeft, x, y, 1.0f);
+    return end;
 }
 
 float vqFont::drawNumber(float x, float y, int32_t value, int32_t align, bool showPlus) {

@@ -15,6 +15,7 @@
 
 #include "engine/graphics/rect.h"
 
+#include <cstdarg>
 #include <cstdint>
 
 class vqDraw;
@@ -78,7 +79,7 @@ public:
     static constexpr int32_t numberLimit = 999999999;
 
 private:
-    float drawBuffer(int32_t align, float x, float y, float opacity);
+    float drawFormatted(int32_t align, float x, float y, float opacity, const char* format, va_list args);
     bool buildOrder();
     void freeTable();
 };
