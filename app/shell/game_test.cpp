@@ -4,6 +4,7 @@
 
 #include "app/scenes/core/scene.h"
 #include "app/shell/main_window.h"
+#include "app/shell/services.h"
 #include "app/shell/shell_test_support.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -366,6 +367,7 @@ TEST(Game, TheReportNamesTheRendererInUseAndTheOneAskedFor) {
 TEST(Game, TeardownInItsLogSteps) {
     GameRun run;
     ASSERT_TRUE(run.init()) << recorded();
+    EXPECT_EQ(gUiHooks.markSound, &serviceMarkSoundEffect) << "the interface's sound marks reach the shell";
     run.game.reset();
     for (void* service :
          {static_cast<void*>(gDraw), static_cast<void*>(gFont0), static_cast<void*>(gFont1),

@@ -315,11 +315,9 @@ void vqSceneManager::update(vqDraw& context, vqInput& input, vqSysRequest& reque
             if (catalog) entry.scene->enter(*catalog, context, caption);
             if (gScreenLog) gScreenLog->push("scene[%s]", entry.scene->name ? entry.scene->name : "");
         }
-        if (debugPointerScene(entry.index)) {
-            pointer.on = true;
-        } else {
-            pointer.turnOff();
-        }
+        // Every enter lets go of a point the pointer holds; only the debug scenes keep it on.
+        pointer.turnOff();
+        pointer.on = debugPointerScene(entry.index);
         // The toolbar's mode follows here (3 in the debug scenes, else hidden) once it exists.
         pending = false;
     }
