@@ -187,3 +187,18 @@ function(zn_add_module NAME)
             PROPERTIES RUN_SERIAL ${serial} ENVIRONMENT "ZN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     endif()
 endfunction()
+
+# zn_generated_data(OUTPUTS path... COMMAND command... DEPENDS file-or-target...)
+#   Files a tool makes for the demo package, each a path within the generated tree
+#   (ZN_GENDATA_DIR, for example img/font0.png). Called from data/CMakeLists.txt before the package
+#   rule, which packs the generated tree beside data/ (an entry in both is refused).
+function(zn_generated_data)
+    cmake_parse_arguments(G "" "" "OUTPUTS;COMMAND;DEPENDS" ${ARGN})
+    set(outputs)
+    foreach(output ${G_OUTPUTS})
+        list(APPEND outputs ${ZN_GENDATA_DIR}/${output})
+    endforeach()
+    add_custom_command(OUTPUT ${outputs} COMMAND ${G_COMMAND} DEPENDS ${G_DEPENDS}
+        COMMENT "Generating ${G_OUTPUTS}" VERBATIM)
+    set_property(GLOBAL APPEND PROPERTY ZN_GENDATA_OUTPUTS ${outputs})
+endfunction()

@@ -2,8 +2,10 @@
 
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
-#include "app/shell/screen_metrics.h"
 #include "app/shell/services.h"
+#include "app/ui/config_values.h"
+#include "app/ui/screen_metrics.h"
+#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/little_endian.h"
@@ -55,13 +57,10 @@ bool openOptionIni(znTextTable& out) {
 }
 
 void applyFrameOptions(vqFrameTimer& timer, const znTextTable& options) {
-    int32_t row = 0;
-    const char* text = nullptr;
-    // Quiet lookups: every key of the options is optional.
-    if (options.findRow(row, "instflip") && options.rows[row].cellCount > 1 && options.rows[row].cells[1])
-        timer.instflip = std::strcmp(options.rows[row].cells[1], "yes") == 0;
-    if (options.findRow(row, "speedmode") && options.rows[row].cellCount > 1 &&
-        (text = options.rows[row].cells[1])) {
+    // Quiet lookups: every key of the options is optional, and a missing one records nothing.
+    if (const char* flip = iniGetOptional(options, "instflip"))
+        timer.instflip = std::strcmp(flip, "yes") == 0;
+    if (const char* text = iniGetOptional(options, "speedmode")) {
         const float speed = static_cast<float>(std::strtod(text, nullptr));
         if (std::isfinite(speed)) {
             // Anything below 10 is never taken, so a negative product can stand as 0.
@@ -309,7 +308,7 @@ bool vqMainWindow::runFrame(bool& quit) {
             break;
         }
         if (errorRecorded()) game->drawError();
-        if (game->debugShowInfo) game->drawInfoOverlay(timer->currentRate);
+        if (gDebugFlags.showInfo) game->drawInfoOverlay(timer->currentRate);
         if (game->testFps) game->drawFps(game->updatesLastSecond);
         ++game->drawsThisSecond;
         game->present(timer->instflip);

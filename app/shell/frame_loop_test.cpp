@@ -90,8 +90,10 @@ TEST_F(FrameLoop, SpeedmodeTable) {
         EXPECT_FALSE(window->timer->instflip);
     }
     host.writeFile("option.ini", "instflip = yes\n");
+    errorClear();
     window->setupFrameTimer();
     EXPECT_TRUE(window->timer->instflip);
+    EXPECT_FALSE(errorRecorded()) << "a missing optional key (speedmode) records nothing";
     host.writeFile("option.ini", "instflip = Yes\n");
     window->setupFrameTimer();
     EXPECT_FALSE(window->timer->instflip);

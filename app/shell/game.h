@@ -1,32 +1,38 @@
 #pragma once
-// The game object held by the main window: it runs the game states the frame loop calls (update
-// of the current state, its drawing, present) and owns what the frame loop counts per second.
-// This is the frame the full game object fills: today it opens the renderer on the window,
-// presents a cleared frame, and walks the states straight through to "running".
+// The game object held by the main window. Game initialisation makes every game service in one
+// fixed order and the teardown destroys them in reverse; in between the object runs the game
+// states the frame loop calls (the update of the current state and its drawing) and presents
+// each frame by drawing the texture queues in the layer order.
+//
+// Every sequence of steps lives in one table in game.cpp, numbered as the steps are known:
+// initialisation (1 to 39), loading (0 to 4), the running update (1 to 8), the restart (1 to 12)
+// and the teardown. A step whose service is not built yet is named there without a function and
+// succeeds; its issue fills it in.
 
+#include "app/ui/game_textures.h"
+#include "engine/data/utility.h"
 #include "engine/graphics/rect.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 class vqMainWindow;
 class vqCloud;
 class znCatalog;
 class znPadInput;
 class znPointerSet;
-class zniDraw;
 struct vqMouseState;
 class vqSysRequest;
 
 class vqGame {
 public:
     vqGame();
-    // The teardown: the log steps "end1000." to "end1050." and the bounded wait for the save worker.
+    // The teardown, in its steps "end1000." to "end1050.".
     virtual ~vqGame();
     vqGame(const vqGame&) = delete;
     vqGame& operator=(const vqGame&) = delete;
 
+    // The first failing step stops it: its error stays recorded, else "game-ini".
     virtual bool init(vqMainWindow& window, znCatalog& catalog, float magnification, znPointerSet& pointers,
                       vqCloud* cloud);
     virtual bool restart();
@@ -37,6 +43,7 @@ public:
     virtual bool updateLoading(bool& done);
     virtual bool updateRunning(znPadInput* pads, vqMouseState& mouse, vqSysRequest& request);
 
+    // Empties every texture queue (before a frame is drawn).
     virtual void resetQueues();
     virtual void drawLanguageList(const znRectF& view);
     virtual void drawSavePrepare();
@@ -55,6 +62,58 @@ public:
     // True for a press in the top strip of the screen, in base pixels.
     virtual bool isDragArea(float x, float y);
 
+    // The steps of initialisation that are built (the table in game.cpp runs them).
+    bool initGameSection();
+    bool initOptions();
+    bool initDraw();
+    bool initWordTable();
+    bool initDrawTextures();
+    bool initFrames();
+    bool initFonts();
+    bool initDialogCells();
+    bool initFieldTextures();
+    bool initSplash();
+    bool initFillTextures();
+    bool initInput();
+    bool initStopwatch();
+    bool initRandom();
+    bool initImages();
+    bool initScreenLog();
+    bool initPopMsg();
+    bool initScreenFade();
+    bool initScenes();
+
+    // Loading steps: what a step asks of the loop.
+    enum StepResult { stepFailed, stepWait, stepNext, stepNextUpdate };
+    StepResult loadWait();
+    StepResult loadBags();
+    StepResult loadImages();
+    StepResult loadFinish(bool& done);
+
+    // Seconds since the game object was made.
+    double secondsSinceCreation() const;
+
+    // Section "game".
+    int32_t splashFlags = 0; // bit 0 splash_prog, bit 1 load_prog
+    float splashSeconds = 0;
+    int32_t loadingStep = 0;
+    int32_t loadingWait = 0;
+    float splashColor[4] = {1, 0, 0, 0}; // alpha, red, green, blue
+    char* font0Name = nullptr;
+    char* font1Name = nullptr;
+    int32_t fadeDelay = 0;
+    bool steam = false, saveBackup = false;
+    bool testFps = false;
+    // "option.ini".
+    char rendererName[32] = {};
+    bool quickTalk = false;
+
+    znCatalog* catalog = nullptr;
+    znStopwatch loadWatch;
+    bool loadWatchRunning = false;
+    bool splashSaveTaken = false;
+    znRectF splashRect;
+    vqLayerOrder layerOrder;
     // Per-second counters of the frame loop.
     uint32_t rollOverTime = 0;
     int32_t drawsLastSecond = 0, drawsThisSecond = 0;
@@ -62,15 +121,15 @@ public:
     // Speed overlay: start tick (0 off) and the rate it shows.
     uint32_t speedOverlayStart = 0;
     int32_t speedOverlayRate = 60;
-    bool testFps = false;
-    bool debugShowInfo = false;
+    uint64_t createdAt = 0; // 100 ns ticks of the host clock
     // What the report tells; filled by the services that know it.
     uint32_t playTimeFrames = 0;
     char lastDevice = 'k';
 
 protected:
     vqMainWindow* window_ = nullptr;
-    std::unique_ptr<zniDraw> draw_;
+    znPointerSet* pointers_ = nullptr;
+    float magnification_ = 1;
 };
 
 // Waits for the save worker at teardown: while it runs, up to 30 probes 100 ms apart for it to go

@@ -1,8 +1,12 @@
 // The real program under a real X server: it opens its window, keeps its rate without vertical
 // sync, hands over to a second start, takes Alt+Enter, and closes on the window's close with the
-// shut-down steps in its day log.
+// shut-down steps in its day log. It shows the splash, the loading boxes and the first scene, and
+// the error screen when loading fails; screenshots of each are kept in ZN_SCREENSHOT_DIR.
 
 #include "app/shell/test_shell.h"
+#include "engine/data/pack/datapack.h"
+#include "engine/data/stream.h"
+#include "engine/graphics/surface.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +16,14 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -56,24 +62,50 @@ public:
         if (char* made = mkdtemp(tmpl.data())) folder = made;
         fs::copy_file(ZN_PROGRAM_PATH, folder / "game");
         if (withPackage) fs::copy_file(ZN_DATA_PACKAGE, folder / "data.bin");
+        std::ofstream(folder / "option.ini") << "draw = OpenGL\nquicktalk = no\n";
     }
     ~ProgramFolder() {
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
-    // A package of its own: only section "app", with a caption and a guard name no other test
+    // The demo package with a section "app" of its own: a caption and a guard name no other test
     // uses, so that programs of tests running side by side never take each other for a first
-    // instance and their windows are told apart. Gives the caption.
-    std::string writePackage(const char* test, const char* languageInit) const {
+    // instance and their windows are told apart. Entries named in `without` are left out (group
+    // and name). Gives the caption.
+    std::string writePackage(const char* test, const char* languageInit,
+                             const std::vector<std::pair<std::string, std::string>>& without = {}) const {
         const std::string caption = std::string("Kix ") + test + " " + std::to_string(getpid());
         const std::string app = "name = " + caption + "\nmutex = kix." + test + "." +
                                 std::to_string(getpid()) +
                                 "\nmapping = kix.window\nmod = kix\nprof = profile\nsave = save\n"
                                 "screenw = 320\nscreenh = 240\ndef_mag = min\ncatrihex = 1a2b\nlang_init = " +
                                 languageInit + "\n";
-        std::ofstream(folder / "data.bin", std::ios::binary)
-            << znTestPackage({{"system", "app", "ini", app}});
+        dpPackage package, generated;
+        std::string error;
+        if (!dpReadTree(std::string(std::getenv("ZN_SOURCE_DIR") ? std::getenv("ZN_SOURCE_DIR") : ".") +
+                            "/data",
+                        package, error) ||
+            !dpReadTree(ZN_GENDATA_DIR, generated, error) ||
+            !dpMergeTree(package, std::move(generated), error))
+            return "";
+        for (dpGroup& g : package.groups) {
+            auto& entries = g.entries;
+            for (auto it = entries.begin(); it != entries.end();) {
+                bool drop = g.name == "system" && it->name == "app";
+                for (const auto& w : without) drop = drop || (g.name == w.first && it->name == w.second);
+                it = drop ? entries.erase(it) : it + 1;
+            }
+            if (g.name == "system") g.entries.push_back({"app", "ini", -1, app, "test"});
+        }
+        std::ofstream(folder / "data.bin", std::ios::binary) << dpEncode(package);
         return caption;
+    }
+    // A stored magnification in the profile, which the program starts at; gives the file.
+    fs::path storeMagnification(int32_t m) const {
+        const fs::path file = folder / "profile" / "screensize.bin";
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << int32Bytes(m);
+        return file;
     }
     std::string dayLog() const {
         for (const auto& e : fs::directory_iterator(folder / "dlog")) return readAll(e.path());
@@ -216,7 +248,7 @@ public:
     // A mapped top-level window by its title, 0 when none.
     Window windowNamed(const char* title, std::chrono::seconds limit) {
         const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
+        for (bool first = true; first || std::chrono::steady_clock::now() < until; first = false) {
             Window found = 0;
             Window root = 0, parent = 0, *children = nullptr;
             unsigned int count = 0;
@@ -266,6 +298,27 @@ public:
             std::this_thread::sleep_for(50ms);
         } while (std::chrono::steady_clock::now() < until);
     }
+    // The window's pixels, R, G, B and 255 each, rows top first; empty when it cannot be read.
+    std::vector<uint8_t> capture(Window w, int& width, int& height) {
+        XWindowAttributes a{};
+        std::vector<uint8_t> out;
+        if (!XGetWindowAttributes(display_, w, &a) || a.map_state != IsViewable) return out;
+        XImage* image = XGetImage(display_, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (!image) return out;
+        width = a.width;
+        height = a.height;
+        out.resize(static_cast<size_t>(width) * height * 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                uint8_t* d = &out[(static_cast<size_t>(y) * width + x) * 4];
+                d[0] = static_cast<uint8_t>(p >> 16), d[1] = static_cast<uint8_t>(p >> 8),
+                d[2] = static_cast<uint8_t>(p);
+                d[3] = 255;
+            }
+        XDestroyImage(image);
+        return out;
+    }
     // What a window manager sends when the user closes a window.
     void askToClose(Window w) {
         XEvent e{};
@@ -283,9 +336,104 @@ private:
     ::Display* display_;
 };
 
+// A picture of the window: its pixels with their size.
+struct Shot {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+    bool near(int x, int y, int r, int g, int b, int tolerance = 2) const {
+        const uint8_t* p = at(x, y);
+        return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+               std::abs(p[2] - b) <= tolerance;
+    }
+    bool white(int x, int y) const { return near(x, y, 255, 255, 255, 0); }
+    int whiteIn(int left, int top, int right, int bottom) const {
+        int n = 0;
+        for (int y = top; y < bottom && y < height; ++y)
+            for (int x = left; x < right && x < width; ++x) n += white(x, y) ? 1 : 0;
+        return n;
+    }
+};
+
+Shot take(Display& x, Window w) {
+    Shot s;
+    s.rgba = x.capture(w, s.width, s.height);
+    return s;
+}
+
+// Keeps a screenshot where the build keeps them, for a person to look at.
+void keep(const Shot& shot, const char* name) {
+    fs::create_directories(ZN_SCREENSHOT_DIR);
+    znSurface surface;
+    if (shot.rgba.empty() || !surface.create(shot.width, shot.height, name)) return;
+    std::memcpy(surface.pixels, shot.rgba.data(), shot.rgba.size());
+    znStream out;
+    if (out.openWrite((fs::path(ZN_SCREENSHOT_DIR) / (std::string(name) + ".png")).string().c_str()))
+        surface.savePng(out);
+}
+
+// The glyphs of a text in the demo font0 as the game draws it at (x, y) in base pixels, magnified:
+// the window pixels that are white exactly.
+struct Caption {
+    std::vector<std::pair<int, int>> white;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+Caption expectedText(const std::string& text, int x, int y, int magnification) {
+    Caption c;
+    znSurface image;
+    FILE* file = std::fopen((fs::path(ZN_GENDATA_DIR) / "img/font0.png").string().c_str(), "rb");
+    znStream stream;
+    if (!file || !stream.attachRead(file) || !image.loadPngAt(stream, 1, "1")) return c;
+    // The table's cells of ASCII: the rows of 32 after the empty cell (0, 0).
+    const std::string table = readAll(fs::path(ZN_GENDATA_DIR) / "img/font0.fntbl");
+    c.left = x * magnification;
+    c.top = y * magnification;
+    for (size_t i = 0; i < text.size(); ++i) {
+        int row = 0, column = 0;
+        for (char t : table) {
+            if (t == '\n') {
+                ++row, column = 0;
+                continue;
+            }
+            if (t == text[i]) break;
+            ++column;
+        }
+        for (int gy = 0; gy < 16; ++gy)
+            for (int gx = 0; gx < 8; ++gx)
+                if (image.pixel(column * 16 + gx, row * 16 + gy)[3] == 255)
+                    for (int dy = 0; dy < magnification; ++dy)
+                        for (int dx = 0; dx < magnification; ++dx)
+                            c.white.emplace_back((x + 8 * static_cast<int>(i) + gx) * magnification + dx,
+                                                 (y + gy) * magnification + dy);
+    }
+    c.right = (x + 8 * static_cast<int>(text.size())) * magnification;
+    c.bottom = (y + 16) * magnification;
+    return c;
+}
+
+// The white pixels of the caption's box are exactly those of its word's glyphs.
+void expectCaption(const Shot& shot, const Caption& c) {
+    ASSERT_GT(c.white.size(), 20u);
+    std::set<std::pair<int, int>> expected(c.white.begin(), c.white.end());
+    int wrong = 0;
+    for (int y = c.top; y < c.bottom; ++y)
+        for (int x = c.left; x < c.right; ++x)
+            if (shot.white(x, y) != (expected.count({x, y}) != 0)) ++wrong;
+    EXPECT_EQ(wrong, 0) << "pixels that differ from the glyphs of the caption";
+}
+
 bool windowTestsRequired() {
     return std::getenv("CI") != nullptr;
 }
+
+// Without an X display a window test is skipped, except under CI, where it fails.
+#define ZN_REQUIRE_DISPLAY(display)                                                                          \
+    do {                                                                                                     \
+        if (!(display)) {                                                                                    \
+            if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";              \
+            GTEST_SKIP() << "no X display";                                                                  \
+        }                                                                                                    \
+    } while (0)
 
 int runTool(std::vector<std::string> args) {
     std::vector<char*> argv;
@@ -301,16 +449,11 @@ int runTool(std::vector<std::string> args) {
 // One test, run in order: every step uses the one single-instance name of the demo package.
 TEST(GameProgram, RunsInARealWindow) {
     Display x;
-    if (!x) {
-        if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";
-        GTEST_SKIP() << "no X display";
-    }
+    ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(true);
     // Start at 2 (a stored magnification is used): software GL pays for every pixel, and the
     // loop's own cost is what is measured here.
-    const fs::path screensize = program.folder / "profile" / "screensize.bin";
-    fs::create_directories(screensize.parent_path());
-    std::ofstream(screensize, std::ios::binary) << int32Bytes(2);
+    const fs::path screensize = program.storeMagnification(2);
     Child first = start(program, "first.err");
     ASSERT_GT(first.pid, 0);
     const Window window = x.waitForWindow(first.pid, 30s);
@@ -323,7 +466,7 @@ TEST(GameProgram, RunsInARealWindow) {
     XSync(x.get(), False);
     ASSERT_GT(x.stackIndex(cover), x.stackIndex(window));
     Child second = start(program, "second.err");
-    EXPECT_EQ(finish(second, 20s), 1) << readAll(second.errors);
+    EXPECT_EQ(finish(second, 20s), 0) << readAll(second.errors);
     std::this_thread::sleep_for(300ms);
     EXPECT_GT(x.stackIndex(window), x.stackIndex(cover)) << "the first window came to the front";
     XDestroyWindow(x.get(), cover);
@@ -347,7 +490,7 @@ TEST(GameProgram, RunsInARealWindow) {
     x.keepFocus(window, opened + 3s);
     x.askToClose(window);
     double cpu = 0;
-    EXPECT_EQ(finish(first, 20s, &cpu), 1) << readAll(first.errors);
+    EXPECT_EQ(finish(first, 20s, &cpu), 0) << readAll(first.errors);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
 
     const std::string log = program.dayLog();
@@ -381,10 +524,7 @@ TEST(GameProgram, RunsInARealWindow) {
 
 TEST(GameProgram, FirstStartAsksForTheLanguageBeforeTheWindow) {
     Display x;
-    if (!x) {
-        if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";
-        GTEST_SKIP() << "no X display";
-    }
+    ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
     const std::string caption = program.writePackage("language", "dialog");
     Child child = start(program, "errors.txt");
@@ -399,7 +539,7 @@ TEST(GameProgram, FirstStartAsksForTheLanguageBeforeTheWindow) {
         x.sendKey(box, XK_Escape);
         code = finish(child, 250ms, nullptr, false);
     }
-    EXPECT_EQ(code, 1);
+    EXPECT_EQ(code, 0) << "a cancelled choice ends normally";
     EXPECT_EQ(readAll(child.errors).find("[" + caption + "]"), std::string::npos) << readAll(child.errors);
     EXPECT_FALSE(fs::exists(program.folder / "profile" / "region"));
     const std::string log = program.dayLog();
@@ -409,10 +549,7 @@ TEST(GameProgram, FirstStartAsksForTheLanguageBeforeTheWindow) {
 
 TEST(GameProgram, AWindowDestroyedFromOutsideShutsDownInOrder) {
     Display x;
-    if (!x) {
-        if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";
-        GTEST_SKIP() << "no X display";
-    }
+    ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
     program.writePackage("destroyed", "en");
     // Placed in the top-left corner, clear of the middle of the screen where another test types.
@@ -427,7 +564,7 @@ TEST(GameProgram, AWindowDestroyedFromOutsideShutsDownInOrder) {
     std::this_thread::sleep_for(300ms);
     XDestroyWindow(x.get(), window); // as xdotool windowclose does
     XSync(x.get(), False);
-    EXPECT_EQ(finish(child, 20s), 1) << readAll(child.errors);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
     const std::string log = program.dayLog();
     size_t at = 0;
     for (const char* line :
@@ -447,6 +584,119 @@ TEST(GameProgram, WithoutPackageOrDisplayItPrintsAndExits) {
     const size_t prep = errors.find("[ERROR] prep-path");
     ASSERT_NE(prep, std::string::npos) << errors;
     EXPECT_NE(errors.find("[] ", prep), std::string::npos) << "then the failure box: " << errors;
+}
+
+// The first second shows the splash on its background (state 2), then the loading boxes on
+// black, then scene 8's placeholder fades in: the tiled back image and the caption, word 2 of the
+// words in font0. Alt+Enter keeps the picture at the new size.
+TEST(GameProgram, SplashLoadingAndTheFirstScene) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("scenes", "en").empty());
+    const fs::path screensize = program.storeMagnification(2);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    // The splash background is {0.125, 0.25, 0.5}; the splash (200 x 100) lies in the middle.
+    bool splash = false, loading = false, scene = false;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!scene && std::chrono::steady_clock::now() < until) {
+        x.keepFocus(window, std::chrono::steady_clock::now());
+        const Shot shot = take(x, window);
+        if (shot.width != 640 || shot.height != 480) continue;
+        if (!splash && shot.near(10, 10, 32, 64, 128) && !shot.near(320, 240, 32, 64, 128)) {
+            splash = true;
+            keep(shot, "1_splash");
+        } else if (!loading && shot.near(10, 200, 0, 0, 0, 0) && shot.near(32, 30, 220, 150, 40)) {
+            // Black around the splash, and box 0 lit (amber) at (16, 15) x 2.
+            loading = true;
+            keep(shot, "2_loading");
+        } else if (shot.whiteIn(0, 0, 120, 60) > 40 && !shot.near(10, 200, 0, 0, 0, 8)) {
+            std::this_thread::sleep_for(1500ms); // the fade of 20 updates and the caption's slide
+            x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
+            const Shot settled = take(x, window);
+            keep(settled, "3_scene");
+            scene = true;
+            expectCaption(settled, expectedText("Start", 6, 6, 2));
+            // Tiles of the "normal" rectangle (64 x 64, checks of 16) scroll slowly over the screen.
+            int lightOrDark = 0;
+            for (int px = 0; px < 640; px += 37)
+                lightOrDark += settled.near(px, 300, 10, 50, 55, 100) ? 1 : 0;
+            EXPECT_GT(lightOrDark, 5) << "the back image's teal covers the screen";
+        }
+    }
+    EXPECT_TRUE(splash) << "the splash over its background";
+    EXPECT_TRUE(loading) << "the loading boxes";
+    ASSERT_TRUE(scene) << "scene 8 with its caption";
+
+    // Alt+Enter: one step smaller, and the same picture at the new size.
+    x.keepFocus(window, std::chrono::steady_clock::now());
+    EXPECT_EQ(runTool({"xdotool", "mousemove", "640", "500", "key", "alt+Return"}), 0);
+    for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(1); ++i) std::this_thread::sleep_for(50ms);
+    x.keepFocus(window, std::chrono::steady_clock::now() + 700ms);
+    const Shot smaller = take(x, window);
+    keep(smaller, "4_scene_smaller");
+    ASSERT_EQ(smaller.width, 320);
+    ASSERT_EQ(smaller.height, 240);
+    expectCaption(smaller, expectedText("Start", 6, 6, 1));
+
+    x.askToClose(window);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const std::string log = program.dayLog();
+    EXPECT_NE(log.find(",scene[field]\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(",fld-ent:INTRO\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+}
+
+// Without the image "attribute" loading fails: the "game error" box, then the error screen of
+// state 5 over the splash until the window closes.
+TEST(GameProgram, AFailedLoadShowsTheErrorScreenUntilTheWindowCloses) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("error", "en", {{"img", "attribute"}}).empty());
+    const fs::path screensize = program.storeMagnification(2);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    // The window runs frames only while it has the focus; the box comes once loading fails.
+    Window box = 0;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!box && std::chrono::steady_clock::now() < until) {
+        x.keepFocus(window, std::chrono::steady_clock::now() + 200ms);
+        box = x.windowNamed("game error", 0s);
+    }
+    ASSERT_NE(box, 0u) << "the game error box\n" << readAll(child.errors);
+    for (int i = 0; i < 40 && x.windowNamed("game error", 0s); ++i) {
+        x.sendKey(box, XK_Return);
+        std::this_thread::sleep_for(250ms);
+    }
+    ASSERT_EQ(x.windowNamed("game error", 0s), 0u) << "the box closed";
+    x.keepFocus(window, std::chrono::steady_clock::now() + 800ms);
+    const Shot shot = take(x, window);
+    keep(shot, "5_error_screen");
+    ASSERT_EQ(shot.width, 640);
+    // The panel, red 0.9, 0.1, 0.1 at half over black, from 8 to 312 and 100 to 140 (base pixels).
+    EXPECT_TRUE(shot.near(2 * 12, 2 * 101, 115, 13, 13, 3)) << static_cast<int>(shot.at(24, 202)[0]);
+    EXPECT_TRUE(shot.near(2 * 5, 2 * 101, 0, 0, 0, 0)) << "outside the panel";
+    // Word 14 ("An error occurred") at y 104, the time at 116, the text at 128, centred in font1.
+    EXPECT_GT(shot.whiteIn(2 * 90, 2 * 104, 2 * 230, 2 * 112), 100);
+    EXPECT_GT(shot.whiteIn(2 * 80, 2 * 116, 2 * 240, 2 * 124), 100);
+    EXPECT_GT(shot.whiteIn(2 * 100, 2 * 128, 2 * 220, 2 * 136), 50);
+    // The splash of the loading state under it.
+    EXPECT_FALSE(shot.near(2 * 100, 2 * 80, 0, 0, 0, 0));
+    std::this_thread::sleep_for(300ms);
+    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    const Shot later = take(x, window);
+    EXPECT_TRUE(later.near(2 * 12, 2 * 101, 115, 13, 13, 3)) << "it stays";
+    x.askToClose(window);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const std::string log = program.dayLog();
+    EXPECT_NE(log.find(",Err:pngld:attribute\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(",end\n"), std::string::npos) << log;
 }
 
 } // namespace

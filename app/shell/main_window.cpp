@@ -2,8 +2,8 @@
 
 #include "app/shell/dialogs.h"
 #include "app/shell/game.h"
-#include "app/shell/screen_metrics.h"
 #include "app/shell/services.h"
+#include "app/ui/screen_metrics.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/little_endian.h"
@@ -22,13 +22,6 @@
 vqMainWindow* gMainWindow = nullptr;
 
 std::unique_ptr<vqGame> (*vqMainWindow::makeGame)() = [] { return std::make_unique<vqGame>(); };
-
-bool vqSysRequest::post(int32_t requestCode, int32_t requestValue) {
-    if (requestCode < code) return false;
-    code = requestCode;
-    value = requestValue;
-    return true;
-}
 
 vqMainWindow::vqMainWindow() : host(windowHost()) {}
 

@@ -5,6 +5,7 @@
 // request at the start of each displayed frame.
 
 #include "app/shell/frame_loop.h"
+#include "app/ui/sys_request.h"
 #include "engine/platform/window_host.h"
 
 #include <cstdint>
@@ -21,27 +22,6 @@ struct vqMouseState {
     int32_t wheel = 0, previousWheel = 0, wheelDirection = 0;
     int32_t x = 0, y = 0;
     uint8_t buttons = 0, previousButtons = 0, pressed = 0, released = 0; // bit 0 left, 1 right, 2 middle
-};
-
-// The one pending request; a lower code never replaces a pending one.
-class vqSysRequest {
-public:
-    enum : int32_t {
-        none = 0,
-        setMagnification = 1,
-        nextMagnification = 2,
-        restart = 3,
-        quit = 4,
-        askQuit = 5,
-        minimise = 6,
-        volumeMixer = 7,
-        instflip = 8,
-        report = 9,
-    };
-    bool post(int32_t requestCode, int32_t requestValue);
-    void clear() { code = 0, value = 0; }
-    int32_t code = 0;
-    int32_t value = 0;
 };
 
 // Reads the monotonic microseconds the frame pacing uses, and sleeps; tests replace it.

@@ -2,6 +2,7 @@
 
 #include "app/shell/main_window.h"
 #include "game/state/cloud.h"
+#include "app/ui/ui_services.h"
 
 bool serviceKeepAudioLibrary() {
     // Nothing to locate or keep loaded: the audio device layer is part of the program.
@@ -20,3 +21,40 @@ void serviceSetMusicPaused(bool) {}
 void serviceStopAllSoundEffects() {}
 
 void serviceMarkSoundEffect(int32_t) {}
+
+void serviceStartMarkedSoundEffects() {}
+
+namespace {
+
+int32_t savePrepareUpdates = 0;
+
+} // namespace
+
+bool serviceSavePrepareStep(bool& complete) {
+    if (savePrepareUpdates < 60) ++savePrepareUpdates;
+    complete = savePrepareUpdates >= 60;
+    return true;
+}
+
+void serviceDrawSavePrepare(vqDraw&) {}
+
+int32_t serviceSavePlayStatus() {
+    return 256;
+}
+
+void serviceUpdateSaveStatus() {}
+
+void serviceDrawSaveStatus(vqDraw&) {}
+
+void serviceDrawPhaseOverlay(vqDraw&) {}
+
+void serviceRegisterUiHooks() {
+    savePrepareUpdates = 0;
+    gUiHooks.markSound = serviceMarkSoundEffect;
+    gUiHooks.stopAllSounds = serviceStopAllSoundEffects;
+    gUiHooks.startMarkedSounds = serviceStartMarkedSoundEffects;
+    gUiHooks.savePlayStatus = serviceSavePlayStatus;
+    gUiHooks.updateSaveStatus = serviceUpdateSaveStatus;
+    gUiHooks.drawSaveStatus = serviceDrawSaveStatus;
+    gUiHooks.drawPhaseOverlay = serviceDrawPhaseOverlay;
+}

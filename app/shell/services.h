@@ -1,11 +1,12 @@
 #pragma once
 // The shell's calls into services that other parts of the game provide, in the order the shell
-// reaches them. Each service fills in its own step here; until then a step does nothing and
-// succeeds.
+// reaches them. Each service fills in its own step here; until then a step stands in: it does
+// nothing and succeeds, or does the least the game needs to go on (said at each).
 
 #include <cstdint>
 
 class vqMainWindow;
+class vqDraw;
 
 // Start-up, after the log: keeps the sound library loaded; true when the audio layer is present.
 bool serviceKeepAudioLibrary();
@@ -18,3 +19,21 @@ void serviceSetMusicPaused(bool paused);
 void serviceStopAllSoundEffects();
 // Marks a sound-effect slot to play once (the rate change of F3 plays slot 30).
 void serviceMarkSoundEffect(int32_t slot);
+// The bank starts and stops the marked slots, once per update.
+void serviceStartMarkedSoundEffects();
+
+// Save preparation (game state 2), one step per update; `complete` once the storage is prepared.
+// Stands in as the file mode ("im_disk") that is prepared after 60 updates.
+bool serviceSavePrepareStep(bool& complete);
+// Its status messages over the splash (with splash_prog).
+void serviceDrawSavePrepare(vqDraw& draw);
+// The save storage's play status: stands in as idle (256).
+int32_t serviceSavePlayStatus();
+void serviceUpdateSaveStatus();
+void serviceDrawSaveStatus(vqDraw& draw);
+// The field's debug lines of the last phase change.
+void serviceDrawPhaseOverlay(vqDraw& draw);
+
+// Puts the services above into the interface's hook table (gUiHooks); the teardown puts the
+// stand-ins back.
+void serviceRegisterUiHooks();

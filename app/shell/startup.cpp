@@ -4,9 +4,9 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
-#include "app/shell/screen_metrics.h"
 #include "app/shell/services.h"
 #include "app/ui/config_values.h"
+#include "app/ui/screen_metrics.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
@@ -23,8 +23,6 @@
 #include <cstring>
 #include <string>
 
-vqScreenMetrics* gScreenMetrics = nullptr;
-int32_t gameEdition = 0;
 znFolder* gSaveFolder = nullptr;
 znCatalog* gCatalog = nullptr;
 
@@ -189,6 +187,7 @@ int gameMain() {
     vqMainWindow* window = nullptr;
     bool quiet = false;
     bool ok = false;
+    bool loopEnded = false;
 
     do {
         if (!logOpen()) break;
@@ -248,7 +247,7 @@ int gameMain() {
         applyScreenMode(*window);
         window->setupFrameTimer();
         ok = true;
-        window->runMainLoop();
+        loopEnded = window->runMainLoop();
     } while (false);
 
     if (!ok && !quiet) failureBox(config.caption);
@@ -271,5 +270,7 @@ int gameMain() {
     freeAndNull(config.caption);
     logPrintf("end");
     logClose();
-    return 1;
+    // A quit, a hand-over to the first instance or a cancelled language choice is a normal end;
+    // a start-up failure or a failed restart is not.
+    return loopEnded || quiet ? 0 : 1;
 }

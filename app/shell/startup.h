@@ -8,7 +8,7 @@
 class znCatalog;
 class znwSingleInstance;
 
-// The whole program; 1 after shut-down.
+// The whole program: 0 after a normal end, 1 after a start-up failure.
 int gameMain();
 
 // "data.bin" beside the program, unless a package path is set already.

@@ -144,7 +144,7 @@ TEST_F(Startup, BrokenAppSectionTable) {
 
 TEST_F(Startup, ARunThroughToShutDownInOrder) {
     writePackage(appSection(mutex), true);
-    EXPECT_EQ(gameMain(), 1);
+    EXPECT_EQ(gameMain(), 0) << "a normal end";
     EXPECT_TRUE(host.boxes.shown.empty());
     EXPECT_EQ(observed.inits, 1);
     EXPECT_EQ(observed.stateAtInit, 2);
@@ -194,7 +194,7 @@ TEST_F(Startup, LanguageChoiceTable) {
         else
             std::remove(host.path("profile/region").c_str());
         writePackage(appSection(mutex, {{"lang_init", c.langInit}}));
-        EXPECT_EQ(gameMain(), 1);
+        EXPECT_EQ(gameMain(), 0);
         EXPECT_TRUE(host.boxes.shown.empty()) << c.langInit << ": nothing to say";
         EXPECT_EQ(static_cast<int32_t>(windowHostFake.boxes.size()), c.dialogs) << c.langInit;
         if (c.dialogs) {
@@ -221,7 +221,7 @@ TEST_F(Startup, SecondInstanceHandsOverAndLeavesQuietly) {
     ASSERT_TRUE(first.create(nullptr, nullptr));
     ASSERT_TRUE(first.holding());
     writePackage(appSection(mutex));
-    EXPECT_EQ(gameMain(), 1);
+    EXPECT_EQ(gameMain(), 0) << "the hand-over is no failure";
     EXPECT_TRUE(host.boxes.shown.empty());
     EXPECT_EQ(windowHostFake.createCount, 0) << "no window of its own";
     int served = 0;
@@ -254,7 +254,7 @@ TEST_F(Startup, FirstInstanceComesToTheFrontWhenAsked) {
         }
     } napping{host.clock};
     loopSetClock(&napping);
-    EXPECT_EQ(gameMain(), 1);
+    EXPECT_EQ(gameMain(), 0);
     second.join();
     EXPECT_EQ(windowHostFake.raiseCount, 1);
 }

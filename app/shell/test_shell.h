@@ -5,7 +5,7 @@
 
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
-#include "app/shell/screen_metrics.h"
+#include "app/ui/screen_metrics.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/region.h"

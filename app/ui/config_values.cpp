@@ -192,3 +192,12 @@ void deleteTextTable(znTextTable*& table) {
     delete table;
     table = nullptr;
 }
+
+const char* iniGetOptional(const znTextTable& table, const char* key) {
+    if (!key) return nullptr;
+    for (int32_t r = 0; r < table.rowCount; ++r) {
+        const znTextTableRow& row = table.rows[r];
+        if (row.cellCount >= 2 && row.cells[0] && std::strcmp(row.cells[0], key) == 0) return row.cells[1];
+    }
+    return nullptr;
+}

@@ -45,3 +45,6 @@ void resolveAnchor(const vqAnchor& anchor, float itemWidth, float& outX, float& 
 
 // Clears a table read from a section and frees it.
 void deleteTextTable(znTextTable*& table);
+
+// The value of an optional key, or null when the row or its value is missing; records nothing.
+const char* iniGetOptional(const znTextTable& table, const char* key);

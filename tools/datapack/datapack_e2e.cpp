@@ -53,26 +53,28 @@ TEST_F(DatapackProgram, PacksListsAndRefuses) {
     EXPECT_EQ(run(""), 2);
 }
 
-// The package the build makes from data/ lists exactly the files of the tree, each with its
-// language, name, extension and size.
+// The package the build makes from data/ and the generated tree lists exactly the files of the tree, each
+// with its language, name, extension and size.
 TEST_F(DatapackProgram, BuiltDemoPackageListsTheTree) {
     std::multiset<std::string> expected;
-    const fs::path data = fs::path(testSourceDir()) / "data";
-    for (const auto& groupFolder : fs::directory_iterator(data)) {
-        if (!groupFolder.is_directory()) continue;
-        expected.insert("group " + groupFolder.path().filename().string());
-        for (const auto& f : fs::directory_iterator(groupFolder.path())) {
-            const std::string stem = f.path().stem().string();
-            const size_t at = stem.rfind('@');
-            const std::string language = at == std::string::npos ? "*" : stem.substr(at + 1);
-            const std::string dotted = f.path().extension().string();
-            char line[512];
-            std::snprintf(line, sizeof line, "%s %s %s %d", language.c_str(), stem.substr(0, at).c_str(),
-                          dotted.empty() ? "-" : dotted.substr(1).c_str(),
-                          static_cast<int>(fs::file_size(f.path())));
-            expected.insert(line);
+    std::set<std::string> groups;
+    for (const fs::path& data : {fs::path(testSourceDir()) / "data", fs::path(ZN_GENDATA_DIR)})
+        for (const auto& groupFolder : fs::directory_iterator(data)) {
+            if (!groupFolder.is_directory()) continue;
+            if (groups.insert(groupFolder.path().filename().string()).second)
+                expected.insert("group " + groupFolder.path().filename().string());
+            for (const auto& f : fs::directory_iterator(groupFolder.path())) {
+                const std::string stem = f.path().stem().string();
+                const size_t at = stem.rfind('@');
+                const std::string language = at == std::string::npos ? "*" : stem.substr(at + 1);
+                const std::string dotted = f.path().extension().string();
+                char line[512];
+                std::snprintf(line, sizeof line, "%s %s %s %d", language.c_str(), stem.substr(0, at).c_str(),
+                              dotted.empty() ? "-" : dotted.substr(1).c_str(),
+                              static_cast<int>(fs::file_size(f.path())));
+                expected.insert(line);
+            }
         }
-    }
     ASSERT_FALSE(expected.empty());
 
     std::string out, error;

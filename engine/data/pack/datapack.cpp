@@ -265,6 +265,33 @@ bool dpReadTree(const std::string& folder, dpPackage& out, std::string& error) {
     return true;
 }
 
+bool dpMergeTree(dpPackage& into, dpPackage&& more, std::string& error) {
+    for (dpGroup& g : more.groups) {
+        auto same = std::find_if(into.groups.begin(), into.groups.end(),
+                                 [&](const dpGroup& h) { return h.name == g.name; });
+        if (same == into.groups.end()) {
+            into.groups.push_back(std::move(g));
+            continue;
+        }
+        for (dpEntry& e : g.entries) {
+            for (const dpEntry& held : same->entries)
+                if (held.name == e.name && held.extension == e.extension && held.language == e.language) {
+                    error = e.source + ": also in " + held.source;
+                    return false;
+                }
+            same->entries.push_back(std::move(e));
+        }
+        std::stable_sort(same->entries.begin(), same->entries.end(), [](const dpEntry& a, const dpEntry& b) {
+            if (a.name != b.name) return a.name < b.name;
+            if (a.extension != b.extension) return a.extension < b.extension;
+            return languageOrder(a.language) < languageOrder(b.language);
+        });
+    }
+    std::stable_sort(into.groups.begin(), into.groups.end(),
+                     [](const dpGroup& a, const dpGroup& b) { return a.name < b.name; });
+    return true;
+}
+
 bool dpCheck(const dpPackage& package, std::string& error) {
     if (package.groups.empty()) {
         error = "nothing to pack: no group folder";
@@ -383,7 +410,7 @@ bool dpList(const std::string& packagePath, std::string& out, std::string& error
 }
 
 int dpMain(int argc, const char* const* argv, std::string& out, std::string& err) {
-    const std::string usage = "usage: datapack <data folder> <output file>\n"
+    const std::string usage = "usage: datapack <data folder> [<more data folders>...] <output file>\n"
                               "       datapack --list <package>\n";
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0) {
         std::string error;
@@ -393,19 +420,25 @@ int dpMain(int argc, const char* const* argv, std::string& out, std::string& err
         }
         return 0;
     }
-    if (argc != 3 || argv[1][0] == '-') {
+    if (argc < 3 || argv[1][0] == '-') {
         err = usage;
         return 2;
     }
     dpPackage package;
     std::string error;
-    if (!dpReadTree(argv[1], package, error) || !dpCheck(package, error)) {
+    bool read = dpReadTree(argv[1], package, error);
+    // Trees made by the build go beside the first; an entry in two of them is refused.
+    for (int i = 2; read && i + 1 < argc; ++i) {
+        dpPackage more;
+        read = dpReadTree(argv[i], more, error) && dpMergeTree(package, std::move(more), error);
+    }
+    if (!read || !dpCheck(package, error)) {
         err = "datapack: " + error + "\n";
         return 1;
     }
     const std::string bytes = dpEncode(package);
     // Everything is checked before the output is opened; a failed write leaves no partial file.
-    const char* path = argv[2];
+    const char* path = argv[argc - 1];
     FILE* file = std::fopen(path, "wb");
     if (!file) {
         err = std::string("datapack: ") + path + ": cannot be written (" + std::strerror(errno) + ")\n";

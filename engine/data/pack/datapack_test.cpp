@@ -184,6 +184,38 @@ TEST_F(Datapack, RefusalsOfTheModel) {
     EXPECT_TRUE(catalog.exists("text", long255.c_str(), long255.c_str()));
 }
 
+// Generated files go beside the tree: a group of both trees becomes one, a group of the second
+// only is added, and an entry in both is refused naming the two files.
+TEST_F(Datapack, PacksGeneratedTreesBesideTheFirst) {
+    demoTree();
+    host.writeFile("gen/img/font0.png", "png bytes");
+    host.writeFile("gen/img/font0.fntbl", " AB");
+    host.writeFile("gen/music/tune.zmmop", "tune");
+    fs::create_directories(host.path("out"));
+    const std::string t = tree(), g = host.path("gen"), o = output();
+    const char* argv[] = {"datapack", t.c_str(), g.c_str(), o.c_str()};
+    std::string out, err;
+    ASSERT_EQ(dpMain(4, argv, out, err), 0) << err;
+    EXPECT_NE(out.find("4 groups, 9 entries"), std::string::npos) << out;
+    out.clear();
+    ASSERT_EQ(list(out, err), 0) << err;
+    EXPECT_NE(out.find("group img: 3 entries\n"
+                       "  *        Title                    png              16\n"
+                       "  *        font0                    fntbl             3\n"
+                       "  *        font0                    png               9\n"
+                       "group music: 1 entry\n"),
+              std::string::npos)
+        << out;
+
+    host.writeFile("gen/text/words.txt", "a;other\n");
+    fs::remove(output());
+    out.clear();
+    EXPECT_EQ(dpMain(4, argv, out, err), 1);
+    EXPECT_NE(err.find("gen/text/words.txt: also in "), std::string::npos) << err;
+    EXPECT_NE(err.find("tree/text/words.txt"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(output()));
+}
+
 TEST_F(Datapack, WritesNothingButItsOutput) {
     demoTree();
     const auto before = snapshot();

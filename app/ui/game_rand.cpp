@@ -1,4 +1,4 @@
-#include "app/shell/game_rand.h"
+#include "app/ui/game_rand.h"
 
 #include "engine/data/error.h"
 #include "engine/data/memory.h"

@@ -1,0 +1,71 @@
+#include "app/scenes/core/scene.h"
+#include "app/scenes/scene_table.h"
+#include "app/ui/back_image.h"
+#include "app/ui/draw_context.h"
+#include "app/ui/faders.h"
+#include "app/ui/screen_metrics.h"
+#include "app/ui/ui_services.h"
+#include "engine/data/error.h"
+#include "engine/data/log.h"
+#include "engine/data/strings.h"
+
+#include <new>
+
+namespace {
+
+class vqScene_placeholder : public vqScene {
+public:
+    explicit vqScene_placeholder(int32_t sceneIndex) : index(sceneIndex) {}
+
+    bool enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& shownCaption) override {
+        const float s = gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
+        if (backImage && backImage->imageFile) context.loadToArea(catalog, 1, backImage->imageFile, s);
+        if (gFaderA) gFaderA->reset();
+        if (gFaderB) gFaderB->fadeIn();
+        shownCaption.setWord(placeholderCaptionWord(index));
+        if (index == sceneField) logPrintf("fld-ent:%s", argName);
+        return true;
+    }
+    bool update(vqInput&, vqSysRequest&) override {
+        scroll += 0.25f;
+        return true;
+    }
+    bool draw(vqDraw& context, const znRectF& view) override {
+        if (backImage) {
+            backImage->current = 0; // "normal"
+            backImage->draw(context, view, scroll, scroll / 2);
+        }
+        return true;
+    }
+
+    int32_t index;
+    float scroll = 0;
+};
+
+} // namespace
+
+int32_t placeholderCaptionWord(int32_t index) {
+    // title, system (the debug scenes), title, copy, start, map, key configuration, language,
+    // manual, system, save
+    static const int32_t words[sceneCount] = {7, 9, 9, 9, 9, 9, 7, 4, 2, 21, 8, 11, 10, 9, 3};
+    return index >= 0 && index < sceneCount ? words[index] : 0;
+}
+
+vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup) {
+    if (index < 0 || index >= sceneCount) return nullptr;
+    auto* scene = new (std::nothrow) vqScene_placeholder(index);
+    if (!scene || !strDup(scene->name, sceneNameTable[index])) {
+        delete scene;
+        errorSet("** znMEM **");
+        return nullptr;
+    }
+    scene->pointers = setup.pointers;
+    return scene;
+}
+
+const vqSceneMaker sceneMakers[sceneCount] = {
+    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
+    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
+    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
+    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
+};

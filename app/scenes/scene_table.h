@@ -1,0 +1,13 @@
+#pragma once
+// The concrete scenes by index, for the shell to hand to the scene manager's createScenes. Until a
+// scene is built, its index holds a placeholder: it loads the back image, fades in with a caption
+// word and tiles the "normal" background, slowly scrolling.
+
+#include "app/scenes/core/scene.h"
+
+extern const vqSceneMaker sceneMakers[sceneCount];
+
+// The placeholder of an index (its name from sceneNameTable).
+vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup);
+// The caption word a placeholder shows.
+int32_t placeholderCaptionWord(int32_t index);

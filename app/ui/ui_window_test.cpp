@@ -1,0 +1,122 @@
+// The interface drawn by the real OpenGL renderer in a window: both fonts, a frame, both kinds of
+// pop-up and the screen log, checked by the pixels of the back buffer against the fonts' own
+// images.
+#include "app/ui/pop_msg.h"
+#include "app/ui/screen_log.h"
+#include "app/ui/ui_services.h"
+#include "engine/graphics/opengl_draw.h"
+#include "engine/graphics/surface.h"
+#include "engine/graphics/test_gl_target.h"
+#include "engine/platform/gl_window.h"
+#include "app/ui/fixture/ui_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Frame {
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int32_t x, int32_t y) const { return &rgba[(static_cast<size_t>(y) * 320 + x) * 4]; }
+    bool white(int32_t x, int32_t y) const {
+        const uint8_t* p = at(x, y);
+        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+    }
+};
+
+// The cell of `code` in a font's table, as the font draws it.
+bool cellOf(const vqFont& font, uint32_t code, int32_t& x, int32_t& y) {
+    const vqFontCell* cell = font.find(code);
+    if (!cell) return false;
+    x = (cell->column % font.columnsPerRow) * font.cellWidth;
+    y = cell->row * font.cellHeight;
+    return true;
+}
+
+// Every pixel of a drawn character is white exactly where its cell in the font's area has alpha.
+void expectGlyph(const Frame& frame, const znUiFixture& ui, const vqFont& font, uint32_t code, int32_t atX,
+                 int32_t atY, const char* what) {
+    int32_t cx = 0, cy = 0;
+    ASSERT_TRUE(cellOf(font, code, cx, cy)) << what;
+    const vqImageArea* area = ui.draw.area(font.area);
+    const znSurface* surface = ui.draw.surface(area->slot);
+    int32_t set = 0;
+    // Within its advance: the next character begins there.
+    const int32_t width = std::min(font.cellWidth, font.charWidth(code));
+    for (int32_t y = 0; y < font.cellHeight; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const bool on = surface->pixel(static_cast<int32_t>(area->x) + cx + x,
+                                           static_cast<int32_t>(area->y) + cy + y)[3] == 255;
+            set += on ? 1 : 0;
+            EXPECT_EQ(frame.white(atX + x, atY + y), on) << what << " at " << x << ", " << y;
+        }
+    EXPECT_GT(set, 4) << what;
+}
+
+TEST(InterfaceWindow, FontsFramePopUpsAndTheScreenLogInOpenGL) {
+    znGlWindow window;
+    ZN_REQUIRE_WINDOW(window.create("interface", 320, 240));
+    znUiFixture ui({.window = window.handle()});
+    ASSERT_TRUE(ui.ready) << ui.failure;
+    ui.resetQueues();
+    // Text in both fonts: É of the French words, 语 of the Chinese ones, О of the Russian word 14.
+    ui.font0.drawText(8, 8, alignLeft, 1, nullptr, "\xC3\x89 \xE8\xAF\xAD");
+    ui.font1.drawText(8, 40, alignLeft, 1, nullptr, "\xD0\x9E!");
+    // A frame: the "normal" style's cream edge at its corner.
+    ASSERT_TRUE(ui.frames.draw(ui.draw, frameNormal, {8, 60, 100, 100}, 1));
+    // The text pop-up (the demo's: font0, centred 40 above the bottom) past its blinking.
+    vqPopMsg text;
+    ASSERT_TRUE(text.load(ui.catalog));
+    ASSERT_TRUE(text.show("Saved"));
+    for (int i = 0; i < 21; ++i) text.countDown();
+    text.draw(ui.draw);
+    // The icon pop-up at half its opacity, in its third frame.
+    vqPopMsg icon;
+    icon.iconMode = true;
+    icon.anchor = {2, 320, 240, 8, 8}; // right-top
+    icon.icon = {0, 32, 16, 48};
+    ASSERT_TRUE(icon.show("x"));
+    for (int i = 0; i < 60; ++i) icon.countDown();
+    icon.draw(ui.draw);
+    // The screen log with two lines, settled.
+    vqScreenLog log;
+    ASSERT_TRUE(log.create(60, false, &ui.font1));
+    log.push("scene[field]");
+    log.push("fl\xC3\xA9");
+    for (int i = 0; i < 40; ++i) log.update();
+    log.draw(160, 120, ui.draw);
+
+    ASSERT_TRUE(ui.drawFrame());
+    Frame frame;
+    frame.rgba.resize(320 * 240 * 4);
+    auto* gl = static_cast<rynOpenGLDraw*>(ui.draw.renderer);
+    ASSERT_TRUE(gl->readPixels(0, 0, 320, 240, frame.rgba.data()));
+    gl->endFrame(true);
+
+    expectGlyph(frame, ui, ui.font0, 0xC389, 8, 8, "É in font0");
+    expectGlyph(frame, ui, ui.font0, 0xE8AFAD, 8 + 8 + 8, 8, "语 in font0");
+    expectGlyph(frame, ui, ui.font1, 0xD09E, 8, 40, "О in font1");
+    const uint8_t* corner = frame.at(8, 60);
+    EXPECT_EQ(corner[0], 230);
+    EXPECT_EQ(corner[1], 220);
+    EXPECT_EQ(corner[2], 190);
+    // "Saved" is 40 wide at (140, 184).
+    expectGlyph(frame, ui, ui.font0, 'S', 140, 184, "the text pop-up");
+    // The icon's third frame: amber (220, 150, 40) at half opacity over the clear colour (0, 0, 8).
+    const uint8_t* amber = frame.at(320 - 8 - 16 + 3, 8 + 3);
+    EXPECT_NEAR(amber[0], 110, 2);
+    EXPECT_NEAR(amber[1], 75, 2);
+    EXPECT_NEAR(amber[2], 24, 2);
+    // The log's lines over its dim background; the first line at (160, 120).
+    expectGlyph(frame, ui, ui.font1, 's', 160, 120, "the first log line");
+    expectGlyph(frame, ui, ui.font1, 'f', 160, 129, "the second log line");
+    const uint8_t* dim = frame.at(155, 118);
+    const uint8_t* outside = frame.at(150, 100);
+    EXPECT_EQ(outside[2], 8) << "the clear colour";
+    EXPECT_LT(dim[2], outside[2]) << "dimmed by the log's background";
+}
+
+} // namespace
