@@ -265,6 +265,32 @@ bool dpReadTree(const std::string& folder, dpPackage& out, std::string& error) {
     return true;
 }
 
+bool dpMergeTree(dpPackage& into, const dpPackage& extra, std::string& error) {
+    for (const dpGroup& g : extra.groups) {
+        auto it = std::find_if(into.groups.begin(), into.groups.end(),
+                               [&](const dpGroup& h) { return h.name == g.name; });
+        if (it == into.groups.end()) {
+            into.groups.push_back(g);
+            continue;
+        }
+        for (const dpEntry& e : g.entries) {
+            for (const dpEntry& old : it->entries) {
+                if (old.name == e.name && old.extension == e.extension && old.language == e.language) {
+                    error = e.source + ": also in " + old.source;
+                    return false;
+                }
+            }
+            it->entries.push_back(e);
+        }
+        std::stable_sort(it->entries.begin(), it->entries.end(), [](const dpEntry& a, const dpEntry& b) {
+            if (a.name != b.name) return a.name < b.name;
+            if (a.extension != b.extension) return a.extension < b.extension;
+            return languageOrder(a.language) < languageOrder(b.language);
+        });
+    }
+    return true;
+}
+
 bool dpCheck(const dpPackage& package, std::string& error) {
     if (package.groups.empty()) {
         error = "nothing to pack: no group folder";
@@ -383,7 +409,7 @@ bool dpList(const std::string& packagePath, std::string& out, std::string& error
 }
 
 int dpMain(int argc, const char* const* argv, std::string& out, std::string& err) {
-    const std::string usage = "usage: datapack <data folder> <output file>\n"
+    const std::string usage = "usage: datapack <data folder> <output file> [<extra folder>...]\n"
                               "       datapack --list <package>\n";
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0) {
         std::string error;
@@ -393,13 +419,18 @@ int dpMain(int argc, const char* const* argv, std::string& out, std::string& err
         }
         return 0;
     }
-    if (argc != 3 || argv[1][0] == '-') {
+    if (argc < 3 || argv[1][0] == '-') {
         err = usage;
         return 2;
     }
     dpPackage package;
     std::string error;
-    if (!dpReadTree(argv[1], package, error) || !dpCheck(package, error)) {
+    bool ok = dpReadTree(argv[1], package, error);
+    for (int i = 3; ok && i < argc; ++i) {
+        dpPackage extra;
+        ok = dpReadTree(argv[i], extra, error) && dpMergeTree(package, extra, error);
+    }
+    if (!ok || !dpCheck(package, error)) {
         err = "datapack: " + error + "\n";
         return 1;
     }

@@ -42,6 +42,11 @@ struct dpField {
 // language before the every-language one. False with a message naming the file.
 bool dpReadTree(const std::string& folder, dpPackage& out, std::string& error);
 
+// Adds the groups and entries of another tree (a generated one) to the package: a group of the
+// same name gains the entries, which keep their order; an entry (group, name, extension,
+// language) present in both is refused, naming both files.
+bool dpMergeTree(dpPackage& into, const dpPackage& extra, std::string& error);
+
 // The refusals: no group, an empty group, two groups of one name, an empty name, a name or
 // extension over 255 bytes in a coded group, an entry of size 0, sizes beyond int32.
 bool dpCheck(const dpPackage& package, std::string& error);
@@ -55,5 +60,6 @@ std::string dpEncode(const dpPackage& package, const std::map<size_t, int32_t>* 
 // (language, name, extension, size).
 bool dpList(const std::string& packagePath, std::string& out, std::string& error);
 
-// The command line: "datapack <data folder> <output file>" or "datapack --list <package>".
+// The command line: "datapack <data folder> <output file> [<extra folder>...]" or
+// "datapack --list <package>".
 int dpMain(int argc, const char* const* argv, std::string& out, std::string& err);

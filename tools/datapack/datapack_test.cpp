@@ -225,6 +225,31 @@ TEST_F(Datapack, RefusalsOfTheModel) {
     EXPECT_TRUE(catalog.exists("text", long255.c_str(), long255.c_str()));
 }
 
+// A generated tree packed beside the data tree: new groups join, a shared group gains the entries
+// in its order, and one entry in both trees is refused naming both files.
+TEST_F(Datapack, ExtraFoldersJoinTheTree) {
+    demoTree();
+    host.writeFile("gen/bgm/demo.zmmop", "tune");
+    host.writeFile("gen/text/b.txt", "b;x\n");
+    std::string out, err;
+    fs::create_directories(host.path("out"));
+    const std::string t = tree(), o = output(), g = host.path("gen");
+    const char* argv[] = {"datapack", t.c_str(), o.c_str(), g.c_str()};
+    ASSERT_EQ(dpMain(4, argv, out, err), 0) << err;
+    ASSERT_EQ(list(out, err), 0) << err;
+    EXPECT_NE(out.find("group bgm: 1 entr"), std::string::npos) << out;
+    // The generated b sorts in before the tree's intro and words.
+    EXPECT_NE(out.find("group text: 6 entries"), std::string::npos) << out;
+    const size_t b = out.find(" b "), intro = out.find(" intro ");
+    ASSERT_NE(b, std::string::npos) << out;
+    EXPECT_LT(b, intro) << out;
+
+    host.writeFile("gen/text/words@ja.txt", "a;other\n");
+    EXPECT_EQ(dpMain(4, argv, out, err), 1);
+    EXPECT_NE(err.find("gen/text/words@ja.txt: also in"), std::string::npos) << err;
+    EXPECT_NE(err.find("tree/text/words@ja.txt"), std::string::npos) << err;
+}
+
 TEST_F(Datapack, WritesNothingButItsOutput) {
     demoTree();
     const auto before = snapshot();

@@ -190,4 +190,78 @@ Tune demoTune() {
     return t;
 }
 
+namespace {
+Woice brassWoice() {
+    Woice w;
+    w.kind = WoiceKind::voice;
+    w.name = "brass";
+    VoiceUnit u;
+    u.volume = 88;
+    u.voiceFlags = 3;
+    u.wave = VoiceWave{1, 0, {{1, 128}, {2, 96}, {3, 80}, {4, 64}, {5, 48}, {6, 36}, {7, 24}, {8, 16}}};
+    u.envelope = VoiceEnvelope{100, {{3, 128}, {10, 100}}, {8, 0}};
+    w.voice.units = {u};
+    return w;
+}
+
+Woice timpaniWoice() {
+    return noiseWoice("timp", 16000,
+                      {NoiseUnit{{{0, 100}, {360, 0}}, {}, NoiseWave{1, false, 98, 100, 0},
+                                 NoiseWave{2, false, 3, 8, 0}, {}},
+                       NoiseUnit{{{0, 40}, {60, 0}}, {}, NoiseWave{8, false, 2500, 60, 0}, {}, {}}});
+}
+} // namespace
+
+Tune fanfareTune() {
+    Tune t;
+    t.tempo = 150;
+    t.name = "fanfare";
+    t.comment = "A short fanfare that ends.";
+    t.repeatMeasure = 0;
+    t.lastMeasure = 4;
+    enum { lead, second, low, drum };
+    t.units = {{"lead", 1}, {"second", 1}, {"low", 2}, {"drum", 0}};
+    t.woices = {brassWoice(), timpaniWoice()};
+    t.delays = {{0, 1, 20, 4}};
+    const int woiceOf[] = {0, 0, 0, 1};
+    const int volumes[] = {60, 44, 52, 70};
+    auto ev = [&](int clock, int unit, int kind, int value) {
+        t.events.push_back({clock, unit, kind, value});
+    };
+    for (int u = 0; u < 4; ++u) {
+        ev(0, u, evWoice, woiceOf[u]);
+        ev(0, u, evVolume, volumes[u]);
+        ev(0, u, evVelocity, 120);
+    }
+    ev(0, second, evPanVolume, 40);
+    ev(0, low, evPanVolume, 88);
+    auto play = [&](int unit, int clock, int midi, int length) {
+        ev(clock, unit, evKey, key(midi));
+        ev(clock, unit, evNote, length);
+    };
+    // Two phrases of a bar and a half of triplets (the second a step higher), then the close on C.
+    const int triplet = 160;
+    const int call[][3] = {{0, 72, 1}, {1, 72, 1}, {2, 72, 1}, {3, 79, 6}, {9, 76, 3}, {12, 79, 6}};
+    for (int phrase = 0; phrase < 2; ++phrase) {
+        const int base = phrase * bar * 3 / 2;
+        const int lift = phrase ? 2 : 0;
+        for (const auto& n : call) {
+            play(lead, base + n[0] * triplet, n[1] + lift, n[2] * triplet - 20);
+            play(second, base + n[0] * triplet, n[1] + lift - 5, n[2] * triplet - 20);
+        }
+        play(low, base, 48 + lift, 3 * triplet - 20);
+        play(low, base + 3 * triplet, 43 + lift, 9 * triplet - 20);
+        play(low, base + 12 * triplet, 48 + lift, 6 * triplet - 20);
+        for (int k = 0; k < 3; ++k) ev(base + k * triplet, drum, evNote, 120);
+        ev(base + 3 * triplet, drum, evNote, 400);
+    }
+    const int close = 3 * bar;
+    play(lead, close, 84, bar - 60);
+    play(second, close, 76, bar - 60);
+    play(low, close, 36, bar - 60);
+    for (int k = 0; k < 6; ++k) ev(close + k * 80, drum, evNote, 70);
+    ev(close + 480, drum, evNote, 900);
+    return t;
+}
+
 } // namespace zmw
