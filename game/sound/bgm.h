@@ -27,8 +27,8 @@ using vqBgmOpenPiece = bool (*)(void* context, znStream*& out, const char* name)
 
 class vqBgm {
 public:
-    static constexpr int32_t nameBytes = 16;      // names of at most 15 characters
-    static constexpr int32_t slotNameBytes = 65;  // the name field of the profile record
+    static constexpr int32_t nameBytes = 16;     // names of at most 15 characters
+    static constexpr int32_t slotNameBytes = 65; // the name field of the profile record
     static constexpr int32_t oldSlotNameBytes = 16;
 
     enum LoaderState : int32_t { loaderIdle = 0, loaderLoading = 1, loaderPlayPosted = 2, loaderFailed = 3 };
@@ -90,7 +90,7 @@ private:
     bool loadJob();
     static bool sampleCallback(void* owner, void* buffer, uint32_t& written, uint32_t length);
     bool render(void* buffer, uint32_t& written, uint32_t length);
-    void startPlay();               // command lock held
+    void startPlay();                 // command lock held
     void startFadeOut(float seconds); // command lock held
     bool collectLoad(double seconds);
     void postStop(float seconds);

@@ -40,9 +40,8 @@ size_t firstSound(const std::vector<Samples>& buffers, size_t from = 0) {
 }
 
 int countLines(const std::vector<std::string>& lines, const std::string& text) {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.find(text) != std::string::npos;
-    }));
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 class BgmDiskTest : public ::testing::Test {

@@ -26,9 +26,8 @@ std::string recorded() {
 }
 
 int countLines(const std::vector<std::string>& lines, const std::string& text) {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.find(text) != std::string::npos;
-    }));
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 // An opener that holds the loader until the test lets it go.
@@ -137,7 +136,8 @@ TEST_F(BgmTest, InitReadsItsSectionAndRefusesWhatTheDeviceCannotPlay) {
     EXPECT_FALSE(bgm.init(catalog)) << "already ready";
     {
         znCatalog monoCatalog;
-        ASSERT_TRUE(makeCatalog(monoCatalog, {{"system/bgm.ini", "volume = 0.6\nchannel = 1\nbps = 16\nsps = 44100\n"}}));
+        ASSERT_TRUE(makeCatalog(monoCatalog,
+                                {{"system/bgm.ini", "volume = 0.6\nchannel = 1\nbps = 16\nsps = 44100\n"}}));
         ScriptedQueue monoQueue;
         vqBgm music;
         music.setQueue(&monoQueue);
@@ -404,14 +404,14 @@ TEST_F(BgmTest, ReadSlotTakesDamagedFormsSafely) {
         {"older tag", name("tune", 16) + '\x00' + f32(1.0f), true, true, "tune", false, 1.0f},
         {"older tag, no terminator", "ABCDEFGHIJKLMNOP" + std::string(1, '\x02') + f32(0.5f), true, true,
          "ABCDEFGHIJKLMNO", true, 0.5f},
-        {"long name", name("abcdefghijklmnopqrstuvwxyz", 65) + '\x01' + f32(0.5f), false, true, "abcdefghijklmno",
-         true, 0.5f},
-        {"bytes after a terminator", name(std::string("ab\0cd", 5), 65) + '\x00' + f32(0.5f), false, true, "ab",
-         false, 0.5f},
-        {"not a number", name("demo", 65) + '\x01' + f32(std::numeric_limits<float>::quiet_NaN()), false, true,
+        {"long name", name("abcdefghijklmnopqrstuvwxyz", 65) + '\x01' + f32(0.5f), false, true,
+         "abcdefghijklmno", true, 0.5f},
+        {"bytes after a terminator", name(std::string("ab\0cd", 5), 65) + '\x00' + f32(0.5f), false, true,
+         "ab", false, 0.5f},
+        {"not a number", name("demo", 65) + '\x01' + f32(std::numeric_limits<float>::quiet_NaN()), false,
+         true, "demo", true, 1.0f},
+        {"infinite", name("demo", 65) + '\x01' + f32(std::numeric_limits<float>::infinity()), false, true,
          "demo", true, 1.0f},
-        {"infinite", name("demo", 65) + '\x01' + f32(std::numeric_limits<float>::infinity()), false, true, "demo",
-         true, 1.0f},
         {"negative", name("demo", 65) + '\x01' + f32(-0.5f), false, true, "demo", true, 0.0f},
         {"cut in the volume", name("demo", 65) + '\x01' + std::string("\x00\x00", 2), false, false, "", false,
          1.0f},

@@ -19,7 +19,8 @@ vqSe* gameSe();
 // Init step 16: logs "gini[ sound ]", makes both, initialises the bank ("voice init" when it
 // fails), then the music service with the catalog ("prep-bgm"). False fails game init. Tests
 // hand in recording units and a queue of their own; null ones are the real device's.
-bool soundInit(const znCatalog& catalog, std::unique_ptr<vqSeUnits> units = nullptr, vqWaveQueue* queue = nullptr);
+bool soundInit(const znCatalog& catalog, std::unique_ptr<vqSeUnits> units = nullptr,
+               vqWaveQueue* queue = nullptr);
 // Loading step 1: the bank reads section "se".
 bool soundLoadList(const znCatalog& catalog);
 // Loading step 2: one slice of at most 0.1 s; `done` once every built-in effect is in.

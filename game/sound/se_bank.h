@@ -30,7 +30,7 @@ public:
     // A new unit from the stream (kind: soundNoise or soundOgg), or false.
     virtual bool load(znAudioUnit*& out, znStream& stream, int32_t kind) = 0;
     virtual void play(znAudioUnit& unit, bool loop) = 0;
-    virtual void stop(znAudioUnit& unit) = 0; // at once, queued audio discarded
+    virtual void stop(znAudioUnit& unit) = 0;    // at once, queued audio discarded
     virtual void endLoop(znAudioUnit& unit) = 0; // after the pass in progress
     virtual void setVolume(znAudioUnit& unit, float volume) = 0;
 };

@@ -35,13 +35,13 @@ bool musicFadeIn(vqBgm& bgm, float seconds);                         // muFI, mu
 bool musicFadeOut(vqBgm& bgm, float seconds);                        // muFO
 bool musicStop(vqBgm& bgm);                                          // muSt
 bool musicVolume(vqBgm& bgm, int32_t percent);                       // muVo
-bool musicWaitFor(int32_t updates, vqRunnerMusic& runner);            // muWS
+bool musicWaitFor(int32_t updates, vqRunnerMusic& runner);           // muWS
 
 // The wait states, once per update: each sets the runner's next state.
-void waitMusic(vqBgm& bgm, vqRunnerMusic& runner);            // 22
-void waitMusicStop(vqBgm& bgm, vqRunnerMusic& runner);        // 21
-void waitMusicStopReload(vqBgm& bgm, vqRunnerMusic& runner);  // 23
-void waitMusicLoad(vqBgm& bgm, vqRunnerMusic& runner);        // 24
+void waitMusic(vqBgm& bgm, vqRunnerMusic& runner);           // 22
+void waitMusicStop(vqBgm& bgm, vqRunnerMusic& runner);       // 21
+void waitMusicStopReload(vqBgm& bgm, vqRunnerMusic& runner); // 23
+void waitMusicLoad(vqBgm& bgm, vqRunnerMusic& runner);       // 24
 // The handler of a music state; false for any other state.
 bool runMusicState(vqBgm& bgm, vqRunnerMusic& runner);
 

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
         fs::create_directories(folder, ec);
         const fs::path path = folder / (f.name + "." + f.extension);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+        out.write(reinterpret_cast<const char*>(f.bytes.data()),
+                  static_cast<std::streamsize>(f.bytes.size()));
         out.close();
         if (f.bytes.empty() || !out) {
             std::fprintf(stderr, "zmgendata: cannot write %s\n", path.c_str());

@@ -205,10 +205,11 @@ Woice brassWoice() {
 }
 
 Woice timpaniWoice() {
-    return noiseWoice("timp", 16000,
-                      {NoiseUnit{{{0, 100}, {360, 0}}, {}, NoiseWave{1, false, 98, 100, 0},
-                                 NoiseWave{2, false, 3, 8, 0}, {}},
-                       NoiseUnit{{{0, 40}, {60, 0}}, {}, NoiseWave{8, false, 2500, 60, 0}, {}, {}}});
+    return noiseWoice(
+        "timp", 16000,
+        {NoiseUnit{
+             {{0, 100}, {360, 0}}, {}, NoiseWave{1, false, 98, 100, 0}, NoiseWave{2, false, 3, 8, 0}, {}},
+         NoiseUnit{{{0, 40}, {60, 0}}, {}, NoiseWave{8, false, 2500, 60, 0}, {}, {}}});
 }
 } // namespace
 

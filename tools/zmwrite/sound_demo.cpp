@@ -46,13 +46,16 @@ NoiseWave sweep(int32_t milliseconds, double depth, bool rising) {
 std::vector<std::pair<std::string, NoiseDesign>> noiseEffects() {
     return {
         // 24: down-going blip.
-        {"dlg_cancel", design(130, {unit({{0, 90}, {20, 80}, {130, 0}}, wave(3, 620, 60), sweep(130, 40, false))})},
+        {"dlg_cancel",
+         design(130, {unit({{0, 90}, {20, 80}, {130, 0}}, wave(3, 620, 60), sweep(130, 40, false))})},
         // 27: low stuttering buzz.
-        {"dlg_error", design(260, {unit({{0, 90}, {200, 70}, {260, 0}}, wave(10, 150, 70), {}, wave(3, 22, 100))})},
+        {"dlg_error",
+         design(260, {unit({{0, 90}, {200, 70}, {260, 0}}, wave(10, 150, 70), {}, wave(3, 22, 100))})},
         // 29: a short dry tick.
         {"dlg_nod", design(45, {unit({{0, 100}, {45, 0}}, wave(7, 1250, 90))})},
         // 30: up-going bright blip.
-        {"dlg_ok", design(110, {unit({{0, 90}, {80, 70}, {110, 0}}, wave(6, 880, 55), sweep(110, 45, true))})},
+        {"dlg_ok",
+         design(110, {unit({{0, 90}, {80, 70}, {110, 0}}, wave(6, 880, 55), sweep(110, 45, true))})},
         // 31, 32: plain beeps a fifth apart.
         {"dlg_pi0", design(70, {unit({{0, 80}, {60, 80}, {70, 0}}, wave(1, 1000, 80))})},
         {"dlg_pi1", design(70, {unit({{0, 80}, {60, 80}, {70, 0}}, wave(1, 1500, 80))})},
