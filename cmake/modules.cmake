@@ -1,7 +1,8 @@
 # zn_add_module(NAME DIRS dir... LIBS lib...)
 #   A static library from every .cpp of the folders (tests, fuzz targets, benchmarks, end-to-end
 #   programs *_e2e.cpp and main.cpp program entries excluded),
-#   and, when tests are on, one test program test_NAME from the *_test.cpp files of those folders.
+#   and, when tests are on, one test program test_NAME from the *_test.cpp files of those folders,
+#   whose tests carry the label test_NAME (the ThreadSanitizer run picks programs by it).
 function(zn_add_module NAME)
     cmake_parse_arguments(M "" "" "DIRS;LIBS;TEST_LIBS" ${ARGN})
     set(sources)
@@ -29,7 +30,7 @@ function(zn_add_module NAME)
         add_executable(test_${NAME} ${tests})
         target_link_libraries(test_${NAME} PRIVATE ${NAME} zn_test_support ${M_TEST_LIBS} GTest::gtest GTest::gmock)
         gtest_discover_tests(test_${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "ZN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+            PROPERTIES LABELS test_${NAME} ENVIRONMENT "ZN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     endif()
 endfunction()
 

@@ -19,7 +19,8 @@ zn_install_deps() {
 
 zn_jobs() { nproc 2>/dev/null || echo 4; }
 
-# Configure (once) and build one build folder: zn_build DIR [cmake options...]
+# Configure (once) and build one build folder: zn_build DIR [cmake options...]; with ZN_TARGETS
+# set, only those targets (and what they need) are built.
 zn_build() {
     local dir="$1"
     shift
@@ -27,5 +28,6 @@ zn_build() {
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S . -B "$dir" -G Ninja "$@" || return 1
     fi
-    cmake --build "$dir" -j "$(zn_jobs)"
+    # shellcheck disable=SC2086
+    cmake --build "$dir" -j "$(zn_jobs)" ${ZN_TARGETS:+--target $ZN_TARGETS}
 }

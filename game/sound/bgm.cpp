@@ -287,11 +287,12 @@ void vqBgm::shutdown() {
 }
 
 void vqBgm::release() {
-    ready_.store(false);
-    // The job reads into the player: it is collected before anything goes.
+    // The job reads into the player: it is collected before anything goes. The output goes next,
+    // so that no refill meets a service half released.
     if (loading_ && loader_) loader_->wait(-1, nullptr);
     loading_ = false;
     if (output_) output_->close();
+    ready_.store(false);
     output_.reset();
     if (service_) service_->release();
     service_.reset();

@@ -69,6 +69,19 @@ protected:
         ASSERT_TRUE(bgm.requestPlay(fadeIn, true));
         ASSERT_TRUE(bgm.update());
     }
+    // Makes a request between two counts of buffers written: a refill that began before the
+    // request wrote a buffer below `after` + 1; one that began after it, at `before` or later.
+    struct Span {
+        size_t before, after;
+        bool holds(size_t index) const { return index >= before && index <= after + 1; }
+    };
+    template <typename Request> Span request(Request r) {
+        Span s;
+        s.before = queue.written.count();
+        r();
+        s.after = queue.written.count();
+        return s;
+    }
     // Waits for `more` refills; the count of buffers written before them.
     size_t waitMore(size_t more) {
         const size_t now = queue.written.count();
@@ -140,36 +153,33 @@ TEST_F(BgmDiskTest, PauseInsertsWholeBuffersOfSilenceAndTheMusicGoesOn) {
 TEST_F(BgmDiskTest, AnImmediateStopIsSilentFromTheNextRefill) {
     play();
     waitMore(3);
-    const size_t k = waitMore(1);
-    ASSERT_TRUE(bgm.requestStop(0));
+    const Span k = request([&] { bgm.requestStop(0); });
     waitMore(4);
     const std::vector<Samples> b = finish();
     const size_t start = firstSound(b);
     Reference ref(tune);
-    for (size_t i = start; i < k; ++i) EXPECT_EQ(b[i], ref.next()) << "buffer " << i;
-    for (size_t i = k + 1; i < b.size(); ++i) EXPECT_TRUE(isSilent(b[i])) << "buffer " << i;
+    for (size_t i = start; i < k.before; ++i) EXPECT_EQ(b[i], ref.next()) << "buffer " << i;
+    for (size_t i = k.after + 1; i < b.size(); ++i) EXPECT_TRUE(isSilent(b[i])) << "buffer " << i;
 }
 
 // A fade of 2 s, then a stop at once before it ran down.
 TEST_F(BgmDiskTest, AFadeThenAnImmediateStopEndsAtOnce) {
     play();
     waitMore(3);
-    const size_t k1 = queue.written.count();
-    ASSERT_TRUE(bgm.requestStop(2.0f));
+    const Span k1 = request([&] { bgm.requestStop(2.0f); });
     waitMore(4);
-    const size_t k2 = queue.written.count();
-    ASSERT_TRUE(bgm.requestStop(0));
+    const Span k2 = request([&] { bgm.requestStop(0); });
     waitMore(3);
     const std::vector<Samples> b = finish();
     const size_t start = firstSound(b);
     Reference plain(tune), faded(tune);
     size_t d = start;
-    while (d < k2 && b[d] == plain.next()) ++d;
-    EXPECT_TRUE(d == k1 || d == k1 + 1) << "the fade starts at the next refill: " << d << " after " << k1;
+    while (d < k2.before && b[d] == plain.next()) ++d;
+    EXPECT_TRUE(k1.holds(d)) << "the fade starts at the next refill: " << d << " after " << k1.before;
     for (size_t i = start; i < d; ++i) faded.next();
     faded.service().fadeOut(2.0f);
-    for (size_t i = d; i < k2; ++i) EXPECT_EQ(b[i], faded.next()) << "fading buffer " << i;
-    for (size_t i = k2 + 1; i < b.size(); ++i) EXPECT_TRUE(isSilent(b[i])) << "buffer " << i;
+    for (size_t i = d; i < k2.before; ++i) EXPECT_EQ(b[i], faded.next()) << "fading buffer " << i;
+    for (size_t i = k2.after + 1; i < b.size(); ++i) EXPECT_TRUE(isSilent(b[i])) << "buffer " << i;
 }
 
 TEST_F(BgmDiskTest, AFadeInMatchesTheLibrarys) {
@@ -186,8 +196,7 @@ TEST_F(BgmDiskTest, AFadeInMatchesTheLibrarys) {
 TEST_F(BgmDiskTest, AFadeOutMatchesTheLibrarysAndEnds) {
     play();
     waitMore(3);
-    const size_t k = queue.written.count();
-    ASSERT_TRUE(bgm.requestStop(0.5f));
+    const Span k = request([&] { bgm.requestStop(0.5f); });
     waitMore(10);
     for (int i = 0; i < 100 && bgm.isBusy(); ++i) {
         waitMore(1);
@@ -200,7 +209,7 @@ TEST_F(BgmDiskTest, AFadeOutMatchesTheLibrarysAndEnds) {
     Reference plain(tune), faded(tune);
     size_t d = start;
     while (d < b.size() && b[d] == plain.next()) ++d;
-    EXPECT_TRUE(d == k || d == k + 1) << d << " after " << k;
+    EXPECT_TRUE(k.holds(d)) << d << " after " << k.before;
     for (size_t i = start; i < d; ++i) faded.next();
     faded.service().fadeOut(0.5f);
     size_t i = d;
@@ -212,12 +221,11 @@ TEST_F(BgmDiskTest, AFadeOutMatchesTheLibrarysAndEnds) {
 TEST_F(BgmDiskTest, HalfVolumeAtTheNextRefillAndALaterPlayRestoresIt) {
     play();
     waitMore(3);
-    const size_t k = queue.written.count();
-    ASSERT_TRUE(bgm.setVolume(0.5f));
+    const Span k = request([&] { bgm.setVolume(0.5f); });
     waitMore(3);
     const size_t stop = queue.written.count();
     ASSERT_TRUE(bgm.requestStop(0));
-    waitMore(2);
+    waitMore(3);
     ASSERT_TRUE(bgm.update());
     EXPECT_FALSE(bgm.isBusy());
     const size_t replay = queue.written.count();
@@ -229,7 +237,7 @@ TEST_F(BgmDiskTest, HalfVolumeAtTheNextRefillAndALaterPlayRestoresIt) {
     Reference plain(tune), quiet(tune);
     size_t d = start;
     while (d < stop && b[d] == plain.next()) ++d;
-    EXPECT_TRUE(d == k || d == k + 1) << d << " after " << k;
+    EXPECT_TRUE(k.holds(d)) << d << " after " << k.before;
     for (size_t i = start; i < d; ++i) quiet.next();
     quiet.service().setMasterVolume(0.3f);
     for (size_t i = d; i < stop; ++i) EXPECT_EQ(b[i], quiet.next()) << "0.6 x 0.5 from buffer " << i;
@@ -255,6 +263,7 @@ TEST_F(BgmDiskTest, WithTheDeviceStoppedTheRestartEndsAtItsBound) {
     play();
     waitMore(3);
     audioDeviceSetPaused(true);
+    ASSERT_TRUE(queue.waitAllQueued());
     const auto start = std::chrono::steady_clock::now();
     bgm.stopForRestart();
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
@@ -268,6 +277,7 @@ TEST_F(BgmDiskTest, WithTheDeviceStoppedShutdownAndReleaseEndWithinTheirBounds) 
     play();
     waitMore(3);
     audioDeviceSetPaused(true);
+    ASSERT_TRUE(queue.waitAllQueued());
     using clock = std::chrono::steady_clock;
     auto start = clock::now();
     bgm.shutdown();

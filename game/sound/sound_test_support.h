@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace soundtest {
@@ -131,9 +132,33 @@ public:
         // Copied first: once queued the device reads it, and the streamer writes it only after it
         // comes back.
         written.add(h);
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (std::find(headers_.begin(), headers_.end(), h) == headers_.end()) headers_.push_back(h);
+        }
         return vqDeviceWaveQueue::write(h);
     }
+    // Waits until both buffers are in the device's queue: with the device stopped, nothing comes
+    // back to the streamer after that.
+    bool waitAllQueued() {
+        for (int i = 0; i < 200000; ++i) {
+            {
+                std::lock_guard<std::mutex> hold(mutex_);
+                znAudioDeviceGuard device; // the queue's flags change under it
+                if (headers_.size() == 2 && std::all_of(headers_.begin(), headers_.end(), [](znWaveHeader* h) {
+                        return (h->flags & waveInQueue) != 0;
+                    }))
+                    return true;
+            }
+            std::this_thread::yield();
+        }
+        return false;
+    }
     WrittenLog written;
+
+private:
+    std::mutex mutex_;
+    std::vector<znWaveHeader*> headers_;
 };
 
 // Sound units that play nothing and record every call as "play:name", "loop:name", "stop:name",
