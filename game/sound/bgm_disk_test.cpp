@@ -39,11 +39,6 @@ size_t firstSound(const std::vector<Samples>& buffers, size_t from = 0) {
     return buffers.size();
 }
 
-int countLines(const std::vector<std::string>& lines, const std::string& text) {
-    return static_cast<int>(std::count_if(
-        lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-}
-
 class BgmDiskTest : public ::testing::Test {
 protected:
     BgmDiskTest()
@@ -60,11 +55,7 @@ protected:
     void play(float fadeIn = 0) {
         ASSERT_TRUE(bgm.requestName("tune"));
         ASSERT_TRUE(bgm.requestLoad());
-        bgm.update();
-        for (int i = 0; i < 20000 && bgm.loaderState() == vqBgm::loaderLoading; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            bgm.update();
-        }
+        pumpWhileLoading(bgm);
         ASSERT_TRUE(bgm.loaded());
         ASSERT_TRUE(bgm.requestPlay(fadeIn, true));
         ASSERT_TRUE(bgm.update());

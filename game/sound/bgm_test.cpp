@@ -19,42 +19,6 @@ namespace {
 
 using namespace soundtest;
 
-std::string recorded() {
-    char text[256];
-    errorText(text, sizeof text);
-    return text;
-}
-
-int countLines(const std::vector<std::string>& lines, const std::string& text) {
-    return static_cast<int>(std::count_if(
-        lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-}
-
-// An opener that holds the loader until the test lets it go.
-struct Gate {
-    const znCatalog* catalog = nullptr;
-    std::mutex mutex;
-    std::condition_variable signal;
-    bool open = false;
-    std::atomic<bool> entered{false}, returned{false};
-    void let() {
-        std::lock_guard<std::mutex> hold(mutex);
-        open = true;
-        signal.notify_all();
-    }
-    static bool openPiece(void* context, znStream*& out, const char* name) {
-        Gate& g = *static_cast<Gate*>(context);
-        g.entered = true;
-        {
-            std::unique_lock<std::mutex> hold(g.mutex);
-            g.signal.wait(hold, [&] { return g.open; });
-        }
-        const bool ok = g.catalog->openBgm(out, name);
-        g.returned = true;
-        return ok;
-    }
-};
-
 class BgmTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,14 +33,7 @@ protected:
     }
     void init() { ASSERT_TRUE(bgm.init(catalog)) << recorded(); }
     // Pumps the update while a load runs; the update's last result.
-    bool finishLoad() {
-        bool ok = bgm.update();
-        for (int i = 0; i < 20000 && bgm.loaderState() == vqBgm::loaderLoading; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ok = bgm.update();
-        }
-        return ok;
-    }
+    bool finishLoad() { return pumpWhileLoading(bgm); }
     void load(const char* name) {
         ASSERT_TRUE(bgm.requestName(name));
         ASSERT_TRUE(bgm.requestLoad());

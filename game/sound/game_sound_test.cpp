@@ -16,12 +16,6 @@ namespace {
 
 using namespace soundtest;
 
-std::string recorded() {
-    char text[256];
-    errorText(text, sizeof text);
-    return text;
-}
-
 class GameSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {

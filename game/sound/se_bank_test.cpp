@@ -14,12 +14,6 @@ namespace {
 
 using namespace soundtest;
 
-std::string recorded() {
-    char text[256];
-    errorText(text, sizeof text);
-    return text;
-}
-
 std::vector<std::string> linesWith(const std::vector<std::string>& lines, const std::string& text) {
     std::vector<std::string> out;
     for (const std::string& l : lines)

@@ -16,31 +16,6 @@ namespace {
 
 using namespace soundtest;
 
-std::string recorded() {
-    char text[256];
-    errorText(text, sizeof text);
-    return text;
-}
-
-// Holds the loader at the piece's opening until the test lets it go.
-struct Gate {
-    const znCatalog* catalog = nullptr;
-    std::mutex mutex;
-    std::condition_variable signal;
-    bool open = false;
-    void let() {
-        std::lock_guard<std::mutex> hold(mutex);
-        open = true;
-        signal.notify_all();
-    }
-    static bool openPiece(void* context, znStream*& out, const char* name) {
-        Gate& g = *static_cast<Gate*>(context);
-        std::unique_lock<std::mutex> hold(g.mutex);
-        g.signal.wait(hold, [&] { return g.open; });
-        return g.catalog->openBgm(out, name);
-    }
-};
-
 class SoundCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,11 +43,10 @@ protected:
     void frame() {
         runMusicState(bgm, runner);
         runner.stop = false;
-        bgm.update();
-        for (int i = 0; i < 20000 && bgm.loaderState() == vqBgm::loaderLoading && !gated; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (gated)
             bgm.update();
-        }
+        else
+            pumpWhileLoading(bgm);
         queue.refill();
     }
     int framesUntilRun(int limit = 200) {

@@ -5,7 +5,9 @@
 
 #include "engine/audio/sound_bank.h"
 #include "engine/data/catalog.h"
+#include "engine/data/error.h"
 #include "engine/data/stream.h"
+#include "game/sound/bgm.h"
 #include "game/sound/se_bank.h"
 #include "game/sound/wave_streamer.h"
 #include "music/service.h"
@@ -14,6 +16,7 @@
 #include "tools/zmwrite/zmwrite.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -145,9 +148,9 @@ public:
             {
                 std::lock_guard<std::mutex> hold(mutex_);
                 znAudioDeviceGuard device; // the queue's flags change under it
-                if (headers_.size() == 2 && std::all_of(headers_.begin(), headers_.end(), [](znWaveHeader* h) {
-                        return (h->flags & waveInQueue) != 0;
-                    }))
+                if (headers_.size() == 2 &&
+                    std::all_of(headers_.begin(), headers_.end(),
+                                [](znWaveHeader* h) { return (h->flags & waveInQueue) != 0; }))
                     return true;
             }
             std::this_thread::yield();
@@ -285,6 +288,53 @@ public:
 private:
     znmlService service_;
     bool ok_ = false;
+};
+
+// Runs the music's update until a load in progress has been collected; the last update's result.
+inline bool pumpWhileLoading(vqBgm& bgm) {
+    bool ok = bgm.update();
+    for (int i = 0; i < 20000 && bgm.loaderState() == vqBgm::loaderLoading; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ok = bgm.update();
+    }
+    return ok;
+}
+
+// The recorded error's text.
+inline std::string recorded() {
+    char text[256];
+    errorText(text, sizeof text);
+    return text;
+}
+
+inline int countLines(const std::vector<std::string>& lines, const std::string& text) {
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+// A piece opener that holds the loader until the test lets it go, then opens from the catalog.
+struct Gate {
+    const znCatalog* catalog = nullptr;
+    std::mutex mutex;
+    std::condition_variable signal;
+    bool open = false;
+    std::atomic<bool> entered{false}, returned{false};
+    void let() {
+        std::lock_guard<std::mutex> hold(mutex);
+        open = true;
+        signal.notify_all();
+    }
+    static bool openPiece(void* context, znStream*& out, const char* name) {
+        Gate& g = *static_cast<Gate*>(context);
+        g.entered = true;
+        {
+            std::unique_lock<std::mutex> hold(g.mutex);
+            g.signal.wait(hold, [&] { return g.open; });
+        }
+        const bool ok = g.catalog->openBgm(out, name);
+        g.returned = true;
+        return ok;
+    }
 };
 
 inline bool isSilent(const Samples& s) {
