@@ -103,23 +103,25 @@ TEST_F(Datapack, PacksTheTreeAndListsItBack) {
 // The package the build makes from data/ lists exactly the files of the tree, each with its
 // language, name, extension and size.
 TEST_F(Datapack, BuiltDemoPackageListsTheTree) {
+    // data/ and the generated tree packed beside it.
     std::multiset<std::string> expected;
-    const fs::path data = fs::path(testSourceDir()) / "data";
-    for (const auto& groupFolder : fs::directory_iterator(data)) {
-        if (!groupFolder.is_directory()) continue;
-        expected.insert("group " + groupFolder.path().filename().string());
-        for (const auto& f : fs::directory_iterator(groupFolder.path())) {
-            const std::string stem = f.path().stem().string();
-            const size_t at = stem.rfind('@');
-            const std::string language = at == std::string::npos ? "*" : stem.substr(at + 1);
-            const std::string dotted = f.path().extension().string();
-            char line[512];
-            std::snprintf(line, sizeof line, "%s %s %s %d", language.c_str(), stem.substr(0, at).c_str(),
-                          dotted.empty() ? "-" : dotted.substr(1).c_str(),
-                          static_cast<int>(fs::file_size(f.path())));
-            expected.insert(line);
+    for (const fs::path& data : {fs::path(testSourceDir()) / "data", fs::path(ZN_GENDATA_DIR)})
+        for (const auto& groupFolder : fs::directory_iterator(data)) {
+            if (!groupFolder.is_directory()) continue;
+            const std::string group = "group " + groupFolder.path().filename().string();
+            if (!expected.count(group)) expected.insert(group); // a group may stand in both trees
+            for (const auto& f : fs::directory_iterator(groupFolder.path())) {
+                const std::string stem = f.path().stem().string();
+                const size_t at = stem.rfind('@');
+                const std::string language = at == std::string::npos ? "*" : stem.substr(at + 1);
+                const std::string dotted = f.path().extension().string();
+                char line[512];
+                std::snprintf(line, sizeof line, "%s %s %s %d", language.c_str(), stem.substr(0, at).c_str(),
+                              dotted.empty() ? "-" : dotted.substr(1).c_str(),
+                              static_cast<int>(fs::file_size(f.path())));
+                expected.insert(line);
+            }
         }
-    }
     ASSERT_FALSE(expected.empty());
 
     std::string out, error;
@@ -239,7 +241,7 @@ TEST_F(Datapack, ExtraFoldersJoinTheTree) {
     ASSERT_EQ(list(out, err), 0) << err;
     EXPECT_NE(out.find("group bgm: 1 entr"), std::string::npos) << out;
     // The generated b sorts in before the tree's intro and words.
-    EXPECT_NE(out.find("group text: 6 entries"), std::string::npos) << out;
+    EXPECT_NE(out.find("group text: 5 entries"), std::string::npos) << out;
     const size_t b = out.find(" b "), intro = out.find(" intro ");
     ASSERT_NE(b, std::string::npos) << out;
     EXPECT_LT(b, intro) << out;
