@@ -146,7 +146,7 @@ function(zn_add_module NAME)
         add_executable(test_${NAME} ${tests})
         target_link_libraries(test_${NAME} PRIVATE ${testLinks} zn_test_support GTest::gtest GTest::gmock)
         gtest_discover_tests(test_${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "ZN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+            PROPERTIES LABELS test_${NAME} ENVIRONMENT "ZN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     endif()
     foreach(src ${fuzzers})
         get_filename_component(entry ${src} NAME_WE)

@@ -256,8 +256,9 @@ Levels levelsOf(const znmlUnit& u) {
 // Frames [0, count) of one channel with small levels and no smoothed end. The loop is written for
 // the compiler to take several frames a step; with AVX2 it multiplies eight 32-bit lanes at once,
 // where the baseline x86-64 set must piece each product together, so an AVX2 clone is built too and
-// the loader picks the one the processor runs.
-#if defined(__x86_64__) && defined(__ELF__)
+// the loader picks the one the processor runs. Not under ThreadSanitizer: the loader runs the
+// clone's resolver before the sanitizer's runtime is up.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(ZN_TSAN)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void mixSmall(const int32_t* samples, const int32_t* envelope, int32_t count, uint32_t velocity,

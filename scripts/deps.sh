@@ -20,7 +20,8 @@ zn_install_deps() {
 zn_jobs() { nproc 2>/dev/null || echo 4; }
 
 # Configure and build one build folder: zn_build DIR [cmake options...]. The options are applied
-# to a folder configured before too; those not given keep the values it has.
+# to a folder configured before too; those not given keep the values it has. With ZN_TARGETS set,
+# only those targets (and what they need) are built.
 zn_build() {
     local dir="$1"
     shift
@@ -30,5 +31,6 @@ zn_build() {
     elif [ $# -gt 0 ]; then
         cmake -S . -B "$dir" "$@" >/dev/null || return 1
     fi
-    cmake --build "$dir" -j "$(zn_jobs)"
+    # shellcheck disable=SC2086
+    cmake --build "$dir" -j "$(zn_jobs)" ${ZN_TARGETS:+--target $ZN_TARGETS}
 }

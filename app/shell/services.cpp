@@ -3,6 +3,9 @@
 #include "app/shell/main_window.h"
 #include "game/state/cloud.h"
 #include "app/ui/ui_services.h"
+#include "game/sound/bgm.h"
+#include "game/sound/game_sound.h"
+#include "game/sound/se_bank.h"
 
 bool serviceKeepAudioLibrary() {
     // Nothing to locate or keep loaded: the audio device layer is part of the program.
@@ -16,13 +19,22 @@ bool serviceMakeCloud(vqMainWindow& window, const char*& name) {
     return window.cloud && window.cloud->init();
 }
 
-void serviceSetMusicPaused(bool) {}
+void serviceSetMusicPaused(bool paused) {
+    if (vqBgm* music = gameBgm()) music->setPaused(paused);
+}
 
-void serviceStopAllSoundEffects() {}
+void serviceStopAllSoundEffects() {
+    if (vqSe* effects = gameSe()) effects->stopAll();
+}
 
-void serviceMarkSoundEffect(int32_t) {}
+void serviceMarkSoundEffect(int32_t slot) {
+    if (vqSe* effects = gameSe()) effects->playIndex(slot);
+}
 
-void serviceStartMarkedSoundEffects() {}
+// The marks of an update start once, after the scene's update.
+void serviceStartMarkedSoundEffects() {
+    soundUpdateEffects();
+}
 
 namespace {
 

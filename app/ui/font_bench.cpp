@@ -52,4 +52,3 @@ BENCHMARK(BM_QueueDemoText)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();

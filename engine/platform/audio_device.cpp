@@ -108,6 +108,11 @@ uint64_t audioDeviceCallbacks() {
     return callbackCount.load();
 }
 
+void audioDeviceSetPaused(bool paused) {
+    std::lock_guard<std::mutex> hold(stateMutex);
+    if (const SDL_AudioDeviceID id = deviceId.load()) SDL_PauseAudioDevice(id, paused ? 1 : 0);
+}
+
 bool audioDeviceAttach(zniAudioSource* source) {
     std::lock_guard<std::mutex> hold(stateMutex);
     if (!source || openCount == 0) return false;

@@ -31,6 +31,10 @@ const char* audioDeviceDriver();
 // Callbacks served since the device opened; tests wait on it instead of on time.
 uint64_t audioDeviceCallbacks();
 
+// Stops or resumes the device's callbacks while it stays open: tests stop the device underneath
+// its sources.
+void audioDeviceSetPaused(bool paused);
+
 // Sources join and leave under the device lock, so a source that has left is never called again.
 bool audioDeviceAttach(zniAudioSource* source);
 void audioDeviceDetach(zniAudioSource* source);

@@ -123,4 +123,3 @@ void BM_UnitPasses(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_UnitPasses)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();

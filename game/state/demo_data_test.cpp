@@ -14,7 +14,7 @@
 namespace {
 
 // The demo package's sections of the game state load as the game loads them.
-TEST(DemoData, GameStateSectionsLoad) {
+TEST(StateDemoData, GameStateSectionsLoad) {
     znTestHost host;
     dpPackage package;
     std::string error;

@@ -100,4 +100,3 @@ BENCHMARK(BM_ImageSaveJob)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();

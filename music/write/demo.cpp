@@ -16,17 +16,42 @@ int key(int midi) {
     return 0x6000 + (midi - 45) * 256;
 }
 
-Woice leadWoice() {
+// Appends the units' events to a tune.
+struct Score {
+    Tune& t;
+    void ev(int clock, int unit, int kind, int value) { t.events.push_back({clock, unit, kind, value}); }
+    void play(int unit, int clock, int midi, int length) {
+        ev(clock, unit, evKey, key(midi));
+        ev(clock, unit, evNote, length);
+    }
+    // Each unit's woice and volume, and velocity 120, at the start.
+    void start(const int* woiceOf, const int* volumes, int units) {
+        for (int u = 0; u < units; ++u) {
+            ev(0, u, evWoice, woiceOf[u]);
+            ev(0, u, evVolume, volumes[u]);
+            ev(0, u, evVelocity, 120);
+        }
+    }
+};
+
+// A voice woice of one unit: harmonics (number, amplitude) under an envelope.
+Woice voiceWoice(const char* name, int volume, std::vector<std::pair<int, int>> harmonics,
+                 VoiceEnvelope envelope) {
     Woice w;
     w.kind = WoiceKind::voice;
-    w.name = "lead";
+    w.name = name;
     VoiceUnit u;
-    u.volume = 96;
+    u.volume = volume;
     u.voiceFlags = 3;
-    u.wave = VoiceWave{1, 0, {{1, 128}, {2, 60}, {3, 40}, {4, 20}, {5, 12}, {6, 6}}};
-    u.envelope = VoiceEnvelope{100, {{1, 128}, {25, 70}}, {12, 0}};
+    u.wave = VoiceWave{1, 0, std::move(harmonics)};
+    u.envelope = std::move(envelope);
     w.voice.units = {u};
     return w;
+}
+
+Woice leadWoice() {
+    return voiceWoice("lead", 96, {{1, 128}, {2, 60}, {3, 40}, {4, 20}, {5, 12}, {6, 6}},
+                      VoiceEnvelope{100, {{1, 128}, {25, 70}}, {12, 0}});
 }
 
 Woice padWoice() {
@@ -127,31 +152,21 @@ Tune demoTune() {
     t.woices = {leadWoice(), padWoice(), bassWoice(), kickWoice(), snareWoice(), hatWoice()};
     t.delays = {{0, 1, 35, 2}}; // an eighth-note echo on the lead
     t.overDrives = {{2, 75, 1.2f}};
-    auto ev = [&](int clock, int unit, int kind, int value) {
-        t.events.push_back({clock, unit, kind, value});
-    };
     const int woiceOf[] = {0, 1, 1, 1, 2, 3, 4, 5};
     const int volumes[] = {64, 40, 40, 40, 64, 64, 60, 36};
-    for (int u = 0; u < 8; ++u) {
-        ev(0, u, evWoice, woiceOf[u]);
-        ev(0, u, evVolume, volumes[u]);
-        ev(0, u, evVelocity, 120);
-    }
-    ev(0, pad1, evPanVolume, 44);
-    ev(0, pad3, evPanVolume, 84);
-    ev(0, hat, evPanTime, 72);
-    ev(0, lead, evPortamento, 40);
+    Score score{t};
+    score.start(woiceOf, volumes, 8);
+    score.ev(0, pad1, evPanVolume, 44);
+    score.ev(0, pad3, evPanVolume, 84);
+    score.ev(0, hat, evPanTime, 72);
+    score.ev(0, lead, evPortamento, 40);
 
     // Am F C G, two bars each; the chords as MIDI notes.
     const int chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62}};
     const int roots[4] = {33, 29, 36, 31};
-    auto play = [&](int unit, int clock, int midi, int length) {
-        ev(clock, unit, evKey, key(midi));
-        ev(clock, unit, evNote, length);
-    };
     // Intro bar: the pad and the hats.
-    for (int v = 0; v < 3; ++v) play(pad1 + v, 0, chords[0][v], bar - 60);
-    for (int e = 0; e < 8; ++e) ev(e * eighth, hat, evNote, 120);
+    for (int v = 0; v < 3; ++v) score.play(pad1 + v, 0, chords[0][v], bar - 60);
+    for (int e = 0; e < 8; ++e) score.ev(e * eighth, hat, evNote, 120);
 
     // The lead line in eighths: MIDI note or 0 for a rest, then its length in eighths.
     const int melody[][2] = {{76, 2}, {74, 1}, {72, 1}, {69, 2}, {72, 1}, {74, 1}, {76, 3}, {79, 1},
@@ -161,7 +176,7 @@ Tune demoTune() {
                              {79, 2}, {77, 1}, {76, 1}, {74, 4}, {71, 2}, {74, 2}};
     int at = bar;
     for (auto& n : melody) {
-        if (n[0]) play(lead, at, n[0], n[1] * eighth - 30);
+        if (n[0]) score.play(lead, at, n[0], n[1] * eighth - 30);
         at += n[1] * eighth;
     }
 
@@ -169,24 +184,81 @@ Tune demoTune() {
         const int c = (m - 1) / 2;
         const int base = m * bar;
         if (m > 1 && (m - 1) % 2 == 0)
-            for (int v = 0; v < 3; ++v) play(pad1 + v, base, chords[c][v], 2 * bar - 60);
+            for (int v = 0; v < 3; ++v) score.play(pad1 + v, base, chords[c][v], 2 * bar - 60);
         if (m == 1)
-            for (int v = 0; v < 3; ++v) play(pad1 + v, base, chords[c][v], 2 * bar - 60);
+            for (int v = 0; v < 3; ++v) score.play(pad1 + v, base, chords[c][v], 2 * bar - 60);
         // Bass: root, root, octave, root on the eighths, with a push before the next bar.
         const int pattern[8] = {0, -1, 0, 12, 0, -1, 12, 7};
         for (int e = 0; e < 8; ++e)
-            if (pattern[e] >= 0) play(bass, base + e * eighth, roots[c] + pattern[e], eighth - 20);
+            if (pattern[e] >= 0) score.play(bass, base + e * eighth, roots[c] + pattern[e], eighth - 20);
         // Drums.
-        ev(base, kick, evNote, 400);
-        ev(base + 4 * eighth, kick, evNote, 400);
-        if (m % 2 == 0) ev(base + 7 * eighth, kick, evNote, 200);
-        ev(base + 2 * eighth, snare, evNote, 300);
-        ev(base + 6 * eighth, snare, evNote, 300);
+        score.ev(base, kick, evNote, 400);
+        score.ev(base + 4 * eighth, kick, evNote, 400);
+        if (m % 2 == 0) score.ev(base + 7 * eighth, kick, evNote, 200);
+        score.ev(base + 2 * eighth, snare, evNote, 300);
+        score.ev(base + 6 * eighth, snare, evNote, 300);
         for (int e = 0; e < 8; ++e) {
-            ev(base + e * eighth, hat, evNote, e % 2 ? 60 : 120);
-            ev(base + e * eighth, hat, evVelocity, e % 2 ? 80 : 120);
+            score.ev(base + e * eighth, hat, evNote, e % 2 ? 60 : 120);
+            score.ev(base + e * eighth, hat, evVelocity, e % 2 ? 80 : 120);
         }
     }
+    return t;
+}
+
+namespace {
+Woice brassWoice() {
+    return voiceWoice("brass", 88, {{1, 128}, {2, 96}, {3, 80}, {4, 64}, {5, 48}, {6, 36}, {7, 24}, {8, 16}},
+                      VoiceEnvelope{100, {{3, 128}, {10, 100}}, {8, 0}});
+}
+
+Woice timpaniWoice() {
+    return noiseWoice(
+        "timp", 16000,
+        {NoiseUnit{
+             {{0, 100}, {360, 0}}, {}, NoiseWave{1, false, 98, 100, 0}, NoiseWave{2, false, 3, 8, 0}, {}},
+         NoiseUnit{{{0, 40}, {60, 0}}, {}, NoiseWave{8, false, 2500, 60, 0}, {}, {}}});
+}
+} // namespace
+
+Tune fanfareTune() {
+    Tune t;
+    t.tempo = 150;
+    t.name = "fanfare";
+    t.comment = "A short fanfare that ends.";
+    t.repeatMeasure = 0;
+    t.lastMeasure = 4;
+    enum { lead, second, low, drum };
+    t.units = {{"lead", 1}, {"second", 1}, {"low", 2}, {"drum", 0}};
+    t.woices = {brassWoice(), timpaniWoice()};
+    t.delays = {{0, 1, 20, 4}};
+    const int woiceOf[] = {0, 0, 0, 1};
+    const int volumes[] = {60, 44, 52, 70};
+    Score score{t};
+    score.start(woiceOf, volumes, 4);
+    score.ev(0, second, evPanVolume, 40);
+    score.ev(0, low, evPanVolume, 88);
+    // Two phrases of a bar and a half of triplets (the second a step higher), then the close on C.
+    const int triplet = 160;
+    const int call[][3] = {{0, 72, 1}, {1, 72, 1}, {2, 72, 1}, {3, 79, 6}, {9, 76, 3}, {12, 79, 6}};
+    for (int phrase = 0; phrase < 2; ++phrase) {
+        const int base = phrase * bar * 3 / 2;
+        const int lift = phrase ? 2 : 0;
+        for (const auto& n : call) {
+            score.play(lead, base + n[0] * triplet, n[1] + lift, n[2] * triplet - 20);
+            score.play(second, base + n[0] * triplet, n[1] + lift - 5, n[2] * triplet - 20);
+        }
+        score.play(low, base, 48 + lift, 3 * triplet - 20);
+        score.play(low, base + 3 * triplet, 43 + lift, 9 * triplet - 20);
+        score.play(low, base + 12 * triplet, 48 + lift, 6 * triplet - 20);
+        for (int k = 0; k < 3; ++k) score.ev(base + k * triplet, drum, evNote, 120);
+        score.ev(base + 3 * triplet, drum, evNote, 400);
+    }
+    const int close = 3 * bar;
+    score.play(lead, close, 84, bar - 60);
+    score.play(second, close, 76, bar - 60);
+    score.play(low, close, 36, bar - 60);
+    for (int k = 0; k < 6; ++k) score.ev(close + k * 80, drum, evNote, 70);
+    score.ev(close + 480, drum, evNote, 900);
     return t;
 }
 

@@ -4,4 +4,6 @@
 namespace zmw {
 // The demo tune of the data package: eight units, every instrument kind, delay, overdrive, a loop.
 Tune demoTune();
+// The second piece: a short brisk fanfare in C major that ends (no loop back when played once).
+Tune fanfareTune();
 } // namespace zmw

@@ -1,0 +1,72 @@
+// The demo package's music and sound effects, as the build made and packed them, through the real
+// services (the sound effects on the audio device SDL's test environment gives).
+#include "engine/data/catalog.h"
+#include "engine/data/error.h"
+#include "game/sound/bgm.h"
+#include "game/sound/se_bank.h"
+#include "game/sound/test_sound.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace soundtest;
+
+class SoundDemoData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(errorInit());
+        ASSERT_TRUE(catalog.setPackagePath(ZN_DEMO_PACKAGE));
+        ASSERT_TRUE(catalog.import());
+    }
+    znTestHost host;
+    znCatalog catalog;
+};
+
+TEST_F(SoundDemoData, TheEffectsOfTheListLoadAndTheExtraOneToo) {
+    vqSe se;
+    ASSERT_TRUE(se.init());
+    ASSERT_TRUE(se.readList(catalog));
+    int32_t total = 0, done = 0, calls = 0;
+    do {
+        ASSERT_TRUE(se.loadStep(total, done)) << recorded();
+    } while (done < total && ++calls < 1000);
+    for (int32_t slot : {24, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 100}) {
+        ASSERT_NE(se.slot(slot).unit, nullptr) << slot;
+        EXPECT_STREQ(se.slot(slot).unit->name(), seNameTable[slot].name);
+        const int32_t frames = se.slot(slot).unit->store()->frameCount();
+        // Interface sounds are short; the stream is a two-second loop.
+        if (slot == 100)
+            EXPECT_EQ(frames, 88200);
+        else
+            EXPECT_LT(frames, 44100) << slot;
+    }
+    EXPECT_TRUE(se.loadExtra("chime")) << recorded();
+    EXPECT_EQ(se.find("chime"), vqSe::firstExtraSlot);
+}
+
+// The demo tune loops; the fanfare, played once, ends by itself after its four bars.
+TEST_F(SoundDemoData, BothPiecesLoadAndTheFanfareEnds) {
+    ScriptedQueue queue;
+    vqBgm bgm;
+    bgm.setQueue(&queue);
+    ASSERT_TRUE(bgm.init(catalog));
+    EXPECT_FLOAT_EQ(bgm.configuredVolume(), 0.6f);
+    for (const char* name : {"demo", "fanfare"}) {
+        ASSERT_TRUE(bgm.requestName(name));
+        ASSERT_TRUE(bgm.requestLoad());
+        ASSERT_TRUE(pumpWhileLoading(bgm)) << name << ": " << recorded();
+        ASSERT_TRUE(bgm.isCurrent(name));
+    }
+    ASSERT_TRUE(bgm.requestPlay(0, false));
+    ASSERT_TRUE(bgm.update());
+    int refills = 0;
+    while (bgm.outputState() != vqBgm::outputIdle || refills == 0) {
+        ASSERT_TRUE(queue.refill());
+        ASSERT_LT(++refills, 200) << "it never ended";
+    }
+    // 4 bars of 4 beats at 150 a minute: 6.4 s, 68.9 buffers of 4096 frames.
+    EXPECT_EQ(refills, 70) << "the buffer after the last one with music finds it stopped";
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The demo package's sound effects and music, made from code so that the bytes are reproducible
+// (the Ogg encoder uses a fixed serial).
+
+#include "music/write/sound_demo.h"
+
+#include "music/write/demo.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace zmw {
+
+namespace {
+
+constexpr double twoPi = 6.283185307179586;
+
+// One unit: a wave, an optional pitch bend and volume wobble, under an envelope (ms, percent).
+NoiseUnit unit(std::vector<std::pair<int, int>> envelope, NoiseWave main, std::optional<NoiseWave> bend = {},
+               std::optional<NoiseWave> wobble = {}, std::optional<int> pan = {}) {
+    NoiseUnit u;
+    u.envelope = std::move(envelope);
+    u.main = main;
+    u.frequencyModulator = bend;
+    u.volumeModulator = wobble;
+    u.pan = pan;
+    return u;
+}
+
+NoiseWave wave(int type, double hz, double volume = 100, bool reverse = false) {
+    return NoiseWave{type, reverse, hz, volume, 0};
+}
+
+NoiseDesign design(int32_t milliseconds, std::vector<NoiseUnit> units) {
+    NoiseDesign d;
+    d.samples = 44100 * milliseconds / 1000;
+    d.units = std::move(units);
+    return d;
+}
+
+// A sweep over the whole sound: a falling saw at one cycle per sound bends the pitch from high to
+// low (reversed: low to high); `depth` is the bend in percent.
+NoiseWave sweep(int32_t milliseconds, double depth, bool rising) {
+    return wave(2, 1000.0 / milliseconds, depth, rising);
+}
+
+std::vector<std::pair<std::string, NoiseDesign>> noiseEffects() {
+    return {
+        // 24: down-going blip.
+        {"dlg_cancel",
+         design(130, {unit({{0, 90}, {20, 80}, {130, 0}}, wave(3, 620, 60), sweep(130, 40, false))})},
+        // 27: low stuttering buzz.
+        {"dlg_error",
+         design(260, {unit({{0, 90}, {200, 70}, {260, 0}}, wave(10, 150, 70), {}, wave(3, 22, 100))})},
+        // 29: a short dry tick.
+        {"dlg_nod", design(45, {unit({{0, 100}, {45, 0}}, wave(7, 1250, 90))})},
+        // 30: up-going bright blip.
+        {"dlg_ok",
+         design(110, {unit({{0, 90}, {80, 70}, {110, 0}}, wave(6, 880, 55), sweep(110, 45, true))})},
+        // 31, 32: plain beeps a fifth apart.
+        {"dlg_pi0", design(70, {unit({{0, 80}, {60, 80}, {70, 0}}, wave(1, 1000, 80))})},
+        {"dlg_pi1", design(70, {unit({{0, 80}, {60, 80}, {70, 0}}, wave(1, 1500, 80))})},
+        // 33: two sines rising together, a question.
+        {"dlg_quest", design(220, {unit({{0, 70}, {220, 0}}, wave(1, 660, 70), sweep(220, 30, true)),
+                                   unit({{0, 50}, {220, 0}}, wave(1, 990, 50), sweep(220, 30, true))})},
+        // 35: a thin narrow-pulse click.
+        {"dlg_select", design(55, {unit({{0, 90}, {55, 0}}, wave(11, 740, 70))})},
+        // 36..40: typing voices, very short and each its own pitch and colour.
+        {"dlg_tlk_df", design(35, {unit({{0, 80}, {35, 0}}, wave(10, 440, 60))})},
+        {"dlg_tlk_l", design(40, {unit({{0, 90}, {40, 0}}, wave(7, 220, 90))})},
+        {"dlg_tlk_m1", design(35, {unit({{0, 80}, {35, 0}}, wave(13, 330, 60))})},
+        {"dlg_tlk_m2", design(35, {unit({{0, 80}, {35, 0}}, wave(14, 392, 60))})},
+        {"dlg_tlk_s", design(30, {unit({{0, 80}, {30, 0}}, wave(11, 660, 60))})},
+        // Outside the table: a bell-like chime that scripts load with ldSE.
+        {"chime", design(700, {unit({{0, 80}, {700, 0}}, wave(1, 1320, 70)),
+                               unit({{0, 50}, {400, 0}}, wave(1, 1760, 50), {}, wave(1, 6, 20))})},
+    };
+}
+
+// Two seconds of running water in stereo: noise through a slowly wandering one-pole low-pass. The
+// last 0.1 s fades into the first, so that the loop has no seam.
+Bytes streamLoop() {
+    const int rate = 44100, frames = 2 * rate, blend = rate / 10;
+    std::vector<double> ch[2] = {std::vector<double>(frames + blend), std::vector<double>(frames + blend)};
+    uint32_t seed = 0x2468ACE1u;
+    for (int c = 0; c < 2; ++c) {
+        double low = 0;
+        for (int i = 0; i < frames + blend; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const double white = (static_cast<int32_t>(seed >> 8) % 20000) / 10000.0 - 1.0;
+            const double cut = 0.08 + 0.05 * std::sin(twoPi * i / rate * (0.7 + 0.3 * c));
+            low += cut * (white - low);
+            ch[c][i] = low;
+        }
+    }
+    std::vector<int16_t> s(static_cast<size_t>(frames) * 2);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c) {
+            double v = ch[c][i];
+            if (i < blend) v = v * i / blend + ch[c][frames + i] * (blend - i) / blend;
+            const long x = std::lround(v * 42000);
+            s[2 * i + c] = static_cast<int16_t>(x > 32767 ? 32767 : x < -32767 ? -32767 : x);
+        }
+    return encodeOgg(s, 2, rate, 0.3f);
+}
+
+// Half a second of a rising C major arpeggio of soft bells.
+Bytes saveChime() {
+    const int rate = 44100, frames = rate / 2;
+    std::vector<int16_t> s(frames);
+    const double notes[3] = {523.25, 659.26, 783.99};
+    for (int i = 0; i < frames; ++i) {
+        double v = 0;
+        for (int n = 0; n < 3; ++n) {
+            const int start = n * rate / 10;
+            if (i < start) continue;
+            const double t = double(i - start) / rate;
+            v += std::sin(twoPi * notes[n] * t) * std::exp(-t * 7) * 0.3;
+            v += std::sin(twoPi * notes[n] * 2 * t) * std::exp(-t * 12) * 0.08;
+        }
+        s[i] = static_cast<int16_t>(std::lround(v * 32000));
+    }
+    return encodeOgg(s, 1, rate, 0.4f);
+}
+
+} // namespace
+
+std::vector<DemoFile> demoSoundEffects() {
+    std::vector<DemoFile> out;
+    for (auto& [name, d] : noiseEffects()) out.push_back({"se", name, "zmnoise", writeNoise(d)});
+    out.push_back({"se", "stream", "ogg", streamLoop()});
+    out.push_back({"se", "dlg_save", "ogg", saveChime()});
+    return out;
+}
+
+std::vector<DemoFile> demoMusic() {
+    return {{"bgm", "demo", "zmmop", writeProject(demoTune(), 5)},
+            {"bgm", "fanfare", "zmmop", writeProject(fanfareTune(), 5)}};
+}
+
+} // namespace zmw
