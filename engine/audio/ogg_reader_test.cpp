@@ -16,17 +16,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Interleaved frames of a noise that does not pack small, so that its stream takes many pages.
-std::vector<int16_t> noise(int frames, int channels) {
-    std::vector<int16_t> s(size_t(frames) * channels);
-    uint32_t x = 12345;
-    for (int16_t& v : s) {
-        x = x * 1664525u + 1013904223u;
-        v = static_cast<int16_t>(static_cast<int32_t>(x >> 16) - 32768) / 4;
-    }
-    return s;
-}
-
 struct Decoded {
     bool opened = false, ok = false;
     int32_t channels = 0, rate = 0, bits = 0;
@@ -58,8 +47,8 @@ Decoded decode(const Bytes& file, int32_t piece) {
 class OggTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        stereo = zmw::encodeOgg(noise(30000, 2), 2, 44100);
-        mono = zmw::encodeOgg(noise(5001, 1), 1, 22050);
+        stereo = zmw::encodeOgg(zmw::noiseSamples(30000, 2), 2, 44100);
+        mono = zmw::encodeOgg(zmw::noiseSamples(5001, 1), 1, 22050);
     }
     znTestHost host;
     static Bytes stereo, mono;
@@ -150,7 +139,8 @@ TEST_F(OggBankTest, DamagedFailsCleanly) {
 TEST_F(OggBankTest, AnnouncedLengthsPastTheCapAreRefused) {
     // 84 links of 200000 frames announce 16800000 frames, past the 2^24 = 16777216 a sound may hold.
     std::vector<int16_t> tone(200000);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(1000 * std::sin(0.01 * double(i)));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<int16_t>(1000 * std::sin(0.01 * double(i)));
     const Bytes link = zmw::encodeOgg(tone, 1, 44100, 0.0f);
     ASSERT_FALSE(link.empty());
     const Bytes past = zmw::chainOgg(link, 84);
@@ -178,7 +168,7 @@ TEST_F(OggBankTest, TheBufferGrowsWithTheFramesDecoded) {
         EXPECT_LT(largestAllocation.load(), size_t(4) << 20);
     }
     // A stream longer than the first buffer (65536 frames) grows to hold all of it, in order.
-    const Bytes longer = zmw::encodeOgg(noise(150000, 1), 1, 44100);
+    const Bytes longer = zmw::encodeOgg(zmw::noiseSamples(150000, 1), 1, 44100);
     const Decoded whole = decode(longer, 150000);
     ASSERT_EQ(whole.frames, 150000);
     znAudioUnit* unit = load(longer);

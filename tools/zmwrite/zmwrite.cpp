@@ -241,6 +241,16 @@ void setPageCrc(Bytes& b, size_t start, size_t end) {
 }
 } // namespace
 
+std::vector<int16_t> noiseSamples(int frames, int channels) {
+    std::vector<int16_t> s(size_t(frames) * size_t(channels));
+    uint32_t x = 12345;
+    for (int16_t& v : s) {
+        x = x * 1664525u + 1013904223u;
+        v = static_cast<int16_t>((static_cast<int32_t>(x >> 16) - 32768) / 4);
+    }
+    return s;
+}
+
 Bytes withGranule(const Bytes& ogg, int fromEnd, int64_t granule) {
     const auto pages = oggPages(ogg);
     if (fromEnd < 0 || size_t(fromEnd) >= pages.size()) return {};
