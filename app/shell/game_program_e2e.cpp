@@ -283,10 +283,6 @@ private:
     ::Display* display_;
 };
 
-bool windowTestsRequired() {
-    return std::getenv("CI") != nullptr;
-}
-
 int runTool(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -302,7 +298,7 @@ int runTool(std::vector<std::string> args) {
 TEST(GameProgram, RunsInARealWindow) {
     Display x;
     if (!x) {
-        if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";
+        if (displayRequired()) FAIL() << "no X display, and the test command needs the window tests";
         GTEST_SKIP() << "no X display";
     }
     ProgramFolder program(true);
@@ -382,7 +378,7 @@ TEST(GameProgram, RunsInARealWindow) {
 TEST(GameProgram, FirstStartAsksForTheLanguageBeforeTheWindow) {
     Display x;
     if (!x) {
-        if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";
+        if (displayRequired()) FAIL() << "no X display, and the test command needs the window tests";
         GTEST_SKIP() << "no X display";
     }
     ProgramFolder program(false);
@@ -410,7 +406,7 @@ TEST(GameProgram, FirstStartAsksForTheLanguageBeforeTheWindow) {
 TEST(GameProgram, AWindowDestroyedFromOutsideShutsDownInOrder) {
     Display x;
     if (!x) {
-        if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";
+        if (displayRequired()) FAIL() << "no X display, and the test command needs the window tests";
         GTEST_SKIP() << "no X display";
     }
     ProgramFolder program(false);

@@ -4,6 +4,7 @@
 #include "engine/data/log.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,4 +67,9 @@ znScopedEnv::~znScopedEnv() {
 std::string testSourceDir() {
     const char* dir = std::getenv("ZN_SOURCE_DIR");
     return dir ? dir : ZN_SOURCE_DIR_BUILT; // a test program run by hand still finds its fixtures
+}
+
+bool displayRequired() {
+    const char* v = std::getenv("ZN_REQUIRE_DISPLAY");
+    return v && *v && std::strcmp(v, "0") != 0;
 }

@@ -85,3 +85,7 @@ private:
 
 // Source tree root (for fixtures), from ZN_SOURCE_DIR set by the build.
 std::string testSourceDir();
+
+// True where the test command provides a display and says so (ZN_REQUIRE_DISPLAY set): a real
+// window that does not open is then a failure, not a skip.
+bool displayRequired();

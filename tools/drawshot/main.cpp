@@ -2,7 +2,7 @@
 // rectangles through the texture table and the OpenGL renderer, and writes the frame as a PNG.
 //   drawshot OUT.png            write the screenshot
 //   drawshot --check OUT.png    also check pixels at known places (exit 1 on a mismatch;
-//                               77 when no window can be opened, unless CI is set)
+//                               77 when no window can be opened, unless ZN_REQUIRE_DISPLAY is set)
 #include "engine/data/error.h"
 #include "engine/data/memory.h"
 #include "engine/data/stream.h"
@@ -121,7 +121,9 @@ int run(const char* path, bool check) {
     rynOpenGLDraw draw;
     if (!window.create("drawshot", kWidth, kHeight) || !draw.open(window.handle(), kWidth, kHeight, 8)) {
         std::fprintf(stderr, "drawshot: no OpenGL window\n");
-        return std::getenv("CI") ? 1 : 77;
+        // Where the test command provides a display, no window is a failure; elsewhere a skip.
+        const char* required = std::getenv("ZN_REQUIRE_DISPLAY");
+        return required && *required && std::strcmp(required, "0") != 0 ? 1 : 77;
     }
     draw.setNearestFilter(true);
     znTextureTable table;
