@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +88,19 @@ TEST_F(MainWindow, CyclingStepsDownAndWrapsAndRewritesTheFile) {
     EXPECT_TRUE(window->setMagnification(2));
     EXPECT_TRUE(window->setMagnification(99));
     EXPECT_EQ(window->magnification, 4) << "clamped to the largest";
+}
+
+TEST_F(MainWindow, AFailedWriteKeepsTheMagnificationChosenBefore) {
+    metrics = {480, 270, 1.0f};
+    window->magnification = 1;
+    ASSERT_TRUE(window->setMagnification(3));
+    ASSERT_EQ(host.readFile("profile/screensize.bin"), int32Bytes(3));
+    // Four bytes cannot be written under a limit of two: the write fails halfway and is let go.
+    EXPECT_EQ(runWithFileSizeLimit(2, [&] { return window->setMagnification(2); }), 1);
+    EXPECT_EQ(host.readFile("profile/screensize.bin"), int32Bytes(3));
+    EXPECT_EQ(host.entries("profile"), std::vector<std::string>{"screensize.bin"}) << "no temporary left";
+    ASSERT_TRUE(window->chooseMagnification(2));
+    EXPECT_EQ(window->magnification, 3);
 }
 
 TEST_F(MainWindow, AltEnterCyclesThroughTheRequest) {
@@ -305,6 +319,35 @@ TEST_F(MainWindow, MovesAreSavedOnlyOnceThePlacementIsApplied) {
     windowHostFake.x = windowHostFake.y = 0;
     window->applyPlacement();
     EXPECT_EQ(windowHostFake.x, 100) << "the saved place comes back";
+    EXPECT_EQ(windowHostFake.y, 50);
+}
+
+TEST_F(MainWindow, AFailedWriteKeepsThePlaceSavedBefore) {
+    windowHostFake.created = true;
+    windowHostFake.width = 640;
+    windowHostFake.height = 480;
+    window->clientWidth = 640;
+    window->clientHeight = 480;
+    window->applyPlacement();
+    windowHostFake.x = 100;
+    windowHostFake.y = 50;
+    send(znWindowEventKind::moved);
+    const std::string saved = host.readFile("profile/frame/main.rect");
+    ASSERT_EQ(saved.size(), 20u);
+    // The 20 bytes cannot be written under a limit of 10: the write fails halfway and is let go.
+    windowHostFake.x = 300;
+    windowHostFake.y = 200;
+    EXPECT_EQ(runWithFileSizeLimit(10,
+                                   [&] {
+                                       send(znWindowEventKind::moved);
+                                       return true;
+                                   }),
+              1);
+    EXPECT_EQ(host.readFile("profile/frame/main.rect"), saved);
+    EXPECT_EQ(host.entries("profile/frame"), std::vector<std::string>{"main.rect"}) << "no temporary left";
+    windowHostFake.x = windowHostFake.y = 0;
+    window->applyPlacement();
+    EXPECT_EQ(windowHostFake.x, 100) << "the place saved before comes back";
     EXPECT_EQ(windowHostFake.y, 50);
 }
 
