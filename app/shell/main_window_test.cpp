@@ -6,6 +6,7 @@
 #include "engine/data/log.h"
 #include "engine/data/region.h"
 #include "engine/data/words.h"
+#include "engine/platform/window_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -349,6 +350,48 @@ TEST_F(MainWindow, AFailedWriteKeepsThePlaceSavedBefore) {
     window->applyPlacement();
     EXPECT_EQ(windowHostFake.x, 100) << "the place saved before comes back";
     EXPECT_EQ(windowHostFake.y, 50);
+}
+
+TEST_F(MainWindow, WhileMaximisedTheSavedPlaceIsTheNormalOne) {
+    windowHostFake.created = true;
+    windowHostFake.width = 640;
+    windowHostFake.height = 480;
+    window->clientWidth = 640;
+    window->clientHeight = 480;
+    auto saved = [&] {
+        znWindowPlacement p;
+        EXPECT_TRUE(readWindowPlacement(profile, p));
+        return p;
+    };
+    window->applyPlacement();
+    windowHostFake.x = 100;
+    windowHostFake.y = 50;
+    send(znWindowEventKind::moved);
+    EXPECT_EQ(saved().rect, (znRect{100, 50, 740, 530}));
+    EXPECT_EQ(saved().showState, znShowNormal);
+
+    // Maximised, the window covers the work area; the record keeps where it was shown normally.
+    windowHostFake.showMaximised();
+    send(znWindowEventKind::moved);
+    EXPECT_EQ(saved().rect, (znRect{100, 50, 740, 530}));
+    EXPECT_EQ(saved().showState, znShowMaximised);
+
+    // Started again from that record, it shows maximised and keeps the same normal place.
+    windowHostFake.show();
+    windowHostFake.x = windowHostFake.y = 0;
+    window->applyPlacement();
+    EXPECT_TRUE(windowHostFake.maximised);
+    send(znWindowEventKind::moved);
+    EXPECT_EQ(saved().rect, (znRect{100, 50, 740, 530}));
+    EXPECT_EQ(saved().showState, znShowMaximised);
+
+    // Shown normally again and moved: the new place.
+    windowHostFake.show();
+    windowHostFake.x = 200;
+    windowHostFake.y = 80;
+    send(znWindowEventKind::moved);
+    EXPECT_EQ(saved().rect, (znRect{200, 80, 840, 560}));
+    EXPECT_EQ(saved().showState, znShowNormal);
 }
 
 TEST(Report, BoundedAndNeverDividesByZero) {
