@@ -24,6 +24,14 @@ protected:
         for (int i = 0; i < 4; ++i) s += static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
         return s;
     }
+    // A made window of 640 x 480 whose placement is not applied yet.
+    void makeWindow() {
+        windowHostFake.created = true;
+        windowHostFake.width = 640;
+        windowHostFake.height = 480;
+        window->clientWidth = 640;
+        window->clientHeight = 480;
+    }
     void send(znWindowEventKind kind, int32_t key = 0, int32_t x = 0, int32_t y = 0, int32_t button = 0) {
         znWindowEvent e;
         e.kind = kind;
@@ -303,13 +311,9 @@ TEST_F(MainWindow, ActivationGatesFramesAndClearsKeys) {
 }
 
 TEST_F(MainWindow, MovesAreSavedOnlyOnceThePlacementIsApplied) {
-    windowHostFake.created = true;
-    windowHostFake.width = 640;
-    windowHostFake.height = 480;
+    makeWindow();
     send(znWindowEventKind::moved);
     EXPECT_FALSE(host.fileExists("profile/frame/main.rect"));
-    window->clientWidth = 640;
-    window->clientHeight = 480;
     window->applyPlacement();
     EXPECT_TRUE(windowHostFake.shown);
     EXPECT_EQ(windowHostFake.x, (1920 - 640) / 2) << "no saved place: centred";
@@ -324,11 +328,7 @@ TEST_F(MainWindow, MovesAreSavedOnlyOnceThePlacementIsApplied) {
 }
 
 TEST_F(MainWindow, AFailedWriteKeepsThePlaceSavedBefore) {
-    windowHostFake.created = true;
-    windowHostFake.width = 640;
-    windowHostFake.height = 480;
-    window->clientWidth = 640;
-    window->clientHeight = 480;
+    makeWindow();
     window->applyPlacement();
     windowHostFake.x = 100;
     windowHostFake.y = 50;
@@ -353,11 +353,7 @@ TEST_F(MainWindow, AFailedWriteKeepsThePlaceSavedBefore) {
 }
 
 TEST_F(MainWindow, WhileMaximisedTheSavedPlaceIsTheNormalOne) {
-    windowHostFake.created = true;
-    windowHostFake.width = 640;
-    windowHostFake.height = 480;
-    window->clientWidth = 640;
-    window->clientHeight = 480;
+    makeWindow();
     auto saved = [&] {
         znWindowPlacement p;
         EXPECT_TRUE(readWindowPlacement(profile, p));

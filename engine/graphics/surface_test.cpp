@@ -299,13 +299,18 @@ TEST_F(SurfaceTest, HugeHeadersAreRefusedBeforeAllocating) {
     EXPECT_EQ(s.pixels, nullptr);
 }
 
-TEST_F(SurfaceTest, TruncatedDataFailsCleanly) {
+// Small images to cut and damage: RGBA, a 4-bit palette with transparency, interlaced RGBA.
+std::vector<std::string> damageFixtures() {
     Bytes rows;
     for (int i = 0; i < 6 * 5 * 4; ++i) rows.push_back(static_cast<uint8_t>(i * 37));
     znTestPng laced = rgba(6, 5, rows);
     laced.interlaced = true;
-    for (const std::string& png : {makeTestPng(rgba(6, 5, rows)),
-                                   makeTestPng(paletted(4, 5, 2, Bytes(6, 0x12))), makeTestPng(laced)}) {
+    return {makeTestPng(rgba(6, 5, rows)), makeTestPng(paletted(4, 5, 2, Bytes(6, 0x12))),
+            makeTestPng(laced)};
+}
+
+TEST_F(SurfaceTest, TruncatedDataFailsCleanly) {
+    for (const std::string& png : damageFixtures()) {
         for (size_t cut = 0; cut < png.size(); ++cut) {
             // A copy of exactly `cut` bytes, so reading past it shows under the sanitizer.
             std::vector<char> piece(png.begin(), png.begin() + cut);
@@ -320,12 +325,7 @@ TEST_F(SurfaceTest, TruncatedDataFailsCleanly) {
 }
 
 TEST_F(SurfaceTest, DamagedImagesGiveWhatTheirBytesHoldOrNothing) {
-    Bytes rows;
-    for (int i = 0; i < 6 * 5 * 4; ++i) rows.push_back(static_cast<uint8_t>(i * 37));
-    znTestPng laced = rgba(6, 5, rows);
-    laced.interlaced = true;
-    for (const std::string& png : {makeTestPng(rgba(6, 5, rows)),
-                                   makeTestPng(paletted(4, 5, 2, Bytes(6, 0x12))), makeTestPng(laced)}) {
+    for (const std::string& png : damageFixtures()) {
         // The chunks that every image needs, and the one it may do without (tRNS).
         std::vector<std::pair<size_t, size_t>> critical = {{0, 8}};
         for (size_t at = 8; at + 12 <= png.size();) {
