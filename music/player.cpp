@@ -432,7 +432,7 @@ void znmlService::setUnitWoice(znmlUnit& u, int32_t index) {
         znmlToneState& ts = u.tones[i];
         ts.tone = &tone;
         ts.voiceFlags = v.voiceFlags;
-        ts.releaseClocks = znmlTrunc32(tone.release / samplesPerClock_);
+        ts.releaseClocks = znmlTrunc32(double(tone.release) / samplesPerClock_);
         if (v.voiceFlags & znmlVoiceBeatFit) {
             ts.step = static_cast<float>(tone.body * double(tempo_) / (2646000.0 * v.tuning));
         } else {
@@ -471,7 +471,7 @@ void znmlService::clearEffectBuffers() {
 // Sample counts stay within 2^62, so that sums and differences of two of them cannot overflow.
 int64_t znmlService::clockToSample(double clocks) const {
     constexpr int64_t limit = int64_t(1) << 62;
-    return std::clamp<int64_t>(znmlTrunc64(clocks * samplesPerClock_), -limit, limit);
+    return std::clamp<int64_t>(znmlTrunc64(clocks * double(samplesPerClock_)), -limit, limit);
 }
 
 bool znmlService::prepare(const znmlPrepare* p) {
@@ -495,7 +495,9 @@ bool znmlService::prepare(const znmlPrepare* p) {
     tempo_ = master_->tempo;
     clipLimit_ = 32767;
     ringPosition_ = 0;
-    samplesPerClock_ = double(rate_) * 60.0 / (double(tempo_) * beatClock_);
+    // Held as a float, and events land where that value puts them: at tempos such as 130 it lies a
+    // little above the exact quotient. Products and quotients with it are taken in double.
+    samplesPerClock_ = static_cast<float>(double(rate_) * 60.0 / (double(tempo_) * beatClock_));
     rateFactor_ = static_cast<float>(44100.0 / rate_);
     const double measureClocks = double(beatNum_) * beatClock_;
     endSample_ = clockToSample(double(endMeasure) * measureClocks);
@@ -598,7 +600,7 @@ void znmlService::applyEvent(const znmlEvent& e, int64_t clock) {
         u.volume = e.value;
         break;
     case znmlEventPortamento:
-        u.glideLength = znmlTrunc32(e.value * samplesPerClock_);
+        u.glideLength = znmlTrunc32(double(e.value) * samplesPerClock_);
         break;
     case znmlEventWoice:
         setUnitWoice(u, e.value);

@@ -1,6 +1,9 @@
 #include "music/test_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 using namespace musictest;
 
@@ -37,6 +40,22 @@ TEST_P(TempoTest, LoopedDcNoteSoundsExactlyItsLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BinaryFractionTempos, TempoTest, ::testing::Values(120.0f, 100.0f, 90.0f, 140.0f));
+
+TEST_F(Player, AtTempo130EventsLandWhereTheFloatSamplesPerClockPutsThem) {
+    // 44100 x 60 / (130 x 480) = 2205 / 52 samples a clock, held as the float 42.403846740722656, a
+    // little above. Clock 52 is reached at the first frame f with trunc(f / 42.4038467...) >= 52:
+    // frame 2205 gives 51.9999993, so frame 2206 (the exact quotient would give 2205). The note of 52
+    // clocks sounds trunc(52 x 42.4038467...) = trunc(2205.00003) = 2205 frames.
+    zmw::Tune t = oneUnit(130, dcWoice(1000, 100, 1));
+    t.events.push_back({52, 0, zmw::evNote, 52});
+    ASSERT_TRUE(load(t));
+    EXPECT_EQ(service.samplesPerClock(), 42.403846740722656f);
+    const Frames f = render(4500);
+    EXPECT_EQ(left(f, 2205), 0);
+    EXPECT_EQ(left(f, 2206), 1000);
+    EXPECT_EQ(left(f, 2206 + 2204), 1000);
+    EXPECT_EQ(left(f, 2206 + 2205), 0);
+}
 
 TEST_F(Player, RampPlaysFrameByFrameAndAnOctaveUpTwice) {
     zmw::Tune t = oneUnit(120, rampWoice(4000));
@@ -86,6 +105,132 @@ TEST_F(Player, VelocityVolumeAndPanVolumeScaleInSteps) {
         f = render(10);
         EXPECT_EQ(left(f, 5), l) << pan;
         EXPECT_EQ(right(f, 5), r) << pan;
+    }
+}
+
+// ---- the mix of one tone
+
+// The mix of one frame as written out: sample x velocity / 128 x volume / 128 x pan / 64 x envelope
+// / 128, then, with a smoothed end and a life below the smoothing length (44100 / 250 = 176),
+// x life / 176; every division truncates toward zero. The output is limited to -32767..32767.
+int64_t mixedFrame(int64_t sample, int64_t velocity, int64_t volume, int64_t pan, int64_t envelope,
+                   int64_t life, bool smooth) {
+    int64_t e = sample * velocity / 128 * volume / 128 * pan / 64;
+    e = e * envelope / 128;
+    if (smooth && life < 176) e = life * e / 176;
+    return std::clamp<int64_t>(e, -32767, 32767);
+}
+
+// Pan volumes (left, right) of a pan-volume event: below 64 the right one, else the left one.
+std::pair<int32_t, int32_t> panOf(int32_t value) {
+    return value < 64 ? std::pair{64, value} : std::pair{128 - value, 64};
+}
+
+TEST_F(Player, LevelsAroundTheFastPathMixAsWrittenOut) {
+    // The fast path takes velocity and volume 0..2048 and pan volumes 0..128; 4096 bounds the plain
+    // 64-bit path, beyond it every step saturates. Levels on both sides of each bound, with
+    // samples of both signs whose divisions leave remainders.
+    const struct {
+        int16_t sample;
+        int32_t velocity, volume, panValue;
+    } cases[] = {
+        {127, 2048, 2048, 64}, {-127, 2048, 2048, 64}, {-3, 2047, 2047, 64},   {3, 2047, 2047, 64},
+        {-3, 2049, 2049, 64},  {3, 2049, 2048, 64},    {-5, 4096, 4096, 64},   {-5, 4097, 4097, 64},
+        {5, 4097, 4096, 64},   {-77, 0, 2048, 64},     {30000, -1, 128, 64},   {-30000, 128, -1, 64},
+        {-127, 128, 128, 1},   {127, 128, 128, 1},     {-1000, 128, 128, 127}, {-1000, 128, 128, -1},
+        {-1000, 128, 128, 0},  {-12345, 100, 77, 63},  {12345, 100, 77, 65},   {-32768, 128, 128, 64},
+        {32767, 127, 129, 50}, {-32768, 2048, 1, 33},
+    };
+    for (const auto& c : cases) {
+        for (bool smooth : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.sample << " x " << c.velocity << " x " << c.volume << " pan "
+                                            << c.panValue << (smooth ? " smoothed" : ""));
+            zmw::Tune t = oneUnit(120, dcWoice(c.sample, 100, smooth ? 1 | 2 : 1));
+            t.events = {{0, 0, zmw::evVelocity, c.velocity},
+                        {0, 0, zmw::evVolume, c.volume},
+                        {0, 0, zmw::evPanVolume, c.panValue},
+                        {0, 0, zmw::evNote, 12}}; // trunc(12 x 45.9375) = 551 frames
+            ASSERT_TRUE(load(t));
+            const Frames f = render(600);
+            const auto [panLeft, panRight] = panOf(c.panValue);
+            for (int i = 0; i < 600; ++i) {
+                const int64_t life = 551 - i;
+                const int64_t l =
+                    i < 551 ? mixedFrame(c.sample, c.velocity, c.volume, panLeft, 128, life, smooth) : 0;
+                const int64_t r =
+                    i < 551 ? mixedFrame(c.sample, c.velocity, c.volume, panRight, 128, life, smooth) : 0;
+                ASSERT_EQ(left(f, i), l) << i;
+                ASSERT_EQ(right(f, i), r) << i;
+            }
+        }
+    }
+}
+
+TEST_F(Player, EnvelopeVolumesMixOnTheFastPathAsWrittenOut) {
+    zmw::Woice w = levelWoice({-40});
+    w.voice.units[0].envelope = zmw::VoiceEnvelope{100, {{10, 128}}, {0, 0}}; // a rise over 4410 samples
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smoothed" : "plain");
+        w.voice.units[0].voiceFlags = smooth ? 1 | 2 : 1;
+        zmw::Tune t = oneUnit(120, w);
+        t.events = {{0, 0, zmw::evVelocity, 2000}, {0, 0, zmw::evVolume, 3}, {0, 0, zmw::evNote, 12}};
+        ASSERT_TRUE(load(t));
+        const znmlTone& tone = service.woice(0).tones[0];
+        ASSERT_EQ(tone.envelopeLength, 4410);
+        const int16_t sample = tone.samples[0];
+        ASSERT_LT(sample, 0);
+        const Frames f = render(600);
+        // A note starts at envelope volume 0; frame n reads table entry n - 1.
+        for (int i = 0; i < 600; ++i) {
+            const int64_t envelope = i == 0 ? 0 : tone.envelope[size_t(i) - 1];
+            const int64_t expected = i < 551 ? mixedFrame(sample, 2000, 3, 64, envelope, 551 - i, smooth) : 0;
+            ASSERT_EQ(left(f, i), expected) << i;
+        }
+    }
+}
+
+TEST_F(Player, TheNextNoteCutsTheReleaseWhereItsClockFalls) {
+    zmw::Woice w = levelWoice({64});
+    w.voice.units[0].envelope = zmw::VoiceEnvelope{100, {{0, 128}}, {1, 0}}; // full at once, 441 release
+    zmw::Tune t = oneUnit(120, w);
+    // On for trunc(2 x 45.9375) = 91 frames. The next note at clock 3 cuts the life to
+    // trunc(3 x 45.9375) = 137 frames, though it starts only at frame 138, the first whose clock
+    // trunc(f / 45.9375) is 3: frame 137 is silent.
+    t.events.push_back({0, 0, zmw::evNote, 2});
+    t.events.push_back({3, 0, zmw::evNote, 480});
+    ASSERT_TRUE(load(t));
+    const znmlTone& tone = service.woice(0).tones[0];
+    ASSERT_EQ(tone.envelopeLength, 1);
+    ASSERT_EQ(tone.release, 441);
+    const int32_t s = tone.samples[0];
+    ASSERT_GT(s, 0);
+    const Frames f = render(200);
+    EXPECT_EQ(left(f, 0), 0); // a note starts at envelope volume 0
+    EXPECT_EQ(left(f, 1), s);
+    EXPECT_EQ(left(f, 90), s);
+    // The release falls from 128: frame 91 + c has 128 - 128 x c / 441.
+    EXPECT_EQ(left(f, 91), s);
+    EXPECT_EQ(left(f, 91 + 4), s * 127 / 128);
+    EXPECT_EQ(left(f, 136), s * (128 - 128 * 45 / 441) / 128);
+    EXPECT_EQ(left(f, 137), 0);
+    EXPECT_EQ(left(f, 138), 0); // the next note's first frame
+    EXPECT_EQ(left(f, 139), s);
+}
+
+TEST_F(Player, BeatFitStretchesTheBodyOverOneBeat) {
+    // A body of 11025 frames at 120 beats a minute steps 11025 x 120 / (2646000 x tuning) frames a
+    // sample: 0.5 at tuning 1, so that the body lasts one beat (22050 samples); 1 at tuning 0.5.
+    std::vector<int16_t> ramp(11025);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(i);
+    for (const auto& [tuning, step, period] : {std::tuple{1.0f, 0.5, 22050}, std::tuple{0.5f, 1.0, 11025}}) {
+        SCOPED_TRACE(tuning);
+        zmw::Tune t = oneUnit(120, pcmWoice(ramp, 1 | 4));
+        t.woices[0].tuning = tuning;
+        t.events.push_back({0, 0, zmw::evNote, 1920});
+        ASSERT_TRUE(load(t));
+        const Frames f = render(50000);
+        for (int n : {0, 1, 2, 3, period - 1, period, period + 1, 2 * period - 1, 2 * period + 3})
+            EXPECT_EQ(left(f, n), static_cast<int16_t>(step * (n % period))) << n;
     }
 }
 

@@ -12,39 +12,6 @@
 
 namespace {
 
-// 50 units of two-voice oscillators with envelopes, pan times and glides, in groups under four
-// delays and two overdrives.
-zmw::Tune stressTune() {
-    zmw::Tune t;
-    t.tempo = 140;
-    zmw::Woice w;
-    w.kind = zmw::WoiceKind::voice;
-    for (int i = 0; i < 2; ++i) {
-        zmw::VoiceUnit u;
-        u.volume = 30;
-        u.pan = i ? 90 : 38;
-        u.tuning = i ? 1.003f : 1.0f;
-        u.voiceFlags = 3;
-        u.wave = zmw::VoiceWave{1, 0, {{1, 128}, {2, 64}, {3, 32}}};
-        u.envelope = zmw::VoiceEnvelope{100, {{2, 128}, {20, 80}}, {10, 0}};
-        w.voice.units.push_back(u);
-    }
-    t.woices = {w};
-    t.delays = {{0, 0, 30, 2}, {1, 1, 25, 4}, {2, 2, 20, 5}, {0, 3, 30, 3}};
-    t.overDrives = {{0, 80, 1.5f}, {1, 70, 1.2f}};
-    for (int u = 0; u < 50; ++u) {
-        t.units.push_back({"", u % 7});
-        t.events.push_back({0, u, zmw::evWoice, 0});
-        t.events.push_back({0, u, zmw::evPanTime, 40 + u});
-        t.events.push_back({0, u, zmw::evPortamento, 60});
-        for (int beat = 0; beat < 32; ++beat) {
-            t.events.push_back({beat * 480, u, zmw::evNote, 400});
-            t.events.push_back({beat * 480 + 10, u, zmw::evKey, 0x6000 + ((u * 7 + beat * 5) % 24) * 256});
-        }
-    }
-    return t;
-}
-
 struct Loaded {
     zmw::Bytes bytes;
     znmlService service;
@@ -82,7 +49,7 @@ void BM_RenderDemoTune(benchmark::State& state) {
     renderTune(state, zmw::demoTune());
 }
 void BM_RenderStress50Units(benchmark::State& state) {
-    renderTune(state, stressTune());
+    renderTune(state, zmw::stressTune());
 }
 
 void readAndBuild(benchmark::State& state, const zmw::Bytes& bytes) {
@@ -101,7 +68,7 @@ void BM_ReadAndBuildDemoTune(benchmark::State& state) {
 }
 
 void BM_ReadAndBuildStress(benchmark::State& state) {
-    readAndBuild(state, zmw::writeProject(stressTune(), 5));
+    readAndBuild(state, zmw::writeProject(zmw::stressTune(), 5));
 }
 
 // 200000 events of one unit in order, then 20000 of another whose clocks jump back and forth

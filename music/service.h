@@ -102,7 +102,7 @@ public:
     int64_t position() const { return position_; }
     int64_t endSample() const { return endSample_; }
     int64_t repeatSample() const { return repeatSample_; }
-    double samplesPerClock() const { return samplesPerClock_; }
+    float samplesPerClock() const { return samplesPerClock_; }
     int32_t fadeLength() const { return fadeLength_; }
 
 private:
@@ -160,7 +160,7 @@ private:
     bool stopped_ = true;
     bool loop_ = true;
     float masterVolume_ = 1.0f;
-    double samplesPerClock_ = 0;
+    float samplesPerClock_ = 0;
     float rateFactor_ = 1.0f;
     int64_t position_ = 0, startSample_ = 0, endSample_ = 0, repeatSample_ = 0;
     int32_t smoothing_ = 0;

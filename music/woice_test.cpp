@@ -1,6 +1,10 @@
 #include "music/test_fixture.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace musictest;
 
@@ -342,6 +346,111 @@ TEST_F(Tones, NoiseInstrumentsRenderTheirDesign) {
     const znmlTone& t = toneOf(w);
     EXPECT_EQ(t.body, 5000);
     EXPECT_EQ(t.samples[0], 16383);
+}
+
+// ---- what tones may cost ----
+
+// One voice unit of each kind, set up in place.
+using VoiceSetup = std::function<void(znmlVoiceUnit&)>;
+VoiceSetup pcmVoice(int32_t frames, int32_t rate = 44100) {
+    return [=](znmlVoiceUnit& v) {
+        v.kind = znmlKindPcm;
+        ASSERT_EQ(v.pcm.create(1, rate, 16, frames), znmlOk);
+    };
+}
+VoiceSetup noiseVoice(int32_t samples) {
+    return [=](znmlVoiceUnit& v) {
+        v.kind = znmlKindNoise;
+        zmw::NoiseDesign d;
+        d.samples = samples;
+        d.units = {zmw::NoiseUnit{{{0, 100}}, {}, zmw::NoiseWave{3, false, 441, 100, 0}, {}, {}}};
+        const zmw::Bytes bytes = zmw::writeNoise(d);
+        znStream s;
+        ASSERT_TRUE(s.openMemory(bytes.data(), static_cast<int32_t>(bytes.size())));
+        ASSERT_EQ(v.noise.read(&s), znmlOk);
+    };
+}
+VoiceSetup oggVoice(const zmw::Bytes& bytes) {
+    return [=](znmlVoiceUnit& v) {
+        v.kind = znmlKindOgg;
+        ASSERT_TRUE(v.ogg.bytes.alloc(bytes.size()));
+        std::memcpy(v.ogg.bytes.data(), bytes.data(), bytes.size());
+    };
+}
+VoiceSetup oscillatorVoice() {
+    return [](znmlVoiceUnit& v) { v.kind = znmlKindCoordinate; };
+}
+
+// Builds the woice of `voices` with `budget` frames left to the project: the code, and the budget
+// after.
+std::pair<int, int64_t> buildWithBudget(const std::vector<VoiceSetup>& voices, int64_t budget, znmlWoice& w) {
+    znmlPulse_NoiseBuilder builder;
+    EXPECT_TRUE(builder.init());
+    EXPECT_TRUE(w.allocVoices(static_cast<int32_t>(voices.size())));
+    for (size_t i = 0; i < voices.size(); ++i) voices[i](w.voices[i]);
+    const int code = w.buildTones(&builder, budget);
+    return {code, budget};
+}
+
+TEST(ToneBudget, EveryToneSpendsTheProjectsFramesOrFailsWithItsKindsCode) {
+    const zmw::Bytes ogg = zmw::encodeOgg(sine(1000, 1, 441, 44100), 1, 44100);
+    ASSERT_FALSE(ogg.empty());
+    const struct {
+        const char* what;
+        std::vector<VoiceSetup> voices;
+        int64_t budget;
+        int code;
+        int64_t left;
+    } cases[] = {
+        {"pcm", {pcmVoice(1000)}, 1000, znmlOk, 0},
+        {"pcm a frame over", {pcmVoice(1000)}, 999, znmlErrPcmConvert, 999},
+        // 500 frames at 22050 Hz are 1000 at 44100.
+        {"pcm at 22050", {pcmVoice(500, 22050)}, 1000, znmlOk, 0},
+        {"pcm at 22050 a frame over", {pcmVoice(500, 22050)}, 999, znmlErrPcmConvert, 999},
+        {"noise", {noiseVoice(1000)}, 1000, znmlOk, 0},
+        {"noise a frame over", {noiseVoice(1000)}, 999, znmlErrNoiseRender, 999},
+        {"ogg", {oggVoice(ogg)}, 1000, znmlOk, 0},
+        {"ogg a frame over", {oggVoice(ogg)}, 999, znmlErrPcmConvert, 999},
+        // An oscillator tone is 400 frames, always made; what it spends is gone for the next tone.
+        {"oscillator and pcm", {oscillatorVoice(), pcmVoice(1000)}, 1400, znmlOk, 0},
+        {"oscillator and pcm a frame over",
+         {oscillatorVoice(), pcmVoice(1000)},
+         1399,
+         znmlErrPcmConvert,
+         999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        znmlWoice w;
+        const auto [code, left] = buildWithBudget(c.voices, c.budget, w);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(left, c.left);
+        for (int i = 0; i < w.voiceCount; ++i) {
+            const bool made = !w.tones[i].samples.empty();
+            EXPECT_EQ(made, c.code == znmlOk) << "a failed woice keeps no tone, voice " << i;
+        }
+    }
+}
+
+TEST(ToneBudget, NoToneGrowsPastItsCap) {
+    // 2^24 = 16777216 frames a tone. At 1000 Hz a frame becomes 44.1: 380435 frames make 16777183,
+    // 380436 would make 16777227.
+    const int64_t plenty = znmlMaxToneFrames * 4;
+    znmlWoice under, over;
+    EXPECT_EQ(buildWithBudget({pcmVoice(380435, 1000)}, plenty, under).first, znmlOk);
+    EXPECT_EQ(under.tones[0].body, 16777183);
+    EXPECT_EQ(buildWithBudget({pcmVoice(380436, 1000)}, plenty, over).first, znmlErrPcmConvert);
+    EXPECT_TRUE(over.tones[0].samples.empty());
+
+    // An Ogg stream says its length in its last page; past the cap it is refused before decoding.
+    const zmw::Bytes ogg = zmw::encodeOgg(zmw::noiseSamples(30000, 1), 1, 44100);
+    znmlWoice past, at;
+    EXPECT_EQ(
+        buildWithBudget({oggVoice(zmw::withGranule(ogg, 0, znmlMaxToneFrames + 1))}, plenty, past).first,
+        znmlErrMemory);
+    EXPECT_EQ(buildWithBudget({oggVoice(zmw::withGranule(ogg, 0, znmlMaxToneFrames))}, plenty, at).first,
+              znmlOk);
+    EXPECT_EQ(at.tones[0].body, znmlMaxToneFrames);
 }
 
 } // namespace

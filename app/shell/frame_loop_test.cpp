@@ -114,6 +114,24 @@ TEST_F(FrameLoop, F3TogglesTheRateAndKeepsIt) {
     EXPECT_EQ(game->speedOverlayStart, 0u);
 }
 
+TEST_F(FrameLoop, AFailedRateWriteKeepsTheRateChosenBefore) {
+    host.writeFile("option.ini", "speedmode = 2\n");
+    window->setupFrameTimer();
+    pressF3();
+    ASSERT_EQ(host.readFile("profile/refrate.bin"), rateFile(120));
+    // The 14 bytes cannot be written under a limit of 10: the write fails halfway and is let go.
+    EXPECT_EQ(runWithFileSizeLimit(10,
+                                   [&] {
+                                       pressF3();
+                                       return window->timer->currentRate == 60;
+                                   }),
+              1);
+    EXPECT_EQ(host.readFile("profile/refrate.bin"), rateFile(120));
+    EXPECT_EQ(host.entries("profile"), std::vector<std::string>{"refrate.bin"}) << "no temporary left";
+    ASSERT_TRUE(window->setupFrameTimer());
+    EXPECT_EQ(window->timer->currentRate, 120);
+}
+
 TEST_F(FrameLoop, SlowSpeedmodeNeverChangesTheRate) {
     host.writeFile("option.ini", "speedmode = 0.1\n");
     window->setupFrameTimer();

@@ -422,15 +422,12 @@ void expectCaption(const Shot& shot, const Caption& c) {
     EXPECT_EQ(wrong, 0) << "pixels that differ from the glyphs of the caption";
 }
 
-bool windowTestsRequired() {
-    return std::getenv("CI") != nullptr;
-}
-
-// Without an X display a window test is skipped, except under CI, where it fails.
+// Without an X display a window test is skipped, except where the test command provides the
+// display (ZN_REQUIRE_DISPLAY in the environment): there it fails.
 #define ZN_REQUIRE_DISPLAY(display)                                                                          \
     do {                                                                                                     \
         if (!(display)) {                                                                                    \
-            if (windowTestsRequired()) FAIL() << "no X display, and CI needs the window tests";              \
+            if (displayRequired()) FAIL() << "no X display, and the test command needs the window tests";              \
             GTEST_SKIP() << "no X display";                                                                  \
         }                                                                                                    \
     } while (0)

@@ -165,6 +165,8 @@ void vqMainWindow::applyPlacement() {
     znWindowPlan plan = centerWindow(facts);
     if (gProfileFolder) restoreMainWindowPlacement(*gProfileFolder, facts, plan);
     host.moveTo(plan.position.x, plan.position.y);
+    // Not shown yet, so not maximised: this is the normal place, also for a window restored maximised.
+    host.windowRect(normalRect.left, normalRect.top, normalRect.right, normalRect.bottom);
     if (plan.restored) logPrintf("show window: start");
     if (plan.maximised)
         host.showMaximised();
@@ -178,7 +180,10 @@ void vqMainWindow::savePlacement() {
     if (!gProfileFolder) return;
     znRect rect;
     if (!host.windowRect(rect.left, rect.top, rect.right, rect.bottom)) return;
-    saveMainWindowPlacement(*gProfileFolder, rect, host.isMaximised() ? znShowMaximised : znShowNormal);
+    // A maximised window's rectangle is the work area; the place to come back to is the normal one.
+    const bool maximised = host.isMaximised();
+    if (!maximised) normalRect = rect;
+    saveMainWindowPlacement(*gProfileFolder, normalRect, maximised ? znShowMaximised : znShowNormal);
 }
 
 bool vqMainWindow::showPopupMenu(int32_t, int32_t) {

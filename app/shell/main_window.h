@@ -7,6 +7,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/ui/sys_request.h"
 #include "engine/platform/window_host.h"
+#include "engine/platform/window_placement.h"
 
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,8 @@ public:
     int32_t magnification = 1;
     bool active = false;
     bool placementReady = false;
+    // The window's place while shown normally: what "frame/main.rect" keeps, also while maximised.
+    znRect normalRect;
     bool quitPosted = false;
     int32_t clientWidth = 0, clientHeight = 0;
     char title[100] = {};

@@ -6,11 +6,13 @@
 #include "engine/data/log.h"
 #include "engine/data/region.h"
 #include "engine/data/words.h"
+#include "engine/platform/window_placement.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,14 @@ protected:
         std::string s;
         for (int i = 0; i < 4; ++i) s += static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
         return s;
+    }
+    // A made window of 640 x 480 whose placement is not applied yet.
+    void makeWindow() {
+        windowHostFake.created = true;
+        windowHostFake.width = 640;
+        windowHostFake.height = 480;
+        window->clientWidth = 640;
+        window->clientHeight = 480;
     }
     void send(znWindowEventKind kind, int32_t key = 0, int32_t x = 0, int32_t y = 0, int32_t button = 0) {
         znWindowEvent e;
@@ -87,6 +97,19 @@ TEST_F(MainWindow, CyclingStepsDownAndWrapsAndRewritesTheFile) {
     EXPECT_TRUE(window->setMagnification(2));
     EXPECT_TRUE(window->setMagnification(99));
     EXPECT_EQ(window->magnification, 4) << "clamped to the largest";
+}
+
+TEST_F(MainWindow, AFailedWriteKeepsTheMagnificationChosenBefore) {
+    metrics = {480, 270, 1.0f};
+    window->magnification = 1;
+    ASSERT_TRUE(window->setMagnification(3));
+    ASSERT_EQ(host.readFile("profile/screensize.bin"), int32Bytes(3));
+    // Four bytes cannot be written under a limit of two: the write fails halfway and is let go.
+    EXPECT_EQ(runWithFileSizeLimit(2, [&] { return window->setMagnification(2); }), 1);
+    EXPECT_EQ(host.readFile("profile/screensize.bin"), int32Bytes(3));
+    EXPECT_EQ(host.entries("profile"), std::vector<std::string>{"screensize.bin"}) << "no temporary left";
+    ASSERT_TRUE(window->chooseMagnification(2));
+    EXPECT_EQ(window->magnification, 3);
 }
 
 TEST_F(MainWindow, AltEnterCyclesThroughTheRequest) {
@@ -288,13 +311,9 @@ TEST_F(MainWindow, ActivationGatesFramesAndClearsKeys) {
 }
 
 TEST_F(MainWindow, MovesAreSavedOnlyOnceThePlacementIsApplied) {
-    windowHostFake.created = true;
-    windowHostFake.width = 640;
-    windowHostFake.height = 480;
+    makeWindow();
     send(znWindowEventKind::moved);
     EXPECT_FALSE(host.fileExists("profile/frame/main.rect"));
-    window->clientWidth = 640;
-    window->clientHeight = 480;
     window->applyPlacement();
     EXPECT_TRUE(windowHostFake.shown);
     EXPECT_EQ(windowHostFake.x, (1920 - 640) / 2) << "no saved place: centred";
@@ -306,6 +325,69 @@ TEST_F(MainWindow, MovesAreSavedOnlyOnceThePlacementIsApplied) {
     window->applyPlacement();
     EXPECT_EQ(windowHostFake.x, 100) << "the saved place comes back";
     EXPECT_EQ(windowHostFake.y, 50);
+}
+
+TEST_F(MainWindow, AFailedWriteKeepsThePlaceSavedBefore) {
+    makeWindow();
+    window->applyPlacement();
+    windowHostFake.x = 100;
+    windowHostFake.y = 50;
+    send(znWindowEventKind::moved);
+    const std::string saved = host.readFile("profile/frame/main.rect");
+    ASSERT_EQ(saved.size(), 20u);
+    // The 20 bytes cannot be written under a limit of 10: the write fails halfway and is let go.
+    windowHostFake.x = 300;
+    windowHostFake.y = 200;
+    EXPECT_EQ(runWithFileSizeLimit(10,
+                                   [&] {
+                                       send(znWindowEventKind::moved);
+                                       return true;
+                                   }),
+              1);
+    EXPECT_EQ(host.readFile("profile/frame/main.rect"), saved);
+    EXPECT_EQ(host.entries("profile/frame"), std::vector<std::string>{"main.rect"}) << "no temporary left";
+    windowHostFake.x = windowHostFake.y = 0;
+    window->applyPlacement();
+    EXPECT_EQ(windowHostFake.x, 100) << "the place saved before comes back";
+    EXPECT_EQ(windowHostFake.y, 50);
+}
+
+TEST_F(MainWindow, WhileMaximisedTheSavedPlaceIsTheNormalOne) {
+    makeWindow();
+    auto saved = [&] {
+        znWindowPlacement p;
+        EXPECT_TRUE(readWindowPlacement(profile, p));
+        return p;
+    };
+    window->applyPlacement();
+    windowHostFake.x = 100;
+    windowHostFake.y = 50;
+    send(znWindowEventKind::moved);
+    EXPECT_EQ(saved().rect, (znRect{100, 50, 740, 530}));
+    EXPECT_EQ(saved().showState, znShowNormal);
+
+    // Maximised, the window covers the work area; the record keeps where it was shown normally.
+    windowHostFake.showMaximised();
+    send(znWindowEventKind::moved);
+    EXPECT_EQ(saved().rect, (znRect{100, 50, 740, 530}));
+    EXPECT_EQ(saved().showState, znShowMaximised);
+
+    // Started again from that record, it shows maximised and keeps the same normal place.
+    windowHostFake.show();
+    windowHostFake.x = windowHostFake.y = 0;
+    window->applyPlacement();
+    EXPECT_TRUE(windowHostFake.maximised);
+    send(znWindowEventKind::moved);
+    EXPECT_EQ(saved().rect, (znRect{100, 50, 740, 530}));
+    EXPECT_EQ(saved().showState, znShowMaximised);
+
+    // Shown normally again and moved: the new place.
+    windowHostFake.show();
+    windowHostFake.x = 200;
+    windowHostFake.y = 80;
+    send(znWindowEventKind::moved);
+    EXPECT_EQ(saved().rect, (znRect{200, 80, 840, 560}));
+    EXPECT_EQ(saved().showState, znShowNormal);
 }
 
 TEST(Report, BoundedAndNeverDividesByZero) {

@@ -68,8 +68,10 @@ public:
     SDL_Window* handle() override { return nullptr; }
     void setClientSize(int32_t w, int32_t h) override { width = w, height = h; }
     void moveTo(int32_t nx, int32_t ny) override { x = nx, y = ny; }
+    // A maximised window covers the work area, as it does on a desktop.
     bool windowRect(int32_t& l, int32_t& t, int32_t& r, int32_t& b) override {
         if (!created) return false;
+        if (maximised) return workArea(l, t, r, b);
         l = x, t = y, r = x + width, b = y + height;
         return true;
     }

@@ -2,10 +2,11 @@
 
 #include "engine/audio/sound_bank.h"
 #include "engine/data/stream.h"
+#include "tests/support/test_allocation_watch.h"
 #include "tests/support/test_host.h"
+#include "music/write/zmwrite.h"
 
 #include <gtest/gtest.h>
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstring>
@@ -14,68 +15,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// An Ogg Vorbis file of a sine tone, made with the reference encoder.
-Bytes encodeOgg(int channels, long rate, long frames) {
-    Bytes file;
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.3f) != 0) return file;
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 1234);
-    ogg_page og;
-    ogg_packet op;
-    auto putPage = [&](const ogg_page& page) {
-        file.insert(file.end(), page.header, page.header + page.header_len);
-        file.insert(file.end(), page.body, page.body + page.body_len);
-    };
-    {
-        ogg_packet header, comments, codebooks;
-        vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-        ogg_stream_packetin(&os, &header);
-        ogg_stream_packetin(&os, &comments);
-        ogg_stream_packetin(&os, &codebooks);
-        while (ogg_stream_flush(&os, &og)) putPage(og);
-    }
-    long done = 0;
-    bool eos = false;
-    while (!eos) {
-        const long n = frames - done < 1024 ? frames - done : 1024;
-        if (n == 0) {
-            vorbis_analysis_wrote(&vd, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-            for (long i = 0; i < n; ++i)
-                for (int c = 0; c < channels; ++c)
-                    buffer[c][i] = 0.5f * std::sin(static_cast<float>(done + i) * 0.05f * (c + 1));
-            vorbis_analysis_wrote(&vd, static_cast<int>(n));
-            done += n;
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            while (vorbis_bitrate_flushpacket(&vd, &op)) {
-                ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &og)) {
-                    putPage(og);
-                    if (ogg_page_eos(&og)) eos = true;
-                }
-            }
-        }
-    }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return file;
-}
 
 struct Decoded {
     bool opened = false, ok = false;
@@ -108,8 +47,8 @@ Decoded decode(const Bytes& file, int32_t piece) {
 class OggTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        stereo = encodeOgg(2, 44100, 30000);
-        mono = encodeOgg(1, 22050, 5001);
+        stereo = zmw::encodeOgg(zmw::noiseSamples(30000, 2), 2, 44100);
+        mono = zmw::encodeOgg(zmw::noiseSamples(5001, 1), 1, 22050);
     }
     znTestHost host;
     static Bytes stereo, mono;
@@ -182,8 +121,9 @@ TEST_F(OggBankTest, DamagedFailsCleanly) {
     EXPECT_FALSE(loads(garbage));
     EXPECT_FALSE(loads(Bytes(stereo.begin(), stereo.begin() + 200))); // headers cut
     Bytes flipped = stereo;
-    for (size_t i = flipped.size() / 3; i < flipped.size() / 3 + 64; ++i) flipped[i] ^= 0xA5;
-    EXPECT_FALSE(loads(flipped)); // a lost page is a hole in the stream
+    // A page lost between others is a hole in the stream (a lost first page only starts it later).
+    for (size_t i = flipped.size() * 2 / 3; i < flipped.size() * 2 / 3 + 64; ++i) flipped[i] ^= 0xA5;
+    EXPECT_FALSE(loads(flipped));
     // Every cut of the file is refused or gives fewer frames; none crashes.
     for (size_t n = 1; n < stereo.size(); n += stereo.size() / 97 + 1) {
         const Decoded d = decode(Bytes(stereo.begin(), stereo.begin() + static_cast<long>(n)), 512);
@@ -191,6 +131,78 @@ TEST_F(OggBankTest, DamagedFailsCleanly) {
             EXPECT_LE(d.frames, 30000) << n;
         }
     }
+}
+
+// The stream says its length in the granule position of its last page: forged positions make
+// streams that announce more than they hold.
+
+TEST_F(OggBankTest, AnnouncedLengthsPastTheCapAreRefused) {
+    // 84 links of 200000 frames announce 16800000 frames, past the 2^24 = 16777216 a sound may hold.
+    std::vector<int16_t> tone(200000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<int16_t>(1000 * std::sin(0.01 * double(i)));
+    const Bytes link = zmw::encodeOgg(tone, 1, 44100, 0.0f);
+    ASSERT_FALSE(link.empty());
+    const Bytes past = zmw::chainOgg(link, 84);
+    ASSERT_EQ(decode(zmw::chainOgg(link, 2), 65536).frames, 400000) << "chains decode whole";
+    largestAllocation = 0;
+    EXPECT_FALSE(loads(past));
+    if (allocationsWatched) {
+        EXPECT_LT(largestAllocation.load(), size_t(1) << 20) << "refused before any sample buffer";
+    }
+    // Below the cap the chain is a sound.
+    znAudioUnit* unit = load(zmw::chainOgg(link, 3));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->store()->frameCount(), 600000);
+    delete unit;
+}
+
+TEST_F(OggBankTest, TheBufferGrowsWithTheFramesDecoded) {
+    // Announced at the cap, with 30000 frames behind it: the stream is refused as short, and no
+    // buffer of the announced 2^24 frames (64 MB) is ever made on its word.
+    const Bytes atCap = zmw::withGranule(stereo, 0, int64_t(1) << 24);
+    ASSERT_EQ(decode(atCap, 4096).total, int64_t(1) << 24);
+    largestAllocation = 0;
+    EXPECT_FALSE(loads(atCap));
+    if (allocationsWatched) {
+        EXPECT_LT(largestAllocation.load(), size_t(4) << 20);
+    }
+    // A stream longer than the first buffer (65536 frames) grows to hold all of it, in order.
+    const Bytes longer = zmw::encodeOgg(zmw::noiseSamples(150000, 1), 1, 44100);
+    const Decoded whole = decode(longer, 150000);
+    ASSERT_EQ(whole.frames, 150000);
+    znAudioUnit* unit = load(longer);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(unit->store()->frameCount(), 150000);
+    znStream s;
+    ASSERT_TRUE(s.openMemory(longer.data(), static_cast<int32_t>(longer.size())));
+    znOggReader direct;
+    ASSERT_TRUE(direct.init());
+    int32_t c, r, b;
+    int64_t total;
+    ASSERT_TRUE(direct.open(s, c, r, b, total));
+    std::vector<int16_t> frames(150000);
+    int32_t got = 0;
+    ASSERT_TRUE(direct.readFrames(frames.data(), 150000, got));
+    ASSERT_EQ(got, 150000);
+    EXPECT_TRUE(std::equal(frames.begin(), frames.end(), unit->store()->samples()));
+    delete unit;
+}
+
+TEST_F(OggBankTest, AStreamShorterThanAnnouncedIsRefused) {
+    // The last packet may decode a little past 30000 frames, never 5000.
+    for (int64_t announced : {int64_t(35000), int64_t(1) << 20}) {
+        const Bytes forged = zmw::withGranule(stereo, 0, announced);
+        const Decoded d = decode(forged, 4096);
+        ASSERT_EQ(d.total, announced);
+        ASSERT_LT(d.frames, announced);
+        EXPECT_FALSE(loads(forged)) << announced;
+    }
+    // Announcing less cuts the sound there.
+    znAudioUnit* unit = load(zmw::withGranule(stereo, 0, 20000));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->store()->frameCount(), 20000);
+    delete unit;
 }
 
 TEST_F(OggTest, ReaderRefusals) {

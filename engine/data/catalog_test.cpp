@@ -8,46 +8,19 @@
 #include "engine/data/strings.h"
 #include "engine/data/text_table.h"
 #include "engine/data/words.h"
+#include "tests/support/test_allocation_watch.h"
 #include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <string>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZN_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ZN_ASAN 1
-#endif
-
-#ifdef ZN_ASAN
-#include <sanitizer/allocator_interface.h>
-#endif
-
 namespace {
 
-// The largest single allocation since the last reset (sanitizer builds only).
-std::atomic<size_t> largestAllocation{0};
-#ifdef ZN_ASAN
-void onMalloc(const volatile void*, size_t size) {
-    size_t seen = largestAllocation.load();
-    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
-    }
-}
-void onFree(const volatile void*) {}
-const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
-constexpr bool allocationsWatched = true;
-#else
-constexpr bool allocationsWatched = false;
-#endif
 
 dpEntry entry(const char* name, const char* extension, int32_t language, const std::string& data) {
     dpEntry e;

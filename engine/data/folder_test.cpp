@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -25,13 +24,6 @@ protected:
     void SetUp() override {
         errorInit();
         ASSERT_TRUE(folder.setBase("prof"));
-    }
-    std::vector<std::string> entries(const std::string& relative) const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(host.path(relative)))
-            names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
     }
     znTestHost host;
     znFolder folder;
@@ -189,25 +181,18 @@ TEST_F(FolderTest, ReplaceFileWritesAndReplaces) {
     EXPECT_EQ(host.readFile("prof/save/slot1.dat"), "second!");
     ASSERT_TRUE(folder.replaceFile("save", "slot1", "dat", nullptr, 0));
     EXPECT_EQ(host.readFile("prof/save/slot1.dat"), "");
-    EXPECT_EQ(entries("prof/save"), std::vector<std::string>{"slot1.dat"}); // no temporary left
+    EXPECT_EQ(host.entries("prof/save"), std::vector<std::string>{"slot1.dat"}); // no temporary left
 }
 
 TEST_F(FolderTest, ReplaceFileThatCannotBeWrittenKeepsTheOldFile) {
     ASSERT_TRUE(folder.replaceFile("save", "slot1", "dat", "precious", 8));
     const std::string big(64 * 1024, 'z');
     // A file-size limit makes the write fail halfway, as a full disk would.
-    EXPECT_EXIT(
-        {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{};
-            getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = 4096;
-            setrlimit(RLIMIT_FSIZE, &limit);
-            std::exit(folder.replaceFile("save", "slot1", "dat", big.data(), big.size()) ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(runWithFileSizeLimit(
+                  4096, [&] { return folder.replaceFile("save", "slot1", "dat", big.data(), big.size()); }),
+              0);
     EXPECT_EQ(host.readFile("prof/save/slot1.dat"), "precious");
-    EXPECT_EQ(entries("prof/save"), std::vector<std::string>{"slot1.dat"});
+    EXPECT_EQ(host.entries("prof/save"), std::vector<std::string>{"slot1.dat"});
 
     // A folder in the file's place is refused and left alone.
     fs::create_directories(host.path("prof/save/slot2.dat"));
@@ -232,7 +217,7 @@ TEST_F(FolderTest, ReplaceFileWithAFailingStepKeepsTheOldFile) {
         EXPECT_FALSE(folder.replaceFile("save", "slot1", "dat", "newer bytes", 11));
         EXPECT_EQ(errno, ENOSPC) << "the cause is kept for the caller";
         EXPECT_EQ(host.readFile("prof/save/slot1.dat"), "precious");
-        EXPECT_EQ(entries("prof/save"), std::vector<std::string>{"slot1.dat"});
+        EXPECT_EQ(host.entries("prof/save"), std::vector<std::string>{"slot1.dat"});
     }
     hostSetFileSteps(nullptr);
     EXPECT_TRUE(folder.replaceFile("save", "slot1", "dat", "newer bytes", 11));

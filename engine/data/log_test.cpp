@@ -88,15 +88,34 @@ TEST_F(LogTest, LongLineIsCutButKeepsItsLineFeed) {
 }
 
 TEST_F(LogTest, LongLineIsCutOnACharacterBoundary) {
-    // "é" is two bytes: 251 bytes of text would end inside one.
-    std::string text = "a";
-    for (int i = 0; i < 200; ++i) text += "\xC3\xA9";
-    logPrintf("%s", text.c_str());
-    const std::string file = host.readFile("dlog/20260115.txt");
-    ASSERT_FALSE(file.empty());
-    EXPECT_EQ(file.back(), '\n');
-    EXPECT_EQ(file, "120000," + text.substr(0, 251) + "\n");
-    EXPECT_LE(file.size(), 259u);
+    // 251 bytes of text fit. Where the 252nd byte continues a character, the cut backs off to the
+    // start of that character.
+    const std::string e = "\xC3\xA9", a = "\xE3\x81\x82", smile = "\xF0\x9F\x98\x80";
+    auto repeat = [](const std::string& unit, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += unit;
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        size_t kept;
+    } cases[] = {
+        {"2-byte characters from 0: 251 is inside the 126th", repeat(e, 200), 250},
+        {"one byte, then 2-byte characters: 251 is a boundary", "a" + repeat(e, 200), 251},
+        {"3-byte characters from 0: 251 is 2 bytes into the 84th", repeat(a, 100), 249},
+        {"one byte, then 3-byte characters: 251 is 1 byte into the 84th", "a" + repeat(a, 100), 250},
+        {"two bytes, then 3-byte characters: 251 is a boundary", "ab" + repeat(a, 100), 251},
+        {"4-byte characters: 251 is 3 bytes into the 63rd", repeat(smile, 70), 248},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(host.path("dlog/20260115.txt").c_str());
+        logPrintf("%s", c.text.c_str());
+        const std::string file = host.readFile("dlog/20260115.txt");
+        EXPECT_EQ(file, "120000," + c.text.substr(0, c.kept) + "\n");
+        EXPECT_LE(file.size(), 259u);
+    }
 }
 
 TEST_F(LogTest, UnopenableDayFileLosesOnlyThatLine) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +97,17 @@ TEST_F(Region, SetStoresAndSaves) {
     EXPECT_TRUE(regionSet(1));
     EXPECT_EQ(region.index, 1);
     EXPECT_EQ(host.readFile("profile/region"), std::string("\x08\0\0\0", 4));
+}
+
+TEST_F(Region, AFailedSaveKeepsTheLanguageChosenBefore) {
+    ASSERT_TRUE(regionSet(2));
+    // Four bytes cannot be written under a limit of two: the write fails halfway, as on a full disk.
+    EXPECT_EQ(runWithFileSizeLimit(2, [] { return regionSet(8); }), 0);
+    EXPECT_EQ(host.readFile("profile/region"), std::string("\x02\0\0\0", 4));
+    EXPECT_EQ(host.entries("profile"), std::vector<std::string>{"region"}) << "no temporary left";
+    region.index = 0;
+    EXPECT_TRUE(regionLoad());
+    EXPECT_EQ(region.index, 2);
 }
 
 // ---- the word table

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -78,6 +79,106 @@ Bytes concat(std::initializer_list<Bytes> parts) {
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
+
+// ---- what a PNG must give: libpng's own rows, mapped as the surface maps them
+
+namespace reference {
+
+struct Memory {
+    const char* data;
+    size_t size, at;
+};
+void readMemory(png_structp png, png_bytep out, size_t n) {
+    auto* m = static_cast<Memory*>(png_get_io_ptr(png));
+    if (n > m->size - m->at) png_error(png, "short");
+    std::memcpy(out, m->data + m->at, n);
+    m->at += n;
+}
+void onError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void onWarning(png_structp, png_const_charp) {}
+
+struct Header {
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colorType = 0, interlace = 0;
+    png_colorp palette = nullptr;
+    int paletteCount = 0;
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    size_t rowBytes = 0;
+};
+
+// These two hold no C++ object: libpng leaves them by longjmp.
+bool readHeader(png_structp png, png_infop info, Header* h) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    png_get_IHDR(png, info, &h->width, &h->height, &h->depth, &h->colorType, &h->interlace, nullptr, nullptr);
+    if (!png_get_PLTE(png, info, &h->palette, &h->paletteCount)) h->paletteCount = 0;
+    if (!png_get_tRNS(png, info, &h->alphas, &h->alphaCount, nullptr)) h->alphaCount = 0;
+    if (h->width > uint32_t(kSurfaceMaxSide) || h->height > uint32_t(kSurfaceMaxSide)) return false;
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    h->rowBytes = png_get_rowbytes(png, info);
+    return true;
+}
+bool readImage(png_structp png, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+// The premultiplied pixels a surface must hold for the PNG, or nothing where it must refuse it:
+// when libpng refuses the bytes, when the image is not 8-bit RGB or RGBA or an 8- or 4-bit
+// palette, is larger than a surface, or has an index past its palette.
+std::optional<Bytes> pixelsOf(const std::string& bytes) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    png_infop info = png_create_info_struct(png);
+    Memory memory{bytes.data(), bytes.size(), 0};
+    png_set_read_fn(png, &memory, readMemory);
+    Header h;
+    std::optional<Bytes> out;
+    if (readHeader(png, info, &h) && (h.depth == 8 || h.depth == 4) &&
+        (h.colorType == PNG_COLOR_TYPE_RGB || h.colorType == PNG_COLOR_TYPE_RGBA ||
+         h.colorType == PNG_COLOR_TYPE_PALETTE)) {
+        std::vector<uint8_t> data(h.rowBytes * h.height);
+        std::vector<png_bytep> rows(h.height);
+        for (size_t r = 0; r < h.height; ++r) rows[r] = data.data() + r * h.rowBytes;
+        if (readImage(png, rows.data())) {
+            out.emplace();
+            for (size_t r = 0; r < h.height && out; ++r) {
+                const uint8_t* row = rows[r];
+                for (size_t c = 0; c < h.width; ++c) {
+                    if (h.colorType == PNG_COLOR_TYPE_PALETTE) {
+                        const int index = h.depth == 8 ? row[c]
+                                          : (c & 1)    ? row[c / 2] & 0x0f
+                                                       : row[c / 2] >> 4;
+                        if (index >= h.paletteCount) {
+                            out.reset();
+                            break;
+                        }
+                        const png_color& color = h.palette[index];
+                        const int a = index < h.alphaCount ? h.alphas[index] : 255;
+                        out->insert(out->end(), {uint8_t(color.red * a / 255), uint8_t(color.green * a / 255),
+                                                 uint8_t(color.blue * a / 255), uint8_t(a)});
+                    } else if (h.colorType == PNG_COLOR_TYPE_RGB) {
+                        out->insert(out->end(), {row[c * 3], row[c * 3 + 1], row[c * 3 + 2], 255});
+                    } else {
+                        const uint8_t* p = row + c * 4;
+                        const float f = p[3] / 255.0f;
+                        out->insert(out->end(), {uint8_t(int(p[0] * f)), uint8_t(int(p[1] * f)),
+                                                 uint8_t(int(p[2] * f)), p[3]});
+                    }
+                }
+            }
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return out;
+}
+
+} // namespace reference
 
 // ---- decoding
 
@@ -198,13 +299,18 @@ TEST_F(SurfaceTest, HugeHeadersAreRefusedBeforeAllocating) {
     EXPECT_EQ(s.pixels, nullptr);
 }
 
-TEST_F(SurfaceTest, DamagedAndTruncatedDataFailsCleanly) {
+// Small images to cut and damage: RGBA, a 4-bit palette with transparency, interlaced RGBA.
+std::vector<std::string> damageFixtures() {
     Bytes rows;
     for (int i = 0; i < 6 * 5 * 4; ++i) rows.push_back(static_cast<uint8_t>(i * 37));
     znTestPng laced = rgba(6, 5, rows);
     laced.interlaced = true;
-    for (const std::string& png : {makeTestPng(rgba(6, 5, rows)),
-                                   makeTestPng(paletted(4, 5, 2, Bytes(6, 0x12))), makeTestPng(laced)}) {
+    return {makeTestPng(rgba(6, 5, rows)), makeTestPng(paletted(4, 5, 2, Bytes(6, 0x12))),
+            makeTestPng(laced)};
+}
+
+TEST_F(SurfaceTest, TruncatedDataFailsCleanly) {
+    for (const std::string& png : damageFixtures()) {
         for (size_t cut = 0; cut < png.size(); ++cut) {
             // A copy of exactly `cut` bytes, so reading past it shows under the sanitizer.
             std::vector<char> piece(png.begin(), png.begin() + cut);
@@ -215,13 +321,48 @@ TEST_F(SurfaceTest, DamagedAndTruncatedDataFailsCleanly) {
                 EXPECT_FALSE(s.loadPngAt(stream, 1, "1")) << cut;
             }
         }
+    }
+}
+
+TEST_F(SurfaceTest, DamagedImagesGiveWhatTheirBytesHoldOrNothing) {
+    for (const std::string& png : damageFixtures()) {
+        // The chunks that every image needs, and the one it may do without (tRNS).
+        std::vector<std::pair<size_t, size_t>> critical = {{0, 8}};
+        for (size_t at = 8; at + 12 <= png.size();) {
+            const size_t length = size_t(uint8_t(png[at])) << 24 | size_t(uint8_t(png[at + 1])) << 16 |
+                                  size_t(uint8_t(png[at + 2])) << 8 | size_t(uint8_t(png[at + 3]));
+            if (png.compare(at + 4, 4, "tRNS") != 0) critical.emplace_back(at, at + 12 + length);
+            at += 12 + length;
+        }
+        int decodedDamaged = 0;
         for (size_t at = 0; at < png.size(); ++at) {
             std::string bad = png;
             bad[at] = static_cast<char>(bad[at] ^ 0x5a);
-            znSurface s;
-            ASSERT_TRUE(s.create(0, 0, "bad"));
-            load(s, bad); // any result but a crash or an overrun
+            // As damaged, then with its checksums mended so that the damage reaches the decoder.
+            for (bool mended : {false, true}) {
+                const std::string damaged = mended ? pngWithMendedChecksums(bad) : bad;
+                SCOPED_TRACE(testing::Message() << "byte " << at << (mended ? ", checksums mended" : ""));
+                const std::optional<Bytes> expected = reference::pixelsOf(damaged);
+                znSurface s;
+                ASSERT_TRUE(s.create(0, 0, "bad"));
+                const bool loaded = load(s, damaged);
+                ASSERT_EQ(loaded, expected.has_value());
+                if (loaded) {
+                    EXPECT_EQ(pixels(s), *expected);
+                    if (*expected != reference::pixelsOf(png)) ++decodedDamaged;
+                }
+            }
+            // Damage to the signature or to a chunk every image needs is caught by its CRC.
+            const bool inCritical = std::any_of(critical.begin(), critical.end(), [&](const auto& r) {
+                return at >= r.first && at < r.second;
+            });
+            if (inCritical) {
+                znSurface s;
+                ASSERT_TRUE(s.create(0, 0, "bad"));
+                EXPECT_FALSE(load(s, bad)) << "byte " << at;
+            }
         }
+        EXPECT_GT(decodedDamaged, 0) << "damage reaches the decoder";
     }
 }
 

@@ -1,11 +1,10 @@
 #pragma once
-// A real window with the OpenGL renderer for end-to-end tests. Under CI a window that cannot be
-// opened fails the test; elsewhere (no display) the test is skipped.
+// A real window with the OpenGL renderer for end-to-end tests. Where the test command provides a
+// display (displayRequired) a window that cannot be opened fails the test; elsewhere it is skipped.
 
 #include "engine/graphics/opengl_draw.h"
 #include "engine/platform/gl_window.h"
-
-#include <cstdlib>
+#include "tests/support/test_host.h"
 
 struct znTestGlTarget {
     znGlWindow window;
@@ -21,7 +20,7 @@ struct znTestGlTarget {
 #define ZN_REQUIRE_WINDOW(opened)                                                                            \
     do {                                                                                                     \
         if (!(opened)) {                                                                                     \
-            if (std::getenv("CI")) FAIL() << "no OpenGL window could be opened";                             \
+            if (displayRequired()) FAIL() << "no OpenGL window could be opened";                             \
             GTEST_SKIP() << "no OpenGL window (no display)";                                                 \
         }                                                                                                    \
     } while (0)

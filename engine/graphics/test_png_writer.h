@@ -1,12 +1,15 @@
 #pragma once
 // Test fixtures: PNG bytes made with libpng from raw rows, in any colour type and depth the tests
-// need (palette, transparency, interlace). Used by tests and the fuzz corpus only.
+// need (palette, transparency, interlace), and damaged PNG bytes mended so that libpng's checksums
+// let them through to the decoder. Used by tests and the fuzz target only.
 
 #include <csetjmp>
 #include <cstdint>
 #include <png.h>
 #include <string>
+#include <utility>
 #include <vector>
+#include <zlib.h>
 
 struct znTestPng {
     int width = 1, height = 1;
@@ -66,4 +69,77 @@ inline std::string makeTestPng(const znTestPng& image) {
     if (!zn_test_png_detail::write(png, info, &image, pointers.data(), &out)) out.clear();
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+namespace zn_test_png_detail {
+inline uint32_t bigEndian(const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8 | static_cast<uint8_t>(b[at + 3]);
+}
+inline void putBigEndian(std::string& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+// The whole chunks as (start, data length); the walk stops at a chunk that runs past the end.
+inline std::vector<std::pair<size_t, uint32_t>> chunks(const std::string& png) {
+    std::vector<std::pair<size_t, uint32_t>> out;
+    for (size_t at = 8; png.size() >= at + 12;) {
+        const uint32_t length = bigEndian(png, at);
+        if (length > png.size() - at - 12) break;
+        out.emplace_back(at, length);
+        at += 12 + size_t(length);
+    }
+    return out;
+}
+
+// Where the image data inflates to its end, makes its Adler-32 (the 4 bytes after the deflate
+// stream) the checksum of what it inflates to.
+inline void mendAdler(std::string& png, const std::vector<std::pair<size_t, uint32_t>>& list) {
+    std::vector<size_t> where; // file offset of each byte of the zlib stream
+    std::string data;
+    for (const auto& [at, length] : list)
+        if (png.compare(at + 4, 4, "IDAT") == 0)
+            for (uint32_t i = 0; i < length; ++i) {
+                where.push_back(at + 8 + i);
+                data += png[at + 8 + i];
+            }
+    if (data.size() < 6) return;
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return; // raw deflate after the 2-byte zlib header
+    z.next_in = reinterpret_cast<Bytef*>(data.data() + 2);
+    z.avail_in = static_cast<uInt>(data.size() - 2);
+    uLong adler = adler32(0, nullptr, 0);
+    Bytef piece[4096];
+    int result = Z_OK;
+    uLong produced = 0;
+    while (result == Z_OK && produced < (uLong(1) << 26)) {
+        z.next_out = piece;
+        z.avail_out = sizeof piece;
+        result = inflate(&z, Z_NO_FLUSH);
+        const uInt got = static_cast<uInt>(sizeof piece - z.avail_out);
+        adler = adler32(adler, piece, got);
+        produced += got;
+        if (result == Z_BUF_ERROR) break;
+    }
+    const size_t end = 2 + z.total_in;
+    inflateEnd(&z);
+    if (result != Z_STREAM_END || end + 4 > data.size()) return;
+    for (int i = 0; i < 4; ++i) png[where[end + size_t(i)]] = static_cast<char>(adler >> (24 - 8 * i));
+}
+} // namespace zn_test_png_detail
+
+// The bytes with the image data's Adler-32 and every whole chunk's CRC made anew, so that damage
+// inside a chunk reaches the decoder instead of stopping at libpng's checks. A chunk: a 4-byte
+// big-endian length, the 4-byte type, the data, then the CRC-32 of type and data.
+inline std::string pngWithMendedChecksums(std::string png) {
+    using namespace zn_test_png_detail;
+    const auto list = chunks(png);
+    mendAdler(png, list);
+    for (const auto& [at, length] : list) {
+        const uint32_t crc =
+            static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4));
+        putBigEndian(png, at + 8 + length, crc);
+    }
+    return png;
 }

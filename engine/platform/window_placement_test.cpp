@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -132,6 +133,18 @@ TEST_F(PlacementFileTest, MissingOrShortRecordCentresTheWindow) {
     host.writeFile("prof/frame/main.rect", std::string(20, '\0') + "longer");
     EXPECT_TRUE(restoreMainWindowPlacement(profile, facts, plan));
     EXPECT_TRUE(plan.restored);
+}
+
+TEST_F(PlacementFileTest, ASaveThatFailsHalfwayKeepsTheRecordBefore) {
+    ASSERT_TRUE(saveMainWindowPlacement(profile, {100, 60, 756, 579}, znShowNormal));
+    const std::string before = host.readFile("prof/frame/main.rect");
+    EXPECT_EQ(runWithFileSizeLimit(10,
+                                   [&] {
+                                       return saveMainWindowPlacement(profile, {1, 2, 3, 4}, znShowMaximised);
+                                   }),
+              0);
+    EXPECT_EQ(host.readFile("prof/frame/main.rect"), before);
+    EXPECT_EQ(host.entries("prof/frame"), std::vector<std::string>{"main.rect"}) << "no temporary left";
 }
 
 TEST_F(PlacementFileTest, SaveFailsWhereTheRecordCannotBeWritten) {

@@ -262,4 +262,35 @@ Tune fanfareTune() {
     return t;
 }
 
+Tune stressTune() {
+    Tune t;
+    t.tempo = 140;
+    Woice w;
+    w.kind = WoiceKind::voice;
+    for (int i = 0; i < 2; ++i) {
+        VoiceUnit u;
+        u.volume = 30;
+        u.pan = i ? 90 : 38;
+        u.tuning = i ? 1.003f : 1.0f;
+        u.voiceFlags = 3;
+        u.wave = VoiceWave{1, 0, {{1, 128}, {2, 64}, {3, 32}}};
+        u.envelope = VoiceEnvelope{100, {{2, 128}, {20, 80}}, {10, 0}};
+        w.voice.units.push_back(u);
+    }
+    t.woices = {w};
+    t.delays = {{0, 0, 30, 2}, {1, 1, 25, 4}, {2, 2, 20, 5}, {0, 3, 30, 3}};
+    t.overDrives = {{0, 80, 1.5f}, {1, 70, 1.2f}};
+    for (int u = 0; u < 50; ++u) {
+        t.units.push_back({"", u % 7});
+        t.events.push_back({0, u, evWoice, 0});
+        t.events.push_back({0, u, evPanTime, 40 + u});
+        t.events.push_back({0, u, evPortamento, 60});
+        for (int beat = 0; beat < 32; ++beat) {
+            t.events.push_back({beat * 480, u, evNote, 400});
+            t.events.push_back({beat * 480 + 10, u, evKey, 0x6000 + ((u * 7 + beat * 5) % 24) * 256});
+        }
+    }
+    return t;
+}
+
 } // namespace zmw

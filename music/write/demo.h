@@ -6,4 +6,7 @@ namespace zmw {
 Tune demoTune();
 // The second piece: a short brisk fanfare in C major that ends (no loop back when played once).
 Tune fanfareTune();
+// A stress project: 50 units of two-voice oscillators with envelopes, pan times and glides, in
+// groups under four delays and two overdrives.
+Tune stressTune();
 } // namespace zmw

@@ -198,6 +198,79 @@ Bytes encodeOgg(const std::vector<int16_t>& samples, int channels, int rate, flo
     return out;
 }
 
+namespace {
+// The pages of an Ogg stream as [start, end) byte ranges; empty when it is no Ogg stream. A page:
+// "OggS", version, flags, granule (8 bytes), serial, sequence, CRC, segment count, the lacing
+// values, then the body.
+std::vector<std::pair<size_t, size_t>> oggPages(const Bytes& ogg) {
+    std::vector<std::pair<size_t, size_t>> pages;
+    for (size_t at = 0; at < ogg.size();) {
+        if (ogg.size() - at < 27 || std::memcmp(&ogg[at], "OggS", 4) != 0) return {};
+        const size_t segments = ogg[at + 26];
+        if (ogg.size() - at < 27 + segments) return {};
+        size_t end = at + 27 + segments;
+        for (size_t i = 0; i < segments; ++i) end += ogg[at + 27 + i];
+        if (end > ogg.size()) return {};
+        pages.emplace_back(at, end);
+        at = end;
+    }
+    return pages;
+}
+
+void putLittle(Bytes& b, size_t at, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + size_t(i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// CRC-32 with polynomial 0x04C11DB7, not reflected, over the page with its CRC field zero, stored
+// lowest byte first.
+void setPageCrc(Bytes& b, size_t start, size_t end) {
+    putLittle(b, start + 22, 0, 4);
+    uint32_t crc = 0;
+    for (size_t i = start; i < end; ++i) {
+        crc ^= static_cast<uint32_t>(b[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    putLittle(b, start + 22, crc, 4);
+}
+} // namespace
+
+std::vector<int16_t> noiseSamples(int frames, int channels) {
+    std::vector<int16_t> s(size_t(frames) * size_t(channels));
+    uint32_t x = 12345;
+    for (int16_t& v : s) {
+        x = x * 1664525u + 1013904223u;
+        v = static_cast<int16_t>((static_cast<int32_t>(x >> 16) - 32768) / 4);
+    }
+    return s;
+}
+
+Bytes withGranule(const Bytes& ogg, int fromEnd, int64_t granule) {
+    const auto pages = oggPages(ogg);
+    if (fromEnd < 0 || size_t(fromEnd) >= pages.size()) return {};
+    const auto [start, end] = pages[pages.size() - 1 - size_t(fromEnd)];
+    Bytes out = ogg;
+    putLittle(out, start + 6, static_cast<uint64_t>(granule), 8);
+    setPageCrc(out, start, end);
+    return out;
+}
+
+Bytes chainOgg(const Bytes& link, int count) {
+    const auto pages = oggPages(link);
+    if (pages.empty()) return {};
+    Bytes out;
+    for (int i = 0; i < count; ++i) {
+        Bytes copy = link;
+        for (const auto& [start, end] : pages) {
+            uint32_t serial;
+            std::memcpy(&serial, &copy[start + 14], 4);
+            putLittle(copy, start + 14, serial + static_cast<uint32_t>(i), 4);
+            setPageCrc(copy, start, end);
+        }
+        out.insert(out.end(), copy.begin(), copy.end());
+    }
+    return out;
+}
+
 Bytes writeWav(const std::vector<int16_t>& samples, int channels, int rate) {
     Writer w;
     const uint32_t data = static_cast<uint32_t>(samples.size() * 2);

@@ -81,6 +81,15 @@ Bytes writeVoice(const VoiceFile& v);
 Bytes pcm16(const std::vector<int16_t>& samples);
 // Encodes interleaved 16-bit samples; empty when the encoder fails.
 Bytes encodeOgg(const std::vector<int16_t>& samples, int channels, int rate, float quality = 0.4f);
+// Interleaved frames of a noise that does not pack small: an Ogg stream of it takes many pages.
+std::vector<int16_t> noiseSamples(int frames, int channels);
+// The Ogg stream with the granule position of a page (`fromEnd` 0 the last one, 1 the one before)
+// set to `granule` and that page's CRC made anew, so that the stream says other lengths than it
+// holds. Empty when it is no Ogg stream or has fewer pages.
+Bytes withGranule(const Bytes& ogg, int fromEnd, int64_t granule);
+// `count` copies of an Ogg stream one after another, each with a serial number of its own: a chained
+// stream of `count` links. Empty when it is no Ogg stream.
+Bytes chainOgg(const Bytes& link, int count);
 Bytes writeWav(const std::vector<int16_t>& samples, int channels, int rate);
 
 // ---- projects ----

@@ -3,11 +3,16 @@
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -67,6 +72,15 @@ znScopedEnv::~znScopedEnv() {
         unsetenv(name_);
 }
 
+std::vector<std::string> znTestHost::entries(const std::string& relative) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(folder_) / relative, ec))
+        names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string testSourceDir() {
     const char* dir = std::getenv("ZN_SOURCE_DIR");
     return dir ? dir : ZN_SOURCE_DIR_BUILT; // a test program run by hand still finds its fixtures
@@ -95,4 +109,26 @@ int znFailingFileSteps::sync(int fd) {
 int znFailingFileSteps::rename(const char* from, const char* to) {
     if (strikes(failRenameIn)) return -1;
     return std::rename(from, to);
+}
+
+bool displayRequired() {
+    const char* v = std::getenv("ZN_REQUIRE_DISPLAY");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+int runWithFileSizeLimit(size_t limit, const std::function<bool()>& write) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG
+        rlimit files{};
+        getrlimit(RLIMIT_FSIZE, &files);
+        files.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &files);
+        _exit(write() ? 1 : 0); // no destructors, no exit handlers of the parent's
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }

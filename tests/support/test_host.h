@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -64,6 +65,7 @@ public:
     void writeFile(const std::string& relative, const std::string& bytes) const; // makes parent folders
     std::string readFile(const std::string& relative) const;                     // "" when missing
     bool fileExists(const std::string& relative) const;
+    std::vector<std::string> entries(const std::string& relative) const; // names, sorted; none if missing
 
     znFakeClock clock;
     znRecordingMessageBox boxes;
@@ -102,3 +104,12 @@ private:
 
 // Source tree root (for fixtures), from ZN_SOURCE_DIR set by the build.
 std::string testSourceDir();
+
+// Runs `write` in a child process whose files may not grow past `limit` bytes, so that a write
+// fails halfway as on a full disk; gives 1 when `write` returned true, 0 when false, -1 when the
+// child did not end by itself.
+int runWithFileSizeLimit(size_t limit, const std::function<bool()>& write);
+
+// True where the test command provides a display and says so (ZN_REQUIRE_DISPLAY set): a real
+// window that does not open is then a failure, not a skip.
+bool displayRequired();

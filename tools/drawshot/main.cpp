@@ -2,7 +2,7 @@
 // rectangles through the texture table and a renderer, and writes the frame as a PNG.
 //   drawshot [--check] [--draw LIST] [--expect WHAT] OUT.png
 //     --check        also check pixels at known places (exit 1 on a mismatch; 77 when no window
-//                    can be opened, unless CI is set)
+//                    can be opened, unless ZN_REQUIRE_DISPLAY is set)
 //     --draw LIST    the back ends to try in turn on the one window: "opengl" (the default),
 //                    "sdl" (SDL's renderer; SDL_RENDER_DRIVER picks its driver), or both,
 //                    comma-separated, as the draw context falls back
@@ -167,7 +167,9 @@ int run(const Options& options) {
         window.create("drawshot", width, height) ? renderers.open(options.draw, window.handle()) : nullptr;
     if (!draw) {
         std::fprintf(stderr, "drawshot: no window for %s\n", options.draw.c_str());
-        return std::getenv("CI") ? 1 : 77;
+        // Where the test command provides a display, no window is a failure; elsewhere a skip.
+        const char* required = std::getenv("ZN_REQUIRE_DISPLAY");
+        return required && *required && std::strcmp(required, "0") != 0 ? 1 : 77;
     }
     const std::string used = renderers.describe(draw);
     if (!window.openGl()) std::printf("drawshot: the window is plain, GL did not load\n");

@@ -1,4 +1,5 @@
-// zmseed DIR: writes the fuzz seed corpora of the music library (DIR/project, DIR/noise).
+// zmseed DIR: writes the fuzz seed corpora of the music library (DIR/project, DIR/noise) and Ogg
+// Vorbis sound effects for the sound bank (DIR/ogg).
 
 #include "music/write/demo.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir(argv[1]);
     std::filesystem::create_directories(dir / "project");
     std::filesystem::create_directories(dir / "noise");
+    std::filesystem::create_directories(dir / "ogg");
 
     // A small tune of every instrument kind and effect, short enough to be a good seed.
     zmw::Tune t;
@@ -87,6 +89,16 @@ int main(int argc, char** argv) {
     d.units.resize(1);
     d.units[0].main->type = 2;
     save(dir / "noise" / "saw.zmnoise", zmw::writeNoise(d));
+    // Short sounds: mono and stereo, a chain of two links, and one that announces more than it holds.
+    std::vector<int16_t> mono(1500), stereo(2 * 700);
+    for (size_t i = 0; i < mono.size(); ++i) mono[i] = static_cast<int16_t>(9000 * std::sin(double(i) / 9.0));
+    for (size_t i = 0; i < stereo.size(); ++i)
+        stereo[i] = static_cast<int16_t>(7000 * std::sin(double(i / 2) / (i % 2 ? 5.0 : 13.0)));
+    const zmw::Bytes monoOgg = zmw::encodeOgg(mono, 1, 22050, 0.0f);
+    save(dir / "ogg" / "mono22050.ogg", monoOgg);
+    save(dir / "ogg" / "stereo44100.ogg", zmw::encodeOgg(stereo, 2, 44100, 0.0f));
+    save(dir / "ogg" / "chain2.ogg", zmw::chainOgg(monoOgg, 2));
+    save(dir / "ogg" / "announces_more.ogg", zmw::withGranule(monoOgg, 0, 100000));
     std::printf("seeds written to %s\n", argv[1]);
     return 0;
 }
