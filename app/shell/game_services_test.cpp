@@ -100,7 +100,7 @@ TEST(GameServices, InitMakesTheStateAndSoundServicesAndHandsTheListOver) {
 
 TEST(GameServices, SteamOffHandsNothingOverAndARefusedListStillInitialises) {
     {
-        GameRun run;
+        GameRun run({{"system", "game", "ini", gameSection("steam", "no")}});
         ASSERT_TRUE(run.init()) << recorded();
         EXPECT_TRUE(run.cloud.calls.empty());
     }
@@ -244,6 +244,7 @@ TEST(GameServices, TheRunningUpdateAndTheSaveStatusOverPlay) {
     for (int i = 0; i < 3; ++i) run.game->updateRunning(nullptr, run.window->mouse, run.window->request);
     EXPECT_EQ(gPlayTime->frames, 3);
     EXPECT_EQ(gSaveStorage->status(), vqSaveStatus::idle) << "the play machine took over";
+    run.cloud.calls.clear();
     gIntegers->set("coins", 10);
     run.game->updateRunning(nullptr, run.window->mouse, run.window->request);
     run.game->updateRunning(nullptr, run.window->mouse, run.window->request);
