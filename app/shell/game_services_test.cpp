@@ -35,17 +35,11 @@ namespace {
 // The demo "flgG" record (version 1, 32 flags) with flag 5 set.
 const std::string savedGlobalFlags("\x01\0\0\0\x04\0\0\0\x22\0\0\0", 12);
 
-// Save preparation in the memory mode: updates with a millisecond between them for the worker,
-// until done or the limit; the updates it took, -1 when an update failed.
+// Save preparation in the memory mode: every update waits for the job it started.
 int32_t prepareWithWorker(GameRun& run, int32_t limit) {
-    bool done = false;
-    int32_t n = 0;
-    while (!done && n < limit) {
-        if (!run.game->updateSavePrepare(done)) return -1;
-        ++n;
+    return run.prepare(limit, [] {
         if (gSaveStorage) waitIdle(*gSaveStorage);
-    }
-    return n;
+    });
 }
 
 std::vector<std::string> saveFiles(const GameRun& run) {

@@ -79,13 +79,17 @@ public:
         windowSetHost(nullptr);
     }
     bool init() { return imported && game->init(*window, catalog, 1, pointers, &cloud); }
-    // Runs the save preparation until it is done or `limit` updates passed; the updates it took.
-    int32_t prepare(int32_t limit) {
+    // Runs the save preparation (state 2) or the loading (state 3) until it is done or `limit`
+    // updates passed; the updates it took, -1 when one failed. `between` runs after each update.
+    int32_t prepare(int32_t limit, void (*between)() = nullptr) { return runState(2, limit, between); }
+    int32_t load(int32_t limit) { return runState(3, limit, nullptr); }
+    int32_t runState(int32_t state, int32_t limit, void (*between)()) {
         bool done = false;
         int32_t n = 0;
         while (!done && n < limit) {
-            if (!game->updateSavePrepare(done)) return -1;
+            if (!(state == 2 ? game->updateSavePrepare(done) : game->updateLoading(done))) return -1;
             ++n;
+            if (between) between();
         }
         return n;
     }
@@ -111,17 +115,6 @@ public:
                 out.push_back(item);
         return out;
     }
-    // Runs the loading state until it is done or `limit` updates passed; the updates it took.
-    int32_t load(int32_t limit) {
-        bool done = false;
-        int32_t n = 0;
-        while (!done && n < limit) {
-            if (!game->updateLoading(done)) return -1;
-            ++n;
-        }
-        return n;
-    }
-
     znTestHost host;
     znFakeWindowHost windowHost;
     vqRecordingCloud cloud;
