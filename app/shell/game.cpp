@@ -4,7 +4,9 @@
 #include "app/scenes/scene_table.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell/main_window.h"
+#include "app/shell/save_teardown.h"
 #include "app/shell/services.h"
+#include "app/shell/startup.h"
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -28,7 +30,19 @@
 #include "engine/graphics/surface.h"
 #include "engine/input/pointer_set.h"
 #include "engine/platform/host.h"
+#include "field/units/type_registry.h"
+#include "game/sound/game_sound.h"
+#include "game/sound/se_bank.h"
+#include "game/state/achievements.h"
+#include "game/state/flags.h"
+#include "game/state/game_state.h"
+#include "game/state/goods.h"
+#include "game/state/integers.h"
+#include "game/state/play_time.h"
+#include "game/state/save_storage.h"
+#include "game/state/state_draw.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -36,6 +50,7 @@
 #include <cstring>
 #include <new>
 #include <sys/utsname.h>
+#include <thread>
 
 namespace {
 
@@ -58,31 +73,30 @@ const InitStep initSteps[] = {
     {7, "list cursor", nullptr},
     {8, "fonts", &vqGame::initFonts},
     {9, "area-name banner", nullptr},
-    {10, "named integers", nullptr},
-    {11, "achievements", nullptr},
+    {10, "named integers", &vqGame::initIntegers},
+    {11, "achievements", &vqGame::initAchievements},
     {12, "cells of area 30", &vqGame::initDialogCells},
     {13, "field textures", &vqGame::initFieldTextures},
     {14, "splash", &vqGame::initSplash},
     {15, "textures 16, 1, 12, 17, 18", &vqGame::initFillTextures},
-    {16, "music and sound effects", nullptr},
+    {16, "music and sound effects", &vqGame::initSound},
     {17, "input bindings (the record; the bindings come with their service)", &vqGame::initInput},
     {18, "load stopwatch", &vqGame::initStopwatch},
     {19, "random generator", &vqGame::initRandom},
-    {20, "play time", nullptr},
-    {21, "save storage", nullptr},
-    {22, "texts, dialog and font images (the unit-type registry comes with its service)",
-     &vqGame::initImages},
+    {20, "play time", &vqGame::initPlayTime},
+    {21, "save storage", &vqGame::initSaveStorage},
+    {22, "texts, dialog and font images, unit-type registry", &vqGame::initImages},
     {23, "toolbar", nullptr},
     {24, "event reader", nullptr},
     {25, "screen log", &vqGame::initScreenLog},
-    {26, "flag sets", nullptr},
+    {26, "flag sets", &vqGame::initFlags},
     {27, "pop-up message", &vqGame::initPopMsg},
     {28, "drama stage", nullptr},
     {29, "world", nullptr},
-    {30, "goods lists", nullptr},
+    {30, "goods lists", &vqGame::initGoods},
     {31, "section world", nullptr},
     {32, "world link", nullptr},
-    {33, "last-played time", nullptr},
+    {33, "last-played time", &vqGame::initLastTime},
     {34, "profiles", nullptr},
     {35, "screen fade", &vqGame::initScreenFade},
     {36, "scene manager and scenes", &vqGame::initScenes},
@@ -97,45 +111,65 @@ struct TeardownStep {
     void (*run)();
 };
 
-void teardownStopwatch() {
-    // The load stopwatch is a member; the achievements come with their service.
+void teardownAchievements() {
+    // The load stopwatch is a member.
+    if (gAchievements) gAchievements->release();
+    serviceDestroy(gAchievements);
 }
 void teardownRandomBags() {
     freeGameRand();
 }
 void teardownMusic() {
-    // The music is shut down here (and 100 ms given to stop) once its service exists.
+    if (!gameBgm()) return;
+    soundShutdownMusic();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the output's last buffers
 }
-void teardownSoundEffects() {}
+void teardownSoundEffects() {
+    soundReleaseEffects();
+}
 void teardownGameServices() {
-    // The language list, the event reader, the world, the world link, the goods lists, the
-    // field, the drama stage, the flag sets, the play time, the area-name banner and the named
-    // integers join this step with their services.
+    // The language list, the event reader, the world, the world link, the field, the drama
+    // stage and the area-name banner join this step with their services.
     serviceDestroy(gScenes);
     serviceDestroy(gScreenFade);
+    serviceDestroy(gArtifacts);
+    serviceDestroy(gItems);
+    serviceDestroy(gEquip);
     serviceDestroy(gFaderA);
     serviceDestroy(gFaderB);
+    gUserFlags.reset();
+    serviceDestroy(gGlobalFlags);
+    serviceDestroy(gPlayTime);
     serviceDestroy(gFont0);
     serviceDestroy(gFont1);
     gWordTable.clear();
     serviceDestroy(gInput);
     serviceDestroy(gGameRand);
+    serviceDestroy(gIntegers);
 }
-void teardownMusicService() {}
+void teardownMusicService() {
+    soundReleaseMusic();
+}
 void teardownInterface() {
-    // The profiles, the last-played time, the unit-type registry, the player's act table, the
-    // list cursor and the toolbar join this step with their services.
+    // The profiles, the player's act table (it goes with the registry), the list cursor and the
+    // toolbar join this step with their services.
     serviceDestroy(gPopMsg);
     serviceDestroy(gScreenLog);
+    serviceDestroy(gLastTime);
+    releaseUnitTypeRegistry();
     serviceDestroy(gFrames);
     serviceDestroy(gDraw);
 }
 void teardownSaveStorage() {
-    // The bounded wait for the save worker (waitForSaveWorker) and the storage's release.
+    if (!gSaveStorage) return;
+    // The bounded waits for the worker, one more save of a change still unsaved, the release.
+    vqStorageWorkerProbe probe(*gSaveStorage);
+    finishSaveStorage(*gSaveStorage, probe);
+    serviceDestroy(gSaveStorage);
 }
 
 const TeardownStep teardownSteps[] = {
-    {nullptr, teardownStopwatch},       {"end1000.", teardownRandomBags},
+    {nullptr, teardownAchievements},    {"end1000.", teardownRandomBags},
     {"end1010.", teardownMusic},        {"end1020.", teardownSoundEffects},
     {"end1030.", teardownGameServices}, {"end1040.", teardownMusicService},
     {"end1050.", teardownInterface},    {nullptr, teardownSaveStorage},
@@ -176,9 +210,10 @@ vqGame::~vqGame() {
 // ---- initialisation
 
 bool vqGame::init(vqMainWindow& window, znCatalog& data, float magnification, znPointerSet& pointers,
-                  vqCloud*) {
+                  vqCloud* cloud) {
     logPrintf("game init");
     window_ = &window;
+    cloud_ = cloud;
     catalog = &data;
     pointers_ = &pointers;
     magnification_ = magnification;
@@ -273,6 +308,22 @@ bool vqGame::initFonts() {
            gFont1->load(*catalog, font1Name, gDraw, 38);
 }
 
+bool vqGame::initIntegers() {
+    // Its display frame (the integer frame, or the subject frame without it) is chosen as it draws.
+    gIntegers = new (std::nothrow) vqIntegers;
+    return gIntegers && gIntegers->load(*catalog, gameStateScreen());
+}
+
+bool vqGame::initAchievements() {
+    gAchievements = new (std::nothrow) vqAchievements;
+    if (!gAchievements || !gAchievements->load(*catalog, cloud_, *gIntegers)) return false;
+    if (steam && !gAchievements->applyToService()) {
+        cloudListRefused = true;
+        logPrintf("cloud: list refused");
+    }
+    return true;
+}
+
 bool vqGame::initDialogCells() {
     if (gDraw->areaCount > 30) gDraw->setAreaSize(16, 16, 30);
     return true;
@@ -299,6 +350,10 @@ bool vqGame::initFillTextures() {
     return createFillTextures(*gDraw);
 }
 
+bool vqGame::initSound() {
+    return soundInit(*catalog);
+}
+
 bool vqGame::initInput() {
     logPrintf("gini[ input ]");
     gInput = new (std::nothrow) vqInput{};
@@ -316,9 +371,22 @@ bool vqGame::initRandom() {
     return gGameRand != nullptr;
 }
 
+bool vqGame::initPlayTime() {
+    gPlayTime = new (std::nothrow) vqPlayTime{1, 0};
+    return gPlayTime != nullptr;
+}
+
+bool vqGame::initSaveStorage() {
+    gSaveStorage = new (std::nothrow) vqSaveStorage;
+    if (!gSaveStorage || !gSaveStorage->init(*catalog, gSaveFolder)) return false;
+    gSaveStorage->setTexts(serviceSectionTexts());
+    return true;
+}
+
 bool vqGame::initImages() {
     return loadGameTexts(*catalog) && loadDialogImages(*gDraw, *catalog) &&
-           loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name);
+           loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name) &&
+           createUnitTypeRegistry(gameEdition);
 }
 
 bool vqGame::initScreenLog() {
@@ -326,9 +394,30 @@ bool vqGame::initScreenLog() {
     return gScreenLog && gScreenLog->create(baseHeight(), true, gFont1);
 }
 
+bool vqGame::initFlags() {
+    gGlobalFlags = new (std::nothrow) vqFlags;
+    return gGlobalFlags && gGlobalFlags->load(*catalog, "flgG", gSaveStorage, &gameStateLog()) &&
+           loadUserFlags(gUserFlags, *catalog, &gameStateLog());
+}
+
 bool vqGame::initPopMsg() {
     gPopMsg = new (std::nothrow) vqPopMsg;
     return gPopMsg && gPopMsg->load(*catalog);
+}
+
+bool vqGame::initGoods() {
+    const vqStateScreen screen = gameStateScreen();
+    gItems = new (std::nothrow) vqGoodsList;
+    if (!gItems || !gItems->load(*catalog, "item", screen)) return false;
+    gArtifacts = new (std::nothrow) vqGoodsList;
+    if (!gArtifacts || !gArtifacts->load(*catalog, "artifact", screen)) return false;
+    gEquip = new (std::nothrow) vqGoodsList;
+    return gEquip && gEquip->load(*catalog, "equip", screen);
+}
+
+bool vqGame::initLastTime() {
+    gLastTime = new (std::nothrow) vqLastTime;
+    return gLastTime && gLastTime->load(gSaveStorage);
 }
 
 bool vqGame::initScreenFade() {
@@ -359,9 +448,10 @@ bool vqGame::updateLanguageList(bool& done, znPadInput*, vqMouseState&, vqSysReq
 
 bool vqGame::updateSavePrepare(bool& done) {
     done = false;
-    bool complete = false;
-    if (!serviceSavePrepareStep(complete)) return false;
-    if (complete) {
+    if (!gSaveStorage) return false;
+    // The machine runs the "read again" hooks itself as it completes, before it reports finished.
+    gSaveStorage->updatePrepare();
+    if (gSaveStorage->preparationFinished()) {
         if (!splashSaveTaken) {
             splashSaveTaken = true;
             logPrintf("splash save: %0.2f", static_cast<double>(loadWatch.lapSeconds()));
@@ -384,13 +474,21 @@ vqGame::StepResult vqGame::loadWait() {
 vqGame::StepResult vqGame::loadBags() {
     createGameRand();
     logPrintf("ldng[base]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
-    // The sound-effect list is read here once the bank exists.
+    return soundLoadList(*catalog) ? stepNext : stepFailed;
+}
+
+vqGame::StepResult vqGame::loadSounds() {
+    bool done = false;
+    if (!soundLoadSlice(done)) return stepFailed;
+    if (!done) return stepWait;
+    logPrintf("ldng[voices]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
     return stepNext;
 }
 
 vqGame::StepResult vqGame::loadImages() {
-    if (!loadTextureImages(*gDraw, *catalog)) return stepFailed;
-    // The world file, the boot of the game and the sound-effect mute flag follow with their services.
+    // The world file follows with its service.
+    if (!loadTextureImages(*gDraw, *catalog) || !serviceBootGame()) return stepFailed;
+    soundSetMuteFromProfile(gProfileFolder);
     logPrintf("ldng[textures]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
     return stepNextUpdate;
 }
@@ -407,9 +505,9 @@ vqGame::StepResult vqGame::loadFinish(bool& done) {
 
 bool vqGame::updateLoading(bool& done) {
     done = false;
-    // Loading steps: 0 ten updates, 1 the random bags (and the sound-effect list), 2 the sound
-    // effects (a slice a update, once their bank exists), 3 the images (and the world file and the
-    // boot), 4 the least splash time. A step that completes falls through to the next one.
+    // Loading steps: 0 ten updates, 1 the random bags and the sound-effect list, 2 the sound effects
+    // (a slice of 0.1 s an update), 3 the images, the boot and the mute flag (the world file comes
+    // with its service), 4 the least splash time. A step that completes falls through to the next.
     for (;;) {
         StepResult r = stepNext;
         switch (loadingStep) {
@@ -420,7 +518,7 @@ bool vqGame::updateLoading(bool& done) {
             r = loadBags();
             break;
         case 2:
-            logPrintf("ldng[voices]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
+            r = loadSounds();
             break;
         case 3:
             r = loadImages();
@@ -440,7 +538,10 @@ bool vqGame::updateRunning(znPadInput*, vqMouseState&, vqSysRequest& request) {
     if (gGameRand) gGameRand->next(1); // 1
     // 2: the input bindings follow with their service.
     if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, request); // 3
-    // 4 play time, 5 achievements, 6 music pump, 7 toolbar: with their services.
+    if (gPlayTime) gPlayTime->frames += gPlayTime->step;                       // 4
+    if (gAchievements) gAchievements->update();                                // 5
+    soundUpdateMusic();                                                        // 6: "bgm" when it fails
+    // 7: the toolbar comes with its service.
     if (speedOverlayStart != 0 && hostClock().tickMs() - speedOverlayStart >= 1000u)
         speedOverlayStart = 0; // 8
     return true;
@@ -461,7 +562,10 @@ void vqGame::drawSavePrepare() {
     gDraw->fill(1, {0, 0, baseWidth(), baseHeight()}, splashColor[1], splashColor[2], splashColor[3],
                 splashColor[0]);
     gDraw->putCentred(baseWidth() / 2, baseHeight() / 2, 1, splashRect);
-    if (splashFlags & 1) serviceDrawSavePrepare(*gDraw);
+    if ((splashFlags & 1) && gSaveStorage && gFont0) {
+        vqScreenSaveTarget target(*gDraw, *gFont0);
+        gSaveStorage->drawPrepare(target);
+    }
 }
 
 void vqGame::drawLoading() {
@@ -587,7 +691,8 @@ bool vqGame::buildReport(char* buffer, size_t size) {
         facts.rendererAsked = gDraw->openGlAsked ? "GL" : "DX";
     }
     facts.lastDevice = lastDevice;
-    facts.playTimeFrames = playTimeFrames;
+    facts.playTimeFrames = gPlayTime ? static_cast<uint32_t>(gPlayTime->frames) : 0;
+    userReportFlags(facts.flags);
     if (gRegion && gRegion->index >= 0 && gRegion->index < languageCount)
         facts.languageCode = languageTable[gRegion->index].code;
     return formatReport(buffer, size, facts);

@@ -71,15 +71,23 @@ public:
     bool initFrames();
     bool initFonts();
     bool initDialogCells();
+    bool initIntegers();
+    bool initAchievements();
     bool initFieldTextures();
     bool initSplash();
     bool initFillTextures();
+    bool initSound();
     bool initInput();
     bool initStopwatch();
     bool initRandom();
+    bool initPlayTime();
+    bool initSaveStorage();
     bool initImages();
     bool initScreenLog();
+    bool initFlags();
     bool initPopMsg();
+    bool initGoods();
+    bool initLastTime();
     bool initScreenFade();
     bool initScenes();
 
@@ -87,6 +95,7 @@ public:
     enum StepResult { stepFailed, stepWait, stepNext, stepNextUpdate };
     StepResult loadWait();
     StepResult loadBags();
+    StepResult loadSounds();
     StepResult loadImages();
     StepResult loadFinish(bool& done);
 
@@ -104,6 +113,8 @@ public:
     int32_t fadeDelay = 0;
     bool steam = false, saveBackup = false;
     bool testFps = false;
+    // The platform service refused the achievement list (steam on); the game goes on.
+    bool cloudListRefused = false;
     // "option.ini".
     char rendererName[32] = {};
     bool quickTalk = false;
@@ -123,11 +134,11 @@ public:
     int32_t speedOverlayRate = 60;
     uint64_t createdAt = 0; // 100 ns ticks of the host clock
     // What the report tells; filled by the services that know it.
-    uint32_t playTimeFrames = 0;
     char lastDevice = 'k';
 
 protected:
     vqMainWindow* window_ = nullptr;
+    vqCloud* cloud_ = nullptr;
     znPointerSet* pointers_ = nullptr;
     float magnification_ = 1;
 };

@@ -7,6 +7,7 @@
 #include "engine/data/pack/datapack.h"
 #include "engine/data/stream.h"
 #include "engine/graphics/surface.h"
+#include "tests/support/test_chunk_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -28,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -132,8 +135,10 @@ struct Child {
 };
 
 // Starts the program with stderr into a file; `withoutDisplay` gives it the environment of a machine
-// without a display: no DISPLAY, no WAYLAND_DISPLAY and no video driver named.
-Child start(const ProgramFolder& program, const char* errorsName, bool withoutDisplay = false) {
+// without a display: no DISPLAY, no WAYLAND_DISPLAY and no video driver named. `extra` entries
+// ("NAME=value") replace those of the same name.
+Child start(const ProgramFolder& program, const char* errorsName, bool withoutDisplay = false,
+            const std::vector<std::string>& extra = {}) {
     Child child;
     child.errors = program.folder / errorsName;
     posix_spawn_file_actions_t actions;
@@ -145,8 +150,14 @@ Child start(const ProgramFolder& program, const char* errorsName, bool withoutDi
             if (std::strncmp(entry, name, std::strlen(name)) == 0) return true;
         return false;
     };
+    const auto replaced = [&extra](const char* entry) {
+        for (const std::string& e : extra)
+            if (std::strncmp(entry, e.c_str(), e.find('=') + 1) == 0) return true;
+        return false;
+    };
     for (char** e = environ; *e; ++e)
-        if (!withoutDisplay || !displayEntry(*e)) env.emplace_back(*e);
+        if ((!withoutDisplay || !displayEntry(*e)) && !replaced(*e)) env.emplace_back(*e);
+    for (const std::string& e : extra) env.push_back(e);
     std::vector<char*> envp;
     for (auto& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
@@ -492,9 +503,10 @@ TEST(GameProgram, RunsInARealWindow) {
 
     const std::string log = program.dayLog();
     size_t at = 0;
-    for (const char* line : {",start\n", ",ignr cloud:init\n", ",- game init end\n",
-                             ",main loop: ", ",end1000.\n", ",end1010.\n", ",end1020.\n", ",end1030.\n",
-                             ",end1040.\n", ",end1050.\n", ",destroy window\n", ",end\n"}) {
+    for (const char* line :
+         {",start\n", ",- game init begin\n", ",ignr cloud:init\n", ",ignr cloud:aply-units\n",
+          ",- game init end\n", ",main loop: ", ",end1000.\n", ",end1010.\n", ",end1020.\n", ",end1030.\n",
+          ",end1040.\n", ",end1050.\n", ",destroy window\n", ",end\n"}) {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;
@@ -694,6 +706,166 @@ TEST(GameProgram, AFailedLoadShowsTheErrorScreenUntilTheWindowCloses) {
     const std::string log = program.dayLog();
     EXPECT_NE(log.find(",Err:pngld:attribute\n"), std::string::npos) << log;
     EXPECT_NE(log.find(",end\n"), std::string::npos) << log;
+}
+
+// What a save folder holds: each entry's name with its size (-1 for a folder), inode and time.
+struct SaveEntry {
+    std::string name;
+    int64_t size = 0;
+    ino_t inode = 0;
+    int64_t modified = 0;
+    bool operator==(const SaveEntry&) const = default;
+};
+std::vector<SaveEntry> saveFolder(const fs::path& folder) {
+    std::vector<SaveEntry> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        struct stat st {};
+        stat(e.path().c_str(), &st);
+        out.push_back({e.path().filename().string(),
+                       S_ISDIR(st.st_mode) ? -1 : static_cast<int64_t>(st.st_size), st.st_ino,
+                       static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+    }
+    std::sort(out.begin(), out.end(), [](const SaveEntry& a, const SaveEntry& b) { return a.name < b.name; });
+    return out;
+}
+
+// The error panel of the error screen over the splash background {0.125, 0.25, 0.5}: red 0.9,
+// 0.1, 0.1 at half, in base pixels (12, 101) at magnification 2.
+bool errorPanel(const Shot& shot) {
+    return shot.near(2 * 12, 2 * 101, 131, 45, 77, 3);
+}
+bool splashBackground(const Shot& shot) {
+    return shot.near(10, 10, 32, 64, 128);
+}
+
+// The demo "flgG" record (version 1, 32 flags) with flag 5 set, as one chunk of the image.
+const std::string validImage = chunk("flgG", std::string("\x01\0\0\0\x04\0\0\0\x22\0\0\0", 12));
+
+// An image that cannot be read (damaged, larger than mem_size, a folder in its place): the game
+// stays on the splash under the error screen with the cause recorded, and the window closes with
+// the save folder as it was.
+TEST(GameProgram, ASaveImageThatCannotBeReadHoldsTheSplash) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    const struct {
+        const char* name;
+        std::string bytes; // none: a folder
+        bool folder;
+    } cases[] = {
+        {"damaged", validImage + "garbage", false},
+        {"large", std::string(1048576 + 1, '\0'), false},
+        {"folder", "", true},
+    };
+    for (const auto& c : cases) {
+        ProgramFolder program(false);
+        ASSERT_FALSE(program.writePackage((std::string("save-") + c.name).c_str(), "en").empty());
+        program.storeMagnification(2);
+        const fs::path save = program.folder / "save";
+        fs::create_directories(save);
+        if (c.folder)
+            fs::create_directories(save / "game.sav");
+        else
+            std::ofstream(save / "game.sav", std::ios::binary) << c.bytes;
+        const auto before = saveFolder(save);
+        Child child = start(program, "errors.txt");
+        ASSERT_GT(child.pid, 0) << c.name;
+        const Window window = x.waitForWindow(child.pid, 30s);
+        ASSERT_NE(window, 0u) << c.name << readAll(child.errors);
+        bool shown = false;
+        const auto until = std::chrono::steady_clock::now() + 15s;
+        while (!shown && std::chrono::steady_clock::now() < until) {
+            x.keepFocus(window, std::chrono::steady_clock::now() + 100ms);
+            const Shot shot = take(x, window);
+            shown = shot.width == 640 && errorPanel(shot) && splashBackground(shot);
+            if (shown) keep(shot, (std::string("6_save_") + c.name).c_str());
+        }
+        EXPECT_TRUE(shown) << c.name << ": the error screen over the splash";
+        // Well past the start-up's updates, still the splash: nothing loaded.
+        x.keepFocus(window, std::chrono::steady_clock::now() + 1s);
+        const Shot later = take(x, window);
+        EXPECT_TRUE(splashBackground(later) && errorPanel(later)) << c.name;
+        x.askToClose(window);
+        EXPECT_EQ(finish(child, 20s), 0) << c.name << readAll(child.errors);
+        EXPECT_EQ(saveFolder(save), before) << c.name << ": the save folder as it was";
+        if (!c.folder) {
+            EXPECT_EQ(readAll(save / "game.sav"), c.bytes) << c.name;
+        }
+        const std::string log = program.dayLog();
+        EXPECT_NE(log.find(",Err:svprep:255,"), std::string::npos) << c.name << "\n" << log;
+        EXPECT_EQ(log.find("ldng[base]"), std::string::npos) << c.name << ": no loading";
+        EXPECT_NE(log.find(",end\n"), std::string::npos) << c.name;
+    }
+}
+
+// A valid image is loaded, the game goes on to its first scene, and the image, unchanged, is not
+// written again.
+TEST(GameProgram, AValidSaveImageLoadsAndIsNotRewritten) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("save-valid", "en").empty());
+    program.storeMagnification(2);
+    const fs::path save = program.folder / "save";
+    fs::create_directories(save);
+    std::ofstream(save / "game.sav", std::ios::binary) << validImage;
+    const auto before = saveFolder(save);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    bool scene = false;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!scene && std::chrono::steady_clock::now() < until) {
+        x.keepFocus(window, std::chrono::steady_clock::now() + 100ms);
+        const Shot shot = take(x, window);
+        scene = shot.width == 640 && shot.whiteIn(0, 0, 120, 60) > 40 && !shot.near(10, 200, 0, 0, 0, 8);
+    }
+    EXPECT_TRUE(scene) << "scene 8 with its caption";
+    x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
+    x.askToClose(window);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    EXPECT_EQ(saveFolder(save), before) << "the image as it was, never replaced";
+    EXPECT_EQ(readAll(save / "game.sav"), validImage);
+    const std::string log = program.dayLog();
+    EXPECT_NE(log.find(",scene[field]\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("svlast"), std::string::npos) << "nothing was left to save\n" << log;
+}
+
+// On SDL's disk driver the sound device writes its capture while the game runs; closing the window
+// shuts the music down ("bgmexit(0).") in the teardown's order and the program ends promptly.
+TEST(GameProgram, OnTheDiskAudioDriverTheMusicShutsDownAndTheProgramEndsPromptly) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("audio", "en").empty());
+    const fs::path capture = program.folder / "audio.raw";
+    Child child = start(program, "errors.txt", false,
+                        {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    x.keepFocus(window, std::chrono::steady_clock::now() + 2s);
+    x.askToClose(window);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    EXPECT_LT(seconds, 3.0) << "from the close to the end of the process";
+    const std::string log = program.dayLog();
+    std::error_code ec;
+    EXPECT_GT(fs::exists(capture, ec) ? fs::file_size(capture, ec) : 0u, 0u)
+        << "the device ran on the disk driver\n"
+        << log;
+    size_t at = 0;
+    for (const char* line : {",gini[ sound ]\n", ",main loop: ", ",end1010.\n", ",bgmexit(0).\n",
+                             ",end1020.\n", ",end1040.\n", ",end1050.\n", ",svto:0\n", ",svend:", ",end\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_NE(log.find(",snd-dev:disk\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("snd-dev:no device"), std::string::npos) << "no fall-back to the dummy driver";
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 #include "app/scenes/core/scene.h"
 #include "app/shell/main_window.h"
 #include "app/shell/services.h"
+#include "app/shell/startup.h"
+#include "app/shell/test_game_run.h"
 #include "app/shell/test_shell.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
+#include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/font.h"
 #include "app/ui/game_rand.h"
 #include "app/ui/screen_log.h"
@@ -17,7 +20,7 @@
 #include "engine/data/stream.h"
 #include "engine/data/words.h"
 #include "engine/graphics/test_recording_draw.h"
-#include "app/ui/fixture/ui_fixture.h"
+#include "game/state/cloud_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -27,87 +30,6 @@
 #include <vector>
 
 namespace {
-
-std::string recorded() {
-    char text[1024] = {};
-    errorText(text, sizeof text);
-    return text;
-}
-
-// The demo game section with one key changed ("" removes it).
-std::string gameSection(const std::string& key, const std::string& value) {
-    std::string s = "splash_prog = yes\nload_prog = yes\nsplash_sec = 2\nsplash_bg = {0.125,0.25,0.5,1}\n"
-                    "font0 = font0\nfont1 = font1\nfade_delay = 20\nsel_pre_delay = 8\nblur_ani_wt = 4\n"
-                    "blur_num = 3\nsteam = no\nsave_bkup = no\ntest_fps = no\n";
-    const size_t at = s.find(key + " = ");
-    if (at != std::string::npos) s.erase(at, s.find('\n', at) - at + 1);
-    if (!value.empty()) s += key + " = " + value + "\n";
-    return s;
-}
-
-class GameRun {
-public:
-    explicit GameRun(const std::vector<znUiFixtureOptions::Entry>& entries = {},
-                     const std::string& options = "draw = OpenGL\nquicktalk = no\n") {
-        windowSetHost(&windowHost);
-        gScreenMetrics = &metrics;
-        drawSetRendererMaker([](vqRendererKind kind) -> zniDraw* {
-            return kind == vqRendererKind::openGl ? new znRecordingDraw : nullptr;
-        });
-        if (!options.empty()) host.writeFile("option.ini", options);
-        package = znUiFixture::demoPackage(entries, 1);
-        region.index = 0;
-        catalog.setRegion(&region);
-        znStream stream;
-        imported = stream.openMemory(package.data(), static_cast<int32_t>(package.size())) &&
-                   catalog.importStream(stream);
-        window = std::make_unique<vqMainWindow>();
-        pointers.init(8);
-        pointers.setArea(320, 240);
-        logOpen();
-        game = std::make_unique<vqGame>();
-    }
-    ~GameRun() {
-        game.reset();
-        window.reset();
-        drawSetRendererMaker(nullptr);
-        gScreenMetrics = nullptr;
-        windowSetHost(nullptr);
-    }
-    bool init() { return imported && game->init(*window, catalog, 1, pointers, nullptr); }
-    std::string log() {
-        logClose();
-        const std::string text = host.readFile("dlog/20260115.txt");
-        logOpen();
-        return text;
-    }
-    znRecordingDraw& renderer() { return *static_cast<znRecordingDraw*>(gDraw->renderer); }
-    std::vector<znQueueItem> queue(int32_t slot) {
-        const znwTexture* t = gDraw->texture(slot);
-        return t ? std::vector<znQueueItem>(t->queue, t->queue + t->count) : std::vector<znQueueItem>{};
-    }
-    // Runs the loading state until it is done or `limit` updates passed; the updates it took.
-    int32_t load(int32_t limit) {
-        bool done = false;
-        int32_t n = 0;
-        while (!done && n < limit) {
-            if (!game->updateLoading(done)) return -1;
-            ++n;
-        }
-        return n;
-    }
-
-    znTestHost host;
-    znFakeWindowHost windowHost;
-    vqScreenMetrics metrics{320, 240, 1};
-    znRegion region;
-    znCatalog catalog;
-    std::string package;
-    bool imported = false;
-    std::unique_ptr<vqMainWindow> window;
-    znPointerSet pointers;
-    std::unique_ptr<vqGame> game;
-};
 
 TEST(Game, InitialisationFailuresKeepTheirError) {
     const struct {
@@ -175,7 +97,8 @@ TEST(Game, StatesTwoToFourOnTheClock) {
     // State 4: scene 8 enters, fades in and shows its caption.
     ASSERT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
     EXPECT_EQ(gFaderB->state, vqFadeImage::fadingIn);
-    EXPECT_STREQ(gScreenLog->lines[0].text, "scene[field]");
+    EXPECT_STREQ(gScreenLog->lines[0].text, "flgU:clear") << "the boot's reset of the user flags";
+    EXPECT_STREQ(gScreenLog->lines[1].text, "scene[field]");
     EXPECT_EQ(gScenes->caption.word, 2);
     const std::string log = run.log();
     size_t at = 0;

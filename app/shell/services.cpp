@@ -1,11 +1,15 @@
 #include "app/shell/services.h"
 
 #include "app/shell/main_window.h"
-#include "game/state/cloud.h"
+#include "app/ui/input.h"
 #include "app/ui/ui_services.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
+#include "game/state/cloud.h"
+#include "game/state/game_state.h"
+#include "game/state/save_storage.h"
+#include "game/state/state_draw.h"
 
 bool serviceKeepAudioLibrary() {
     // Nothing to locate or keep loaded: the audio device layer is part of the program.
@@ -36,32 +40,32 @@ void serviceStartMarkedSoundEffects() {
     soundUpdateEffects();
 }
 
-namespace {
-
-int32_t savePrepareUpdates = 0;
-
-} // namespace
-
-bool serviceSavePrepareStep(bool& complete) {
-    if (savePrepareUpdates < 60) ++savePrepareUpdates;
-    complete = savePrepareUpdates >= 60;
-    return true;
+vqSectionTexts* serviceSectionTexts() {
+    return nullptr;
 }
-
-void serviceDrawSavePrepare(vqDraw&) {}
 
 int32_t serviceSavePlayStatus() {
-    return 256;
+    return gSaveStorage ? gSaveStorage->status() : vqSaveStatus::idle;
 }
 
-void serviceUpdateSaveStatus() {}
+void serviceUpdateSaveStatus() {
+    if (gSaveStorage) gSaveStorage->updateStatus(gInput ? gInput->pressed : 0);
+}
 
-void serviceDrawSaveStatus(vqDraw&) {}
+void serviceDrawSaveStatus(vqDraw& draw) {
+    if (!gSaveStorage || !gFont0) return;
+    vqScreenSaveTarget target(draw, *gFont0);
+    gSaveStorage->drawStatus(target);
+}
+
+bool serviceBootGame() {
+    clearGameStateParts();
+    return true;
+}
 
 void serviceDrawPhaseOverlay(vqDraw&) {}
 
 void serviceRegisterUiHooks() {
-    savePrepareUpdates = 0;
     gUiHooks.markSound = serviceMarkSoundEffect;
     gUiHooks.stopAllSounds = serviceStopAllSoundEffects;
     gUiHooks.startMarkedSounds = serviceStartMarkedSoundEffects;

@@ -7,6 +7,7 @@
 
 class vqMainWindow;
 class vqDraw;
+class vqSectionTexts;
 
 // Start-up, after the log: keeps the sound library loaded; true when the audio layer is present.
 bool serviceKeepAudioLibrary();
@@ -22,15 +23,17 @@ void serviceMarkSoundEffect(int32_t slot);
 // The bank starts and stops the marked slots, once per update.
 void serviceStartMarkedSoundEffects();
 
-// Save preparation (game state 2), one step per update; `complete` once the storage is prepared.
-// Stands in as the file mode ("im_disk") that is prepared after 60 updates.
-bool serviceSavePrepareStep(bool& complete);
-// Its status messages over the splash (with splash_prog).
-void serviceDrawSavePrepare(vqDraw& draw);
-// The save storage's play status: stands in as idle (256).
+// The event sections that give the save storage its status texts: the event reader's. Stands in
+// as none until the reader is built, so the storage shows no texts (only its marker).
+vqSectionTexts* serviceSectionTexts();
+// The save storage's play status (256, idle, without a storage); its machine, one step per
+// running update with the game buttons pressed in it; its status lines over the game.
 int32_t serviceSavePlayStatus();
 void serviceUpdateSaveStatus();
 void serviceDrawSaveStatus(vqDraw& draw);
+// The boot of the game (loading step 3): stands in as the game-state reset's steps that are
+// built (clearGameStateParts), true; the event files and the first room come with the boot.
+bool serviceBootGame();
 // The field's debug lines of the last phase change.
 void serviceDrawPhaseOverlay(vqDraw& draw);
 

@@ -73,7 +73,11 @@ bool vqFlags::load(const znCatalog& catalog, const char* section, vqRecordIo* st
     names_ = std::move(names);
     log_ = log;
     storage_ = storage;
-    if (storage_) readOwnRecord();
+    if (storage_) {
+        // What the storage gives before it has loaded what was saved is read again once it has.
+        storage_->addReloadHook(this, [this] { readOwnRecord(); });
+        readOwnRecord();
+    }
     return true;
 }
 
@@ -103,6 +107,7 @@ void vqFlags::release() {
     names_.clear();
     flagCount_ = 0;
     version_ = 0;
+    if (storage_) storage_->removeReloadHooks(this);
     storage_ = nullptr;
 }
 

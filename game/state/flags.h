@@ -39,7 +39,9 @@ public:
     vqFlags(const vqFlags&) = delete;
     vqFlags& operator=(const vqFlags&) = delete;
 
-    // Reads section `section`; with storage the set keeps its own record and reads it now.
+    // Reads section `section`; with storage the set keeps its own record and reads it now, and
+    // again when the storage has loaded what was saved (its reload hooks). The storage must
+    // outlive the set's release.
     // "flgs:%s" on failure, and the set is left empty.
     bool load(const znCatalog& catalog, const char* section, vqRecordIo* storage, vqStateLog* log);
     // Adds the names of "flgU_ext" ("flgextv:%d" for another version, "flg-ext:%s" on failure).

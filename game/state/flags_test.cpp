@@ -300,6 +300,25 @@ TEST_F(GlobalRecord, WrittenOnlyWhenABitChanges) {
     EXPECT_TRUE(later.isSet(12)) << "global progress comes back at the next start";
 }
 
+// The memory image is loaded after game init: what init read was the empty image.
+TEST_F(GlobalRecord, ReadAgainOnceTheStorageHasLoadedWhatWasSaved) {
+    ASSERT_TRUE(global.load(catalog, "flgG", &storage, &log));
+    EXPECT_FALSE(global.isSet(5));
+    storage.records["flgG"] = std::string("\x07\0\0\0\x02\0\0\0\x20\0", 10);
+    storage.reloadSaved();
+    EXPECT_TRUE(global.isSet(5)) << "the saved bits";
+    EXPECT_TRUE(storage.records["flgG"] == std::string("\x07\0\0\0\x02\0\0\0\x20\0", 10)) << "not rewritten";
+    storage.records["flgG"] = std::string("\x07\0\0\0\x02\0\0\0\x40\0", 10);
+    storage.reloadSaved();
+    EXPECT_FALSE(global.isSet(6)) << "the hook runs once";
+
+    // A set released (or loaded anew) leaves no hook behind.
+    ASSERT_TRUE(global.load(catalog, "flgG", &storage, &log));
+    global.release();
+    storage.reloadSaved();
+    EXPECT_EQ(global.flagCount(), 0);
+}
+
 TEST_F(GlobalRecord, AnUnreadableRecordClearsTheSetInMemoryAndKeepsItsBytes) {
     const std::string bytes[] = {std::string("\x07\0\0\0\x02\0\0\0\x20", 9),      // cut
                                  std::string("\x08\0\0\0\x02\0\0\0\x20\x01", 10), // another version

@@ -7,6 +7,7 @@
 #include "engine/graphics/surface.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -91,7 +92,9 @@ bool back(const fs::path& out) {
 }
 
 bool dialog(const fs::path& out) {
-    // Seven frames of 24 x 24 along the top; the pop-up icon's four frames of 16 x 16 below.
+    // Seven frames of 24 x 24 along the top; the pop-up icon's four frames of 16 x 16 below; the
+    // save storage's waiting marker at (12 f, 108), 12 x 12: four turns of a dot around a ring,
+    // then the ring full (f = 4, preparation complete).
     Picture p(256, 128);
     const Rgba edges[7] = {cream, grey, amber, amber, green, teal, navy};
     for (int32_t i = 0; i < 7; ++i) frame(p, 24 * i, 0, edges[i], mix(navy, {0, 0, 0, 255}, i, 10));
@@ -99,13 +102,70 @@ bool dialog(const fs::path& out) {
         p.fill(16 * i + 2, 34, 16 * i + 14, 46, amber);
         p.fill(16 * i + 2 + 3 * i, 38, 16 * i + 5 + 3 * i, 42, red);
     }
+    const int32_t dot[4][2] = {{5, 1}, {9, 5}, {5, 9}, {1, 5}};
+    for (int32_t f = 0; f < 5; ++f) {
+        const int32_t x = 12 * f, y = 108;
+        p.outline(x + 1, y + 1, x + 11, y + 11, grey);
+        if (f < 4)
+            p.fill(x + dot[f][0], y + dot[f][1], x + dot[f][0] + 2, y + dot[f][1] + 2, amber);
+        else
+            p.fill(x + 2, y + 2, x + 10, y + 10, green);
+    }
     return p.save(out / "img" / "dialog.png");
 }
 
+// A digit of seven segments in a cell of 8 x 12 (d = 10 is the minus sign's cell at 11 cells).
+void digit(Picture& p, int32_t x, int32_t y, int32_t d, Rgba c) {
+    // Segments a b c d e f g, lit per digit.
+    static const uint8_t lit[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const uint8_t m = d < 10 ? lit[d] : 0x40;
+    const auto on = [&](int32_t bit) { return (m >> bit) & 1; };
+    if (on(0)) p.fill(x + 2, y + 1, x + 6, y + 2, c);
+    if (on(1)) p.fill(x + 6, y + 2, x + 7, y + 6, c);
+    if (on(2)) p.fill(x + 6, y + 6, x + 7, y + 10, c);
+    if (on(3)) p.fill(x + 2, y + 10, x + 6, y + 11, c);
+    if (on(4)) p.fill(x + 1, y + 6, x + 2, y + 10, c);
+    if (on(5)) p.fill(x + 1, y + 2, x + 2, y + 6, c);
+    if (on(6)) p.fill(x + 2, y + 5, x + 6, y + 7, c);
+}
+
 bool dialo2(const fs::path& out) {
+    // The digit strip of the named integers (cells of 8 x 12 from (0, 0): the digit d at 8 d, the
+    // minus sign at 88) and their icons below it, the coin at (0, 16) and the gem at (16, 16), each
+    // 16 x 16, on clear ground; a gradient fills the rest.
     Picture p(256, 128);
     for (int32_t y = 0; y < 128; ++y) p.fill(0, y, 256, y + 1, mix(teal, navy, y, 128));
+    p.fill(0, 0, 96, 32, clear);
+    for (int32_t d = 0; d < 10; ++d) digit(p, 8 * d, 0, d, cream);
+    digit(p, 88, 0, 10, cream);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            const int32_t dx = 2 * x - 15, dy = 2 * y - 15;
+            if (dx * dx + dy * dy <= 13 * 13) p.set(x, 16 + y, dx * dx + dy * dy <= 8 * 8 ? amber : cream);
+            if (std::abs(dx) + std::abs(dy) <= 14)
+                p.set(16 + x, 16 + y, std::abs(dx) + std::abs(dy) <= 7 ? teal : green);
+        }
     return p.save(out / "img" / "dialo2.png");
+}
+
+bool item2(const fs::path& out) {
+    // The goods icons: 16 x 16 each, eight a row, the icon of id n at (16 (n mod 8), 16 (n / 8)),
+    // a coloured shape each, told apart by colour and shape, on clear ground.
+    Picture p(128, 128);
+    const Rgba colours[8] = {amber, red, green, teal, cream, grey, navy, mix(red, amber, 1, 2)};
+    for (int32_t n = 1; n < 64; ++n) {
+        const int32_t x0 = 16 * (n % 8), y0 = 16 * (n / 8);
+        const Rgba c = colours[n % 8], edge = colours[(n / 8 + 3) % 8];
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x) {
+                const int32_t dx = 2 * x - 15, dy = 2 * y - 15;
+                const bool inside = n / 8 % 3 == 0   ? dx * dx + dy * dy <= 12 * 12
+                                    : n / 8 % 3 == 1 ? std::abs(dx) + std::abs(dy) <= 13
+                                                     : std::abs(dx) <= 11 && std::abs(dy) <= 11;
+                if (inside) p.set(x0 + x, y0 + y, (x + y) % 5 == 0 ? edge : c);
+            }
+    }
+    return p.save(out / "img" / "item2.png");
 }
 
 bool cursor(const fs::path& out) {
@@ -180,8 +240,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path out(argv[1]);
-    return splash(out) && back(out) && dialog(out) && dialo2(out) && cursor(out) && debug(out) &&
-                   localize(out) && notify(out) && attribute(out)
+    return splash(out) && back(out) && dialog(out) && dialo2(out) && item2(out) && cursor(out) &&
+                   debug(out) && localize(out) && notify(out) && attribute(out)
                ? 0
                : 1;
 }

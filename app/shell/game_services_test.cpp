@@ -1,0 +1,321 @@
+// The game object with the state, sound and save services it makes: the init steps that make
+// them, the save preparation of state 2 in both storage modes, loading with the sound effects,
+// the running update, the report and the teardown.
+#include "app/shell/game.h"
+
+#include "app/scenes/core/scene.h"
+#include "app/shell/services.h"
+#include "app/shell/test_game_run.h"
+#include "app/ui/font.h"
+#include "app/ui/screen_log.h"
+#include "app/ui/ui_services.h"
+#include "field/units/type_registry.h"
+#include "game/sound/game_sound.h"
+#include "game/sound/se_bank.h"
+#include "game/state/achievements.h"
+#include "game/state/flags.h"
+#include "game/state/game_state.h"
+#include "game/state/goods.h"
+#include "game/state/integers.h"
+#include "game/state/play_time.h"
+#include "game/state/save_storage.h"
+#include "game/state/section_texts.h"
+#include "game/state/test_save.h"
+#include "tests/support/test_chunk_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The demo "flgG" record (version 1, 32 flags) with flag 5 set.
+const std::string savedGlobalFlags("\x01\0\0\0\x04\0\0\0\x22\0\0\0", 12);
+
+// Save preparation in the memory mode: every update waits for the job it started.
+int32_t prepareWithWorker(GameRun& run, int32_t limit) {
+    return run.prepare(limit, [] {
+        if (gSaveStorage) waitIdle(*gSaveStorage);
+    });
+}
+
+std::vector<std::string> saveFiles(const GameRun& run) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(run.host.path("save"), ec))
+        names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(GameServices, InitMakesTheStateAndSoundServicesAndHandsTheListOver) {
+    GameRun run({{"system", "game", "ini", gameSection("steam", "yes")}});
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_NE(gIntegers, nullptr);
+    EXPECT_EQ(gIntegers->count(), 4);
+    EXPECT_EQ(gIntegers->iconArea, 31);
+    ASSERT_NE(gAchievements, nullptr);
+    EXPECT_EQ(gAchievements->count(), 2);
+    EXPECT_EQ(run.cloud.calls, std::vector<std::string>{"applyUnits 2 3000 coin_collector first_steps"});
+    EXPECT_FALSE(run.game->cloudListRefused);
+    ASSERT_NE(gGlobalFlags, nullptr);
+    EXPECT_EQ(gGlobalFlags->flagCount(), 32);
+    EXPECT_TRUE(gGlobalFlags->hasStorage()) << "flgG keeps its record in the save storage";
+    ASSERT_TRUE(gUserFlags);
+    EXPECT_EQ(gUserFlags->flagCount(), 128);
+    EXPECT_FALSE(gUserFlags->hasStorage());
+    ASSERT_TRUE(gItems && gEquip && gArtifacts);
+    EXPECT_EQ(gItems->layout, vqGoodsList::status);
+    EXPECT_EQ(gEquip->layout, vqGoodsList::listbox);
+    EXPECT_EQ(gArtifacts->layout, vqGoodsList::hidden);
+    ASSERT_NE(gPlayTime, nullptr);
+    EXPECT_EQ(gPlayTime->step, 1);
+    EXPECT_EQ(gPlayTime->frames, 0);
+    ASSERT_NE(gSaveStorage, nullptr);
+    EXPECT_TRUE(gSaveStorage->ready());
+    EXPECT_EQ(gSaveStorage->mode(), vqSaveStorage::modeDisk);
+    ASSERT_NE(gLastTime, nullptr);
+    EXPECT_EQ(gLastTime->date().year, 2000) << "no record yet";
+    EXPECT_NE(gUnitTypeRegistry, nullptr);
+    EXPECT_NE(gameBgm(), nullptr);
+    EXPECT_NE(gameSe(), nullptr);
+    const std::string log = run.log();
+    EXPECT_NE(log.find(",gini[ sound ]\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+
+    // The flag changes go to the screen log, which copies them into the day log.
+    ASSERT_TRUE(gUserFlags->set(41));
+    EXPECT_STREQ(gScreenLog->lines[0].text, "flgU:field_jump(41) +");
+    EXPECT_NE(run.log().find(",flgU:field_jump(41) +\n"), std::string::npos);
+}
+
+TEST(GameServices, SteamOffHandsNothingOverAndARefusedListStillInitialises) {
+    {
+        GameRun run({{"system", "game", "ini", gameSection("steam", "no")}});
+        ASSERT_TRUE(run.init()) << recorded();
+        EXPECT_TRUE(run.cloud.calls.empty());
+    }
+    {
+        GameRun run({{"system", "game", "ini", gameSection("steam", "yes")}});
+        vqRefusingCloud refusing;
+        ASSERT_TRUE(run.imported);
+        ASSERT_TRUE(run.game->init(*run.window, run.catalog, 1, run.pointers, &refusing)) << recorded();
+        EXPECT_TRUE(run.game->cloudListRefused);
+        EXPECT_NE(gAchievements, nullptr);
+    }
+}
+
+TEST(GameServices, InitFailuresOfTheNewSteps) {
+    const struct {
+        std::vector<znUiFixtureOptions::Entry> entries;
+        int32_t edition;
+        const char* error;
+    } cases[] = {
+        {{{"system", "bgm", "ini", "volume = 0.6\nchannel = 2\nbps = 8\nsps = 44100\n"}}, 5, "prep-bgm"},
+        {{{"system", "save", "ini", "mode = on_disk\n"}}, 5, "save(mode):on_disk"},
+        {{{"system", "achieve", "ini", "achinum = 1\nachi00 = rich = int = \"coins>5\"\n"}},
+         5,
+         "achiu:coins>5"},
+        {{{"system", "flgG", "ini", "version = 1\nflag_num = 1\nname_begin = 0\nname_num = 0\n"}},
+         5,
+         "flgs:flgG"},
+        {{{"system", "item", "ini", "table = 300\nbag = 8\n"}}, 5, "item.ini"},
+        // Edition "vor": the generator tables are registered, the edition's are not.
+        {{}, 4, "game-ini"},
+    };
+    for (const auto& c : cases) {
+        GameRun run(c.entries);
+        gameEdition = c.edition;
+        errorClear();
+        EXPECT_FALSE(run.init()) << c.error;
+        EXPECT_EQ(recorded(), c.error);
+        run.game.reset();
+        EXPECT_EQ(gUnitTypeRegistry, nullptr) << c.error;
+        EXPECT_EQ(gSaveStorage, nullptr) << c.error;
+        EXPECT_EQ(gameBgm(), nullptr) << c.error;
+    }
+    // The registry of "vor" failed after step 21 and before step 26.
+    GameRun run;
+    gameEdition = 4;
+    EXPECT_FALSE(run.init());
+    EXPECT_NE(gSaveStorage, nullptr);
+    EXPECT_EQ(gGlobalFlags, nullptr);
+}
+
+TEST(GameServices, TheMemoryImageIsLoadedAndTheGlobalFlagsReadAgain) {
+    GameRun run({}, "draw = OpenGL\nquicktalk = no\n", true);
+    const std::string image = chunk("flgG", savedGlobalFlags);
+    run.host.writeFile("save/game.sav", image);
+    ASSERT_TRUE(run.init()) << recorded();
+    EXPECT_EQ(gSaveStorage->mode(), vqSaveStorage::modeMemory);
+    EXPECT_FALSE(gGlobalFlags->isSet(5)) << "the image is not loaded at init";
+    const int32_t updates = prepareWithWorker(run, 400);
+    EXPECT_GT(updates, 60);
+    EXPECT_LT(updates, 400);
+    EXPECT_TRUE(gGlobalFlags->isSet(5)) << "read again once the image is in";
+    EXPECT_EQ(gSaveStorage->status(), vqSaveStatus::complete);
+    const std::string log = run.log();
+    EXPECT_NE(log.find(",splash save: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+    // Unchanged, it is not written again, the teardown included.
+    run.game.reset();
+    EXPECT_EQ(run.host.readFile("save/game.sav"), image);
+    EXPECT_EQ(saveFiles(run), std::vector<std::string>{"game.sav"});
+    const std::string end = run.log();
+    EXPECT_NE(end.find(",svto:0\n"), std::string::npos) << end;
+    EXPECT_NE(end.find(",svend:ok,"), std::string::npos) << end;
+    EXPECT_EQ(end.find("svlast"), std::string::npos) << end;
+}
+
+TEST(GameServices, ADamagedImageHoldsTheSplashWithItsCauseAndIsNeverWritten) {
+    GameRun run({}, "draw = OpenGL\nquicktalk = no\n", true);
+    const std::string damaged = chunk("flgG", savedGlobalFlags) + "garbage";
+    run.host.writeFile("save/game.sav", damaged);
+    ASSERT_TRUE(run.init()) << recorded();
+    errorClear();
+    EXPECT_EQ(prepareWithWorker(run, 200), 200) << "never done";
+    EXPECT_EQ(gSaveStorage->status(), vqSaveStatus::error);
+    EXPECT_EQ(recorded().rfind("svprep:255,", 0), 0u) << recorded();
+    // A change made now is not saved over the image that could not be read.
+    ASSERT_TRUE(gGlobalFlags->set(7));
+    run.game.reset();
+    EXPECT_EQ(run.host.readFile("save/game.sav"), damaged);
+    EXPECT_EQ(saveFiles(run), std::vector<std::string>{"game.sav"});
+    EXPECT_NE(run.log().find(",svlast:unloaded\n"), std::string::npos);
+}
+
+TEST(GameServices, LoadingReadsTheEffectsInSlicesAndTheBootClearsTheState) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_EQ(run.prepare(100), 60);
+    gUserFlags->set(44);
+    gEquip->define(3, "sword", "Sword");
+    gEquip->addById(3);
+    gIntegers->set("coins", 7);
+    gPlayTime->frames = 99;
+    ASSERT_EQ(run.load(10), 10);
+    EXPECT_EQ(run.game->loadingStep, 4);
+    EXPECT_EQ(gameSe()->loadPosition(), seBuiltinCount) << "every entry of the list was taken";
+    EXPECT_FALSE(gameSe()->mute);
+    EXPECT_FALSE(gUserFlags->isSet(44));
+    EXPECT_EQ(gEquip->heldCount(), 0);
+    int32_t coins = -1;
+    EXPECT_TRUE(gIntegers->get(&coins, "coins"));
+    EXPECT_EQ(coins, 0);
+    EXPECT_EQ(gPlayTime->frames, 0);
+    const std::string log = run.log();
+    const size_t voices = log.find(",ldng[voices]: ");
+    ASSERT_NE(voices, std::string::npos) << log;
+    EXPECT_LT(log.find(",ldng[base]: 0.00 end\n"), voices);
+    EXPECT_LT(voices, log.find(",ldng[textures]: "));
+}
+
+TEST(GameServices, AMuteFileInTheProfileMutesTheEffects) {
+    GameRun run;
+    znFolder profile;
+    ASSERT_TRUE(profile.setBase("profile"));
+    run.host.writeFile("profile/mute-se", "");
+    gProfileFolder = &profile;
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_EQ(run.load(10), 10);
+    EXPECT_TRUE(gameSe()->mute);
+    gProfileFolder = nullptr;
+}
+
+// After loading, each running update counts a play frame, checks the achievements and pumps the
+// music; the scene manager runs the save storage's play machine and draws its lines.
+TEST(GameServices, TheRunningUpdateAndTheSaveStatusOverPlay) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_EQ(run.prepare(100), 60);
+    run.host.clock.hundredNs += 30000000;
+    ASSERT_GT(run.load(20), 0);
+    ASSERT_NE(gScenes->current(), nullptr);
+    EXPECT_EQ(gSaveStorage->status(), vqSaveStatus::complete);
+    for (int i = 0; i < 3; ++i) run.game->updateRunning(nullptr, run.window->mouse, run.window->request);
+    EXPECT_EQ(gPlayTime->frames, 3);
+    EXPECT_EQ(gSaveStorage->status(), vqSaveStatus::idle) << "the play machine took over";
+    run.cloud.calls.clear();
+    gIntegers->set("coins", 10);
+    run.game->updateRunning(nullptr, run.window->mouse, run.window->request);
+    run.game->updateRunning(nullptr, run.window->mouse, run.window->request);
+    EXPECT_EQ(run.cloud.calls, std::vector<std::string>{"setOn coin_collector"}) << "once";
+    EXPECT_TRUE(gAchievements->isUnlocked(0));
+    EXPECT_EQ(run.log().find("Err:bgm"), std::string::npos);
+
+    // The play lines, right-aligned 32 before the right edge, in font0 (8 a character here).
+    vqTableSectionTexts texts;
+    texts.texts["sv_stat_error"] = "Save failed";
+    gSaveStorage->setTexts(&texts);
+    gSaveStorage->setStatus(vqSaveStatus::playError);
+    run.game->resetQueues();
+    run.game->drawRunning({0, 0, 320, 240}, run.pointers);
+    std::vector<znQueueItem> glyphs; // the scene's caption is font0 too, higher up
+    for (const znQueueItem& item : run.queueFromArea(37))
+        if (item.destination.top == 12) glyphs.push_back(item);
+    ASSERT_EQ(glyphs.size(), 10u) << "Save failed, the blank drawn as nothing";
+    EXPECT_EQ(glyphs.front().destination.left, 320 - 32 - 11 * 8);
+    EXPECT_EQ(glyphs.front().destination.top, 12);
+    gSaveStorage->setTexts(nullptr);
+}
+
+TEST(GameServices, TheReportShowsUserFlags103To112) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    gUserFlags->set(103);
+    gUserFlags->set(105);
+    gUserFlags->set(112);
+    gPlayTime->frames = 600;
+    char report[256] = {};
+    ASSERT_TRUE(run.game->buildReport(report, sizeof report));
+    EXPECT_NE(std::string(report).find(",10,oxoxxxxxxo,"), std::string::npos) << report;
+}
+
+TEST(GameServices, TheSplashShowsTheStorageMarker) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    run.prepare(5);
+    run.game->resetQueues();
+    run.game->drawSavePrepare();
+    // Frame (blink 5 / 2) mod 4 = 2 of area 30 (at 512, 0 of surface 14), its corner at (16, 12).
+    const auto markers = run.queueFromArea(30);
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(markers[0].source.left, 512 + 24);
+    EXPECT_EQ(markers[0].source.top, 108);
+    EXPECT_EQ(markers[0].destination.left, 16);
+    EXPECT_EQ(markers[0].destination.top, 12);
+    EXPECT_TRUE(run.queueFromArea(37).empty()) << "no status texts without the event reader";
+    // Without splash_prog nothing of the storage is drawn.
+    run.game->splashFlags = 2;
+    run.game->resetQueues();
+    run.game->drawSavePrepare();
+    EXPECT_TRUE(run.queueFromArea(30).empty());
+}
+
+TEST(GameServices, TeardownReleasesEveryServiceInItsSteps) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    run.game.reset();
+    for (const void* service :
+         {static_cast<const void*>(gIntegers), static_cast<const void*>(gAchievements),
+          static_cast<const void*>(gGlobalFlags), static_cast<const void*>(gUserFlags.get()),
+          static_cast<const void*>(gItems), static_cast<const void*>(gEquip),
+          static_cast<const void*>(gArtifacts), static_cast<const void*>(gPlayTime),
+          static_cast<const void*>(gSaveStorage), static_cast<const void*>(gLastTime),
+          static_cast<const void*>(gUnitTypeRegistry), static_cast<const void*>(gameBgm()),
+          static_cast<const void*>(gameSe())})
+        EXPECT_EQ(service, nullptr);
+    const std::string log = run.log();
+    size_t at = 0;
+    for (const char* line : {",end1000.\n", ",end1010.\n", ",bgmexit(0).\n", ",end1020.\n", ",end1030.\n",
+                             ",end1040.\n", ",end1050.\n", ",svto:0\n", ",svend:ok,joinerr,0\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#include "game/state/game_state.h"
+
+#include "app/ui/screen_log.h"
+#include "app/ui/screen_metrics.h"
+#include "app/ui/ui_services.h"
+#include "game/state/flags.h"
+#include "game/state/goods.h"
+#include "game/state/integers.h"
+#include "game/state/play_time.h"
+#include "game/state/state_reset.h"
+
+vqIntegers* gIntegers = nullptr;
+vqAchievements* gAchievements = nullptr;
+vqFlags* gGlobalFlags = nullptr;
+std::unique_ptr<vqFlags> gUserFlags;
+vqGoodsList* gItems = nullptr;
+vqGoodsList* gArtifacts = nullptr;
+vqGoodsList* gEquip = nullptr;
+vqPlayTime* gPlayTime = nullptr;
+vqSaveStorage* gSaveStorage = nullptr;
+vqLastTime* gLastTime = nullptr;
+
+namespace {
+
+class ScreenStateLog : public vqStateLog {
+public:
+    void line(const char* text) override {
+        if (gScreenLog) gScreenLog->push("%s", text ? text : "");
+    }
+};
+
+} // namespace
+
+vqStateLog& gameStateLog() {
+    static ScreenStateLog log;
+    return log;
+}
+
+vqStateScreen gameStateScreen() {
+    vqStateScreen screen;
+    if (gScreenMetrics) {
+        screen.width = gScreenMetrics->baseWidth;
+        screen.height = gScreenMetrics->baseHeight;
+        screen.stretch = gScreenMetrics->stretch;
+    }
+    return screen;
+}
+
+bool restartUserFlags(const znCatalog& catalog) {
+    return loadUserFlags(gUserFlags, catalog, &gameStateLog());
+}
+
+void restartStateValues() {
+    if (gIntegers) gIntegers->resetToInitial();
+    for (vqGoodsList* list : {gItems, gEquip, gArtifacts})
+        if (list) list->clearBag();
+}
+
+void clearGameStateParts() {
+    if (gPlayTime) gPlayTime->frames = 0;
+    clearStateForNewGame(gUserFlags.get(), gEquip, gArtifacts, gIntegers);
+}
+
+void userReportFlags(bool (&out)[10]) {
+    for (int32_t i = 0; i < 10; ++i) out[i] = gUserFlags && gUserFlags->isSet(103 + i);
+}
