@@ -5,6 +5,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell/main_window.h"
 #include "app/shell/services.h"
+#include "app/ui/area_name.h"
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -12,9 +13,11 @@
 #include "app/ui/frames.h"
 #include "app/ui/game_rand.h"
 #include "app/ui/input.h"
+#include "app/ui/letterbox.h"
 #include "app/ui/pop_msg.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/screen_metrics.h"
+#include "app/ui/toolbar.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
@@ -57,7 +60,7 @@ const InitStep initSteps[] = {
     {6, "frames", &vqGame::initFrames},
     {7, "list cursor", nullptr},
     {8, "fonts", &vqGame::initFonts},
-    {9, "area-name banner", nullptr},
+    {9, "area-name banner with frame 3", &vqGame::initAreaName},
     {10, "named integers", nullptr},
     {11, "achievements", nullptr},
     {12, "cells of area 30", &vqGame::initDialogCells},
@@ -72,7 +75,7 @@ const InitStep initSteps[] = {
     {21, "save storage", nullptr},
     {22, "texts, dialog and font images (the unit-type registry comes with its service)",
      &vqGame::initImages},
-    {23, "toolbar", nullptr},
+    {23, "toolbar", &vqGame::initToolbar},
     {24, "event reader", nullptr},
     {25, "screen log", &vqGame::initScreenLog},
     {26, "flag sets", nullptr},
@@ -86,7 +89,7 @@ const InitStep initSteps[] = {
     {34, "profiles", nullptr},
     {35, "screen fade", &vqGame::initScreenFade},
     {36, "scene manager and scenes", &vqGame::initScenes},
-    {37, "letterbox, event reader of the field", nullptr},
+    {37, "letterbox (the event reader of the field comes with it)", &vqGame::initLetterbox},
     {38, "language list", nullptr},
     {39, "done", nullptr},
 };
@@ -109,8 +112,8 @@ void teardownMusic() {
 void teardownSoundEffects() {}
 void teardownGameServices() {
     // The language list, the event reader, the world, the world link, the goods lists, the
-    // field, the drama stage, the flag sets, the play time, the area-name banner and the named
-    // integers join this step with their services.
+    // field, the drama stage, the flag sets, the play time and the named integers join this step
+    // with their services.
     serviceDestroy(gScenes);
     serviceDestroy(gScreenFade);
     serviceDestroy(gFaderA);
@@ -120,14 +123,18 @@ void teardownGameServices() {
     gWordTable.clear();
     serviceDestroy(gInput);
     serviceDestroy(gGameRand);
+    // The field's letterbox goes with the field; the area-name banner after the random generator.
+    serviceDestroy(gFieldLetterbox);
+    serviceDestroy(gAreaName);
 }
 void teardownMusicService() {}
 void teardownInterface() {
-    // The profiles, the last-played time, the unit-type registry, the player's act table, the
-    // list cursor and the toolbar join this step with their services.
+    // The profiles, the last-played time, the unit-type registry, the player's act table and the
+    // list cursor join this step with their services.
     serviceDestroy(gPopMsg);
     serviceDestroy(gScreenLog);
     serviceDestroy(gFrames);
+    serviceDestroy(gToolbar);
     serviceDestroy(gDraw);
 }
 void teardownSaveStorage() {
@@ -273,6 +280,11 @@ bool vqGame::initFonts() {
            gFont1->load(*catalog, font1Name, gDraw, 38);
 }
 
+bool vqGame::initAreaName() {
+    gAreaName = new (std::nothrow) vqAreaName;
+    return gAreaName && gAreaName->load(*catalog, gFrames ? gFrames->frame(frameSubject) : nullptr);
+}
+
 bool vqGame::initDialogCells() {
     if (gDraw->areaCount > 30) gDraw->setAreaSize(16, 16, 30);
     return true;
@@ -321,6 +333,20 @@ bool vqGame::initImages() {
            loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name);
 }
 
+int32_t largestWindowMagnification() {
+    return gMainWindow ? gMainWindow->maxMagnification() : 1;
+}
+
+bool vqGame::initToolbar() {
+    gToolbar = new (std::nothrow) vqToolbar;
+    if (!gToolbar) return true; // its result is not checked: without it no bar shows
+    char version[16] = {};
+    fileVersionString(version, sizeof version);
+    gToolbar->init(window_ ? window_->title : "", version);
+    gToolbar->largestMagnification = largestWindowMagnification;
+    return true;
+}
+
 bool vqGame::initScreenLog() {
     gScreenLog = new (std::nothrow) vqScreenLog;
     return gScreenLog && gScreenLog->create(baseHeight(), true, gFont1);
@@ -339,6 +365,38 @@ bool vqGame::initScreenFade() {
 bool vqGame::initScenes() {
     gScenes = new (std::nothrow) vqSceneManager;
     return gScenes && gScenes->createScenes(sceneMakers, gInput, pointers_, *catalog);
+}
+
+bool vqGame::initLetterbox() {
+    gFieldLetterbox = new (std::nothrow) vqLetterbox;
+    if (!gFieldLetterbox) return false;
+    gFieldLetterbox->init();
+    return gFieldLetterbox->load(*catalog);
+}
+
+bool reloadFieldLetterbox(const znCatalog& data) {
+    return gFieldLetterbox && gFieldLetterbox->load(data);
+}
+
+void resetAreaName() {
+    if (gAreaName) gAreaName->reset();
+}
+
+void copyMouseToInput(vqInput& input, const vqMouseState& mouse, float magnification) {
+    const float m = magnification > 0 ? magnification : 1;
+    input.mouseX = static_cast<float>(mouse.x) / m;
+    input.mouseY = static_cast<float>(mouse.y) / m;
+    input.mouseHeld = mouse.buttons;
+    input.mousePressed = mouse.pressed;
+    input.mouseReleased = mouse.released;
+}
+
+void updateToolbar(vqSysRequest& request) {
+    if (gToolbar && gInput) gToolbar->update(*gInput, request);
+}
+
+void drawToolbar(const znRectF& clip) {
+    if (gToolbar && gDraw) gToolbar->draw(*gDraw, clip);
 }
 
 bool vqGame::restart() {
@@ -436,11 +494,13 @@ bool vqGame::updateLoading(bool& done) {
     }
 }
 
-bool vqGame::updateRunning(znPadInput*, vqMouseState&, vqSysRequest& request) {
+bool vqGame::updateRunning(znPadInput*, vqMouseState& mouse, vqSysRequest& request) {
     if (gGameRand) gGameRand->next(1); // 1
-    // 2: the input bindings follow with their service.
-    if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, request); // 3
-    // 4 play time, 5 achievements, 6 music pump, 7 toolbar: with their services.
+    // 2: the input bindings follow with their service; until then only the mouse is copied.
+    if (gInput) copyMouseToInput(*gInput, mouse, gDraw ? gDraw->magnification : 1);
+    if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, gToolbar, request); // 3
+    // 4 play time, 5 achievements, 6 music pump: with their services.
+    updateToolbar(request); // 7
     if (speedOverlayStart != 0 && hostClock().tickMs() - speedOverlayStart >= 1000u)
         speedOverlayStart = 0; // 8
     return true;
@@ -488,7 +548,7 @@ void vqGame::drawRunning(const znRectF& view, znPointerSet& pointers) {
             gDraw->put(p->x - 4, p->y - 4, 33, {248, 16, 256, 24});
         }
     if (gDebugFlags.showInfo && gFont1) gFont1->drawf(2 * s, 0, "scns stck:%d", gScenes->depth);
-    // The toolbar draws here once it exists.
+    drawToolbar(view);
     if ((speedOverlayStart != 0 || speedOverlayRate > 60) && gFont1)
         gFont1->drawfAligned(alignRight, baseWidth() - 8 * s,
                              baseHeight() - 8 * s - static_cast<float>(gFont1->cellHeight), "speed %0.1f",
@@ -593,8 +653,9 @@ bool vqGame::buildReport(char* buffer, size_t size) {
     return formatReport(buffer, size, facts);
 }
 
-bool vqGame::isDragArea(float, float y) {
-    // The toolbar's buttons are left out here once it exists.
+bool vqGame::isDragArea(float x, float y) {
+    // Presses on the buttons reach the game; in the debug scenes nothing drags.
+    if (gToolbar && (gToolbar->mode == vqToolbar::modeOff || gToolbar->hitButton(x, y) != 0)) return false;
     return y >= 0 && y < 16.0f * stretch();
 }
 

@@ -23,6 +23,7 @@ class znPadInput;
 class znPointerSet;
 struct vqMouseState;
 class vqSysRequest;
+struct vqInput;
 
 class vqGame {
 public:
@@ -70,6 +71,7 @@ public:
     bool initDrawTextures();
     bool initFrames();
     bool initFonts();
+    bool initAreaName();
     bool initDialogCells();
     bool initFieldTextures();
     bool initSplash();
@@ -78,10 +80,12 @@ public:
     bool initStopwatch();
     bool initRandom();
     bool initImages();
+    bool initToolbar();
     bool initScreenLog();
     bool initPopMsg();
     bool initScreenFade();
     bool initScenes();
+    bool initLetterbox();
 
     // Loading steps: what a step asks of the loop.
     enum StepResult { stepFailed, stepWait, stepNext, stepNextUpdate };
@@ -131,6 +135,19 @@ protected:
     znPointerSet* pointers_ = nullptr;
     float magnification_ = 1;
 };
+
+// Pieces of the game states that the language list's state and the restart share with the
+// running state: the toolbar's update (with the input bindings) and drawing, the field letterbox
+// reloaded from section "letterbox", the area-name banner hidden without a key.
+void updateToolbar(vqSysRequest& request);
+void drawToolbar(const znRectF& clip);
+bool reloadFieldLetterbox(const znCatalog& catalog);
+void resetAreaName();
+// The toolbar's largest magnification: the main window's (gMainWindow), 1 without one.
+int32_t largestWindowMagnification();
+// Stands in for the input bindings' update until it exists: the mouse copy of `input` from the
+// window's latch, in game pixels.
+void copyMouseToInput(vqInput& input, const vqMouseState& mouse, float magnification);
 
 // Waits for the save worker at teardown: while it runs, up to 30 probes 100 ms apart for it to go
 // idle, then a join limited to 3 seconds. Logs "svto:%d" and "svend:%s,%s,%d".

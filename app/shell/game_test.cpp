@@ -279,7 +279,7 @@ TEST(Game, OverlaysAndTheSpeedAndFpsTexts) {
     run.game->resetQueues();
     run.game->speedOverlayRate = 120;
     run.game->speedOverlayStart = 0;
-    gScenes->update(*gDraw, *gInput, run.window->request);
+    gScenes->update(*gDraw, *gInput, gToolbar, run.window->request);
     run.game->drawRunning({0, 0, 320, 240}, run.pointers);
     EXPECT_EQ(firstLeftOn19(), 312 - 9 * 8) << "speed 2.0";
     run.game->resetQueues();
