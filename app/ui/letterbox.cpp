@@ -15,8 +15,8 @@ void vqLetterbox::init() {
 
 bool vqLetterbox::load(const znCatalog& catalog) {
     znTextTable section;
-    // Unnamed: a missing key records "letterbox" rather than the lookup's own text.
-    if (!catalog.loadIni(section, "letterbox", false)) {
+    // Unnamed, and looked for first: a missing section or key records "letterbox" and nothing else.
+    if (!catalog.exists("system", "letterbox", "ini") || !catalog.loadIni(section, "letterbox", false)) {
         errorSet("letterbox");
         return false;
     }
