@@ -220,8 +220,10 @@ void vqCredits::update() {
 }
 
 void vqCredits::drawLine(vqDraw& context, const vqCreditsLine& line, float x, float y, bool showInfo) const {
+    // Like a text line, the picture's top lies half its height above its row, so a roll that
+    // starts with the title starts wholly below the screen.
     if (line.kind == vqCreditsLine::lineTitle) {
-        context.putCentred(x, y - line.height / 2, line.area, titleSource);
+        context.put(x - line.width / 2, y - line.height / 2, line.area, titleSource);
         return;
     }
     const char* shown = line.kind == vqCreditsLine::lineText               ? line.text

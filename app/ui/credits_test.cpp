@@ -153,11 +153,12 @@ TEST_F(Credits, AGroupShownStill) {
     ASSERT_TRUE(credits.start("0"));
     ui.resetQueues();
     credits.draw(ui.draw, false);
-    // The title picture is centred half its height above its row: row 0 of two at 116.
+    // The title picture, centred, its top half its height above its row: row 0 of two at 116.
     const auto title = ui.queue(16);
     ASSERT_EQ(title.size(), 1u);
     EXPECT_EQ(title[0].destination.left, 160 - 96);
-    EXPECT_EQ(title[0].destination.top, 116 - 16 - 16);
+    EXPECT_EQ(title[0].destination.top, 116 - 16);
+    EXPECT_EQ(title[0].source.top, 928);
     ASSERT_TRUE(credits.start("-"));
     EXPECT_EQ(credits.state, vqCredits::creditsOff);
     EXPECT_EQ(credits.shownGroup, -1);
