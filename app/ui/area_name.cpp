@@ -33,11 +33,7 @@ bool vqAreaName::load(const znCatalog& catalog, const vqFrame* frameDefinition) 
         !parseAnchorValue(kind, x, y, position) || !section.getCell(fade, 1, "fade_sec") ||
         !section.getCell(show, 1, "show_sec"))
         return false;
-    anchor.kind = kind;
-    anchor.x = x;
-    anchor.y = y;
-    anchor.containerWidth = gScreenMetrics ? gScreenMetrics->baseWidth : 0;
-    anchor.containerHeight = gScreenMetrics ? gScreenMetrics->baseHeight : 0;
+    anchor = screenAnchor(kind, x, y);
     fadeLength = secondsToUpdates(fade);
     showLength = secondsToUpdates(show);
     return true;

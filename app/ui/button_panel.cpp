@@ -10,10 +10,6 @@
 
 namespace {
 
-float stretch() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-}
-
 bool enabled(const vqPanelButton& b) {
     return b.enable == panelEnabled;
 }
@@ -51,8 +47,7 @@ void vqButtonPanel::resetButtons() {
 }
 
 void vqButtonPanel::updateRects() {
-    const float w = gScreenMetrics ? gScreenMetrics->baseWidth : 0;
-    const float h = gScreenMetrics ? gScreenMetrics->baseHeight : 0;
+    const float w = baseScreenWidth(), h = baseScreenHeight();
     const auto clampTo = [](float v, float limit) { return std::clamp(v, 0.0f, std::max(0.0f, limit - 1)); };
     for (int32_t i = 0; i < count; ++i) {
         vqPanelButton& b = buttons[i];
@@ -120,7 +115,7 @@ void vqButtonPanel::update() {
     }
 
     // A held button follows its point while it stays near; further away the press is abandoned.
-    const float margin = 16 * stretch();
+    const float margin = 16 * currentStretch();
     for (int32_t i = 0; i < count; ++i) {
         vqPanelButton& b = buttons[i];
         if (!enabled(b) || b.pointerId == 0 || !pointers) continue;
@@ -167,7 +162,7 @@ bool vqButtonPanel::hasBit(int32_t index, uint8_t bit) const {
 }
 
 void vqButtonPanel::draw(vqDraw& context, vqFont& font, int32_t debugTexture) const {
-    const float s = stretch();
+    const float s = currentStretch();
     for (int32_t i = 0; i < count; ++i) {
         const vqPanelButton& b = buttons[i];
         const bool hovered = (b.bits & panelHovered) != 0;

@@ -17,15 +17,6 @@
 
 namespace {
 
-float screenWidth() {
-    return gScreenMetrics ? gScreenMetrics->baseWidth : 0;
-}
-float screenHeight() {
-    return gScreenMetrics ? gScreenMetrics->baseHeight : 0;
-}
-float stretch() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-}
 float fontHeight() {
     return gFont0 ? static_cast<float>(gFont0->cellHeight) : 0;
 }
@@ -124,8 +115,8 @@ bool vqCredits::loadStream(znStream* stream) {
     znTextTable table;
     table.setListForm();
     if (!table.load(stream)) return false;
-    const float x = screenWidth() / 2, step = rowStep();
-    float y = fontHeight() + screenHeight();
+    const float x = baseScreenWidth() / 2, step = rowStep();
+    float y = fontHeight() + baseScreenHeight();
     int32_t groupIndex = 0, counter = 0;
     for (int32_t r = 0; r < table.rowCount; ++r) {
         const znTextTableRow& row = table.rows[r];
@@ -213,7 +204,7 @@ void vqCredits::update() {
     position = std::clamp(position + speed, 0.0f, std::max(0.0f, totalHeight));
     lastSpeed = speed;
     for (int32_t i = 0; i < nextFree; ++i)
-        if (lines[i].kind == vqCreditsLine::lineStop && lines[i].y - position <= screenHeight()) {
+        if (lines[i].kind == vqCreditsLine::lineStop && lines[i].y - position <= baseScreenHeight()) {
             state = creditsStopped;
             break;
         }
@@ -234,7 +225,7 @@ void vqCredits::drawLine(vqDraw& context, const vqCreditsLine& line, float x, fl
 
 void vqCredits::draw(vqDraw& context, bool showInfo) const {
     if (!created || !loaded) return;
-    const float w = screenWidth(), h = screenHeight(), margin = 8 * stretch();
+    const float w = baseScreenWidth(), h = baseScreenHeight(), margin = 8 * currentStretch();
     if (state == creditsScrolling || state == creditsStopped) {
         for (int32_t i = 0; i < nextFree; ++i) {
             const vqCreditsLine& line = lines[i];

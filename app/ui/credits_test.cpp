@@ -40,6 +40,12 @@ protected:
         }
         return out;
     }
+    // What one drawing queues from an image area (38: font1 standing in as font0).
+    std::vector<znQueueItem> drawn(int32_t area, bool showInfo = false) {
+        ui.resetQueues();
+        credits.draw(ui.draw, showInfo);
+        return ui.queueFromArea(area);
+    }
     znUiFixture ui;
     vqCredits credits;
 };
@@ -100,16 +106,12 @@ TEST_F(Credits, ScrollsUntilTheMarkerIsInView) {
     for (int i = 0; i < 10; ++i) credits.update();
     EXPECT_FLOAT_EQ(credits.position, 24) << "it stays halted";
     // Drawn where they stand: "One" at 248 - 24 with its top half a cell higher.
-    ui.resetQueues();
-    credits.draw(ui.draw, false);
-    const auto glyphs = ui.queueFromArea(38);
+    const auto glyphs = drawn(38);
     ASSERT_EQ(glyphs.size(), 6u) << "One and Two; the marker only with show info";
     EXPECT_EQ(glyphs[0].destination.top, 220);
     EXPECT_EQ(glyphs[0].destination.left, 160 - 12);
     EXPECT_EQ(glyphs[3].destination.top, 228);
-    ui.resetQueues();
-    credits.draw(ui.draw, true);
-    EXPECT_EQ(ui.queueFromArea(38).size(), 6u + 6u + 8u) << "and -stop- and pos:24.0";
+    EXPECT_EQ(drawn(38, true).size(), 6u + 6u + 8u) << "and -stop- and pos:24.0";
     // Restarted from the top.
     restartFieldCredits(credits);
     EXPECT_EQ(credits.position, 0);
@@ -143,18 +145,15 @@ TEST_F(Credits, AGroupShownStill) {
     EXPECT_EQ(credits.nextFree, 2 + 25 + 2) << "all 25 scroll";
     ASSERT_TRUE(credits.start("2"));
     EXPECT_EQ(credits.state, vqCredits::creditsGroup);
-    ui.resetQueues();
-    credits.draw(ui.draw, false);
     // Indices 0 and 2 (an empty row between): the block is centred on 120, rows 8 apart.
-    const auto glyphs = ui.queueFromArea(38);
+    const auto glyphs = drawn(38);
     ASSERT_EQ(glyphs.size(), 6u);
     EXPECT_EQ(glyphs[0].destination.top, 112 - 4);
     EXPECT_EQ(glyphs[3].destination.top, 128 - 4);
     ASSERT_TRUE(credits.start("0"));
-    ui.resetQueues();
-    credits.draw(ui.draw, false);
     // The title picture, centred, its top half its height above its row: row 0 of two at 116.
-    const auto title = ui.queue(16);
+    drawn(38);
+    const auto title = ui.queue(16); // area 35 addresses the whole of texture 16
     ASSERT_EQ(title.size(), 1u);
     EXPECT_EQ(title[0].destination.left, 160 - 96);
     EXPECT_EQ(title[0].destination.top, 116 - 16);

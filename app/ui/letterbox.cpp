@@ -63,8 +63,7 @@ float vqLetterbox::opacity() const {
 
 void vqLetterbox::draw(vqDraw& context) const {
     if (off) return;
-    const float w = gScreenMetrics ? gScreenMetrics->baseWidth : 0;
-    const float s = gScreenMetrics ? gScreenMetrics->baseHeight : 0;
+    const float w = baseScreenWidth(), s = baseScreenHeight();
     const float b = static_cast<float>(barHeight());
     const float a = opacity();
     // A bar of no height is refused by the texture and queues nothing.

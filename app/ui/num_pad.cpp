@@ -15,17 +15,13 @@ namespace {
 
 constexpr int32_t buttonClear = 9, buttonZero = 10, buttonOk = 11, buttonExit = 12;
 
-float stretch() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-}
-
 } // namespace
 
 vqNumPad::vqNumPad(znPointerSet* pointerSet, const vqFrame* frameDefinition)
     : panel(buttons, buttonCount, pointerSet, 0, 0), frame(frameDefinition) {}
 
 void vqNumPad::layout(float x, float y) {
-    const float s = stretch();
+    const float s = currentStretch();
     left = x;
     top = y;
     right = x + 64 * s;
@@ -99,7 +95,7 @@ int32_t vqNumPad::update() {
 }
 
 void vqNumPad::draw(vqDraw& context, int32_t, int32_t debugTexture) {
-    const float s = stretch();
+    const float s = currentStretch();
     if (frame)
         context.putFrame(frame->area, frame->outer, frame->inner,
                          {left - frame->padX, top - frame->padY, right + frame->padX, bottom + frame->padY},

@@ -15,16 +15,6 @@
 
 namespace {
 
-float stretch() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-}
-float screenWidth() {
-    return gScreenMetrics ? gScreenMetrics->baseWidth : 0;
-}
-float screenHeight() {
-    return gScreenMetrics ? gScreenMetrics->baseHeight : 0;
-}
-
 // The pictures of buttons 1 to 5 in the icon area, in units of the stretch.
 constexpr znRectF buttonSources[5] = {
     {116, 44, 128, 56}, {104, 68, 116, 80}, {116, 68, 128, 80}, {104, 44, 116, 56}, {116, 116, 128, 128}};
@@ -59,7 +49,7 @@ bool vqToolbar::init(const char* windowTitle, const char* versionText) {
 }
 
 int32_t vqToolbar::hitButton(float x, float y) const {
-    const float s = stretch(), w = screenWidth();
+    const float s = currentStretch(), w = baseScreenWidth();
     if (y < 0 || y >= 12 * s) return 0;
     for (int32_t n = 1; n <= 5; ++n) {
         const float cx = w - 6 * s - 12 * s * static_cast<float>(n - 1), cy = 6 * s;
@@ -70,7 +60,7 @@ int32_t vqToolbar::hitButton(float x, float y) const {
 
 bool vqToolbar::hitRow(float x, float y, int32_t& outIndex) const {
     outIndex = -1;
-    const float s = stretch(), w = screenWidth();
+    const float s = currentStretch(), w = baseScreenWidth();
     if (rowCount <= 0 || x < std::trunc(3 * w / 4) || x >= w) return false;
     for (int32_t i = 0; i < rowCount; ++i) {
         const float top = 16 * s + 16 * s * static_cast<float>(i);
@@ -85,7 +75,7 @@ bool vqToolbar::hitRow(float x, float y, int32_t& outIndex) const {
 int32_t vqToolbar::openRowCount() const {
     const int32_t largest = largestMagnification ? std::max(1, largestMagnification()) : 1;
     // Row i reaches down to 32 s + 16 s i; rows past the screen's bottom are left out.
-    const float s = stretch(), h = screenHeight();
+    const float s = currentStretch(), h = baseScreenHeight();
     const int32_t fit = h >= 32 * s ? static_cast<int32_t>((h - 32 * s) / (16 * s)) + 1 : 0;
     return std::min(largest, fit);
 }
@@ -104,7 +94,7 @@ void vqToolbar::update(const vqInput& input, vqSysRequest& request) {
     lastY = y;
     if (mode == modeOff) return;
     const int32_t button = hitButton(x, y);
-    overBar = y >= 0 && y < 16 * stretch();
+    overBar = y >= 0 && y < 16 * currentStretch();
     overRow = rowCount > 0 && hitRow(x, y, hoveredRow);
     if (!overRow) hoveredRow = -1;
     // A purely horizontal or vertical movement is no move: it neither shows the bar nor keeps it.
@@ -199,11 +189,11 @@ void vqToolbar::drawButton(vqDraw& context, const znRectF& clip, const znRectF& 
                            float x, float y, float alpha) const {
     context.putCentredClippedAlpha(x, y, iconArea, source, &clip, alpha);
     if (mode == modeHeld && button == heldButton)
-        context.putCentredClippedAlpha(x, y, iconArea, scaled(pressedSource, stretch()), &clip, alpha);
+        context.putCentredClippedAlpha(x, y, iconArea, scaled(pressedSource, currentStretch()), &clip, alpha);
 }
 
 void vqToolbar::drawRows(float alpha, vqDraw& context, const znRectF& clip) const {
-    const float s = stretch(), w = screenWidth();
+    const float s = currentStretch(), w = baseScreenWidth();
     const float left = std::trunc(3 * w / 4);
     const int32_t current = static_cast<int32_t>(context.magnification);
     for (int32_t i = 0; i < rowCount; ++i) {
@@ -223,7 +213,7 @@ void vqToolbar::drawRows(float alpha, vqDraw& context, const znRectF& clip) cons
 
 void vqToolbar::draw(vqDraw& context, const znRectF& clip) const {
     if (mode == modeHidden || mode == modeOff) return;
-    const float s = stretch(), w = screenWidth();
+    const float s = currentStretch(), w = baseScreenWidth();
     const float o = opacity();
     context.putBar(capWidth * s, iconArea, scaled(barSource, s), 0, 0, w, &clip, o);
     const int32_t hovered = mode == modeShown ? hitButton(lastX, lastY) : 0;

@@ -220,14 +220,15 @@ TEST_F(Toolbar, SwitchedOffItChangesNothing) {
 }
 
 TEST_F(Toolbar, WhatItDraws) {
-    const znRectF view{0, 0, 320, 240};
-    ui.resetQueues();
-    bar.draw(ui.draw, view);
-    EXPECT_EQ(ui.queued(19), 0) << "hidden";
+    // What one drawing queues on texture 19 (font1's, where the pictures lie).
+    const auto drawn = [&] {
+        ui.resetQueues();
+        bar.draw(ui.draw, {0, 0, 320, 240});
+        return ui.queue(19);
+    };
+    EXPECT_TRUE(drawn().empty()) << "hidden";
     showAt(314, 6); // hovering the quit button
-    ui.resetQueues();
-    bar.draw(ui.draw, view);
-    const auto q = ui.queue(19);
+    const auto q = drawn();
     // The bar: caps of 8 and middles of 88 across 320 (one of 40 left): 6 pieces at opacity 1.
     ASSERT_GE(q.size(), 6u);
     EXPECT_EQ(q[0].source.top, 96);
@@ -253,17 +254,13 @@ TEST_F(Toolbar, WhatItDraws) {
     // Instflip on: button 5 too, whose hovered picture would lie below the image: its own.
     instflip = true;
     showAt(266, 6);
-    ui.resetQueues();
-    bar.draw(ui.draw, view);
-    const auto flip = ui.queue(19);
+    const auto flip = drawn();
     ASSERT_GE(flip.size(), 11u);
     EXPECT_EQ(flip[10].source.left, 116);
     EXPECT_EQ(flip[10].source.top, 116);
     // Held: the pressed overlay over the held button.
     at(266, 6, true, true);
-    ui.resetQueues();
-    bar.draw(ui.draw, view);
-    const auto held = ui.queue(19);
+    const auto held = drawn();
     ASSERT_GE(held.size(), 12u);
     EXPECT_EQ(held[11].source.left, 104);
     EXPECT_EQ(held[11].source.top, 116);
