@@ -116,6 +116,8 @@ void teardownGameServices() {
     // with their services.
     serviceDestroy(gScenes);
     serviceDestroy(gScreenFade);
+    // The field's letterbox goes with the field.
+    serviceDestroy(gFieldLetterbox);
     serviceDestroy(gFaderA);
     serviceDestroy(gFaderB);
     serviceDestroy(gFont0);
@@ -123,8 +125,6 @@ void teardownGameServices() {
     gWordTable.clear();
     serviceDestroy(gInput);
     serviceDestroy(gGameRand);
-    // The field's letterbox goes with the field; the area-name banner after the random generator.
-    serviceDestroy(gFieldLetterbox);
     serviceDestroy(gAreaName);
 }
 void teardownMusicService() {}

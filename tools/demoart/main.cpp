@@ -53,8 +53,7 @@ Rgba mix(Rgba a, Rgba b, int32_t t, int32_t of) {
 }
 
 const Rgba navy{20, 30, 70, 255}, teal{30, 110, 120, 255}, amber{220, 150, 40, 255},
-    cream{230, 220, 190, 255}, grey{90, 90, 100, 255}, red{190, 40, 40, 255}, green{50, 150, 70, 255},
-    clear{0, 0, 0, 0};
+    cream{230, 220, 190, 255}, grey{90, 90, 100, 255}, red{190, 40, 40, 255}, green{50, 150, 70, 255};
 
 // A frame picture of 24 x 24: a border of 8 around an inner 8 x 8 that stretches.
 void frame(Picture& p, int32_t x, int32_t y, Rgba edge, Rgba inside) {
