@@ -5,6 +5,7 @@
 #include "app/shell/services.h"
 #include "app/ui/config_values.h"
 #include "app/ui/screen_metrics.h"
+#include "app/ui/toolbar.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
@@ -174,7 +175,8 @@ bool vqMainWindow::setupFrameTimer() {
         readRefreshRate(*stream, *timer);
         deleteStream(stream);
     }
-    // The toolbar's instflip button takes the flag when the toolbar exists.
+    // The toolbar's button 5 shows and switches this flag.
+    if (gToolbar) gToolbar->instflip = &timer->instflip;
     if (game) {
         game->speedOverlayRate = timer->currentRate;
         game->speedOverlayStart = timer->currentRate == 60 ? 0 : hostClock().tickMs();

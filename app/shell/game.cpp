@@ -7,6 +7,7 @@
 #include "app/shell/save_teardown.h"
 #include "app/shell/services.h"
 #include "app/shell/startup.h"
+#include "app/ui/area_name.h"
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -14,9 +15,11 @@
 #include "app/ui/frames.h"
 #include "app/ui/game_rand.h"
 #include "app/ui/input.h"
+#include "app/ui/letterbox.h"
 #include "app/ui/pop_msg.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/screen_metrics.h"
+#include "app/ui/toolbar.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
@@ -72,7 +75,7 @@ const InitStep initSteps[] = {
     {6, "frames", &vqGame::initFrames},
     {7, "list cursor", nullptr},
     {8, "fonts", &vqGame::initFonts},
-    {9, "area-name banner", nullptr},
+    {9, "area-name banner with frame 3", &vqGame::initAreaName},
     {10, "named integers", &vqGame::initIntegers},
     {11, "achievements", &vqGame::initAchievements},
     {12, "cells of area 30", &vqGame::initDialogCells},
@@ -86,7 +89,7 @@ const InitStep initSteps[] = {
     {20, "play time", &vqGame::initPlayTime},
     {21, "save storage", &vqGame::initSaveStorage},
     {22, "texts, dialog and font images, unit-type registry", &vqGame::initImages},
-    {23, "toolbar", nullptr},
+    {23, "toolbar", &vqGame::initToolbar},
     {24, "event reader", nullptr},
     {25, "screen log", &vqGame::initScreenLog},
     {26, "flag sets", &vqGame::initFlags},
@@ -100,7 +103,7 @@ const InitStep initSteps[] = {
     {34, "profiles", nullptr},
     {35, "screen fade", &vqGame::initScreenFade},
     {36, "scene manager and scenes", &vqGame::initScenes},
-    {37, "letterbox, event reader of the field", nullptr},
+    {37, "letterbox (the event reader of the field comes with it)", &vqGame::initLetterbox},
     {38, "language list", nullptr},
     {39, "done", nullptr},
 };
@@ -128,13 +131,15 @@ void teardownSoundEffects() {
     soundReleaseEffects();
 }
 void teardownGameServices() {
-    // The language list, the event reader, the world, the world link, the field, the drama
-    // stage and the area-name banner join this step with their services.
+    // The language list, the event reader, the world, the world link, the field and the drama
+    // stage join this step with their services.
     serviceDestroy(gScenes);
     serviceDestroy(gScreenFade);
     serviceDestroy(gArtifacts);
     serviceDestroy(gItems);
     serviceDestroy(gEquip);
+    // The field's letterbox goes with the field.
+    serviceDestroy(gFieldLetterbox);
     serviceDestroy(gFaderA);
     serviceDestroy(gFaderB);
     gUserFlags.reset();
@@ -145,19 +150,21 @@ void teardownGameServices() {
     gWordTable.clear();
     serviceDestroy(gInput);
     serviceDestroy(gGameRand);
+    serviceDestroy(gAreaName);
     serviceDestroy(gIntegers);
 }
 void teardownMusicService() {
     soundReleaseMusic();
 }
 void teardownInterface() {
-    // The profiles, the player's act table (it goes with the registry), the list cursor and the
-    // toolbar join this step with their services.
+    // The profiles, the player's act table (it goes with the registry) and the list cursor join
+    // this step with their services.
     serviceDestroy(gPopMsg);
     serviceDestroy(gScreenLog);
     serviceDestroy(gLastTime);
     releaseUnitTypeRegistry();
     serviceDestroy(gFrames);
+    serviceDestroy(gToolbar);
     serviceDestroy(gDraw);
 }
 void teardownSaveStorage() {
@@ -221,6 +228,7 @@ bool vqGame::init(vqMainWindow& window, znCatalog& data, float magnification, zn
     for (const InitStep& step : initSteps) {
         if (!step.run) continue;
         if (!(this->*step.run)()) {
+            logPrintf("gini-fail[%d]", step.number);
             errorSet("game-ini"); // kept only when the step recorded nothing
             return false;
         }
@@ -324,6 +332,11 @@ bool vqGame::initAchievements() {
     return true;
 }
 
+bool vqGame::initAreaName() {
+    gAreaName = new (std::nothrow) vqAreaName;
+    return gAreaName && gAreaName->load(*catalog, gFrames ? gFrames->frame(frameSubject) : nullptr);
+}
+
 bool vqGame::initDialogCells() {
     if (gDraw->areaCount > 30) gDraw->setAreaSize(16, 16, 30);
     return true;
@@ -389,6 +402,20 @@ bool vqGame::initImages() {
            createUnitTypeRegistry(gameEdition);
 }
 
+int32_t largestWindowMagnification() {
+    return gMainWindow ? gMainWindow->maxMagnification() : 1;
+}
+
+bool vqGame::initToolbar() {
+    gToolbar = new (std::nothrow) vqToolbar;
+    if (!gToolbar) return true; // its result is not checked: without it no bar shows
+    char version[16] = {};
+    fileVersionString(version, sizeof version);
+    gToolbar->init(window_ ? window_->title : "", version);
+    gToolbar->largestMagnification = largestWindowMagnification;
+    return true;
+}
+
 bool vqGame::initScreenLog() {
     gScreenLog = new (std::nothrow) vqScreenLog;
     return gScreenLog && gScreenLog->create(baseHeight(), true, gFont1);
@@ -428,6 +455,38 @@ bool vqGame::initScreenFade() {
 bool vqGame::initScenes() {
     gScenes = new (std::nothrow) vqSceneManager;
     return gScenes && gScenes->createScenes(sceneMakers, gInput, pointers_, *catalog);
+}
+
+bool vqGame::initLetterbox() {
+    gFieldLetterbox = new (std::nothrow) vqLetterbox;
+    if (!gFieldLetterbox) return false;
+    gFieldLetterbox->init();
+    return gFieldLetterbox->load(*catalog);
+}
+
+bool reloadFieldLetterbox(const znCatalog& data) {
+    return gFieldLetterbox && gFieldLetterbox->load(data);
+}
+
+void resetAreaName() {
+    if (gAreaName) gAreaName->reset();
+}
+
+void copyMouseToInput(vqInput& input, const vqMouseState& mouse, float magnification) {
+    const float m = magnification > 0 ? magnification : 1;
+    input.mouseX = static_cast<float>(mouse.x) / m;
+    input.mouseY = static_cast<float>(mouse.y) / m;
+    input.mouseHeld = mouse.buttons;
+    input.mousePressed = mouse.pressed;
+    input.mouseReleased = mouse.released;
+}
+
+void updateToolbar(vqSysRequest& request) {
+    if (gToolbar && gInput) gToolbar->update(*gInput, request);
+}
+
+void drawToolbar(const znRectF& clip) {
+    if (gToolbar && gDraw) gToolbar->draw(*gDraw, clip);
 }
 
 bool vqGame::restart() {
@@ -534,14 +593,15 @@ bool vqGame::updateLoading(bool& done) {
     }
 }
 
-bool vqGame::updateRunning(znPadInput*, vqMouseState&, vqSysRequest& request) {
+bool vqGame::updateRunning(znPadInput*, vqMouseState& mouse, vqSysRequest& request) {
     if (gGameRand) gGameRand->next(1); // 1
-    // 2: the input bindings follow with their service.
-    if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, request); // 3
-    if (gPlayTime) gPlayTime->frames += gPlayTime->step;                       // 4
-    if (gAchievements) gAchievements->update();                                // 5
-    soundUpdateMusic();                                                        // 6: "bgm" when it fails
-    // 7: the toolbar comes with its service.
+    // 2: the input bindings follow with their service; until then only the mouse is copied.
+    if (gInput) copyMouseToInput(*gInput, mouse, gDraw ? gDraw->magnification : 1);
+    if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, gToolbar, request); // 3
+    if (gPlayTime) gPlayTime->frames += gPlayTime->step;                                 // 4
+    if (gAchievements) gAchievements->update();                                          // 5
+    soundUpdateMusic();                                                                  // 6: "bgm" when it fails
+    updateToolbar(request);                                                              // 7
     if (speedOverlayStart != 0 && hostClock().tickMs() - speedOverlayStart >= 1000u)
         speedOverlayStart = 0; // 8
     return true;
@@ -592,7 +652,7 @@ void vqGame::drawRunning(const znRectF& view, znPointerSet& pointers) {
             gDraw->put(p->x - 4, p->y - 4, 33, {248, 16, 256, 24});
         }
     if (gDebugFlags.showInfo && gFont1) gFont1->drawf(2 * s, 0, "scns stck:%d", gScenes->depth);
-    // The toolbar draws here once it exists.
+    drawToolbar(view);
     if ((speedOverlayStart != 0 || speedOverlayRate > 60) && gFont1)
         gFont1->drawfAligned(alignRight, baseWidth() - 8 * s,
                              baseHeight() - 8 * s - static_cast<float>(gFont1->cellHeight), "speed %0.1f",
@@ -698,8 +758,9 @@ bool vqGame::buildReport(char* buffer, size_t size) {
     return formatReport(buffer, size, facts);
 }
 
-bool vqGame::isDragArea(float, float y) {
-    // The toolbar's buttons are left out here once it exists.
+bool vqGame::isDragArea(float x, float y) {
+    // Presses on the buttons reach the game; in the debug scenes nothing drags.
+    if (gToolbar && (gToolbar->mode == vqToolbar::modeOff || gToolbar->hitButton(x, y) != 0)) return false;
     return y >= 0 && y < 16.0f * stretch();
 }
 

@@ -23,6 +23,7 @@ class znPadInput;
 class znPointerSet;
 struct vqMouseState;
 class vqSysRequest;
+struct vqInput;
 
 class vqGame {
 public:
@@ -70,6 +71,7 @@ public:
     bool initDrawTextures();
     bool initFrames();
     bool initFonts();
+    bool initAreaName();
     bool initDialogCells();
     bool initIntegers();
     bool initAchievements();
@@ -83,6 +85,7 @@ public:
     bool initPlayTime();
     bool initSaveStorage();
     bool initImages();
+    bool initToolbar();
     bool initScreenLog();
     bool initFlags();
     bool initPopMsg();
@@ -90,6 +93,7 @@ public:
     bool initLastTime();
     bool initScreenFade();
     bool initScenes();
+    bool initLetterbox();
 
     // Loading steps: what a step asks of the loop.
     enum StepResult { stepFailed, stepWait, stepNext, stepNextUpdate };
@@ -142,6 +146,19 @@ protected:
     znPointerSet* pointers_ = nullptr;
     float magnification_ = 1;
 };
+
+// Pieces of the game states that the language list's state and the restart share with the
+// running state: the toolbar's update (with the input bindings) and drawing, the field letterbox
+// reloaded from section "letterbox", the area-name banner hidden without a key.
+void updateToolbar(vqSysRequest& request);
+void drawToolbar(const znRectF& clip);
+bool reloadFieldLetterbox(const znCatalog& catalog);
+void resetAreaName();
+// The toolbar's largest magnification: the main window's (gMainWindow), 1 without one.
+int32_t largestWindowMagnification();
+// Stands in for the input bindings' update until it exists: the mouse copy of `input` from the
+// window's latch, in game pixels.
+void copyMouseToInput(vqInput& input, const vqMouseState& mouse, float magnification);
 
 // Waits for the save worker at teardown: while it runs, up to 30 probes 100 ms apart for it to go
 // idle, then a join limited to 3 seconds. Logs "svto:%d" and "svend:%s,%s,%d".

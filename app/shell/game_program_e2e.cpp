@@ -74,9 +74,14 @@ public:
     // The demo package with a section "app" of its own: a caption and a guard name no other test
     // uses, so that programs of tests running side by side never take each other for a first
     // instance and their windows are told apart. Entries named in `without` are left out (group
-    // and name). Gives the caption.
+    // and name); entries of `with` replace the demo's of the same group, name and extension. Gives the
+    // caption.
+    struct Added {
+        std::string group, name, extension, data;
+    };
     std::string writePackage(const char* test, const char* languageInit,
-                             const std::vector<std::pair<std::string, std::string>>& without = {}) const {
+                             const std::vector<std::pair<std::string, std::string>>& without = {},
+                             const std::vector<Added>& with = {}) const {
         const std::string caption = std::string("Kix ") + test + " " + std::to_string(getpid());
         const std::string app = "name = " + caption + "\nmutex = kix." + test + "." +
                                 std::to_string(getpid()) +
@@ -96,9 +101,13 @@ public:
             for (auto it = entries.begin(); it != entries.end();) {
                 bool drop = g.name == "system" && it->name == "app";
                 for (const auto& w : without) drop = drop || (g.name == w.first && it->name == w.second);
+                for (const Added& a : with)
+                    drop = drop || (g.name == a.group && it->name == a.name && it->extension == a.extension);
                 it = drop ? entries.erase(it) : it + 1;
             }
             if (g.name == "system") g.entries.push_back({"app", "ini", -1, app, "test"});
+            for (const Added& a : with)
+                if (g.name == a.group) g.entries.push_back({a.name, a.extension, -1, a.data, "test"});
         }
         std::ofstream(folder / "data.bin", std::ios::binary) << dpEncode(package);
         return caption;
@@ -256,8 +265,8 @@ public:
         if (children) XFree(children);
         return found;
     }
-    // A mapped top-level window by its title, 0 when none.
-    Window windowNamed(const char* title, std::chrono::seconds limit) {
+    // A mapped top-level window by its title other than `except`, 0 when none.
+    Window windowNamed(const char* title, std::chrono::seconds limit, Window except = 0) {
         const auto until = std::chrono::steady_clock::now() + limit;
         for (bool first = true; first || std::chrono::steady_clock::now() < until; first = false) {
             Window found = 0;
@@ -268,8 +277,8 @@ public:
                     XWindowAttributes a{};
                     XTextProperty name{};
                     // The title may be UTF-8 text, which XFetchName does not give.
-                    if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
-                        XGetWMName(display_, children[i], &name) && name.value &&
+                    if (children[i] != except && XGetWindowAttributes(display_, children[i], &a) &&
+                        a.map_state == IsViewable && XGetWMName(display_, children[i], &name) && name.value &&
                         std::strcmp(reinterpret_cast<const char*>(name.value), title) == 0)
                         found = children[i];
                     if (name.value) XFree(name.value);
@@ -604,6 +613,9 @@ TEST(GameProgram, SplashLoadingAndTheFirstScene) {
     ProgramFolder program(false);
     ASSERT_FALSE(program.writePackage("scenes", "en").empty());
     const fs::path screensize = program.storeMagnification(2);
+    // The pointer away from where the window opens, so that no move shows the toolbar over the
+    // caption.
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
     const Window window = x.waitForWindow(child.pid, 30s);
@@ -640,11 +652,13 @@ TEST(GameProgram, SplashLoadingAndTheFirstScene) {
     EXPECT_TRUE(loading) << "the loading boxes";
     ASSERT_TRUE(scene) << "scene 8 with its caption";
 
-    // Alt+Enter: one step smaller, and the same picture at the new size.
+    // Alt+Enter: one step smaller, and the same picture at the new size. The pointer's move (and the
+    // new magnification, which moves it in game pixels) shows the toolbar across the caption for two
+    // seconds: it is let hide first.
     x.keepFocus(window, std::chrono::steady_clock::now());
     EXPECT_EQ(runTool({"xdotool", "mousemove", "640", "500", "key", "alt+Return"}), 0);
     for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(1); ++i) std::this_thread::sleep_for(50ms);
-    x.keepFocus(window, std::chrono::steady_clock::now() + 700ms);
+    x.keepFocus(window, std::chrono::steady_clock::now() + 2700ms);
     const Shot smaller = take(x, window);
     keep(smaller, "4_scene_smaller");
     ASSERT_EQ(smaller.width, 320);
@@ -866,6 +880,244 @@ TEST(GameProgram, OnTheDiskAudioDriverTheMusicShutsDownAndTheProgramEndsPromptly
     }
     EXPECT_NE(log.find(",snd-dev:disk\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("snd-dev:no device"), std::string::npos) << "no fall-back to the dummy driver";
+}
+
+// ---- the toolbar
+
+// xdotool commands on the game's window, positions in window pixels.
+int pointer(Window w, const std::string& commands) {
+    std::vector<std::string> args = {"xdotool"};
+    std::istringstream words(commands);
+    for (std::string word; words >> word;) {
+        args.push_back(word);
+        if (word == "mousemove") {
+            args.push_back("--window");
+            args.push_back(std::to_string(w));
+        }
+    }
+    return runTool(args);
+}
+
+// A click held about 100 ms, so that an update sees the button down and a later one up.
+std::string clickAt(int x, int y) {
+    return "mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.1 mouseup 1";
+}
+
+// Waits, keeping the focus, until scene 8's caption shows at magnification 1 and its fade is over.
+bool waitForTheScene(Display& x, Window w, const char* keepAs) {
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < until) {
+        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        const Shot shot = take(x, w);
+        if (shot.width == 320 && shot.whiteIn(0, 0, 60, 30) > 20 && !shot.near(10, 200, 0, 0, 0, 8)) {
+            x.keepFocus(w, std::chrono::steady_clock::now() + 1500ms);
+            keep(take(x, w), keepAs);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The bar's navy, drawn opaque while the pointer is over it.
+constexpr int navy[3] = {20, 30, 70};
+
+// How far the strip under the title (y 13 and 14, x 180 to 260) is from the bar's navy: the mean
+// of the channel sums' distance. 0 while the bar shows at full opacity.
+double distanceFromTheBar(const Shot& shot) {
+    double total = 0;
+    int n = 0;
+    for (int y = 13; y < 15; ++y)
+        for (int x = 180; x < 260; ++x, ++n) {
+            const uint8_t* p = shot.at(x, y);
+            total += std::abs(p[0] - navy[0]) + std::abs(p[1] - navy[1]) + std::abs(p[2] - navy[2]);
+        }
+    return total / n;
+}
+
+// The toolbar in the running game: a diagonal move shows it and a horizontal one does not; it
+// fades over its last second and hides two seconds after the last move; button 2 and row 2 give
+// twice the base size; the mixer button starts the first mixer on PATH (a stand-in here); the quit
+// button asks first.
+TEST(GameProgram, TheToolbar) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    const std::string caption = program.writePackage("toolbar", "en");
+    ASSERT_FALSE(caption.empty());
+    const fs::path bin = program.folder / "bin", started = program.folder / "mixer-started";
+    fs::create_directories(bin);
+    std::ofstream(bin / "pavucontrol") << "#!/bin/sh\necho started > '" << started.string() << "'\n";
+    fs::permissions(bin / "pavucontrol", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    Child child = start(program, "errors.txt", false, {"PATH=" + bin.string() + ":" + (path ? path : "")});
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    ASSERT_TRUE(waitForTheScene(x, window, "toolbar_0_scene")) << readAll(child.errors);
+
+    // Resting on the bar's strip (the move there shows it), until it hid itself.
+    ASSERT_EQ(pointer(window, "mousemove 100 8"), 0);
+    x.keepFocus(window, std::chrono::steady_clock::now() + 2800ms);
+    EXPECT_GT(distanceFromTheBar(take(x, window)), 30) << "hidden though the pointer rests on it";
+    ASSERT_EQ(pointer(window, "mousemove 200 8"), 0);
+    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    const Shot horizontal = take(x, window);
+    keep(horizontal, "toolbar_1_horizontal");
+    EXPECT_GT(distanceFromTheBar(horizontal), 30) << "a horizontal move does not show it";
+
+    // A diagonal move: full for a second, then fading, then gone two seconds after the move.
+    ASSERT_EQ(pointer(window, "mousemove 201 9"), 0);
+    const auto moved = std::chrono::steady_clock::now();
+    struct Sample {
+        double seconds, distance;
+    };
+    std::vector<Sample> samples;
+    while (std::chrono::steady_clock::now() < moved + 3500ms) {
+        x.keepFocus(window, std::chrono::steady_clock::now());
+        const Shot shot = take(x, window);
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - moved).count();
+        samples.push_back({t, distanceFromTheBar(shot)});
+        if (samples.size() == 8) keep(shot, "toolbar_2_shown");
+        std::this_thread::sleep_for(30ms);
+    }
+    const double hidden = samples.back().distance;
+    ASSERT_GT(hidden, 30) << "hidden in the end";
+    double fadeStart = -1, gone = -1;
+    int fading = 0;
+    for (const Sample& s : samples) {
+        if (fadeStart < 0 && s.distance > 4) fadeStart = s.seconds;
+        if (s.distance > 0.2 * hidden && s.distance < 0.8 * hidden) ++fading;
+        if (gone < 0 && s.distance > 0.95 * hidden) gone = s.seconds;
+    }
+    EXPECT_LT(samples.front().distance, 4) << "shown at once, opaque with the pointer over it";
+    EXPECT_GT(fadeStart, 0.7) << "full for its first 60 updates";
+    EXPECT_LT(fadeStart, 2.0);
+    EXPECT_GE(fading, 3) << "a fade, not a cut";
+    EXPECT_GT(gone, 1.6) << "hidden 120 updates after the move";
+    EXPECT_LT(gone, 3.2);
+
+    // Button 2 opens the rows; row 2 sets magnification 2.
+    const fs::path screensize = program.folder / "profile" / "screensize.bin";
+    ASSERT_EQ(pointer(window, "mousemove 290 20 sleep 0.1 " + clickAt(302, 6)), 0);
+    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    keep(take(x, window), "toolbar_3_rows");
+    ASSERT_EQ(pointer(window, clickAt(281, 41)), 0);
+    for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(2); ++i) {
+        x.keepFocus(window, std::chrono::steady_clock::now());
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(readAll(screensize), int32Bytes(2));
+    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    XWindowAttributes twice{};
+    XGetWindowAttributes(x.get(), window, &twice);
+    EXPECT_EQ(twice.width, 640);
+    EXPECT_EQ(twice.height, 480);
+    keep(take(x, window), "toolbar_4_twice");
+
+    // The mixer button (4, at 278 x 2): the stand-in first on PATH starts.
+    ASSERT_EQ(pointer(window, "mousemove 500 100 sleep 0.1 " + clickAt(556, 12)), 0);
+    for (int i = 0; i < 100 && !fs::exists(started); ++i) {
+        x.keepFocus(window, std::chrono::steady_clock::now());
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(fs::exists(started)) << "the stand-in mixer ran\n" << readAll(child.errors);
+
+    // The quit button (1, at 314 x 2) asks; cancelled, the game goes on.
+    ASSERT_EQ(pointer(window, "mousemove 500 100 sleep 0.1 " + clickAt(628, 12)), 0);
+    Window box = 0;
+    for (int i = 0; i < 100 && !box; ++i) {
+        x.keepFocus(window, std::chrono::steady_clock::now() + 50ms);
+        box = x.windowNamed(caption.c_str(), 0s, window);
+    }
+    ASSERT_NE(box, 0u) << "the quit question\n" << readAll(child.errors);
+    for (int i = 0; i < 40 && x.windowNamed(caption.c_str(), 0s, window); ++i) {
+        x.sendKey(box, XK_Escape);
+        std::this_thread::sleep_for(250ms);
+    }
+    EXPECT_EQ(x.windowNamed(caption.c_str(), 0s, window), 0u) << "the question closed";
+    EXPECT_FALSE(finish(child, 300ms, nullptr, false) >= 0) << "no means the game goes on";
+
+    x.askToClose(window);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    EXPECT_EQ(program.dayLog().find("Err:"), std::string::npos) << program.dayLog();
+}
+
+// With instflip on, button 5 shows at (264, 8); a click switches instflip off, and it goes.
+TEST(GameProgram, TheToolbarsInstflipButton) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("instflip", "en").empty());
+    std::ofstream(program.folder / "option.ini") << "draw = OpenGL\nquicktalk = no\ninstflip = yes\n";
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    ASSERT_TRUE(waitForTheScene(x, window, "instflip_0_scene")) << readAll(child.errors);
+    // Over the bar, at full opacity: button 5's teal face at (260, 4), button 4's at (272, 4).
+    const int teal[3] = {30, 110, 120};
+    ASSERT_EQ(pointer(window, "mousemove 150 20 sleep 0.1 mousemove 200 6"), 0);
+    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    const Shot on = take(x, window);
+    keep(on, "instflip_1_on");
+    EXPECT_TRUE(on.near(272, 4, teal[0], teal[1], teal[2], 3));
+    EXPECT_TRUE(on.near(260, 4, teal[0], teal[1], teal[2], 3)) << "button 5 while instflip is on";
+    ASSERT_EQ(pointer(window, clickAt(266, 6) + " sleep 0.1 mousemove 201 7"), 0);
+    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    const Shot off = take(x, window);
+    keep(off, "instflip_2_off");
+    EXPECT_TRUE(off.near(272, 4, teal[0], teal[1], teal[2], 3));
+    EXPECT_TRUE(off.near(260, 4, navy[0], navy[1], navy[2], 3)) << "gone with instflip";
+    x.askToClose(window);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+}
+
+// Bad data: a section "areaname" without show_sec fails game init with the lookup error naming the
+// key; a letterbox colour that does not parse is recorded, and the game runs on.
+TEST(GameProgram, BadBannerAndLetterboxData) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    {
+        ProgramFolder program(false);
+        const std::string caption = program.writePackage(
+            "showsec", "en", {},
+            {{"system", "areaname", "ini", "position = {center-top,0,24}\nfade_sec = 0.5\n"}});
+        Child child = start(program, "errors.txt");
+        ASSERT_GT(child.pid, 0);
+        const Window box = x.windowNamed(caption.c_str(), 30s);
+        ASSERT_NE(box, 0u) << "the failure box\n" << readAll(child.errors);
+        int code = -1;
+        for (int i = 0; i < 40 && code < 0; ++i) {
+            x.sendKey(box, XK_Return);
+            code = finish(child, 250ms, nullptr, false);
+        }
+        EXPECT_EQ(code, 1);
+        const std::string log = program.dayLog();
+        EXPECT_NE(log.find(",Err:areaname.ini(show_sec)\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find(",- game init end\n"), std::string::npos) << log;
+    }
+    {
+        ProgramFolder program(false);
+        program.writePackage("letterbox", "en", {},
+                             {{"system", "letterbox", "ini", "height = 32\ndelay = 30\ncolor = {0,0\n"}});
+        Child child = start(program, "errors.txt");
+        ASSERT_GT(child.pid, 0);
+        const Window window = x.waitForWindow(child.pid, 30s);
+        ASSERT_NE(window, 0u) << readAll(child.errors);
+        // The game runs on to its first scene, the recorded error on the error screen over it.
+        bool scene = false;
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (!scene && std::chrono::steady_clock::now() < until) {
+            x.keepFocus(window, std::chrono::steady_clock::now() + 200ms);
+            scene = program.dayLog().find(",scene[field]\n") != std::string::npos;
+        }
+        EXPECT_TRUE(scene) << program.dayLog();
+        x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
+        keep(take(x, window), "letterbox_colour_error");
+        x.askToClose(window);
+        EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+        EXPECT_NE(program.dayLog().find(",Err:ltbxc:{0,0\n"), std::string::npos) << program.dayLog();
+    }
 }
 
 } // namespace

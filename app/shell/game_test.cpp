@@ -8,12 +8,16 @@
 #include "app/shell/startup.h"
 #include "app/shell/test_game_run.h"
 #include "app/shell/test_shell.h"
+#include "app/ui/area_name.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
 #include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/font.h"
 #include "app/ui/game_rand.h"
+#include "app/ui/input.h"
+#include "app/ui/letterbox.h"
 #include "app/ui/screen_log.h"
+#include "app/ui/toolbar.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
@@ -25,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +55,11 @@ TEST(Game, InitialisationFailuresKeepTheirError) {
         {{{"system", "backimg", "ini", "img_file = back\nrect_num = 9\n"}}, "", "backimg.ini"},
         {{{"img", "cursor", "png", ""}}, "", "pngld:cursor"},
         {{{"text", "words", "txt", ""}, {"text", "other", "txt", "a; b\n"}}, "", "no words.txt"},
+        {{{"system", "areaname", "ini", "position = {center-top,0,24}\nfade_sec = 0.5\n"}},
+         "",
+         "areaname.ini(show_sec)"},
+        {{{"text", "areas", "txt", ""}}, "", "areas.txt"},
+        {{{"system", "letterbox", "ini", "height = 32\ncolor = {0,0,0,1}\n"}}, "", "letterbox"},
     };
     for (const auto& c : cases) {
         GameRun run(c.entries, c.options.empty() && std::string(c.error) != "no option.ini"
@@ -202,7 +212,7 @@ TEST(Game, OverlaysAndTheSpeedAndFpsTexts) {
     run.game->resetQueues();
     run.game->speedOverlayRate = 120;
     run.game->speedOverlayStart = 0;
-    gScenes->update(*gDraw, *gInput, run.window->request);
+    gScenes->update(*gDraw, *gInput, gToolbar, run.window->request);
     run.game->drawRunning({0, 0, 320, 240}, run.pointers);
     EXPECT_EQ(firstLeftOn19(), 312 - 9 * 8) << "speed 2.0";
     run.game->resetQueues();
@@ -277,6 +287,128 @@ TEST(Game, PresentInTheLayerOrder) {
     EXPECT_EQ(fills, (std::vector<std::string>{"fill 0 0 320 240"}));
     EXPECT_EQ(run.renderer().calls.back(), "end 0");
     EXPECT_EQ(gDraw->texture(18)->count, 0) << "queues emptied after";
+}
+
+TEST(Game, InitMakesTheBannerTheToolbarAndTheFieldLetterbox) {
+    GameRun run;
+    std::strcpy(run.window->title, "Kix title");
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_NE(gAreaName, nullptr);
+    EXPECT_EQ(gAreaName->frame, gFrames->frame(frameSubject)) << "frame 3";
+    EXPECT_EQ(gAreaName->showLength, 120);
+    ASSERT_TRUE(gAreaName->setArea("forest")) << "the area names came with the texts";
+    EXPECT_STREQ(gAreaName->text, "The Old Forest");
+    ASSERT_NE(gFieldLetterbox, nullptr);
+    EXPECT_EQ(gFieldLetterbox->height, 32);
+    EXPECT_EQ(gFieldLetterbox->delay, 30);
+    ASSERT_NE(gToolbar, nullptr);
+    EXPECT_STREQ(gToolbar->title, "Kix title");
+    EXPECT_STREQ(gToolbar->version, "1.00.0");
+    EXPECT_EQ(gToolbar->instflip, nullptr) << "until the frame timer is made";
+    run.window->setupFrameTimer();
+    EXPECT_EQ(gToolbar->instflip, &run.window->timer->instflip);
+    // The restart's pieces: the letterbox read again, the banner hidden without a key.
+    gFieldLetterbox->height = 5;
+    EXPECT_TRUE(reloadFieldLetterbox(run.catalog));
+    EXPECT_EQ(gFieldLetterbox->height, 32);
+    ASSERT_TRUE(gAreaName->start());
+    resetAreaName();
+    EXPECT_EQ(gAreaName->state, vqAreaName::hidden);
+    EXPECT_STREQ(gAreaName->key, "");
+    run.game.reset();
+    EXPECT_EQ(gAreaName, nullptr);
+    EXPECT_EQ(gFieldLetterbox, nullptr);
+    EXPECT_EQ(gToolbar, nullptr);
+}
+
+TEST(Game, ABadLetterboxColourIsRecordedAndInitGoesOn) {
+    GameRun run({{"system", "letterbox", "ini", "height = 20\ndelay = 10\ncolor = {1,2\n"}});
+    ASSERT_TRUE(run.init()) << recorded();
+    EXPECT_EQ(recorded(), "ltbxc:{1,2");
+    EXPECT_EQ(gFieldLetterbox->height, 20);
+    EXPECT_FLOAT_EQ(gFieldLetterbox->color[0], 1) << "opaque black kept";
+}
+
+// The running state copies the mouse, updates the toolbar after the scenes, and its requests are
+// served by the main window on the window host.
+TEST(Game, TheToolbarInTheRunningState) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    gMainWindow = run.window.get();
+    run.window->magnification = 1;
+    const auto update = [&](int32_t x, int32_t y, uint8_t buttons) {
+        vqMouseState& m = run.window->mouse;
+        m.pressed = buttons & ~m.buttons;
+        m.released = m.buttons & ~buttons;
+        m.buttons = buttons;
+        m.x = x, m.y = y;
+        ASSERT_TRUE(run.game->updateRunning(nullptr, m, run.window->request));
+    };
+    const auto serve = [&] {
+        bool quit = false;
+        run.window->serveRequest(quit);
+        return quit;
+    };
+    update(100, 100, 0);
+    update(290, 6, 0);
+    EXPECT_EQ(gToolbar->mode, vqToolbar::modeShown) << "a diagonal move";
+    EXPECT_EQ(gInput->mouseX, 290);
+    update(290, 6, 1);
+    update(290, 6, 1);
+    update(290, 6, 0);
+    EXPECT_EQ(run.window->request.code, vqSysRequest::minimise);
+    serve();
+    EXPECT_EQ(run.windowHost.minimiseCount, 1);
+    run.windowHost.installed = {"mate-volume-control"};
+    update(278, 6, 1);
+    update(278, 6, 0);
+    serve();
+    EXPECT_EQ(run.windowHost.startTried,
+              (std::vector<std::string>{"pavucontrol", "pavucontrol-qt", "mate-volume-control"}));
+    // The magnification rows: the fake screen of 1920 x 1080 holds 4 x 320 x 240.
+    update(302, 6, 1);
+    update(302, 6, 0);
+    EXPECT_EQ(gToolbar->rowCount, 4);
+    update(281, 41, 0);
+    update(281, 41, 1);
+    EXPECT_EQ(run.window->request.value, 2);
+    serve();
+    EXPECT_EQ(run.window->magnification, 2);
+    run.game->resizeDraw(640, 480, 2); // what the window does with a game of its own
+    update(281, 41, 0);
+    // The quit button asks first: No keeps the game.
+    run.windowHost.answers = {};
+    update(628, 12, 0); // base (314, 6) at magnification 2
+    EXPECT_EQ(gInput->mouseX, 314) << "in game pixels";
+    update(628, 12, 1);
+    update(628, 12, 0);
+    EXPECT_EQ(run.window->request.code, vqSysRequest::askQuit);
+    EXPECT_FALSE(serve());
+    // The drawing is the last thing of the running frame.
+    update(100, 100, 0);
+    run.game->resetQueues();
+    run.game->drawRunning({0, 0, 320, 240}, run.pointers);
+    EXPECT_FALSE(run.queue(19).empty());
+    gMainWindow = nullptr;
+}
+
+TEST(Game, TheTopStripDragsExceptOnTheButtonsAndInTheDebugScenes) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    const struct {
+        float x, y;
+        bool drag;
+    } cases[] = {{100, 0, true},  {100, 15.9f, true}, {100, 16, false}, {100, -1, false},
+                 {314, 6, false}, {266, 6, false},    {258, 6, true},   {314, 12, true}};
+    for (const auto& c : cases) EXPECT_EQ(run.game->isDragArea(c.x, c.y), c.drag) << c.x << ", " << c.y;
+    // Scene 3 switches the toolbar off: nothing drags.
+    ASSERT_TRUE(gScenes->switchScene(sceneDebugMenu, true));
+    ASSERT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
+    EXPECT_EQ(gToolbar->mode, vqToolbar::modeOff);
+    EXPECT_FALSE(run.game->isDragArea(100, 4));
+    ASSERT_TRUE(gScenes->switchScene(sceneField, true));
+    ASSERT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
+    EXPECT_TRUE(run.game->isDragArea(100, 4));
 }
 
 TEST(Game, TheReportNamesTheRendererInUseAndTheOneAskedFor) {

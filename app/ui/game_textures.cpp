@@ -1,9 +1,11 @@
 #include "app/ui/game_textures.h"
 
+#include "app/ui/area_name.h"
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/font.h"
 #include "app/ui/screen_metrics.h"
+#include "app/ui/ui_services.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/stream.h"
@@ -256,5 +258,6 @@ bool loadGameTexts(const znCatalog& catalog) {
     }
     const bool ok = wordsLoad(stream);
     deleteStream(stream);
-    return ok;
+    // The area names follow the words, in the language the words were read in.
+    return ok && (!gAreaName || gAreaName->loadTexts(catalog));
 }

@@ -43,7 +43,7 @@ bool loadFontImages(vqDraw& draw, znCatalog& catalog, vqFont& font0, const char*
                     const char* name1);
 // "dialog" into area 30; "localize" into texture 16.
 bool loadDialogImages(vqDraw& draw, znCatalog& catalog);
-// The word table (text "words"); the area names follow once the area banner exists.
+// The word table (text "words"), then the area names of the banner (gAreaName) when it exists.
 bool loadGameTexts(const znCatalog& catalog);
 
 // Sides and queues beyond these are refused: no surface can be larger, and no frame draws more.

@@ -24,11 +24,7 @@ bool vqPopMsg::load(const znCatalog& catalog) {
         errorSet("popmsg");
         return false;
     }
-    anchor.kind = kind;
-    anchor.x = x;
-    anchor.y = y;
-    anchor.containerWidth = gScreenMetrics ? gScreenMetrics->baseWidth : 0;
-    anchor.containerHeight = gScreenMetrics ? gScreenMetrics->baseHeight : 0;
+    anchor = screenAnchor(kind, x, y);
     iconMode = isIcon;
     fontChoice = !isIcon && std::strcmp(type, "text") == 0 && std::strcmp(detail, "font1") == 0 ? 1 : 0;
     const float s = gScreenMetrics ? gScreenMetrics->stretch : 1.0f;

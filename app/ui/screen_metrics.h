@@ -1,6 +1,8 @@
 #pragma once
 // The base size of the game screen and the stretch every configured pixel value is multiplied by.
 
+#include "app/ui/config_values.h"
+
 #include <cstdint>
 
 struct vqScreenMetrics {
@@ -13,3 +15,18 @@ struct vqScreenMetrics {
 extern vqScreenMetrics* gScreenMetrics;
 // The edition chosen by the "app" key mod (0..5).
 extern int32_t gameEdition;
+
+// The same, for code that draws: the stretch (1 without metrics) and the base size (0 without).
+inline float currentStretch() {
+    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
+}
+inline float baseScreenWidth() {
+    return gScreenMetrics ? gScreenMetrics->baseWidth : 0;
+}
+inline float baseScreenHeight() {
+    return gScreenMetrics ? gScreenMetrics->baseHeight : 0;
+}
+// An anchor whose container is the screen.
+inline vqAnchor screenAnchor(int32_t kind, float x, float y) {
+    return {kind, baseScreenWidth(), baseScreenHeight(), x, y};
+}

@@ -13,6 +13,9 @@ vqFadeImage* gFaderB = nullptr;
 vqScreenFade* gScreenFade = nullptr;
 vqSceneManager* gScenes = nullptr;
 vqInput* gInput = nullptr;
+vqAreaName* gAreaName = nullptr;
+vqToolbar* gToolbar = nullptr;
+vqLetterbox* gFieldLetterbox = nullptr;
 vqDebugFlags gDebugFlags;
 vqListSettings gListSettings;
 

@@ -19,6 +19,9 @@ class vqPopMsg;
 class vqFadeImage;
 class vqScreenFade;
 class vqSceneManager;
+class vqAreaName;
+class vqLetterbox;
+class vqToolbar;
 struct vqInput;
 
 extern vqDraw* gDraw;
@@ -32,6 +35,11 @@ extern vqFadeImage* gFaderB; // texture slot 17, "FIL_system"
 extern vqScreenFade* gScreenFade;
 extern vqSceneManager* gScenes;
 extern vqInput* gInput;
+extern vqAreaName* gAreaName;
+extern vqToolbar* gToolbar; // the game object's, drawn last in every frame
+// The field's letterbox, which game init loads and the restart reloads: it lives here until the
+// field object exists and owns it.
+extern vqLetterbox* gFieldLetterbox;
 
 // The six debug switches, all off; nothing in the game sets them (tests do).
 struct vqDebugFlags {

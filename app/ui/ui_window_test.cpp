@@ -1,6 +1,7 @@
 // The interface drawn by the real OpenGL renderer in a window: both fonts, a frame, both kinds of
 // pop-up and the screen log, checked by the pixels of the back buffer against the fonts' own
 // images.
+#include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/pop_msg.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/ui_services.h"
@@ -8,7 +9,6 @@
 #include "engine/graphics/surface.h"
 #include "engine/graphics/test_gl_target.h"
 #include "engine/platform/gl_window.h"
-#include "app/ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
 

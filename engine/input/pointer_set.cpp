@@ -9,6 +9,7 @@ bool znPointerSet::init(int32_t capacity) {
     if (capacity <= 0) return false;
     if (!zeroAlloc(points_, sizeof(znPointerPoint) * static_cast<size_t>(capacity))) return false;
     capacity_ = capacity;
+    nextId_ = 1;
     return true;
 }
 
@@ -28,6 +29,12 @@ bool znPointerSet::add(float x, float y) {
     ++nextId_;
     ++added_;
     return true;
+}
+
+znPointerPoint* znPointerSet::pointWithId(int32_t id) {
+    for (int32_t i = 0; i < count_; ++i)
+        if (points_[i].id == id) return &points_[i];
+    return nullptr;
 }
 
 bool znPointerSet::nearest(float x, float y, int32_t& outIndex) const {

@@ -11,6 +11,7 @@ struct znPointerMouse {
     bool held = false, pressed = false, released = false;
 };
 
+// Ids start at 1 and only grow: users keep 0 for "no point".
 struct znPointerPoint {
     float startX = 0, startY = 0, x = 0, y = 0;
     int32_t id = 0;
@@ -46,6 +47,10 @@ public:
     const znPointerPoint* point(int32_t index) const {
         return index >= 0 && index < count_ ? &points_[index] : nullptr;
     }
+    // The same for users that mark points in their flag bytes.
+    znPointerPoint* point(int32_t index) { return index >= 0 && index < count_ ? &points_[index] : nullptr; }
+    // The point of an id, null when it is gone.
+    znPointerPoint* pointWithId(int32_t id);
 
 private:
     bool usable() const { return points_ && width_ != 0 && height_ != 0; }
@@ -53,7 +58,7 @@ private:
     znPointerPoint* points_ = nullptr;
     int32_t count_ = 0;
     int32_t capacity_ = 0;
-    int32_t nextId_ = 0;
+    int32_t nextId_ = 1;
     int32_t width_ = 0, height_ = 0;
     int32_t added_ = 0;
     int32_t removed_ = 0;

@@ -21,7 +21,9 @@ TEST_F(PointerSetTest, Capacity) {
     EXPECT_FALSE(set.add(100, 100));
     EXPECT_EQ(set.count(), 8);
     EXPECT_EQ(set.addedTotal(), 8);
-    EXPECT_EQ(set.point(7)->id, 7);
+    // Ids count from 1: 0 is what users of the points keep for "none".
+    EXPECT_EQ(set.point(0)->id, 1);
+    EXPECT_EQ(set.point(7)->id, 8);
 }
 
 TEST_F(PointerSetTest, AreaRequired) {
@@ -55,8 +57,10 @@ TEST_F(PointerSetTest, RemoveNearestMovesLaterPointsDown) {
     ASSERT_TRUE(set.removeNearest(49, 49));
     ASSERT_EQ(set.count(), 2);
     EXPECT_EQ(set.point(1)->x, 90);
-    EXPECT_EQ(set.point(1)->id, 2);
+    EXPECT_EQ(set.point(1)->id, 3);
     EXPECT_EQ(set.removedTotal(), 1);
+    EXPECT_EQ(set.pointWithId(3), set.point(1));
+    EXPECT_EQ(set.pointWithId(2), nullptr) << "the removed point's id names none";
 }
 
 TEST_F(PointerSetTest, DrivenByMouseEdges) {

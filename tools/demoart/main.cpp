@@ -169,9 +169,23 @@ bool item2(const fs::path& out) {
 }
 
 bool cursor(const fs::path& out) {
-    // The virtual pointer's two frames at (152, 16) and (160, 16); the loading boxes, empty and
-    // full, at (216, 24) and (224, 24); a lit key cap at (224, 0).
+    // The button panel's pictures along the top, 16 x 16 each: push button disabled, normal and
+    // lit, then toggle disabled, off and on. The virtual pointer's two frames at (152, 16) and
+    // (160, 16); the loading boxes, empty and full, at (216, 24) and (224, 24); a lit key cap at
+    // (224, 0).
     Picture p(256, 48);
+    const Rgba push[3] = {grey, teal, amber};
+    for (int32_t i = 0; i < 3; ++i) {
+        p.fill(16 * i + 1, 1, 16 * i + 15, 15, push[i]);
+        p.outline(16 * i + 1, 1, 16 * i + 15, 15, i == 0 ? mix(grey, navy, 1, 2) : cream);
+    }
+    const Rgba toggle[3] = {grey, navy, green};
+    for (int32_t i = 0; i < 3; ++i) {
+        const int32_t x = 48 + 16 * i;
+        p.fill(x + 1, 1, x + 15, 15, mix(toggle[i], navy, 1, 3));
+        p.outline(x + 1, 1, x + 15, 15, i == 0 ? mix(grey, navy, 1, 2) : cream);
+        p.fill(x + 4, 4, x + 12, 12, toggle[i]);
+    }
     for (int32_t f = 0; f < 2; ++f) {
         const Rgba c = f == 0 ? amber : red;
         p.fill(152 + 8 * f + 3, 16, 152 + 8 * f + 5, 24, c);
@@ -192,10 +206,35 @@ bool debug(const fs::path& out) {
     return p.save(out / "img" / "debug.png");
 }
 
+// Digits of 3 x 5 pixels, a row of bits each (the highest bit on the left).
+constexpr uint8_t smallDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 3, 1, 7},
+                                        {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 2, 2},
+                                        {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+
+void smallNumber(Picture& p, int32_t x, int32_t y, int32_t value, Rgba c) {
+    const std::string text = std::to_string(value);
+    for (size_t i = 0; i < text.size(); ++i)
+        for (int32_t row = 0; row < 5; ++row)
+            for (int32_t col = 0; col < 3; ++col)
+                if (smallDigits[text[i] - '0'][row] & (4 >> col))
+                    p.set(x + 4 * static_cast<int32_t>(i) + col, y + row, c);
+}
+
 bool localize(const fs::path& out) {
-    Picture p(128, 64);
+    // The staff roll's title picture, 192 x 32, at (0, 928).
+    Picture p(256, 960);
     p.fill(0, 0, 128, 64, grey);
     p.outline(0, 0, 128, 64, amber);
+    p.fill(0, 928, 192, 960, navy);
+    p.outline(0, 928, 192, 960, amber);
+    p.outline(2, 930, 190, 958, teal);
+    // K, I, X in blocks of 4.
+    const char* const letters[5] = {"1001 111 1001", "1010 010 0110", "1100 010 0110", "1010 010 0110",
+                                    "1001 111 1001"};
+    for (int32_t row = 0; row < 5; ++row)
+        for (int32_t col = 0; letters[row][col]; ++col)
+            if (letters[row][col] == '1')
+                p.fill(64 + 4 * col, 934 + 4 * row, 68 + 4 * col, 938 + 4 * row, amber);
     return p.save(out / "img" / "localize.png");
 }
 
@@ -215,19 +254,67 @@ bool attribute(const fs::path& out) {
     return p.save(out / "img" / "attribute.png");
 }
 
-// 128 x 128: the glyph region 104 x 80 at the top left stays clear; the strip on the right and the
-// band below hold toolbar buttons and key caps for the pictures of later screens.
+// A toolbar button picture of 12 x 12 at (x, y): its face, and the symbol of button n.
+void toolbarButton(Picture& p, int32_t x, int32_t y, int32_t n, bool hovered) {
+    const Rgba face = hovered ? amber : teal, mark = hovered ? navy : cream;
+    p.fill(x + 1, y + 1, x + 11, y + 11, face);
+    p.outline(x + 1, y + 1, x + 11, y + 11, mix(face, navy, 1, 2));
+    switch (n) {
+    case 1: // quit: a cross
+        for (int32_t i = 0; i < 6; ++i)
+            p.set(x + 3 + i, y + 3 + i, hovered ? mark : red),
+                p.set(x + 8 - i, y + 3 + i, hovered ? mark : red);
+        break;
+    case 2: // magnification: a frame in a frame
+        p.outline(x + 3, y + 3, x + 9, y + 9, mark);
+        p.fill(x + 5, y + 5, x + 7, y + 7, mark);
+        break;
+    case 3: // minimise: a bar at the bottom
+        p.fill(x + 3, y + 7, x + 9, y + 9, mark);
+        break;
+    case 4: // volume mixer: three bars of rising height
+        for (int32_t i = 0; i < 3; ++i) p.fill(x + 3 + 2 * i, y + 8 - 2 * i, x + 4 + 2 * i, y + 9, mark);
+        break;
+    default: // instflip: a zigzag
+        for (int32_t i = 0; i < 3; ++i) p.fill(x + 6 - i, y + 2 + i, x + 7 - i, y + 3 + i, mark);
+        p.fill(x + 4, y + 5, x + 8, y + 6, mark);
+        for (int32_t i = 0; i < 3; ++i) p.fill(x + 7 - i, y + 6 + i, x + 8 - i, y + 7 + i, mark);
+        break;
+    }
+}
+
+// 128 x 128: the glyph region 104 x 80 at the top left stays clear. Beside it the key caps (104, 0)
+// and, lit, (104, 8); the toolbar's buttons with their hovered pictures 12 below; under the glyphs
+// the magnification rows' sign, digits and marker; at the bottom the bar and the hovered bar, the
+// pressed overlay and button 5.
 bool font1Art(const fs::path& file) {
     Picture p(128, 128);
-    for (int32_t i = 0; i < 5; ++i) {
-        p.fill(106, 2 + 16 * i, 126, 16 + 16 * i, mix(teal, navy, i, 5));
-        p.outline(106, 2 + 16 * i, 126, 16 + 16 * i, cream);
+    p.fill(104, 0, 128, 8, grey);
+    p.outline(104, 0, 128, 8, amber);
+    p.fill(104, 8, 128, 16, amber);
+    p.outline(104, 8, 128, 16, cream);
+    const struct { int32_t n, x, y; } buttons[4] = {{1, 116, 44}, {2, 104, 68}, {3, 116, 68}, {4, 104, 44}};
+    for (const auto& b : buttons) {
+        toolbarButton(p, b.x, b.y, b.n, false);
+        toolbarButton(p, b.x, b.y + 12, b.n, true);
     }
-    for (int32_t i = 0; i < 6; ++i) {
-        p.fill(2 + 20 * i, 84, 18 + 20 * i, 96, grey);
-        p.outline(2 + 20 * i, 84, 18 + 20 * i, 96, amber);
+    toolbarButton(p, 116, 116, 5, false);
+    p.outline(104, 116, 116, 128, amber);
+    p.outline(105, 117, 115, 127, amber);
+    // The sign "x" at (0, 80), the digits 1 to 12 from (8, 80), the current row's marker at (0, 88).
+    for (int32_t i = 0; i < 3; ++i) p.set(2 + i, 82 + i, cream), p.set(4 - i, 82 + i, cream);
+    for (int32_t d = 1; d <= 12; ++d) smallNumber(p, 8 * d + (d < 10 ? 2 : 0), 81, d, cream);
+    p.fill(0, 88, 32, 96, mix(amber, navy, 1, 3));
+    p.outline(0, 88, 32, 96, amber);
+    // The bars: 8-pixel caps around a middle that repeats.
+    for (int32_t b = 0; b < 2; ++b) {
+        const int32_t top = 96 + 16 * b;
+        const Rgba face = b == 0 ? navy : mix(navy, teal, 1, 2);
+        p.fill(0, top, 104, top + 16, face);
+        p.fill(0, top + 15, 104, top + 16, cream);
+        p.fill(0, top, 2, top + 16, cream);
+        p.fill(102, top, 104, top + 16, cream);
     }
-    p.fill(0, 100, 128, 128, clear);
     return p.save(file);
 }
 

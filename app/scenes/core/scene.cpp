@@ -9,6 +9,7 @@
 #include "app/ui/pop_msg.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/screen_metrics.h"
+#include "app/ui/toolbar.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/memory.h"
@@ -301,7 +302,7 @@ bool vqSceneManager::popScenes(int32_t count) {
     return true;
 }
 
-void vqSceneManager::update(vqDraw& context, vqInput& input, vqSysRequest& request) {
+void vqSceneManager::update(vqDraw& context, vqInput& input, vqToolbar* toolbar, vqSysRequest& request) {
     pointer.update(input);
     caption.slide();
     if (entry.scene) lastUpdated = entry.scene;
@@ -318,7 +319,8 @@ void vqSceneManager::update(vqDraw& context, vqInput& input, vqSysRequest& reque
         // Every enter lets go of a point the pointer holds; only the debug scenes keep it on.
         pointer.turnOff();
         pointer.on = debugPointerScene(entry.index);
-        // The toolbar's mode follows here (3 in the debug scenes, else hidden) once it exists.
+        // Off in the debug scenes: no mode change, no request, no drawing and no drag there.
+        if (toolbar) toolbar->setSceneMode(debugPointerScene(entry.index));
         pending = false;
     }
     const int32_t status = gUiHooks.savePlayStatus();

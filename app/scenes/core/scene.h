@@ -15,6 +15,7 @@ class vqBackImage;
 class vqDraw;
 class vqFont;
 class vqSysRequest;
+class vqToolbar;
 class znCatalog;
 class znPointerSet;
 struct vqInput;
@@ -146,8 +147,9 @@ public:
     bool push(const vqSceneEntry& entry);
     bool pop(vqSceneEntry& out);
 
-    // Once per running update, and once per frame.
-    void update(vqDraw& context, vqInput& input, vqSysRequest& request);
+    // Once per running update, and once per frame. Every scene enter sets the toolbar's mode (when
+    // there is one): switched off in the debug scenes, else hidden.
+    void update(vqDraw& context, vqInput& input, vqToolbar* toolbar, vqSysRequest& request);
     void draw(vqDraw& context, const znRectF& view);
     void callResourcesReloaded();
 

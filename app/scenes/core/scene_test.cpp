@@ -2,14 +2,15 @@
 
 #include "app/ui/back_image.h"
 #include "app/ui/faders.h"
+#include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/input.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/sys_request.h"
+#include "app/ui/toolbar.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
 #include "engine/input/pointer_set.h"
-#include "app/ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ protected:
     }
     void update() {
         calls.clear();
-        manager.update(ui.draw, input, request);
+        manager.update(ui.draw, input, &toolbar, request);
     }
     // Enters `index` as the first scene, clearing the stack.
     void start(int32_t index) {
@@ -109,6 +110,7 @@ protected:
     vqFadeImage faderA, faderB;
     vqInput input;
     vqSysRequest request;
+    vqToolbar toolbar;
     vqSceneManager manager;
 };
 
@@ -287,6 +289,35 @@ TEST_F(Scenes, TheVirtualPointerInTheDebugScenes) {
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].source.left, 512 + 160);
     EXPECT_EQ(q[0].destination.left, manager.pointer.x - 4);
+}
+
+// Each enter switches the toolbar off in scenes 2 to 5 and hides it elsewhere; the rows close and
+// the timer stops either way. Between enters the mode is the toolbar's own.
+TEST_F(Scenes, EveryEnterSetsTheToolbarsMode) {
+    const struct {
+        int32_t scene;
+        int32_t mode;
+    } cases[] = {{sceneAuto, vqToolbar::modeHidden},      {sceneDebugFlags, vqToolbar::modeOff},
+                 {sceneDebugMenu, vqToolbar::modeOff},    {sceneDebugParams, vqToolbar::modeOff},
+                 {sceneDebugInteger, vqToolbar::modeOff}, {sceneDrama, vqToolbar::modeHidden},
+                 {sceneField, vqToolbar::modeHidden},     {sceneSlots, vqToolbar::modeHidden},
+                 {sceneDebugBgm, vqToolbar::modeHidden}};
+    for (const auto& c : cases) {
+        toolbar.mode = vqToolbar::modeHeld;
+        toolbar.timer = 77;
+        toolbar.rowCount = 3;
+        start(c.scene);
+        EXPECT_EQ(toolbar.mode, c.mode) << c.scene;
+        EXPECT_EQ(toolbar.timer, 0) << c.scene;
+        EXPECT_EQ(toolbar.rowCount, 0) << c.scene;
+    }
+    toolbar.mode = vqToolbar::modeShown;
+    update();
+    EXPECT_EQ(toolbar.mode, vqToolbar::modeShown) << "only an enter sets it";
+    // Without a toolbar an enter still happens.
+    ASSERT_TRUE(manager.switchScene(sceneField, true));
+    manager.update(ui.draw, input, nullptr, request);
+    EXPECT_FALSE(manager.pending);
 }
 
 TEST_F(Scenes, TheCaptionSlidesIn) {

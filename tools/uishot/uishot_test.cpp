@@ -1,0 +1,172 @@
+// The pieces in a real window through the tool's own harness, checked by the frame read back:
+// the banner's timeline, the letterbox's bars, the credits' rise and halt, the pad's number and
+// the panel's pictures.
+#include "tools/uishot/ui_shot.h"
+
+#include "app/ui/draw_context.h"
+#include "app/ui/font.h"
+#include "app/ui/ui_services.h"
+#include "engine/graphics/surface.h"
+
+#include "tests/support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+class UiShot : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        shot = new znUiShot;
+        opened = shot->open(ZN_DATA_PACKAGE);
+    }
+    static void TearDownTestSuite() {
+        delete shot;
+        shot = nullptr;
+    }
+    void SetUp() override {
+        if (opened) return;
+        if (shot->noWindow && !displayRequired()) GTEST_SKIP() << "no window (no display)";
+        FAIL() << shot->failure;
+    }
+    static bool grey(int32_t x, int32_t y) {
+        const uint8_t* p = shot->pixel(x, y);
+        return p[0] == 128 && p[1] == 128 && p[2] == 128;
+    }
+    static bool near(int32_t x, int32_t y, int r, int g, int b, int tolerance = 1) {
+        const uint8_t* p = shot->pixel(x, y);
+        return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+               std::abs(p[2] - b) <= tolerance;
+    }
+    // Pixels of a box that are not the grey of the screen.
+    static int32_t notGrey(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        int32_t n = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = left; x < right; ++x) n += grey(x, y) ? 0 : 1;
+        return n;
+    }
+    // The first row from the top with anything but grey on it, -1 for none.
+    static int32_t firstDrawnRow() {
+        for (int32_t y = 0; y < shot->height; ++y)
+            if (notGrey(0, y, shot->width, y + 1) > 0) return y;
+        return -1;
+    }
+    // Every pixel of a character's cell is white exactly where its glyph has alpha: drawn at full
+    // opacity. Gives the number of glyph pixels.
+    static int32_t expectGlyph(const vqFont& font, uint32_t code, int32_t atX, int32_t atY) {
+        const vqFontCell* cell = font.find(code);
+        EXPECT_NE(cell, nullptr) << code;
+        if (!cell) return 0;
+        const vqImageArea* area = gDraw->area(font.area);
+        const znSurface* surface = gDraw->surface(area->slot);
+        const int32_t cx = (cell->column % font.columnsPerRow) * font.cellWidth,
+                      cy = cell->row * font.cellHeight;
+        int32_t set = 0;
+        for (int32_t y = 0; y < font.cellHeight; ++y)
+            for (int32_t x = 0; x < font.charWidth(code); ++x) {
+                const bool on = surface->pixel(static_cast<int32_t>(area->x) + cx + x,
+                                               static_cast<int32_t>(area->y) + cy + y)[3] == 255;
+                set += on ? 1 : 0;
+                EXPECT_EQ(near(atX + x, atY + y, 255, 255, 255, 0), on) << code << " at " << x << ", " << y;
+            }
+        return set;
+    }
+
+    static znUiShot* shot;
+    static bool opened;
+};
+znUiShot* UiShot::shot = nullptr;
+bool UiShot::opened = false;
+
+// "The Harbour" in font0 at (116, 24): invisible at the start, full from update 30 to 150 (the
+// fade is 0.5 s, the show 2 s), gone at 181.
+TEST_F(UiShot, TheBannersTimeline) {
+    ASSERT_TRUE(shot->shoot("banner", 0)) << shot->failure;
+    EXPECT_EQ(notGrey(0, 0, 320, 60), 0) << "at opacity 0";
+    for (const int32_t updates : {30, 150}) {
+        ASSERT_TRUE(shot->shoot("banner", updates)) << shot->failure;
+        EXPECT_GT(expectGlyph(*gFont0, 'T', 116, 24), 10) << updates;
+        EXPECT_GT(expectGlyph(*gFont0, 'H', 116 + 32, 24), 10) << updates;
+        EXPECT_FALSE(grey(110, 20)) << "the frame's corner, " << updates;
+    }
+    ASSERT_TRUE(shot->shoot("banner", 90)) << shot->failure;
+    ASSERT_TRUE(shot->save(::testing::TempDir() + "/banner.png"));
+    ASSERT_TRUE(shot->shoot("banner", 181)) << shot->failure;
+    EXPECT_EQ(notGrey(0, 0, 320, 240), 0) << "gone";
+}
+
+// Height 32, delay 30, opaque black: after 15 updates each bar is 16 high at half opacity.
+TEST_F(UiShot, TheLetterboxHalfWayIn) {
+    ASSERT_TRUE(shot->shoot("letterbox", 15)) << shot->failure;
+    for (const int32_t x : {0, 160, 319}) {
+        EXPECT_TRUE(near(x, 0, 64, 64, 64)) << x;
+        EXPECT_TRUE(near(x, 15, 64, 64, 64)) << x;
+        EXPECT_TRUE(grey(x, 16)) << x;
+        EXPECT_TRUE(grey(x, 223)) << x;
+        EXPECT_TRUE(near(x, 224, 64, 64, 64)) << x;
+        EXPECT_TRUE(near(x, 239, 64, 64, 64)) << x;
+    }
+    ASSERT_TRUE(shot->shoot("letterbox", 0)) << shot->failure;
+    EXPECT_EQ(notGrey(0, 0, 320, 240), 0);
+}
+
+// The roll starts below the screen, rises half a pixel an update, and halts once the marker is in
+// view (its row at 562 reaches 240 after 644 updates).
+TEST_F(UiShot, TheCreditsRiseAndHalt) {
+    ASSERT_TRUE(shot->shoot("credits", 0)) << shot->failure;
+    EXPECT_EQ(firstDrawnRow(), -1) << "below the screen";
+    ASSERT_TRUE(shot->shoot("credits", 300)) << shot->failure;
+    const int32_t at300 = firstDrawnRow();
+    EXPECT_EQ(at300, 256 - 16 - 150) << "the title picture's top";
+    ASSERT_TRUE(shot->shoot("credits", 310)) << shot->failure;
+    EXPECT_EQ(firstDrawnRow(), at300 - 5);
+    ASSERT_TRUE(shot->shoot("credits", 700)) << shot->failure;
+    EXPECT_EQ(shot->credits.state, vqCredits::creditsStopped);
+    const std::vector<uint8_t> halted = shot->rgba;
+    ASSERT_TRUE(shot->shoot("credits", 900)) << shot->failure;
+    EXPECT_TRUE(shot->rgba == halted) << "it stays where it halted";
+    EXPECT_FLOAT_EQ(shot->credits.position, 322);
+    // "Everyone who played" at 508 - 322, centred: 19 characters of 8.
+    EXPECT_GT(expectGlyph(*gFont0, 'E', 160 - 76, 508 - 322 - 8), 10);
+}
+
+// Clicks on 1, 0 and 5: the pad shows "+105" in font1 at its box's corner (88, 4) + 8.
+TEST_F(UiShot, ThePadShowsWhatWasTyped) {
+    ASSERT_TRUE(shot->shoot("numpad", 40)) << shot->failure;
+    EXPECT_EQ(shot->pad->value(), 105);
+    EXPECT_GT(expectGlyph(*gFont1, '+', 96, 12), 3);
+    EXPECT_GT(expectGlyph(*gFont1, '1', 105, 12), 3);
+    EXPECT_GT(expectGlyph(*gFont1, '0', 113, 12), 3);
+    EXPECT_GT(expectGlyph(*gFont1, '5', 121, 12), 3);
+}
+
+// The panel's pictures, read at (x - 6, y - 6) of each button, where no label lies: the clicked
+// toggle turns on at its press and stays on; the disabled button never lights.
+TEST_F(UiShot, ThePanelsPictures) {
+    const int teal[3] = {30, 110, 120}, toggleOn[3] = {40, 110, 70}, toggleOff[3] = {20, 30, 70},
+              disabled[3] = {90, 90, 100};
+    const struct {
+        int32_t updates;
+        const int* colours[5];
+    } cases[] = {
+        {0, {teal, teal, toggleOff, toggleOn, disabled}}, {10, {teal, teal, toggleOn, toggleOn, disabled}},
+        {11, {teal, teal, toggleOn, toggleOn, disabled}}, {12, {teal, teal, toggleOn, toggleOn, disabled}},
+        {40, {teal, teal, toggleOn, toggleOn, disabled}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(shot->shoot("panel", c.updates)) << shot->failure;
+        for (int32_t i = 0; i < 5; ++i) {
+            const int* rgb = c.colours[i];
+            EXPECT_TRUE(near(40 + 60 * i - 6, 114, rgb[0], rgb[1], rgb[2]))
+                << "button " << i << " after " << c.updates << " updates";
+        }
+    }
+    EXPECT_TRUE(shot->panel->isToggled(2));
+}
+
+} // namespace
