@@ -90,8 +90,22 @@ bool back(const fs::path& out) {
     return p.save(out / "img" / "back.png");
 }
 
+// A triangle of `height` rows in a box of width w at (x, y), its point down or up, with an edge.
+void triangle(Picture& p, int32_t x, int32_t y, int32_t w, int32_t height, bool down, Rgba edge,
+              Rgba inside) {
+    for (int32_t r = 0; r < height; ++r) {
+        const int32_t half = (w / 2) * (height - r) / height; // rows from the wide side
+        const int32_t row = down ? y + r : y + height - 1 - r;
+        p.fill(x + w / 2 - half, row, x + w / 2 + half, row + 1, inside);
+        p.set(x + w / 2 - half, row, edge);
+        p.set(x + w / 2 + half - 1, row, edge);
+    }
+}
+
 bool dialog(const fs::path& out) {
-    // Seven frames of 24 x 24 along the top; the pop-up icon's four frames of 16 x 16 below.
+    // Seven frames of 24 x 24 along the top; the pop-up icon's four frames of 16 x 16 below; the
+    // next-page icon's two frames of 8 x 12 at (0, 96); the balloon's tails of 16 x 24 at (72, 96),
+    // pointing down, and (88, 96), pointing up, in the "normal" frame's colours.
     Picture p(256, 128);
     const Rgba edges[7] = {cream, grey, amber, amber, green, teal, navy};
     for (int32_t i = 0; i < 7; ++i) frame(p, 24 * i, 0, edges[i], mix(navy, {0, 0, 0, 255}, i, 10));
@@ -99,7 +113,28 @@ bool dialog(const fs::path& out) {
         p.fill(16 * i + 2, 34, 16 * i + 14, 46, amber);
         p.fill(16 * i + 2 + 3 * i, 38, 16 * i + 5 + 3 * i, 42, red);
     }
+    for (int32_t f = 0; f < 2; ++f) triangle(p, 8 * f, 96 + 2 + 3 * f, 8, 6, true, amber, amber);
+    triangle(p, 72, 96, 16, 24, true, cream, navy);
+    triangle(p, 88, 96, 16, 24, false, cream, navy);
     return p.save(out / "img" / "dialog.png");
+}
+
+bool face(const fs::path& out) {
+    // The player's face in four expressions of 32 x 32: normal, mouth open, sad, glad.
+    Picture p(128, 32);
+    for (int32_t e = 0; e < 4; ++e) {
+        const int32_t x = 32 * e;
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t c = 0; c < 32; ++c)
+                if ((c - 16) * (c - 16) + (y - 16) * (y - 16) <= 14 * 14) p.set(x + c, y, amber);
+        p.fill(x + 10, 11, x + 13, 15, navy);
+        p.fill(x + 19, 11, x + 22, 15, navy);
+        if (e == 0) p.fill(x + 11, 22, x + 21, 24, red);
+        if (e == 1) p.fill(x + 13, 20, x + 19, 26, red);
+        if (e == 2) p.fill(x + 11, 24, x + 21, 26, red), p.fill(x + 11, 22, x + 13, 24, red);
+        if (e == 3) p.fill(x + 11, 21, x + 21, 23, red), p.fill(x + 9, 19, x + 11, 21, red);
+    }
+    return p.save(out / "img" / "face-kix.png");
 }
 
 bool dialo2(const fs::path& out) {
@@ -110,8 +145,20 @@ bool dialo2(const fs::path& out) {
 
 bool cursor(const fs::path& out) {
     // The virtual pointer's two frames at (152, 16) and (160, 16); the loading boxes, empty and
-    // full, at (216, 24) and (224, 24); a lit key cap at (224, 0).
+    // full, at (216, 24) and (224, 24); a lit key cap at (224, 0). The lists' underline: the bar
+    // (0, 24)-(168, 32) and its caps (168, 24)-(172, 32) and (176, 24)-(180, 32), each cap's blink
+    // cell 4 to its right, and the same in the decided colour 8 lower.
     Picture p(256, 48);
+    for (int32_t decided = 0; decided < 2; ++decided) {
+        const int32_t y = 24 + 8 * decided;
+        const Rgba bar = decided ? red : amber;
+        p.fill(0, y + 6, 168, y + 8, bar);
+        for (int32_t lit = 0; lit < 2; ++lit) {
+            const Rgba cap = lit ? cream : bar;
+            p.fill(168 + 4 * lit + 2, y + 3, 168 + 4 * lit + 4, y + 8, cap);
+            p.fill(176 + 4 * lit, y + 3, 176 + 4 * lit + 2, y + 8, cap);
+        }
+    }
     for (int32_t f = 0; f < 2; ++f) {
         const Rgba c = f == 0 ? amber : red;
         p.fill(152 + 8 * f + 3, 16, 152 + 8 * f + 5, 24, c);
@@ -181,7 +228,7 @@ int main(int argc, char** argv) {
     }
     const fs::path out(argv[1]);
     return splash(out) && back(out) && dialog(out) && dialo2(out) && cursor(out) && debug(out) &&
-                   localize(out) && notify(out) && attribute(out)
+                   localize(out) && notify(out) && attribute(out) && face(out)
                ? 0
                : 1;
 }
