@@ -148,13 +148,16 @@ bool vqInput::loadUser() {
     if (!gProfileFolder) return false;
     znStream* stream = nullptr;
     if (!gProfileFolder->openRead(stream, nullptr, "key-user", "ini")) return false;
+    const bool ok = loadUserFrom(*stream);
+    deleteStream(stream);
+    return ok;
+}
+
+bool vqInput::loadUserFrom(znStream& stream) {
     znTextTable table;
     table.setConfigForm();
     int32_t size = 0;
-    const bool ok =
-        stream->getSize(&size) && size <= userFileLimit && table.load(stream) && parseConfig(table);
-    deleteStream(stream);
-    return ok;
+    return stream.getSize(&size) && size <= userFileLimit && table.load(&stream) && parseConfig(table);
 }
 
 bool vqInput::loadDefault(const znCatalog& catalog) {

@@ -18,6 +18,7 @@
 
 class znCatalog;
 class znPadInput;
+class znStream;
 class znTextTable;
 struct vqMouseState;
 
@@ -93,6 +94,8 @@ struct vqInput {
 
     // "key-user.ini" of the profile folder; false when it is missing or refused.
     bool loadUser();
+    // The same from a stream holding the file's bytes.
+    bool loadUserFrom(znStream& stream);
     // Section "key-default" of the package (its missing rows record their lookup error).
     bool loadDefault(const znCatalog& catalog);
     // Writes straight into the bindings; on failure those read so far stay changed.
