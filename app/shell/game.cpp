@@ -12,9 +12,12 @@
 #include "app/ui/frames.h"
 #include "app/ui/game_rand.h"
 #include "app/ui/input.h"
+#include "app/ui/input_latch.h"
 #include "app/ui/pop_msg.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/screen_metrics.h"
+#include "app/ui/select_list.h"
+#include "app/ui/speakers.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
@@ -39,23 +42,15 @@
 
 namespace {
 
-// One numbered step of a sequence; without a function the step belongs to a service not built
-// yet, and succeeds.
-struct InitStep {
-    int32_t number;
-    const char* name;
-    bool (vqGame::*run)();
-};
-
 // Game initialisation, in order.
-const InitStep initSteps[] = {
+const vqGameStep initSteps[] = {
     {1, "section game, faders A and B", &vqGame::initGameSection},
     {2, "option.ini", &vqGame::initOptions},
     {3, "draw context, layer order", &vqGame::initDraw},
     {4, "word table", &vqGame::initWordTable},
     {5, "draw textures", &vqGame::initDrawTextures},
     {6, "frames", &vqGame::initFrames},
-    {7, "list cursor", nullptr},
+    {7, "list cursor", &vqGame::initListCursor},
     {8, "fonts", &vqGame::initFonts},
     {9, "area-name banner", nullptr},
     {10, "named integers", nullptr},
@@ -65,7 +60,7 @@ const InitStep initSteps[] = {
     {14, "splash", &vqGame::initSplash},
     {15, "textures 16, 1, 12, 17, 18", &vqGame::initFillTextures},
     {16, "music and sound effects", nullptr},
-    {17, "input bindings (the record; the bindings come with their service)", &vqGame::initInput},
+    {17, "arrow labels, input bindings from key-user, else key-default", &vqGame::initInput},
     {18, "load stopwatch", &vqGame::initStopwatch},
     {19, "random generator", &vqGame::initRandom},
     {20, "play time", nullptr},
@@ -87,30 +82,61 @@ const InitStep initSteps[] = {
     {35, "screen fade", &vqGame::initScreenFade},
     {36, "scene manager and scenes", &vqGame::initScenes},
     {37, "letterbox, event reader of the field", nullptr},
-    {38, "language list", nullptr},
+    {38, "language list", &vqGame::initLanguageList},
     {39, "done", nullptr},
 };
+
+} // namespace
+
+// The restart, in order. Steps of services not built yet are named and succeed; their issues fill
+// them in (sound: 1's effects, 2, 8; the game state: 3, 9's integers and goods; the interface
+// pieces: 5's letterbox, 9's banner; room play: 5's world file, 9's drama stage, 11's boot).
+const vqGameStep gameRestartSteps[] = {
+    {1, "pop-up message cleared", &vqGame::restartPopUp},
+    {1, "sound effects stopped, unmuted, every volume 1.0", nullptr},
+    {2, "music stopped with a fade of 0.1 s, waited for", nullptr},
+    {3, "user flags", nullptr},
+    {4, "surface 14 cleared; texts, dialog, font and texture images", &vqGame::restartImages},
+    {5, "letterbox of the field", nullptr},
+    {5, "world file", nullptr},
+    {6, "every scene's resources reloaded", &vqGame::restartScenes},
+    {7, "surface 6 and its texture dropped", &vqGame::restartSurfaceSix},
+    {8, "extra sound effects dropped", nullptr},
+    {9, "named integers to their initial values", nullptr},
+    {9, "area-name banner reset", nullptr},
+    {9, "screen log cleared", &vqGame::restartScreenLog},
+    {9, "drama stage reset", nullptr},
+    {9, "screen fade cleared", &vqGame::restartScreenFade},
+    {9, "bags of the goods lists emptied", nullptr},
+    {10, "faders A and B reset", &vqGame::restartFaders},
+    {11, "boot of the game", nullptr},
+    {12, "fader B shown, scene 8 with INTRO", &vqGame::restartFirstScene},
+};
+const size_t gameRestartStepCount = sizeof gameRestartSteps / sizeof gameRestartSteps[0];
+
+namespace {
 
 // The teardown, in order: a log key (or none) and what goes after it.
 struct TeardownStep {
     const char* log;
-    void (*run)();
+    void (*run)(vqGame& game);
 };
 
-void teardownStopwatch() {
+void teardownStopwatch(vqGame&) {
     // The load stopwatch is a member; the achievements come with their service.
 }
-void teardownRandomBags() {
+void teardownRandomBags(vqGame&) {
     freeGameRand();
 }
-void teardownMusic() {
+void teardownMusic(vqGame&) {
     // The music is shut down here (and 100 ms given to stop) once its service exists.
 }
-void teardownSoundEffects() {}
-void teardownGameServices() {
-    // The language list, the event reader, the world, the world link, the goods lists, the
-    // field, the drama stage, the flag sets, the play time, the area-name banner and the named
-    // integers join this step with their services.
+void teardownSoundEffects(vqGame&) {}
+void teardownGameServices(vqGame& game) {
+    // The event reader, the world, the world link, the goods lists, the field, the drama stage,
+    // the flag sets, the play time, the area-name banner and the named integers join this step
+    // with their services.
+    serviceDestroy(game.languageList);
     serviceDestroy(gScenes);
     serviceDestroy(gScreenFade);
     serviceDestroy(gFaderA);
@@ -121,16 +147,17 @@ void teardownGameServices() {
     serviceDestroy(gInput);
     serviceDestroy(gGameRand);
 }
-void teardownMusicService() {}
-void teardownInterface() {
-    // The profiles, the last-played time, the unit-type registry, the player's act table, the
-    // list cursor and the toolbar join this step with their services.
+void teardownMusicService(vqGame&) {}
+void teardownInterface(vqGame&) {
+    // The profiles, the last-played time, the unit-type registry, the player's act table and the
+    // toolbar join this step with their services.
     serviceDestroy(gPopMsg);
     serviceDestroy(gScreenLog);
     serviceDestroy(gFrames);
+    serviceDestroy(gListCursor);
     serviceDestroy(gDraw);
 }
-void teardownSaveStorage() {
+void teardownSaveStorage(vqGame&) {
     // The bounded wait for the save worker (waitForSaveWorker) and the storage's release.
 }
 
@@ -165,12 +192,13 @@ vqGame::vqGame() {
 vqGame::~vqGame() {
     for (const TeardownStep& step : teardownSteps) {
         if (step.log) logPrintf("%s", step.log);
-        step.run();
+        step.run(*this);
     }
     // Step 9: the layer order is a member; the two font names.
     freeAndNull(font0Name);
     freeAndNull(font1Name);
     gUiHooks = uiStandInHooks();
+    speakersSet(nullptr);
 }
 
 // ---- initialisation
@@ -183,7 +211,8 @@ bool vqGame::init(vqMainWindow& window, znCatalog& data, float magnification, zn
     pointers_ = &pointers;
     magnification_ = magnification;
     serviceRegisterUiHooks();
-    for (const InitStep& step : initSteps) {
+    serviceRegisterSpeakers();
+    for (const vqGameStep& step : initSteps) {
         if (!step.run) continue;
         if (!(this->*step.run)()) {
             errorSet("game-ini"); // kept only when the step recorded nothing
@@ -266,6 +295,15 @@ bool vqGame::initFrames() {
     return gFrames && gFrames->load(*catalog);
 }
 
+bool vqGame::initListCursor() {
+    gListCursor = new (std::nothrow) vqListCursor;
+    if (!gListCursor) return false;
+    gListCursor->frameA = gFrames->frame(frameBlur0);
+    gListCursor->frameB = gFrames->frame(frameBlur1);
+    gListCursor->visible = false;
+    return true;
+}
+
 bool vqGame::initFonts() {
     gFont0 = new (std::nothrow) vqFont;
     gFont1 = new (std::nothrow) vqFont;
@@ -301,8 +339,13 @@ bool vqGame::initFillTextures() {
 
 bool vqGame::initInput() {
     logPrintf("gini[ input ]");
+    inputSetArrowLabels();
     gInput = new (std::nothrow) vqInput{};
-    return gInput != nullptr;
+    if (!gInput) return false;
+    gInput->init();
+    // Without the player's file the package's bindings; the game starts whatever they give.
+    if (!gInput->loadUser()) gInput->loadDefault(*catalog);
+    return true;
 }
 
 bool vqGame::initStopwatch() {
@@ -341,19 +384,97 @@ bool vqGame::initScenes() {
     return gScenes && gScenes->createScenes(sceneMakers, gInput, pointers_, *catalog);
 }
 
+bool vqGame::initLanguageList() {
+    languageList = new (std::nothrow) vqSelectList;
+    if (!languageList || !languageList->create(gFont0, alignCentre, 3, 1, gListCursor)) return false;
+    // The heading, then the two languages.
+    languageList->setItemWord(0, 62);
+    languageList->setItemWord(1, 60);
+    languageList->setItemWord(2, 61);
+    languageList->layout();
+    return true;
+}
+
 bool vqGame::restart() {
-    // The restart's steps come with the language list and the boot of the game: 1 the pop-up and
-    // the sound effects; 2 the music stops; 3 the user flags; 4 texts and images; 5 letterbox and
-    // world file; 6 every scene's onResourcesReloaded; 7 surface 6; 8 the extra sound effects;
-    // 9 integers, banner, screen log, drama stage, screen fade, goods; 10 faders A and B; 11 the
-    // boot; 12 fader B shown and scene 8 with "INTRO".
+    for (const vqGameStep& step : gameRestartSteps)
+        if (step.run && !(this->*step.run)()) return false;
+    return true;
+}
+
+bool vqGame::restartPopUp() {
+    if (gPopMsg) gPopMsg->clear();
+    return true;
+}
+
+bool vqGame::restartImages() {
+    // Reloaded in the language now chosen; a failure leaves what was there.
+    if (!gDraw || !catalog) return true;
+    if (znSurface* fonts = gDraw->surface(14)) {
+        fonts->clearPixels();
+        fonts->touch();
+    }
+    loadGameTexts(*catalog);
+    loadDialogImages(*gDraw, *catalog);
+    if (gFont0 && gFont1) loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name);
+    loadTextureImages(*gDraw, *catalog);
+    return true;
+}
+
+bool vqGame::restartScenes() {
+    if (gScenes) gScenes->callResourcesReloaded();
+    return true;
+}
+
+bool vqGame::restartSurfaceSix() {
+    if (gDraw) gDraw->releaseTexture(6);
+    return true;
+}
+
+bool vqGame::restartScreenLog() {
+    if (gScreenLog) gScreenLog->clear();
+    return true;
+}
+
+bool vqGame::restartScreenFade() {
+    if (gScreenFade) gScreenFade->clear();
+    return true;
+}
+
+bool vqGame::restartFaders() {
+    if (gFaderA) gFaderA->reset();
+    if (gFaderB) gFaderB->reset();
+    return true;
+}
+
+bool vqGame::restartFirstScene() {
+    if (gFaderB) gFaderB->show();
+    if (gScenes) gScenes->selectNamed(sceneField, true, "INTRO", nullptr, 0);
     return true;
 }
 
 // ---- the states
 
-bool vqGame::updateLanguageList(bool& done, znPadInput*, vqMouseState&, vqSysRequest&) {
-    done = false; // the language list comes with its service
+bool vqGame::updateLanguageList(bool& done, znPadInput* pads, vqMouseState& mouse, vqSysRequest& request) {
+    done = false;
+    // 1: the input bindings, the toolbar and the list.
+    if (gInput) gInput->update(gDraw ? gDraw->magnification : 1.0f, pads, mouse);
+    updateToolbar(request);
+    if (languageList && gInput) languageList->update(*gInput);
+    // 2: item 1 chooses language 0, item 2 language 1: kept in "region", then the game restarts.
+    // 3: the heading, or a cancel, re-arms the list where it stands.
+    int32_t type = 0;
+    bool cancelled = false;
+    if (languageList && languageList->result(type, cancelled)) {
+        if (!cancelled && (type == 1 || type == 2)) {
+            regionSet(type - 1);
+            done = true;
+            restart();
+        } else {
+            languageList->resetCursor();
+        }
+    }
+    // The marks of this update start now, as the scenes' do in the running game.
+    gUiHooks.startMarkedSounds();
     return true;
 }
 
@@ -436,11 +557,12 @@ bool vqGame::updateLoading(bool& done) {
     }
 }
 
-bool vqGame::updateRunning(znPadInput*, vqMouseState&, vqSysRequest& request) {
-    if (gGameRand) gGameRand->next(1); // 1
-    // 2: the input bindings follow with their service.
-    if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, request); // 3
-    // 4 play time, 5 achievements, 6 music pump, 7 toolbar: with their services.
+bool vqGame::updateRunning(znPadInput* pads, vqMouseState& mouse, vqSysRequest& request) {
+    if (gGameRand) gGameRand->next(1);                                            // 1
+    if (gInput) gInput->update(gDraw ? gDraw->magnification : 1.0f, pads, mouse); // 2
+    if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, request);    // 3
+    // 4 play time, 5 achievements, 6 music pump: with their services.
+    updateToolbar(request); // 7
     if (speedOverlayStart != 0 && hostClock().tickMs() - speedOverlayStart >= 1000u)
         speedOverlayStart = 0; // 8
     return true;
@@ -453,7 +575,20 @@ void vqGame::resetQueues() {
 }
 
 void vqGame::drawLanguageList(const znRectF&) {
-    // The language list comes with its service.
+    if (!gDraw) return;
+    gDraw->fill(1, {0, 0, baseWidth(), baseHeight()}, splashColor[1], splashColor[2], splashColor[3],
+                splashColor[0]);
+    if (languageList)
+        languageList->draw(*gDraw, baseWidth() / 2, baseHeight() / 2 - languageList->totalHeight() / 2);
+    drawToolbar();
+}
+
+void vqGame::updateToolbar(vqSysRequest&) {
+    // The toolbar's update (with the input bindings and the request) once it exists.
+}
+
+void vqGame::drawToolbar() {
+    // The toolbar's drawing once it exists.
 }
 
 void vqGame::drawSavePrepare() {
@@ -488,7 +623,7 @@ void vqGame::drawRunning(const znRectF& view, znPointerSet& pointers) {
             gDraw->put(p->x - 4, p->y - 4, 33, {248, 16, 256, 24});
         }
     if (gDebugFlags.showInfo && gFont1) gFont1->drawf(2 * s, 0, "scns stck:%d", gScenes->depth);
-    // The toolbar draws here once it exists.
+    drawToolbar();
     if ((speedOverlayStart != 0 || speedOverlayRate > 60) && gFont1)
         gFont1->drawfAligned(alignRight, baseWidth() - 8 * s,
                              baseHeight() - 8 * s - static_cast<float>(gFont1->cellHeight), "speed %0.1f",
@@ -586,7 +721,7 @@ bool vqGame::buildReport(char* buffer, size_t size) {
         facts.renderer = gDraw->openGlInUse ? "GL" : "DX";
         facts.rendererAsked = gDraw->openGlAsked ? "GL" : "DX";
     }
-    facts.lastDevice = lastDevice;
+    facts.lastDevice = gInput && gInput->lastDevice == 1 ? 'p' : 'k';
     facts.playTimeFrames = playTimeFrames;
     if (gRegion && gRegion->index >= 0 && gRegion->index < languageCount)
         facts.languageCode = languageTable[gRegion->index].code;

@@ -23,6 +23,19 @@ class znPadInput;
 class znPointerSet;
 struct vqMouseState;
 class vqSysRequest;
+class vqSelectList;
+class vqGame;
+
+// One numbered step of a sequence of the game object; without a function the step belongs to a
+// service not built yet, and succeeds.
+struct vqGameStep {
+    int32_t number;
+    const char* name;
+    bool (vqGame::*run)();
+};
+// The restart's steps in their order (game.cpp).
+extern const vqGameStep gameRestartSteps[];
+extern const size_t gameRestartStepCount;
 
 class vqGame {
 public:
@@ -61,6 +74,9 @@ public:
     virtual bool buildReport(char* buffer, size_t size);
     // True for a press in the top strip of the screen, in base pixels.
     virtual bool isDragArea(float x, float y);
+    // The toolbar's update and drawing, in states 1 and 4.
+    void updateToolbar(vqSysRequest& request);
+    void drawToolbar();
 
     // The steps of initialisation that are built (the table in game.cpp runs them).
     bool initGameSection();
@@ -69,6 +85,7 @@ public:
     bool initWordTable();
     bool initDrawTextures();
     bool initFrames();
+    bool initListCursor();
     bool initFonts();
     bool initDialogCells();
     bool initFieldTextures();
@@ -82,6 +99,17 @@ public:
     bool initPopMsg();
     bool initScreenFade();
     bool initScenes();
+    bool initLanguageList();
+
+    // The steps of the restart that are built (gameRestartSteps runs them).
+    bool restartPopUp();
+    bool restartImages();
+    bool restartScenes();
+    bool restartSurfaceSix();
+    bool restartScreenLog();
+    bool restartScreenFade();
+    bool restartFaders();
+    bool restartFirstScene();
 
     // Loading steps: what a step asks of the loop.
     enum StepResult { stepFailed, stepWait, stepNext, stepNextUpdate };
@@ -124,7 +152,8 @@ public:
     uint64_t createdAt = 0; // 100 ns ticks of the host clock
     // What the report tells; filled by the services that know it.
     uint32_t playTimeFrames = 0;
-    char lastDevice = 'k';
+    // State 1: the heading (word 62) and the two languages (words 60 and 61) in font0.
+    vqSelectList* languageList = nullptr;
 
 protected:
     vqMainWindow* window_ = nullptr;

@@ -1,10 +1,10 @@
 #include "app/ui/draw_context.h"
 
+#include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/game_textures.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 #include "engine/graphics/surface.h"
-#include "app/ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // CPU time to queue 1000 characters of the demo texts in font0, half of them CJK, as 25 lines of
 // 40 characters: the character lookup and the queueing of their cells. Goal: under 0.2 ms.
-#include "app/ui/font.h"
 #include "app/ui/fixture/ui_fixture.h"
+#include "app/ui/font.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "app/ui/font.h"
 
-#include "engine/data/error.h"
 #include "app/ui/fixture/ui_fixture.h"
+#include "engine/data/error.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // interface fixture.
 #include "app/ui/back_image.h"
 #include "app/ui/faders.h"
+#include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/frames.h"
 #include "app/ui/pop_msg.h"
 #include "app/ui/screen_log.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
-#include "app/ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@ vqFadeImage* gFaderB = nullptr;
 vqScreenFade* gScreenFade = nullptr;
 vqSceneManager* gScenes = nullptr;
 vqInput* gInput = nullptr;
+vqListCursor* gListCursor = nullptr;
 vqDebugFlags gDebugFlags;
 vqListSettings gListSettings;
 

@@ -19,6 +19,7 @@ class vqPopMsg;
 class vqFadeImage;
 class vqScreenFade;
 class vqSceneManager;
+class vqListCursor;
 struct vqInput;
 
 extern vqDraw* gDraw;
@@ -32,6 +33,8 @@ extern vqFadeImage* gFaderB; // texture slot 17, "FIL_system"
 extern vqScreenFade* gScreenFade;
 extern vqSceneManager* gScenes;
 extern vqInput* gInput;
+// The frame cursor every selection list shares (frames "blur0" and "blur1").
+extern vqListCursor* gListCursor;
 
 // The six debug switches, all off; nothing in the game sets them (tests do).
 struct vqDebugFlags {
