@@ -149,14 +149,17 @@ bool cursor(const fs::path& out) {
     // (0, 24)-(168, 32) and its caps (168, 24)-(172, 32) and (176, 24)-(180, 32), each cap's blink
     // cell 4 to its right, and the same in the decided colour 8 lower.
     Picture p(256, 48);
+    // The lists draw it over the middle of the text's row, and the text over it: a band that
+    // grows stronger downward reads as a mark under the item without hiding its letters.
     for (int32_t decided = 0; decided < 2; ++decided) {
         const int32_t y = 24 + 8 * decided;
         const Rgba bar = decided ? red : amber;
-        p.fill(0, y + 6, 168, y + 8, bar);
+        for (int32_t r = 0; r < 8; ++r)
+            p.fill(0, y + r, 168, y + r + 1, {bar.r, bar.g, bar.b, static_cast<uint8_t>(40 + 25 * r)});
         for (int32_t lit = 0; lit < 2; ++lit) {
             const Rgba cap = lit ? cream : bar;
-            p.fill(168 + 4 * lit + 2, y + 3, 168 + 4 * lit + 4, y + 8, cap);
-            p.fill(176 + 4 * lit, y + 3, 176 + 4 * lit + 2, y + 8, cap);
+            p.fill(168 + 4 * lit + 2, y, 168 + 4 * lit + 4, y + 8, cap);
+            p.fill(176 + 4 * lit, y, 176 + 4 * lit + 2, y + 8, cap);
         }
     }
     for (int32_t f = 0; f < 2; ++f) {
