@@ -784,16 +784,6 @@ std::string regionOf(const ProgramFolder& program) {
     return readAll(program.folder / "profile" / "region");
 }
 
-// The bindings file as the game saves it, ok on the key named.
-std::string keyUserFile(const char* ok, const char* code) {
-    return std::string("\xEF\xBB\xBF") + "code=" + code + "\r\nkeyOk=" + ok +
-           "\r\nkeyCancel=x\r\nkeyL=\xE2\x86\x90\r\nkeyU=\xE2\x86\x91\r\nkeyR=\xE2\x86\x92\r\nkeyD="
-           "\xE2\x86\x93"
-           "\r\nkeyJump=c\r\nkeyShot=v\r\nkeyMenu=a\r\nkeyStop=no-use\r\nkeyArmL=q\r\nkeyArmR=w\r\nbtnOk=0"
-           "\r\nbtnCancel=1\r\nbtnJump=2\r\nbtnShot=3\r\nbtnMenu=7\r\nbtnStop=no-use\r\nbtnArmL=4\r\nbtnArmR="
-           "5";
-}
-
 // lang_init "selist" and no "region": state 1 asks for the language in font0 over the splash
 // colour; Return on the heading and cancel keep the list; the second language restarts the game
 // in Japanese; a second start asks no more.

@@ -431,16 +431,6 @@ TEST(Game, TeardownInItsLogSteps) {
 
 // ---- the input bindings, the language list and the restart
 
-// The bindings file as the game saves it, with ok on the key given.
-std::string keyUserFile(const char* ok, const char* code = "210119a") {
-    return std::string("\xEF\xBB\xBF") + "code=" + code + "\r\nkeyOk=" + ok +
-           "\r\nkeyCancel=x\r\nkeyL=\xE2\x86\x90\r\nkeyU=\xE2\x86\x91\r\nkeyR=\xE2\x86\x92\r\nkeyD="
-           "\xE2\x86\x93"
-           "\r\nkeyJump=c\r\nkeyShot=v\r\nkeyMenu=a\r\nkeyStop=no-use\r\nkeyArmL=q\r\nkeyArmR=w\r\nbtnOk=0"
-           "\r\nbtnCancel=1\r\nbtnJump=2\r\nbtnShot=3\r\nbtnMenu=7\r\nbtnStop=no-use\r\nbtnArmL=4\r\nbtnArmR="
-           "5";
-}
-
 TEST(Game, InitMakesTheListCursorTheBindingsAndTheLanguageList) {
     const struct {
         const char* name;

@@ -19,16 +19,6 @@
 
 namespace {
 
-float stretch() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-}
-float screenWidth() {
-    return gScreenMetrics ? gScreenMetrics->baseWidth : 0;
-}
-float screenHeight() {
-    return gScreenMetrics ? gScreenMetrics->baseHeight : 0;
-}
-
 // Line sizes and counts are 16-bit fields.
 constexpr int32_t largestLine = 32767;
 
@@ -287,19 +277,19 @@ void vqBalloon::placeNoSpeaker() {
 }
 
 void vqBalloon::placeTop() {
-    placeAt(screenWidth() / 2, 40 * stretch());
+    placeAt(metricsWidth() / 2, 40 * metricsStretch());
 }
 
 void vqBalloon::placeBottom() {
-    placeAt(screenWidth() / 2, screenHeight() - 40 * stretch());
+    placeAt(metricsWidth() / 2, metricsHeight() - 40 * metricsStretch());
 }
 
 void vqBalloon::placeCentre() {
-    placeAt(screenWidth() / 2, screenHeight() / 2);
+    placeAt(metricsWidth() / 2, metricsHeight() / 2);
 }
 
 void vqBalloon::placeAtSpeaker(float cameraX, float cameraY) {
-    const float W = screenWidth(), H = screenHeight();
+    const float W = metricsWidth(), H = metricsHeight();
     vqSpeakerPlace place;
     if (!speaker || !speakers().place(speaker, place)) {
         tailBelow = centreY >= H / 2;
@@ -307,7 +297,7 @@ void vqBalloon::placeAtSpeaker(float cameraX, float cameraY) {
         return;
     }
     const float sx = place.x - cameraX, sy = place.y - cameraY;
-    const float s = stretch(), hw = width / 2, hh = height / 2;
+    const float s = metricsStretch(), hw = width / 2, hh = height / 2;
     const float endingRight = sx + 8 * s + 16 - hw, startingLeft = sx - 8 * s - 16 + hw;
     centreX = endingRight >= W / 2 ? endingRight : startingLeft <= W / 2 ? startingLeft : W / 2;
     tailX = sx;
@@ -329,7 +319,7 @@ void vqBalloon::placeAtSpeaker(float cameraX, float cameraY) {
 
 void vqBalloon::draw(vqDraw& context, const vqFrame* frame) const {
     if (!visible) return;
-    const float hw = width / 2, hh = height / 2, s = stretch();
+    const float hw = width / 2, hh = height / 2, s = metricsStretch();
     if (frame)
         putFrame(context, *frame,
                  {centreX - hw - frame->padX, centreY - hh - frame->padY, centreX + hw + frame->padX,
@@ -413,7 +403,7 @@ bool vqFaces::load(znCatalog& catalog, const char* faceName) {
     znSurface image;
     const std::string file = std::string("face-") + faceName;
     if (!catalog.loadImage(image, file.c_str())) return false;
-    const int32_t s = static_cast<int32_t>(stretch());
+    const int32_t s = static_cast<int32_t>(metricsStretch());
     if (s > 1 && !image.scale(static_cast<float>(s))) return false;
     const int32_t cw = static_cast<int32_t>(cellWidth), ch = static_cast<int32_t>(cellHeight);
     // An image smaller than one cell would take none, and the face would show whatever the atlas
@@ -507,8 +497,8 @@ void vqFaces::draw(float x, float y, vqDraw& drawContext) const {
 
 void vqMsgCaption::draw(vqDraw& context, const vqFrame* frame) const {
     if (!visible) return;
-    const float a = static_cast<float>(fadeStep), s = stretch();
-    const float W = screenWidth(), H = screenHeight();
+    const float a = static_cast<float>(fadeStep), s = metricsStretch();
+    const float W = metricsWidth(), H = metricsHeight();
     const float cw = source.width(), ch = source.height();
     const float opacity = (16 - a) / 16;
     if (frame)

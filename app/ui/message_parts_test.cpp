@@ -35,17 +35,6 @@ std::vector<uint32_t> codes(const vqMsgLine& line) {
     return std::vector<uint32_t>(line.chars, line.chars + line.count);
 }
 
-// The sprites of an area, sources within it.
-std::vector<znQueueItem> spritesOf(const znUiFixture& ui, int32_t area) {
-    std::vector<znQueueItem> out = ui.queueFromArea(area);
-    const vqImageArea* a = ui.draw.area(area);
-    for (znQueueItem& item : out) {
-        item.source.left -= a->x, item.source.right -= a->x;
-        item.source.top -= a->y, item.source.bottom -= a->y;
-    }
-    return out;
-}
-
 znRectF bounds(const std::vector<znQueueItem>& items) {
     znRectF r = items.front().destination;
     for (const znQueueItem& i : items)
@@ -193,7 +182,7 @@ TEST_F(MsgText, DrawingTheLinesAndTheIcon) {
     EXPECT_EQ(glyphs[4].destination.left, 40);
     EXPECT_EQ(glyphs[4].destination.top, 42);
     // The icon after the current line's text: "ef" ends at 56.
-    auto icon = spritesOf(ui, 30);
+    auto icon = ui.areaSprites(30);
     ASSERT_EQ(icon.size(), 1u);
     EXPECT_EQ(icon[0].destination.left, 56);
     EXPECT_EQ(icon[0].destination.top, 42);
@@ -202,7 +191,7 @@ TEST_F(MsgText, DrawingTheLinesAndTheIcon) {
     for (int i = 0; i < 8; ++i) box.scroll();
     ui.resetQueues();
     box.draw(ui.draw);
-    icon = spritesOf(ui, 30);
+    icon = ui.areaSprites(30);
     ASSERT_EQ(icon.size(), 1u);
     EXPECT_EQ(icon[0].source.left, 8);
     // A full page scrolling: line 0 is not drawn, the rest moved up, and no icon.
@@ -214,7 +203,7 @@ TEST_F(MsgText, DrawingTheLinesAndTheIcon) {
     glyphs = ui.queueFromArea(37);
     ASSERT_EQ(glyphs.size(), 4u);
     EXPECT_EQ(glyphs[0].destination.top, 42 - 4);
-    EXPECT_TRUE(spritesOf(ui, 30).empty());
+    EXPECT_TRUE(ui.areaSprites(30).empty());
     // An anchor gives the place: its middle when centred.
     const znRectF anchor{100, 60, 200, 90};
     box.anchor = &anchor;
@@ -325,7 +314,7 @@ TEST(Balloon, FrameAndTail) {
         b.tailBelow = t.below;
         ui.resetQueues();
         b.draw(ui.draw, ui.frames.frame(frameNormal));
-        auto pieces = spritesOf(ui, 30);
+        auto pieces = ui.areaSprites(30);
         ASSERT_FALSE(pieces.empty());
         const znQueueItem tail = pieces.back();
         pieces.pop_back();
@@ -344,7 +333,7 @@ TEST(Balloon, FrameAndTail) {
     b.tailX = 0;
     ui.resetQueues();
     b.draw(ui.draw, nullptr);
-    EXPECT_TRUE(spritesOf(ui, 30).empty()) << "no frame given, no tail";
+    EXPECT_TRUE(ui.areaSprites(30).empty()) << "no frame given, no tail";
 }
 
 class Faces : public ::testing::Test {
@@ -476,7 +465,7 @@ TEST_F(Faces, ExpressionsAndDrawing) {
     // Drawn: the expression's cell, one cell, centred.
     ui.resetQueues();
     faces.draw(100, 80, ui.draw);
-    auto cell = spritesOf(ui, 36);
+    auto cell = ui.areaSprites(36);
     ASSERT_EQ(cell.size(), 1u);
     EXPECT_EQ(cell[0].source.left, 64);
     EXPECT_EQ(cell[0].source.right, 96);
@@ -486,26 +475,17 @@ TEST_F(Faces, ExpressionsAndDrawing) {
     faces.expression = 5;
     ui.resetQueues();
     faces.draw(100, 80, ui.draw);
-    cell = spritesOf(ui, 36);
+    cell = ui.areaSprites(36);
     ASSERT_EQ(cell.size(), 1u);
     EXPECT_EQ(cell[0].source.left, 0);
     faces.state = vqFaces::none;
     ui.resetQueues();
     faces.draw(100, 80, ui.draw);
-    EXPECT_TRUE(spritesOf(ui, 36).empty());
-}
-
-TEST(FacesWithoutUnits, TheStandInKnowsNone) {
-    znUiFixture ui;
-    ASSERT_TRUE(ui.ready) << ui.failure;
-    vqFaces faces;
-    faces.init();
-    faces.context = &ui.draw;
-    faces.area = 36;
-    faces.cellWidth = faces.cellHeight = 32;
-    ASSERT_TRUE(faces.create());
-    ASSERT_TRUE(faces.load(ui.catalog, "kix"));
+    EXPECT_TRUE(ui.areaSprites(36).empty());
+    // The seam's stand-in, before the shell fills it, knows no unit type.
+    speakersSet(nullptr);
     EXPECT_FALSE(faces.setFace(0, "nrml"));
+    speakersSet(&speakerTable);
 }
 
 TEST(MsgCaption, RisesAsItFadesIn) {
@@ -528,7 +508,7 @@ TEST(MsgCaption, RisesAsItFadesIn) {
         EXPECT_EQ(picture[0].destination.top, 120 + a - 8) << step;
         EXPECT_FLOAT_EQ(picture[0].a, (16 - a) / 16) << step;
         // The frame: 2 wider each side and 2 lower at the top and bottom, then its padding of 4.
-        const auto frame = spritesOf(ui, 30);
+        const auto frame = ui.areaSprites(30);
         ASSERT_FALSE(frame.empty()) << step;
         const znRectF r = bounds(frame);
         EXPECT_EQ(r.left, 160 - 32 - 2 - 4) << step;

@@ -1,13 +1,9 @@
 // Fuzz entry: bytes typed into the talk window's text box and set into a line. The first two bytes
 // give the box's size (cells of a line, lines), the rest is the text, offered one character at a
 // time as the event runner does, scrolling whenever the page is full and drawing as it goes.
-#include "app/ui/draw_context.h"
-#include "app/ui/font.h"
 #include "app/ui/message_parts.h"
+#include "app/ui/test_hand_font.h"
 #include "app/ui/ui_services.h"
-#include "engine/data/error.h"
-#include "engine/data/memory.h"
-#include "engine/graphics/test_recording_draw.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,31 +11,13 @@
 
 namespace {
 
-zniDraw* makeRecording(vqRendererKind kind) {
-    return kind == vqRendererKind::openGl ? new znRecordingDraw : nullptr;
-}
-
-struct Context {
+// The hand-made font as font0, and the dialog image's area for the icon.
+struct Context : znHandFont {
     Context() {
-        errorInit();
-        drawSetRendererMaker(makeRecording);
-        draw.create(nullptr, "OpenGL", 64, 64, 1);
-        draw.createTextureSized(14, 4096, 64, 64);
-        draw.setAreaRect(37, 14, 0, 0, 64, 64);
-        draw.setAreaSize(8, 8, 37);
         draw.setAreaRect(30, 14, 0, 0, 64, 64);
-        // A loaded font set by hand, with advances that differ by class and spacing on both axes.
-        font.loaded = true;
-        font.draw = &draw;
-        font.area = 37;
-        font.cellWidth = font.cellHeight = 8;
-        font.byteWidth = 4, font.narrowWidth = 2, font.wideWidth = 6, font.digitWidth = 5;
-        font.spacingX = 1, font.spacingY = 3;
-        font.columnsPerRow = 8;
+        font.spacingY = 3;
         gFont0 = &font;
     }
-    vqDraw draw;
-    vqFont font;
 };
 
 } // namespace

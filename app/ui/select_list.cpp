@@ -24,10 +24,6 @@ constexpr int32_t soundSelect = 35;
 constexpr int32_t animationLength = 10;
 constexpr int32_t growthFull = 6;
 
-float stretch() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-}
-
 void centreOn(vqSelectItem& item, float x, float y) {
     const znRectF r = item.rect();
     const float w = r.width(), h = r.height();
@@ -312,38 +308,36 @@ void vqSelectList::resetCursor() {
     setCursor(cursor);
 }
 
-bool vqSelectList::setCursorByType(int32_t type) {
+int32_t vqSelectList::firstShown(int32_t type, const void* object, bool byObject) const {
     for (int32_t i = 0; i < count; ++i)
-        if (items[i].shown() && items[i].type == type) {
-            cursor = i;
-            resetCursor();
-            return true;
-        }
-    return false;
+        if (items[i].shown() && (byObject ? items[i].object == object : items[i].type == type)) return i;
+    return -1;
+}
+
+bool vqSelectList::resetCursorAt(int32_t index) {
+    if (index < 0) return false;
+    cursor = index;
+    resetCursor();
+    return true;
+}
+
+bool vqSelectList::setCursorByType(int32_t type) {
+    return resetCursorAt(firstShown(type, nullptr, false));
 }
 
 bool vqSelectList::setCursorByObject(const void* object) {
-    for (int32_t i = 0; i < count; ++i)
-        if (items[i].shown() && items[i].object == object) {
-            cursor = i;
-            resetCursor();
-            return true;
-        }
-    return false;
+    return resetCursorAt(firstShown(0, object, true));
 }
 
 bool vqSelectList::moveCursorToObject(const void* object) {
-    for (int32_t i = 0; i < count; ++i) {
-        if (!items[i].shown() || items[i].object != object) continue;
-        if (i == cursor) return false;
-        const int32_t previousIndex = cursor;
-        cursor = i;
-        startCursorSlide(previousIndex, false);
-        growth = 0;
-        uiMarkSound(soundSelect);
-        return true;
-    }
-    return false;
+    const int32_t i = firstShown(0, object, true);
+    if (i < 0 || i == cursor) return false;
+    const int32_t previousIndex = cursor;
+    cursor = i;
+    startCursorSlide(previousIndex, false);
+    growth = 0;
+    uiMarkSound(soundSelect);
+    return true;
 }
 
 void vqSelectList::startCursorSlide(int32_t previousIndex, bool jump) {
@@ -448,7 +442,7 @@ bool vqSelectList::moveByDirection(const vqInput& input, bool& jump) {
         }
     if (!direction || cursor < 0 || cursor >= count) return false;
     const float cx = items[cursor].centreX(), cy = items[cursor].centreY();
-    const float d = 6 * stretch();
+    const float d = 6 * metricsStretch();
     const bool horizontal = direction == buttonLeft || direction == buttonRight;
     float px = cx, py = cy;
     if (direction == buttonLeft) px -= d;
@@ -596,7 +590,7 @@ void vqSelectList::followScroll(const znRectF& view, bool jump) {
         scrollX = tx, scrollY = ty;
         return;
     }
-    const float most = 6 * stretch();
+    const float most = 6 * metricsStretch();
     const auto toward = [most](float from, float to) {
         const float d = to - from;
         return from + (d > most ? most : d < -most ? -most : d);
@@ -641,7 +635,7 @@ void vqSelectList::drawCursor(vqDraw& context, float x, float y) {
 
 void vqSelectList::drawUnderline(vqDraw& context, const vqSelectItem& item, float x, float y) {
     if (!font) return;
-    const float s = stretch();
+    const float s = metricsStretch();
     const bool labelled = item.hasLabel();
     const float width = labelled ? labelWidth(item) : item.rect().width();
     int32_t bar = static_cast<int32_t>(static_cast<float>(growth) * width / 6);

@@ -151,6 +151,9 @@ public:
     bool frameValid = false;
 
 private:
+    // The first shown item of a type, or bound to an object; -1 when none.
+    int32_t firstShown(int32_t type, const void* object, bool byObject) const;
+    bool resetCursorAt(int32_t index);
     void dropText(vqSelectItem& item);
     float labelWidth(const vqSelectItem& item) const;
     void drawUnderline(vqDraw& context, const vqSelectItem& item, float x, float y);

@@ -56,20 +56,10 @@ protected:
             ASSERT_TRUE(list.setItemRect(20.0f + 40 * static_cast<float>(i % 3),
                                          20.0f + 40 * static_cast<float>(i / 3), i, 16, 16));
     }
-    // The area's sprites of the queue, their sources within the area.
-    std::vector<znQueueItem> spritesOf(int32_t area) {
-        std::vector<znQueueItem> out = ui.queueFromArea(area);
-        const vqImageArea* a = ui.draw.area(area);
-        for (znQueueItem& item : out) {
-            item.source.left -= a->x, item.source.right -= a->x;
-            item.source.top -= a->y, item.source.bottom -= a->y;
-        }
-        return out;
-    }
     // The bounding box of the frame pieces drawn at each opacity.
     std::map<float, znRectF> framesByOpacity() {
         std::map<float, znRectF> out;
-        for (const znQueueItem& s : spritesOf(30)) {
+        for (const znQueueItem& s : ui.areaSprites(30)) {
             auto it = out.find(s.a);
             if (it == out.end()) {
                 out[s.a] = s.destination;
@@ -89,6 +79,7 @@ protected:
 };
 
 TEST_F(SelectList, DecideCancelAndRefuse) {
+    // clang-format off
     const struct {
         const char* name;
         std::function<void(vqSelectList&)> setup;
@@ -101,87 +92,24 @@ TEST_F(SelectList, DecideCancelAndRefuse) {
         int32_t type;
         bool cancelled;
     } cases[] = {
-        {"ok on an enabled item",
-         [](vqSelectList&) {},
-         buttonOk,
-         vqSelectList::deciding,
-         {30},
-         0,
-         vqSelectList::decided,
-         true,
-         0,
-         false},
-        {"Enter decides as ok",
-         [](vqSelectList&) {},
-         buttonEnter,
-         vqSelectList::deciding,
-         {30},
-         0,
-         vqSelectList::decided,
-         true,
-         0,
-         false},
-        {"ok on a greyed item refuses",
-         [](vqSelectList& l) { l.enableItem(0, false); },
-         buttonOk,
-         vqSelectList::refusing,
-         {27},
-         0,
-         vqSelectList::choosing,
-         false,
-         0,
-         false},
-        {"cancel without cancel mode refuses",
-         [](vqSelectList&) {},
-         buttonCancel,
-         vqSelectList::refusing,
-         {27},
-         0,
-         vqSelectList::choosing,
-         false,
-         0,
-         false},
-        {"cancel with a cancel item decides it",
-         [](vqSelectList& l) { l.markItem(2); },
-         buttonCancel,
-         vqSelectList::deciding,
-         {24},
-         2,
-         vqSelectList::decided,
-         true,
-         2,
-         false},
-        {"cancel before ok in one update",
-         [](vqSelectList& l) { l.markItem(2); },
-         buttonCancel | buttonOk,
-         vqSelectList::deciding,
-         {24},
-         2,
-         vqSelectList::decided,
-         true,
-         2,
-         false},
-        {"a greyed cancel item refuses",
-         [](vqSelectList& l) { l.markItem(2), l.enableItem(2, false); },
-         buttonCancel,
-         vqSelectList::refusing,
-         {27},
-         0,
-         vqSelectList::choosing,
-         false,
-         0,
-         false},
-        {"cancel mode without an item cancels",
-         [](vqSelectList& l) { l.markItem(99), l.cancelMode = true; },
-         buttonCancel,
-         vqSelectList::cancelling,
-         {24},
-         0,
-         vqSelectList::cancelled,
-         true,
-         0,
-         true},
+        {"ok on an enabled item", [](vqSelectList&) {}, buttonOk,
+         vqSelectList::deciding, {30}, 0, vqSelectList::decided, true, 0, false},
+        {"Enter decides as ok", [](vqSelectList&) {}, buttonEnter,
+         vqSelectList::deciding, {30}, 0, vqSelectList::decided, true, 0, false},
+        {"ok on a greyed item refuses", [](vqSelectList& l) { l.enableItem(0, false); }, buttonOk,
+         vqSelectList::refusing, {27}, 0, vqSelectList::choosing, false, 0, false},
+        {"cancel without cancel mode refuses", [](vqSelectList&) {}, buttonCancel,
+         vqSelectList::refusing, {27}, 0, vqSelectList::choosing, false, 0, false},
+        {"cancel with a cancel item decides it", [](vqSelectList& l) { l.markItem(2); }, buttonCancel,
+         vqSelectList::deciding, {24}, 2, vqSelectList::decided, true, 2, false},
+        {"cancel before ok in one update", [](vqSelectList& l) { l.markItem(2); }, buttonCancel | buttonOk,
+         vqSelectList::deciding, {24}, 2, vqSelectList::decided, true, 2, false},
+        {"a greyed cancel item refuses", [](vqSelectList& l) { l.markItem(2), l.enableItem(2, false); },
+         buttonCancel, vqSelectList::refusing, {27}, 0, vqSelectList::choosing, false, 0, false},
+        {"cancel mode without an item cancels", [](vqSelectList& l) { l.markItem(99), l.cancelMode = true; },
+         buttonCancel, vqSelectList::cancelling, {24}, 0, vqSelectList::cancelled, true, 0, true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         vqSelectList list;
         textMenu(list, {"OK", "Back", "Start"});
@@ -466,7 +394,7 @@ TEST_F(SelectList, TheUnderlineAsQueued) {
         list.state = c.state;
         ui.resetQueues();
         list.draw(ui.draw, 100, 50);
-        const auto pieces = spritesOf(32);
+        const auto pieces = ui.areaSprites(32);
         if (!c.drawn) {
             EXPECT_TRUE(pieces.empty()) << c.name;
             continue;
@@ -531,8 +459,8 @@ TEST_F(SelectList, TheFrameCursorTrail) {
         EXPECT_EQ(r.bottom, 50) << i;
     }
     // Counter 0 is below blur_num / 2 = 1: frame A ("blur0", at 120 in the dialog image).
-    for (const znQueueItem& s : spritesOf(30)) EXPECT_GE(s.source.left, 120);
-    for (const znQueueItem& s : spritesOf(30)) EXPECT_LT(s.source.left, 144);
+    for (const znQueueItem& s : ui.areaSprites(30)) EXPECT_GE(s.source.left, 120);
+    for (const znQueueItem& s : ui.areaSprites(30)) EXPECT_LT(s.source.left, 144);
     // An update later: three steps, and frame B.
     list.update(pressing(0));
     ui.resetQueues();
@@ -540,7 +468,7 @@ TEST_F(SelectList, TheFrameCursorTrail) {
     frames = framesByOpacity();
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames.begin()->second.left, 90 - 18) << "the faintest, half way back";
-    for (const znQueueItem& s : spritesOf(30)) EXPECT_GE(s.source.left, 144);
+    for (const znQueueItem& s : ui.areaSprites(30)) EXPECT_GE(s.source.left, 144);
     // Settings below 1 count as 1: no division by zero, and the counter stays in range.
     gListSettings.blurAnimationWait = 0;
     gListSettings.blurCount = 0;
@@ -620,7 +548,7 @@ TEST_F(SelectList, TheFrameRectangle) {
     EXPECT_FALSE(list.frameValid);
     ui.resetQueues();
     list.draw(ui.draw, 10, 20);
-    EXPECT_TRUE(spritesOf(30).empty());
+    EXPECT_TRUE(ui.areaSprites(30).empty());
     list.measureExtent();
     EXPECT_EQ(list.extentRight, 8);
 }

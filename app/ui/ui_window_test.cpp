@@ -59,6 +59,15 @@ void expectGlyph(const Frame& frame, const znUiFixture& ui, const vqFont& font, 
     EXPECT_GT(set, 4) << what;
 }
 
+// Draws the queues, reads the back buffer and ends the frame.
+bool drawAndRead(znUiFixture& ui, Frame& frame) {
+    frame.rgba.resize(320 * 240 * 4);
+    auto* gl = static_cast<rynOpenGLDraw*>(ui.draw.renderer);
+    const bool ok = ui.drawFrame() && gl->readPixels(0, 0, 320, 240, frame.rgba.data());
+    gl->endFrame(true);
+    return ok;
+}
+
 TEST(InterfaceWindow, FontsFramePopUpsAndTheScreenLogInOpenGL) {
     znGlWindow window;
     ZN_REQUIRE_WINDOW(window.create("interface", 320, 240));
@@ -92,12 +101,8 @@ TEST(InterfaceWindow, FontsFramePopUpsAndTheScreenLogInOpenGL) {
     for (int i = 0; i < 40; ++i) log.update();
     log.draw(160, 120, ui.draw);
 
-    ASSERT_TRUE(ui.drawFrame());
     Frame frame;
-    frame.rgba.resize(320 * 240 * 4);
-    auto* gl = static_cast<rynOpenGLDraw*>(ui.draw.renderer);
-    ASSERT_TRUE(gl->readPixels(0, 0, 320, 240, frame.rgba.data()));
-    gl->endFrame(true);
+    ASSERT_TRUE(drawAndRead(ui, frame));
 
     expectGlyph(frame, ui, ui.font0, 0xC389, 8, 8, "É in font0");
     expectGlyph(frame, ui, ui.font0, 0xE8AFAD, 8 + 8 + 8, 8, "语 in font0");
@@ -162,12 +167,8 @@ TEST(InterfaceWindow, ABalloonWithAFaceAndTwoLinesInOpenGL) {
     balloon.draw(ui.draw, ui.frames.frame(frameNormal));
     faces.draw(balloon.centreX - balloon.width / 2 + 16 + 4, balloon.centreY, ui.draw);
     text.draw(ui.draw);
-    ASSERT_TRUE(ui.drawFrame());
     Frame frame;
-    frame.rgba.resize(320 * 240 * 4);
-    auto* gl = static_cast<rynOpenGLDraw*>(ui.draw.renderer);
-    ASSERT_TRUE(gl->readPixels(0, 0, 320, 240, frame.rgba.data()));
-    gl->endFrame(true);
+    ASSERT_TRUE(drawAndRead(ui, frame));
 
     const auto is = [&](int32_t x, int32_t y, int r, int g, int b) {
         const uint8_t* p = frame.at(x, y);
