@@ -32,6 +32,7 @@
 #include "engine/input/pointer_set.h"
 #include "engine/platform/host.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -466,7 +467,8 @@ bool vqGame::updateLanguageList(bool& done, znPadInput* pads, vqMouseState& mous
     bool cancelled = false;
     if (languageList && languageList->result(type, cancelled)) {
         if (!cancelled && (type == 1 || type == 2)) {
-            regionSet(type - 1);
+            // A failed write keeps the file there was; the choice holds for this run.
+            if (!regionSet(type - 1)) logPrintf("region not saved (errno %d)", errno);
             done = true;
             restart();
         } else {
