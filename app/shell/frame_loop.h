@@ -1,8 +1,10 @@
 #pragma once
 // Timing of game logic: a fixed number of updates per second (60, or the fast rate of the options
 // toggled with F3) decoupled from the display by an accumulator in whole rate units; instflip runs
-// one update a frame and paces frames to 16 ms. Also the per-update key latch and the file
-// "refrate.bin" that keeps the chosen rate.
+// one update a frame and paces frames to 16 ms. Also the file "refrate.bin" that keeps the chosen
+// rate; the key and mouse latches are the interface's (app/ui/input_latch.h).
+
+#include "app/ui/input_latch.h"
 
 #include <cstdint>
 
@@ -22,15 +24,6 @@ struct vqFrameTimer {
 // Rates a stored or chosen value may take; anything else means the base rate.
 constexpr int32_t minimumRate = 10;
 constexpr int32_t maximumRate = 960;
-
-// Key latch by virtual-key code: held (from window events), as of the last update, and went down
-// in this update.
-extern uint8_t gKeyDown[256];
-extern uint8_t gKeyPrevious[256];
-extern uint8_t gKeyPressed[256];
-void clearKeyTables();
-void recordInputMessage(bool down, int32_t key);
-void latchInputEdges();
 
 // "option.ini" beside the program, parsed like a configuration section.
 bool openOptionIni(znTextTable& out);

@@ -15,10 +15,13 @@
 #include "app/ui/frames.h"
 #include "app/ui/game_rand.h"
 #include "app/ui/input.h"
+#include "app/ui/input_latch.h"
 #include "app/ui/letterbox.h"
 #include "app/ui/pop_msg.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/screen_metrics.h"
+#include "app/ui/select_list.h"
+#include "app/ui/speakers.h"
 #include "app/ui/toolbar.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/catalog.h"
@@ -45,6 +48,7 @@
 #include "game/state/save_storage.h"
 #include "game/state/state_draw.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -57,23 +61,15 @@
 
 namespace {
 
-// One numbered step of a sequence; without a function the step belongs to a service not built
-// yet, and succeeds.
-struct InitStep {
-    int32_t number;
-    const char* name;
-    bool (vqGame::*run)();
-};
-
 // Game initialisation, in order.
-const InitStep initSteps[] = {
+const vqGameStep initSteps[] = {
     {1, "section game, faders A and B", &vqGame::initGameSection},
     {2, "option.ini", &vqGame::initOptions},
     {3, "draw context, layer order", &vqGame::initDraw},
     {4, "word table", &vqGame::initWordTable},
     {5, "draw textures", &vqGame::initDrawTextures},
     {6, "frames", &vqGame::initFrames},
-    {7, "list cursor", nullptr},
+    {7, "list cursor", &vqGame::initListCursor},
     {8, "fonts", &vqGame::initFonts},
     {9, "area-name banner with frame 3", &vqGame::initAreaName},
     {10, "named integers", &vqGame::initIntegers},
@@ -83,7 +79,7 @@ const InitStep initSteps[] = {
     {14, "splash", &vqGame::initSplash},
     {15, "textures 16, 1, 12, 17, 18", &vqGame::initFillTextures},
     {16, "music and sound effects", &vqGame::initSound},
-    {17, "input bindings (the record; the bindings come with their service)", &vqGame::initInput},
+    {17, "arrow labels, input bindings from key-user, else key-default", &vqGame::initInput},
     {18, "load stopwatch", &vqGame::initStopwatch},
     {19, "random generator", &vqGame::initRandom},
     {20, "play time", &vqGame::initPlayTime},
@@ -104,35 +100,65 @@ const InitStep initSteps[] = {
     {35, "screen fade", &vqGame::initScreenFade},
     {36, "scene manager and scenes", &vqGame::initScenes},
     {37, "letterbox (the event reader of the field comes with it)", &vqGame::initLetterbox},
-    {38, "language list", nullptr},
+    {38, "language list", &vqGame::initLanguageList},
     {39, "done", nullptr},
 };
+
+} // namespace
+
+// The restart, in order. Steps of services not built yet are named and succeed; their issues fill
+// them in (sound: 1's effects, 2, 8; the game state: 3, 9's integers and goods; the interface
+// pieces: 5's letterbox, 9's banner; room play: 5's world file, 9's drama stage, 11's boot).
+const vqGameStep gameRestartSteps[] = {
+    {1, "pop-up message cleared", &vqGame::restartPopUp},
+    {1, "sound effects stopped, unmuted, every volume 1.0", &vqGame::restartSoundEffects},
+    {2, "music stopped with a fade of 0.1 s, waited for", &vqGame::restartMusic},
+    {3, "user flags", &vqGame::restartUserFlagSet},
+    {4, "surface 14 cleared; texts, dialog, font and texture images", &vqGame::restartImages},
+    {5, "letterbox of the field", &vqGame::restartLetterbox},
+    {5, "world file", nullptr},
+    {6, "every scene's resources reloaded", &vqGame::restartScenes},
+    {7, "surface 6 and its texture dropped", &vqGame::restartSurfaceSix},
+    {8, "extra sound effects dropped", &vqGame::restartExtraSounds},
+    {9, "named integers to their initial values, bags of the goods lists emptied", &vqGame::restartStateValues},
+    {9, "area-name banner reset", &vqGame::restartAreaName},
+    {9, "screen log cleared", &vqGame::restartScreenLog},
+    {9, "drama stage reset", nullptr},
+    {9, "screen fade cleared", &vqGame::restartScreenFade},
+    {10, "faders A and B reset", &vqGame::restartFaders},
+    {11, "boot of the game", &vqGame::restartBoot},
+    {12, "fader B shown, scene 8 with INTRO", &vqGame::restartFirstScene},
+};
+const size_t gameRestartStepCount = sizeof gameRestartSteps / sizeof gameRestartSteps[0];
+
+namespace {
 
 // The teardown, in order: a log key (or none) and what goes after it.
 struct TeardownStep {
     const char* log;
-    void (*run)();
+    void (*run)(vqGame& game);
 };
 
-void teardownAchievements() {
+void teardownAchievements(vqGame&) {
     // The load stopwatch is a member.
     if (gAchievements) gAchievements->release();
     serviceDestroy(gAchievements);
 }
-void teardownRandomBags() {
+void teardownRandomBags(vqGame&) {
     freeGameRand();
 }
-void teardownMusic() {
+void teardownMusic(vqGame&) {
     if (!gameBgm()) return;
     soundShutdownMusic();
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the output's last buffers
 }
-void teardownSoundEffects() {
+void teardownSoundEffects(vqGame&) {
     soundReleaseEffects();
 }
-void teardownGameServices() {
-    // The language list, the event reader, the world, the world link, the field and the drama
-    // stage join this step with their services.
+void teardownGameServices(vqGame& game) {
+    // The event reader, the world, the world link, the field and the drama stage join this step
+    // with their services.
+    serviceDestroy(game.languageList);
     serviceDestroy(gScenes);
     serviceDestroy(gScreenFade);
     serviceDestroy(gArtifacts);
@@ -153,21 +179,22 @@ void teardownGameServices() {
     serviceDestroy(gAreaName);
     serviceDestroy(gIntegers);
 }
-void teardownMusicService() {
+void teardownMusicService(vqGame&) {
     soundReleaseMusic();
 }
-void teardownInterface() {
-    // The profiles, the player's act table (it goes with the registry) and the list cursor join
-    // this step with their services.
+void teardownInterface(vqGame&) {
+    // The profiles and the player's act table (it goes with the registry) join this step with
+    // their services.
     serviceDestroy(gPopMsg);
     serviceDestroy(gScreenLog);
     serviceDestroy(gLastTime);
     releaseUnitTypeRegistry();
     serviceDestroy(gFrames);
     serviceDestroy(gToolbar);
+    serviceDestroy(gListCursor);
     serviceDestroy(gDraw);
 }
-void teardownSaveStorage() {
+void teardownSaveStorage(vqGame&) {
     if (!gSaveStorage) return;
     // The bounded waits for the worker, one more save of a change still unsaved, the release.
     vqStorageWorkerProbe probe(*gSaveStorage);
@@ -206,12 +233,13 @@ vqGame::vqGame() {
 vqGame::~vqGame() {
     for (const TeardownStep& step : teardownSteps) {
         if (step.log) logPrintf("%s", step.log);
-        step.run();
+        step.run(*this);
     }
     // Step 9: the layer order is a member; the two font names.
     freeAndNull(font0Name);
     freeAndNull(font1Name);
     gUiHooks = uiStandInHooks();
+    speakersSet(nullptr);
 }
 
 // ---- initialisation
@@ -225,7 +253,8 @@ bool vqGame::init(vqMainWindow& window, znCatalog& data, float magnification, zn
     pointers_ = &pointers;
     magnification_ = magnification;
     serviceRegisterUiHooks();
-    for (const InitStep& step : initSteps) {
+    serviceRegisterSpeakers();
+    for (const vqGameStep& step : initSteps) {
         if (!step.run) continue;
         if (!(this->*step.run)()) {
             logPrintf("gini-fail[%d]", step.number);
@@ -309,6 +338,15 @@ bool vqGame::initFrames() {
     return gFrames && gFrames->load(*catalog);
 }
 
+bool vqGame::initListCursor() {
+    gListCursor = new (std::nothrow) vqListCursor;
+    if (!gListCursor) return false;
+    gListCursor->frameA = gFrames->frame(frameBlur0);
+    gListCursor->frameB = gFrames->frame(frameBlur1);
+    gListCursor->visible = false;
+    return true;
+}
+
 bool vqGame::initFonts() {
     gFont0 = new (std::nothrow) vqFont;
     gFont1 = new (std::nothrow) vqFont;
@@ -369,8 +407,13 @@ bool vqGame::initSound() {
 
 bool vqGame::initInput() {
     logPrintf("gini[ input ]");
+    inputSetArrowLabels();
     gInput = new (std::nothrow) vqInput{};
-    return gInput != nullptr;
+    if (!gInput) return false;
+    gInput->init();
+    // Without the player's file the package's bindings; the game starts whatever they give.
+    if (!gInput->loadUser()) gInput->loadDefault(*catalog);
+    return true;
 }
 
 bool vqGame::initStopwatch() {
@@ -472,15 +515,6 @@ void resetAreaName() {
     if (gAreaName) gAreaName->reset();
 }
 
-void copyMouseToInput(vqInput& input, const vqMouseState& mouse, float magnification) {
-    const float m = magnification > 0 ? magnification : 1;
-    input.mouseX = static_cast<float>(mouse.x) / m;
-    input.mouseY = static_cast<float>(mouse.y) / m;
-    input.mouseHeld = mouse.buttons;
-    input.mousePressed = mouse.pressed;
-    input.mouseReleased = mouse.released;
-}
-
 void updateToolbar(vqSysRequest& request) {
     if (gToolbar && gInput) gToolbar->update(*gInput, request);
 }
@@ -489,19 +523,135 @@ void drawToolbar(const znRectF& clip) {
     if (gToolbar && gDraw) gToolbar->draw(*gDraw, clip);
 }
 
+bool vqGame::initLanguageList() {
+    languageList = new (std::nothrow) vqSelectList;
+    if (!languageList || !languageList->create(gFont0, alignCentre, 3, 1, gListCursor)) return false;
+    // The heading, then the two languages.
+    languageList->setItemWord(0, 62);
+    languageList->setItemWord(1, 60);
+    languageList->setItemWord(2, 61);
+    languageList->layout();
+    return true;
+}
+
 bool vqGame::restart() {
-    // The restart's steps come with the language list and the boot of the game: 1 the pop-up and
-    // the sound effects; 2 the music stops; 3 the user flags; 4 texts and images; 5 letterbox and
-    // world file; 6 every scene's onResourcesReloaded; 7 surface 6; 8 the extra sound effects;
-    // 9 integers, banner, screen log, drama stage, screen fade, goods; 10 faders A and B; 11 the
-    // boot; 12 fader B shown and scene 8 with "INTRO".
+    for (const vqGameStep& step : gameRestartSteps)
+        if (step.run && !(this->*step.run)()) return false;
+    return true;
+}
+
+bool vqGame::restartPopUp() {
+    if (gPopMsg) gPopMsg->clear();
+    return true;
+}
+
+bool vqGame::restartImages() {
+    // Reloaded in the language now chosen; a failure leaves what was there.
+    if (!gDraw || !catalog) return true;
+    if (znSurface* fonts = gDraw->surface(14)) {
+        fonts->clearPixels();
+        fonts->touch();
+    }
+    loadGameTexts(*catalog);
+    loadDialogImages(*gDraw, *catalog);
+    if (gFont0 && gFont1) loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name);
+    loadTextureImages(*gDraw, *catalog);
+    return true;
+}
+
+bool vqGame::restartSoundEffects() {
+    soundRestartEffects();
+    return true;
+}
+
+bool vqGame::restartMusic() {
+    soundRestartMusic();
+    return true;
+}
+
+bool vqGame::restartUserFlagSet() {
+    return catalog && restartUserFlags(*catalog);
+}
+
+bool vqGame::restartLetterbox() {
+    return catalog && reloadFieldLetterbox(*catalog);
+}
+
+bool vqGame::restartExtraSounds() {
+    soundDropExtras();
+    return true;
+}
+
+bool vqGame::restartStateValues() {
+    ::restartStateValues();
+    return true;
+}
+
+bool vqGame::restartAreaName() {
+    resetAreaName();
+    return true;
+}
+
+bool vqGame::restartBoot() {
+    return serviceBootGame();
+}
+
+bool vqGame::restartScenes() {
+    if (gScenes) gScenes->callResourcesReloaded();
+    return true;
+}
+
+bool vqGame::restartSurfaceSix() {
+    if (gDraw) gDraw->releaseTexture(6);
+    return true;
+}
+
+bool vqGame::restartScreenLog() {
+    if (gScreenLog) gScreenLog->clear();
+    return true;
+}
+
+bool vqGame::restartScreenFade() {
+    if (gScreenFade) gScreenFade->clear();
+    return true;
+}
+
+bool vqGame::restartFaders() {
+    if (gFaderA) gFaderA->reset();
+    if (gFaderB) gFaderB->reset();
+    return true;
+}
+
+bool vqGame::restartFirstScene() {
+    if (gFaderB) gFaderB->show();
+    if (gScenes) gScenes->selectNamed(sceneField, true, "INTRO", nullptr, 0);
     return true;
 }
 
 // ---- the states
 
-bool vqGame::updateLanguageList(bool& done, znPadInput*, vqMouseState&, vqSysRequest&) {
-    done = false; // the language list comes with its service
+bool vqGame::updateLanguageList(bool& done, znPadInput* pads, vqMouseState& mouse, vqSysRequest& request) {
+    done = false;
+    // 1: the input bindings, the toolbar and the list.
+    if (gInput) gInput->update(gDraw ? gDraw->magnification : 1.0f, pads, mouse);
+    updateToolbar(request);
+    if (languageList && gInput) languageList->update(*gInput);
+    // 2: item 1 chooses language 0, item 2 language 1: kept in "region", then the game restarts.
+    // 3: the heading, or a cancel, re-arms the list where it stands.
+    int32_t type = 0;
+    bool cancelled = false;
+    if (languageList && languageList->result(type, cancelled)) {
+        if (!cancelled && (type == 1 || type == 2)) {
+            // A failed write keeps the file there was; the choice holds for this run.
+            if (!regionSet(type - 1)) logPrintf("region not saved (errno %d)", errno);
+            done = true;
+            restart();
+        } else {
+            languageList->resetCursor();
+        }
+    }
+    // The marks of this update start now, as the scenes' do in the running game.
+    gUiHooks.startMarkedSounds();
     return true;
 }
 
@@ -593,10 +743,9 @@ bool vqGame::updateLoading(bool& done) {
     }
 }
 
-bool vqGame::updateRunning(znPadInput*, vqMouseState& mouse, vqSysRequest& request) {
-    if (gGameRand) gGameRand->next(1); // 1
-    // 2: the input bindings follow with their service; until then only the mouse is copied.
-    if (gInput) copyMouseToInput(*gInput, mouse, gDraw ? gDraw->magnification : 1);
+bool vqGame::updateRunning(znPadInput* pads, vqMouseState& mouse, vqSysRequest& request) {
+    if (gGameRand) gGameRand->next(1);                                                   // 1
+    if (gInput) gInput->update(gDraw ? gDraw->magnification : 1.0f, pads, mouse);        // 2
     if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, gToolbar, request); // 3
     if (gPlayTime) gPlayTime->frames += gPlayTime->step;                                 // 4
     if (gAchievements) gAchievements->update();                                          // 5
@@ -613,8 +762,13 @@ void vqGame::resetQueues() {
     if (gDraw && gDraw->ready) gDraw->table.resetQueues();
 }
 
-void vqGame::drawLanguageList(const znRectF&) {
-    // The language list comes with its service.
+void vqGame::drawLanguageList(const znRectF& view) {
+    if (!gDraw) return;
+    gDraw->fill(1, {0, 0, baseWidth(), baseHeight()}, splashColor[1], splashColor[2], splashColor[3],
+                splashColor[0]);
+    if (languageList)
+        languageList->draw(*gDraw, baseWidth() / 2, baseHeight() / 2 - languageList->totalHeight() / 2);
+    drawToolbar(view);
 }
 
 void vqGame::drawSavePrepare() {
@@ -750,7 +904,7 @@ bool vqGame::buildReport(char* buffer, size_t size) {
         facts.renderer = gDraw->openGlInUse ? "GL" : "DX";
         facts.rendererAsked = gDraw->openGlAsked ? "GL" : "DX";
     }
-    facts.lastDevice = lastDevice;
+    facts.lastDevice = gInput && gInput->lastDevice == 1 ? 'p' : 'k';
     facts.playTimeFrames = gPlayTime ? static_cast<uint32_t>(gPlayTime->frames) : 0;
     userReportFlags(facts.flags);
     if (gRegion && gRegion->index >= 0 && gRegion->index < languageCount)

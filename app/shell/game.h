@@ -24,6 +24,19 @@ class znPointerSet;
 struct vqMouseState;
 class vqSysRequest;
 struct vqInput;
+class vqSelectList;
+class vqGame;
+
+// One numbered step of a sequence of the game object; without a function the step belongs to a
+// service not built yet, and succeeds.
+struct vqGameStep {
+    int32_t number;
+    const char* name;
+    bool (vqGame::*run)();
+};
+// The restart's steps in their order (game.cpp).
+extern const vqGameStep gameRestartSteps[];
+extern const size_t gameRestartStepCount;
 
 class vqGame {
 public:
@@ -62,6 +75,7 @@ public:
     virtual bool buildReport(char* buffer, size_t size);
     // True for a press in the top strip of the screen, in base pixels.
     virtual bool isDragArea(float x, float y);
+    // The toolbar's update and drawing, in states 1 and 4.
 
     // The steps of initialisation that are built (the table in game.cpp runs them).
     bool initGameSection();
@@ -70,6 +84,7 @@ public:
     bool initWordTable();
     bool initDrawTextures();
     bool initFrames();
+    bool initListCursor();
     bool initFonts();
     bool initAreaName();
     bool initDialogCells();
@@ -94,6 +109,25 @@ public:
     bool initScreenFade();
     bool initScenes();
     bool initLetterbox();
+    bool initLanguageList();
+
+    // The steps of the restart that are built (gameRestartSteps runs them).
+    bool restartPopUp();
+    bool restartSoundEffects();
+    bool restartMusic();
+    bool restartUserFlagSet();
+    bool restartLetterbox();
+    bool restartExtraSounds();
+    bool restartStateValues();
+    bool restartAreaName();
+    bool restartBoot();
+    bool restartImages();
+    bool restartScenes();
+    bool restartSurfaceSix();
+    bool restartScreenLog();
+    bool restartScreenFade();
+    bool restartFaders();
+    bool restartFirstScene();
 
     // Loading steps: what a step asks of the loop.
     enum StepResult { stepFailed, stepWait, stepNext, stepNextUpdate };
@@ -138,7 +172,8 @@ public:
     int32_t speedOverlayRate = 60;
     uint64_t createdAt = 0; // 100 ns ticks of the host clock
     // What the report tells; filled by the services that know it.
-    char lastDevice = 'k';
+    // State 1: the heading (word 62) and the two languages (words 60 and 61) in font0.
+    vqSelectList* languageList = nullptr;
 
 protected:
     vqMainWindow* window_ = nullptr;
@@ -156,9 +191,6 @@ bool reloadFieldLetterbox(const znCatalog& catalog);
 void resetAreaName();
 // The toolbar's largest magnification: the main window's (gMainWindow), 1 without one.
 int32_t largestWindowMagnification();
-// Stands in for the input bindings' update until it exists: the mouse copy of `input` from the
-// window's latch, in game pixels.
-void copyMouseToInput(vqInput& input, const vqMouseState& mouse, float magnification);
 
 // Waits for the save worker at teardown: while it runs, up to 30 probes 100 ms apart for it to go
 // idle, then a join limited to 3 seconds. Logs "svto:%d" and "svend:%s,%s,%d".

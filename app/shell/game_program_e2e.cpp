@@ -212,6 +212,12 @@ int finish(Child& child, std::chrono::milliseconds limit, double* cpuSeconds = n
 class Display {
 public:
     Display() : display_(XOpenDisplay(nullptr)) {
+        // The server resets when its last client leaves (the previous test's): it takes a moment
+        // before it takes connections again.
+        for (int i = 0; i < 40 && !display_ && std::getenv("DISPLAY"); ++i) {
+            std::this_thread::sleep_for(50ms);
+            display_ = XOpenDisplay(nullptr);
+        }
         // Windows of other tests come and go while this one looks at them: a request about one
         // already gone fails, and is answered here as a failed call rather than ending the test.
         XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
@@ -392,8 +398,24 @@ void keep(const Shot& shot, const char* name) {
         surface.savePng(out);
 }
 
+// The code points of UTF-8 text (the tests' own, well formed).
+std::vector<uint32_t> codePoints(const std::string& text) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<uint8_t>(text[i]);
+        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (int k = 1; k < n && i + k < text.size(); ++k)
+            cp = cp << 6 | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += static_cast<size_t>(n);
+    }
+    return out;
+}
+
 // The glyphs of a text in the demo font0 as the game draws it at (x, y) in base pixels, magnified:
-// the window pixels that are white exactly.
+// the window pixels that are white exactly. Byte-wide characters advance 8, the wide ones (CJK
+// and kana) the whole cell of 16.
 struct Caption {
     std::vector<std::pair<int, int>> white;
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -404,35 +426,39 @@ Caption expectedText(const std::string& text, int x, int y, int magnification) {
     FILE* file = std::fopen((fs::path(ZN_GENDATA_DIR) / "img/font0.png").string().c_str(), "rb");
     znStream stream;
     if (!file || !stream.attachRead(file) || !image.loadPngAt(stream, 1, "1")) return c;
-    // The table's cells of ASCII: the rows of 32 after the empty cell (0, 0).
-    const std::string table = readAll(fs::path(ZN_GENDATA_DIR) / "img/font0.fntbl");
+    // The table's cells by code point, row by row.
+    const std::vector<uint32_t> table = codePoints(readAll(fs::path(ZN_GENDATA_DIR) / "img/font0.fntbl"));
     c.left = x * magnification;
     c.top = y * magnification;
-    for (size_t i = 0; i < text.size(); ++i) {
+    int at = x;
+    for (const uint32_t code : codePoints(text)) {
         int row = 0, column = 0;
-        for (char t : table) {
+        for (const uint32_t t : table) {
             if (t == '\n') {
                 ++row, column = 0;
                 continue;
             }
-            if (t == text[i]) break;
+            if (t == code) break;
             ++column;
         }
+        const int advance = code < 0x1E9F || (code >= 0xFF61 && code <= 0xFF9F) ? 8 : 16;
         for (int gy = 0; gy < 16; ++gy)
-            for (int gx = 0; gx < 8; ++gx)
+            for (int gx = 0; gx < advance; ++gx)
                 if (image.pixel(column * 16 + gx, row * 16 + gy)[3] == 255)
                     for (int dy = 0; dy < magnification; ++dy)
                         for (int dx = 0; dx < magnification; ++dx)
-                            c.white.emplace_back((x + 8 * static_cast<int>(i) + gx) * magnification + dx,
+                            c.white.emplace_back((at + gx) * magnification + dx,
                                                  (y + gy) * magnification + dy);
+        at += advance;
     }
-    c.right = (x + 8 * static_cast<int>(text.size())) * magnification;
+    c.right = at * magnification;
     c.bottom = (y + 16) * magnification;
     return c;
 }
 
 // The white pixels of the caption's box are exactly those of its word's glyphs.
-void expectCaption(const Shot& shot, const Caption& c) {
+void expectCaption(const Shot& shot, const Caption& c, int line = __builtin_LINE()) {
+    SCOPED_TRACE(line);
     ASSERT_GT(c.white.size(), 20u);
     std::set<std::pair<int, int>> expected(c.white.begin(), c.white.end());
     int wrong = 0;
@@ -918,6 +944,63 @@ bool waitForTheScene(Display& x, Window w, const char* keepAs) {
     return false;
 }
 
+// ---- the language list and the bindings
+
+// A key held for about 120 ms: a press and release within one update would reach none.
+void tapKey(Display& x, Window w, const char* key) {
+    x.keepFocus(w, std::chrono::steady_clock::now());
+    runTool({"xdotool", "keydown", key, "sleep", "0.12", "keyup", key});
+    x.keepFocus(w, std::chrono::steady_clock::now() + 250ms);
+}
+
+// Pixels of the lists' underline in a box: its amber over the splash colour, not the text's white.
+int amberIn(const Shot& shot, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom && y < shot.height; ++y)
+        for (int x = left; x < right && x < shot.width; ++x) {
+            const uint8_t* p = shot.at(x, y);
+            n += p[0] > 150 && p[0] < 250 && p[2] < 90 ? 1 : 0;
+        }
+    return n;
+}
+
+// State 1 at magnification 2: the splash colour everywhere the list is not, and the list's text.
+bool isLanguageList(const Shot& shot) {
+    return shot.width == 640 && shot.near(10, 10, 32, 64, 128) && shot.near(140, 160, 32, 64, 128) &&
+           shot.whiteIn(200, 180, 460, 300) > 100;
+}
+
+bool waitForLanguageList(Display& x, Window w, Shot& out) {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until) {
+        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        out = take(x, w);
+        if (isLanguageList(out)) return true;
+    }
+    return false;
+}
+
+// Waits until scene 8 has faded in with its caption settled; false past the limit. Tells whether
+// any picture before it was the language list.
+bool waitForFirstScene(Display& x, Window w, Shot& out, bool& sawList) {
+    const auto until = std::chrono::steady_clock::now() + 25s;
+    while (std::chrono::steady_clock::now() < until) {
+        x.keepFocus(w, std::chrono::steady_clock::now() + 50ms);
+        const Shot shot = take(x, w);
+        if (shot.width != 640) continue;
+        sawList = sawList || isLanguageList(shot);
+        // The caption's white over the back image, neither black nor the splash colour behind.
+        if (shot.whiteIn(0, 0, 160, 60) > 40 && !shot.near(10, 200, 0, 0, 0, 8) &&
+            !shot.near(10, 200, 32, 64, 128, 8)) {
+            // A new window under the pointer shows the toolbar across the caption for two seconds.
+            x.keepFocus(w, std::chrono::steady_clock::now() + 2700ms);
+            out = take(x, w);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The bar's navy, drawn opaque while the pointer is over it.
 constexpr int navy[3] = {20, 30, 70};
 
@@ -1117,6 +1200,133 @@ TEST(GameProgram, BadBannerAndLetterboxData) {
         x.askToClose(window);
         EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
         EXPECT_NE(program.dayLog().find(",Err:ltbxc:{0,0\n"), std::string::npos) << program.dayLog();
+    }
+}
+
+std::string regionOf(const ProgramFolder& program) {
+    return readAll(program.folder / "profile" / "region");
+}
+
+// lang_init "selist" and no "region": state 1 asks for the language in font0 over the splash
+// colour; Return on the heading and cancel keep the list; the second language restarts the game
+// in Japanese; a second start asks no more.
+TEST(GameProgram, TheLanguageListChoosesJapaneseAndRestarts) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("langlist", "selist").empty());
+    program.storeMagnification(2);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    Shot list;
+    ASSERT_TRUE(waitForLanguageList(x, window, list)) << readAll(child.errors);
+    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    list = take(x, window);
+    keep(list, "6_language_list");
+    // Words 62, 60 and 61, centred on 160 + font0's frame padding of 8, rows of 18 from 94.
+    expectCaption(list, expectedText("English", 168 - 28, 112, 2));
+    expectCaption(list, expectedText("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 168 - 24, 130, 2));
+    EXPECT_GT(list.whiteIn(2 * 108, 2 * 94, 2 * 228, 2 * 110), 200) << "the heading";
+    // The underline under the heading (the current item), its band over the lower middle of the
+    // row (y + 4 to y + 12) and strongest at its foot; none under the other two.
+    const auto underlined = [](const Shot& shot, int top) {
+        return amberIn(shot, 2 * 100, 2 * (top + 9), 2 * 236, 2 * (top + 12));
+    };
+    EXPECT_GT(underlined(list, 94), 300) << "the underline under the heading";
+    EXPECT_EQ(underlined(list, 112), 0);
+    EXPECT_EQ(underlined(list, 130), 0);
+
+    // Return on the heading: decided, then armed again; cancel is refused. The list stays.
+    tapKey(x, window, "Return");
+    std::this_thread::sleep_for(400ms);
+    tapKey(x, window, "x");
+    std::this_thread::sleep_for(400ms);
+    x.keepFocus(window, std::chrono::steady_clock::now() + 200ms);
+    EXPECT_TRUE(isLanguageList(take(x, window))) << "the list stays";
+    EXPECT_FALSE(fs::exists(program.folder / "profile" / "region"));
+
+    // Down twice and Return: "region" holds 1, and the game restarts through loading into scene 8
+    // with its caption in Japanese.
+    tapKey(x, window, "Down");
+    tapKey(x, window, "Down");
+    x.keepFocus(window, std::chrono::steady_clock::now() + 200ms);
+    const Shot chosen = take(x, window);
+    keep(chosen, "7_language_chosen");
+    EXPECT_GT(underlined(chosen, 130), 100) << "the underline under the third item";
+    EXPECT_EQ(underlined(chosen, 94), 0);
+    tapKey(x, window, "Return");
+    for (int i = 0; i < 60 && regionOf(program).size() != 4; ++i) {
+        x.keepFocus(window, std::chrono::steady_clock::now() + 50ms);
+    }
+    EXPECT_EQ(regionOf(program), std::string("\x01\x00\x00\x00", 4));
+    Shot scene;
+    bool sawList = false;
+    ASSERT_TRUE(waitForFirstScene(x, window, scene, sawList)) << readAll(child.errors);
+    keep(scene, "8_scene_in_japanese");
+    expectCaption(scene, expectedText("\xE3\x82\xB9\xE3\x82\xBF\xE3\x83\xBC\xE3\x83\x88", 6, 6, 2));
+    x.askToClose(window);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    std::string log = program.dayLog();
+    EXPECT_NE(log.find(",splash save: "), std::string::npos) << log;
+    EXPECT_NE(log.find(",scene[field]\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+
+    // A second start with that file: straight to the splash, no list.
+    fs::remove_all(program.folder / "dlog");
+    Child again = start(program, "errors2.txt");
+    ASSERT_GT(again.pid, 0);
+    const Window second = x.waitForWindow(again.pid, 30s);
+    ASSERT_NE(second, 0u) << readAll(again.errors);
+    sawList = false;
+    ASSERT_TRUE(waitForFirstScene(x, second, scene, sawList)) << readAll(again.errors);
+    EXPECT_FALSE(sawList) << "no language list";
+    expectCaption(scene, expectedText("\xE3\x82\xB9\xE3\x82\xBF\xE3\x83\xBC\xE3\x83\x88", 6, 6, 2));
+    x.askToClose(second);
+    EXPECT_EQ(finish(again, 20s), 0) << readAll(again.errors);
+}
+
+// The player's bindings: with ok on F1 in a "key-user.ini" as the game writes it, F1 decides and
+// the package's ok key does nothing; with another code the file is refused and the package's
+// bindings apply.
+TEST(GameProgram, TheBindingsOfKeyUser) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    const struct {
+        const char* name;
+        const char* code;
+        const char* deciding;
+        const char* ignored;
+    } cases[] = {
+        {"ok on F1", "210119a", "F1", "z"},
+        {"a wrong code: the defaults", "210119x", "z", "F1"},
+    };
+    for (const auto& c : cases) {
+        ProgramFolder program(false);
+        ASSERT_FALSE(program.writePackage("keyuser", "selist").empty());
+        program.storeMagnification(2);
+        std::ofstream(program.folder / "profile" / "key-user.ini", std::ios::binary)
+            << keyUserFile("F1 ", c.code);
+        Child child = start(program, "errors.txt");
+        ASSERT_GT(child.pid, 0) << c.name;
+        const Window window = x.waitForWindow(child.pid, 30s);
+        ASSERT_NE(window, 0u) << c.name << readAll(child.errors);
+        Shot list;
+        ASSERT_TRUE(waitForLanguageList(x, window, list)) << c.name << readAll(child.errors);
+        tapKey(x, window, "Down");
+        tapKey(x, window, "Down");
+        tapKey(x, window, c.ignored);
+        std::this_thread::sleep_for(500ms);
+        x.keepFocus(window, std::chrono::steady_clock::now() + 200ms);
+        EXPECT_FALSE(fs::exists(program.folder / "profile" / "region")) << c.name << ": " << c.ignored;
+        EXPECT_TRUE(isLanguageList(take(x, window))) << c.name;
+        tapKey(x, window, c.deciding);
+        for (int i = 0; i < 60 && regionOf(program).size() != 4; ++i)
+            x.keepFocus(window, std::chrono::steady_clock::now() + 50ms);
+        EXPECT_EQ(regionOf(program), std::string("\x01\x00\x00\x00", 4)) << c.name << ": " << c.deciding;
+        x.askToClose(window);
+        EXPECT_EQ(finish(child, 20s), 0) << c.name << readAll(child.errors);
     }
 }
 

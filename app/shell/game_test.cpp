@@ -13,23 +13,36 @@
 #include "app/ui/faders.h"
 #include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/font.h"
+#include "app/ui/frames.h"
 #include "app/ui/game_rand.h"
 #include "app/ui/input.h"
 #include "app/ui/letterbox.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/toolbar.h"
+#include "app/ui/pop_msg.h"
+#include "app/ui/screen_log.h"
+#include "app/ui/select_list.h"
+#include "app/ui/test_sound_marks.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
+#include "engine/data/folder.h"
 #include "engine/data/log.h"
+#include "engine/data/region.h"
 #include "engine/data/stream.h"
+#include "engine/data/strings.h"
 #include "engine/data/words.h"
+#include "engine/graphics/surface.h"
 #include "engine/graphics/test_recording_draw.h"
 #include "game/state/cloud_doubles.h"
+#include "engine/input/pad_input.h"
+#include "engine/input/test_pad_host.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -440,6 +453,314 @@ TEST(Game, TeardownInItsLogSteps) {
         at = found;
     }
     EXPECT_EQ(gUiHooks.savePlayStatus(), 256) << "the stand-ins are back";
+}
+
+// ---- the input bindings, the language list and the restart
+
+TEST(Game, InitMakesTheListCursorTheBindingsAndTheLanguageList) {
+    const struct {
+        const char* name;
+        std::string file; // "" none
+        uint8_t ok;
+    } cases[] = {
+        {"no key-user: the package's", "", 'Z'},
+        {"the player's, ok on F1", keyUserFile("F1 "), 112},
+        {"another code: the package's", keyUserFile("F1 ", "210119c"), 'Z'},
+        {"an arrow, read once its label is set", keyUserFile("\xE2\x86\x90"), 37},
+    };
+    for (const auto& c : cases) {
+        GameRun run;
+        if (!c.file.empty()) run.host.writeFile("profile/key-user.ini", c.file);
+        ASSERT_TRUE(run.init()) << recorded();
+        EXPECT_FALSE(errorRecorded()) << c.name << ": " << recorded();
+        EXPECT_EQ(gInput->keys[0], c.ok) << c.name;
+        EXPECT_EQ(gInput->keys[1], 'X') << c.name;
+        EXPECT_EQ(gInput->keys[9], 255) << c.name << ": stop is not bound";
+    }
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_NE(gListCursor, nullptr);
+    EXPECT_EQ(gListCursor->frameA, gFrames->frame(frameBlur0));
+    EXPECT_EQ(gListCursor->frameB, gFrames->frame(frameBlur1));
+    EXPECT_FALSE(gListCursor->visible);
+    vqSelectList& list = run.list();
+    ASSERT_EQ(list.count, 3);
+    EXPECT_EQ(list.font, gFont0);
+    EXPECT_EQ(list.listCursor, gListCursor);
+    const int32_t words[] = {62, 60, 61};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(list.items[i].word, words[i]) << i;
+        EXPECT_EQ(list.items[i].type, i) << i;
+        EXPECT_EQ(list.items[i].state, vqSelectItem::enabled) << i;
+        // Laid out down one column at font0's frame padding, rows of 16 + 2.
+        EXPECT_EQ(list.items[i].centreX(), 8) << i;
+        EXPECT_EQ(list.items[i].centreY(), 18 * i) << i;
+    }
+    run.game.reset();
+    EXPECT_EQ(gListCursor, nullptr) << "released by the teardown";
+}
+
+TEST(Game, TheLanguageListDrawsCentredOverTheSplashColour) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    for (int i = 0; i < 6; ++i) run.languageUpdate();
+    run.game->resetQueues();
+    run.game->drawLanguageList({0, 0, 320, 240});
+    const auto background = run.queue(1);
+    ASSERT_EQ(background.size(), 1u);
+    EXPECT_EQ(background[0].destination.right, 320);
+    EXPECT_FLOAT_EQ(background[0].b, 0.5f);
+    EXPECT_FLOAT_EQ(background[0].a, 1.0f);
+    // Three rows of font0 (52 high) from 120 - 26; each text centred on 160 + the padding 8.
+    std::vector<znQueueItem> glyphs;
+    for (const znQueueItem& item : run.queue(14))
+        if (item.source.left < 512) glyphs.push_back(item);
+    // "Language / 言語" (11 bytes and 2 wide characters, the blanks drawn as nothing),
+    // "English", "日本語".
+    ASSERT_EQ(glyphs.size(), 11u - 2 + 2 + 7 + 3);
+    EXPECT_EQ(glyphs[0].destination.left, 168 - 120 / 2);
+    EXPECT_EQ(glyphs[0].destination.top, 94);
+    EXPECT_EQ(glyphs[11].destination.left, 168 - 56 / 2);
+    EXPECT_EQ(glyphs[11].destination.top, 112);
+    EXPECT_EQ(glyphs[18].destination.left, 168 - 48 / 2);
+    EXPECT_EQ(glyphs[18].destination.top, 130);
+    // The underline under the heading, grown full after six updates: 120 wide about 168.
+    std::vector<znQueueItem> underline;
+    for (const znQueueItem& item : run.queue(14))
+        if (item.source.left >= 512 && item.source.top >= 720 + 24) underline.push_back(item);
+    ASSERT_EQ(underline.size(), 3u);
+    EXPECT_EQ(underline[0].destination.left, 108);
+    EXPECT_EQ(underline[0].destination.right, 228);
+    EXPECT_EQ(underline[0].destination.top, 94 + 8 - 4);
+}
+
+TEST(Game, TheLanguageListDecides) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    znSoundMarks sounds;
+    // Return on the heading: decided after ten updates, then armed again where it stands.
+    EXPECT_FALSE(run.tap(13));
+    EXPECT_EQ(run.list().state, vqSelectList::deciding);
+    EXPECT_EQ(run.waitForDone(9), -1);
+    EXPECT_EQ(run.list().state, vqSelectList::choosing);
+    EXPECT_EQ(run.list().cursor, 0);
+    EXPECT_EQ(run.list().inputDelay, 8);
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{30});
+    // Cancel ('X') has no cancel mode here: refused, and the list stays.
+    for (int i = 0; i < 8; ++i) run.languageUpdate();
+    EXPECT_FALSE(run.tap('X'));
+    EXPECT_EQ(run.list().state, vqSelectList::refusing);
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{27});
+    EXPECT_EQ(run.waitForDone(12), -1);
+    EXPECT_EQ(run.list().state, vqSelectList::choosing);
+    EXPECT_FALSE(run.host.fileExists("profile/region"));
+    EXPECT_EQ(gScenes->current(), nullptr) << "no restart";
+    // Down twice and Return: language 1, kept in "region", and the restart.
+    EXPECT_FALSE(run.tap(40));
+    EXPECT_FALSE(run.tap(40));
+    EXPECT_EQ(run.list().cursor, 2);
+    EXPECT_FALSE(run.tap(13));
+    EXPECT_EQ(run.waitForDone(20), 9) << "done in the tenth update after the press";
+    EXPECT_EQ(sounds.take(), (std::vector<int32_t>{35, 35, 30}));
+    EXPECT_EQ(run.host.readFile("profile/region"), std::string("\x01\x00\x00\x00", 4));
+    EXPECT_EQ(gRegion->index, 1);
+    EXPECT_STREQ(wordGet(2), "\xE3\x82\xB9\xE3\x82\xBF\xE3\x83\xBC\xE3\x83\x88")
+        << "the words again, in Japanese";
+    ASSERT_NE(gScenes->current(), nullptr);
+    EXPECT_EQ(gScenes->entry.index, sceneField);
+    EXPECT_STREQ(gScenes->entry.name, "INTRO");
+    EXPECT_EQ(gFaderB->state, vqFadeImage::shown);
+}
+
+TEST(Game, TheFirstItemChoosesLanguageZero) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    run.region.index = 1;
+    EXPECT_FALSE(run.tap(40));
+    EXPECT_FALSE(run.tap('Z')) << "ok of the package's bindings";
+    EXPECT_EQ(run.waitForDone(20), 9);
+    EXPECT_EQ(run.host.readFile("profile/region"), std::string(4, '\0'));
+    EXPECT_EQ(gRegion->index, 0);
+}
+
+// A scene that counts its enters and leaves and, when the restart reloads resources, notes what
+// the other steps had done by then.
+struct SceneSpy {
+    int32_t enters = 0, leaves = 0;
+    std::function<void()> onReload;
+};
+class SpyScene : public vqScene {
+public:
+    explicit SpyScene(SceneSpy& spy) : spy_(spy) { strDup(name, "spy"); }
+    bool enter(znCatalog&, vqDraw&, vqSceneCaption&) override {
+        ++spy_.enters;
+        return true;
+    }
+    bool leave() override {
+        ++spy_.leaves;
+        return true;
+    }
+    void onResourcesReloaded() override {
+        if (spy_.onReload) spy_.onReload();
+    }
+
+private:
+    SceneSpy& spy_;
+};
+
+void putSpy(int32_t index, SceneSpy& spy) {
+    delete gScenes->scenes[index];
+    gScenes->scenes[index] = new SpyScene(spy);
+}
+
+TEST(Game, TheRestartInItsStepOrder) {
+    // The twelve steps in order, each at least once, the services still to come named.
+    int32_t last = 0;
+    std::vector<int32_t> seen;
+    for (size_t i = 0; i < gameRestartStepCount; ++i) {
+        const vqGameStep& step = gameRestartSteps[i];
+        EXPECT_GE(step.number, last) << step.name;
+        EXPECT_NE(std::string(step.name), "") << step.number;
+        if (seen.empty() || seen.back() != step.number) seen.push_back(step.number);
+        last = step.number;
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    SceneSpy spy;
+    putSpy(sceneDebugMenu, spy);
+    ASSERT_TRUE(gScenes->selectNamed(sceneDebugMenu, true, nullptr, nullptr, 0));
+    gScenes->update(*gDraw, *gInput, gToolbar, run.window->request);
+    gScreenLog->push("before");
+    gPopMsg->show("shown");
+    gFaderA->fadeOut();
+    gScreenFade->startFade(30, 1, 1, 1, 1);
+    ASSERT_TRUE(gDraw->surface(6)->resize(4, 4));
+    run.region.index = 1;
+    bool reloaded = false;
+    spy.onReload = [&] {
+        reloaded = true;
+        EXPECT_EQ(gPopMsg->timer, 0) << "1 before 6";
+        EXPECT_STREQ(wordGet(2), "\xE3\x82\xB9\xE3\x82\xBF\xE3\x83\xBC\xE3\x83\x88") << "4 before 6";
+        EXPECT_TRUE(gScreenLog->lines[0].used) << "9 after 6";
+        EXPECT_EQ(gScreenFade->mode, vqScreenFade::fade) << "9 after 6";
+        EXPECT_EQ(gFaderA->state, vqFadeImage::fadingOut) << "10 after 6";
+        EXPECT_EQ(gScenes->entry.index, sceneDebugMenu) << "12 after 6";
+        EXPECT_NE(gDraw->surface(6)->pixels, nullptr) << "7 after 6";
+    };
+    ASSERT_TRUE(run.game->restart());
+    EXPECT_TRUE(reloaded);
+    // The boot (11) may log again after the clear (9); what was there before is gone.
+    for (int32_t i = 0; i < gScreenLog->capacity; ++i)
+        EXPECT_FALSE(gScreenLog->lines[i].used && std::string(gScreenLog->lines[i].text) == "before");
+    EXPECT_EQ(gScreenFade->mode, vqScreenFade::none);
+    EXPECT_EQ(gFaderA->state, vqFadeImage::off);
+    EXPECT_EQ(gFaderB->state, vqFadeImage::shown);
+    EXPECT_EQ(gScenes->entry.index, sceneField);
+    EXPECT_STREQ(gScenes->entry.name, "INTRO");
+    EXPECT_EQ(spy.leaves, 1);
+    EXPECT_EQ(gDraw->surface(6)->pixels, nullptr) << "7: surface 6's pixels dropped";
+}
+
+TEST(Game, FromTheLanguageListSceneEightIsSelectedTwice) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    SceneSpy spy;
+    putSpy(sceneField, spy);
+    run.tap(40);
+    EXPECT_FALSE(run.tap(13));
+    ASSERT_EQ(run.waitForDone(20), 9);
+    EXPECT_EQ(spy.leaves, 0) << "nothing was current to leave";
+    // State 2, then loading, whose last step selects scene 8 again.
+    bool done = false;
+    for (int i = 0; i < 100 && !done; ++i) run.game->updateSavePrepare(done);
+    run.host.clock.hundredNs += 30000000;
+    ASSERT_GT(run.load(100), 0);
+    EXPECT_EQ(spy.leaves, 1) << "left once, never entered";
+    EXPECT_EQ(spy.enters, 0);
+    EXPECT_EQ(gScenes->depth, 1) << "the first select, stacked by the second";
+    ASSERT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
+    EXPECT_EQ(spy.enters, 1);
+    EXPECT_EQ(gScenes->depth, 0) << "entered with the stack cleared";
+    EXPECT_STREQ(gScenes->entry.name, "INTRO");
+}
+
+TEST(Game, TheRunningUpdateReadsTheBindingsAndTheReportTheLastDevice) {
+    znFakePadHost padHost;
+    padSetHost(&padHost);
+    padHost.pads.resize(1);
+    {
+        GameRun run;
+        ASSERT_TRUE(run.init()) << recorded();
+        znPadInput pads;
+        ASSERT_TRUE(pads.open());
+        const auto report = [&] {
+            char text[256] = {};
+            run.game->buildReport(text, sizeof text);
+            return std::string(text);
+        };
+        const auto lastDeviceItem = [&] {
+            // Version, three display items, the system, the renderer, the magnification, then it.
+            const std::string r = report();
+            size_t at = 0;
+            for (int i = 0; i < 7; ++i) at = r.find(',', at) + 1;
+            return r.substr(at, 1);
+        };
+        EXPECT_EQ(lastDeviceItem(), "k");
+        padHost.pads[0].state.buttons[1] = 0x80; // btnCancel
+        pads.poll();
+        ASSERT_TRUE(run.game->updateRunning(&pads, run.window->mouse, run.window->request));
+        EXPECT_EQ(gInput->held, buttonCancel);
+        EXPECT_EQ(gInput->lastDevice, 1);
+        EXPECT_EQ(lastDeviceItem(), "p") << report();
+        recordInputMessage(true, 'C');
+        ASSERT_TRUE(run.game->updateRunning(&pads, run.window->mouse, run.window->request));
+        EXPECT_EQ(gInput->held, buttonJump);
+        EXPECT_EQ(lastDeviceItem(), "k");
+        pads.close();
+    }
+    padSetHost(nullptr);
+}
+
+// The first pad on SDL's joystick layer, as a virtual device: its down axis moves the language
+// list and its button 0 (btnOk of the package) decides.
+TEST(GamePad, AVirtualPadChoosesTheLanguage) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 24, 1);
+    ASSERT_EQ(index, 0) << "the only pad: " << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    {
+        GameRun run;
+        ASSERT_TRUE(run.init()) << recorded();
+        znPadInput pads;
+        ASSERT_TRUE(pads.open());
+        ASSERT_EQ(pads.padCount(), 1);
+        const auto update = [&](int16_t y, bool button) {
+            SDL_JoystickSetVirtualAxis(stick, 1, y);
+            SDL_JoystickSetVirtualButton(stick, 0, button ? SDL_PRESSED : SDL_RELEASED);
+            pads.poll();
+            return run.languageUpdate({}, &pads);
+        };
+        for (int i = 0; i < 2; ++i) {
+            update(32767, false);
+            update(0, false);
+        }
+        EXPECT_EQ(run.list().cursor, 2);
+        EXPECT_EQ(gInput->lastDevice, 1);
+        update(0, true);
+        EXPECT_EQ(run.list().state, vqSelectList::deciding);
+        EXPECT_EQ(run.list().decisionDevice, 1);
+        bool done = false;
+        for (int i = 0; i < 10 && !done; ++i) done = update(0, false);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(run.host.readFile("profile/region"), std::string("\x01\x00\x00\x00", 4));
+        pads.close();
+    }
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 } // namespace

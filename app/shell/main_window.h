@@ -19,12 +19,6 @@ class znPointerSet;
 class znFolder;
 class znwSingleInstance;
 
-struct vqMouseState {
-    int32_t wheel = 0, previousWheel = 0, wheelDirection = 0;
-    int32_t x = 0, y = 0;
-    uint8_t buttons = 0, previousButtons = 0, pressed = 0, released = 0; // bit 0 left, 1 right, 2 middle
-};
-
 // Reads the monotonic microseconds the frame pacing uses, and sleeps; tests replace it.
 class zniLoopClock {
 public:

@@ -2,7 +2,10 @@
 
 #include "app/shell/main_window.h"
 #include "app/ui/input.h"
+#include "app/ui/screen_metrics.h"
+#include "app/ui/speakers.h"
 #include "app/ui/ui_services.h"
+#include "field/units/type_registry.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
@@ -64,6 +67,43 @@ bool serviceBootGame() {
 }
 
 void serviceDrawPhaseOverlay(vqDraw&) {}
+
+namespace {
+
+class RegistrySpeakers : public zniSpeakers {
+public:
+    const char* typeRowName(int32_t kind, int32_t typeId) override {
+        const vqUnitTypeRegistry* registry = gUnitTypeRegistry ? gUnitTypeRegistry : own();
+        // Looked up quietly: a face that names no unit type is refused, not an error of the game.
+        for (int32_t i = 0; registry && i < registry->count; ++i) {
+            const vqUnitTypeTable& table = registry->entries[i];
+            if (table.kind == kind && typeId >= table.firstId && typeId < table.firstId + table.count)
+                return table.rows[typeId - table.firstId].name;
+        }
+        return nullptr;
+    }
+    bool place(const vqFieldUnit*, vqSpeakerPlace&) override { return false; }
+
+private:
+    // The generator tables, as game initialisation registers them, while the game has no registry.
+    const vqUnitTypeRegistry* own() {
+        if (!made_) {
+            made_ = true;
+            registerUnitTypeTables(registry_);
+            if (gameEdition == 5) registerEditionUnitTypeTables(registry_);
+        }
+        return &registry_;
+    }
+    vqUnitTypeRegistry registry_;
+    bool made_ = false;
+};
+RegistrySpeakers registrySpeakers;
+
+} // namespace
+
+void serviceRegisterSpeakers() {
+    speakersSet(&registrySpeakers);
+}
 
 void serviceRegisterUiHooks() {
     gUiHooks.markSound = serviceMarkSoundEffect;

@@ -9,14 +9,18 @@
 #include "app/shell/test_shell.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/fixture/ui_fixture.h"
+#include "app/ui/input_latch.h"
 #include "app/ui/screen_metrics.h"
+#include "app/ui/select_list.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
+#include "engine/data/region.h"
 #include "engine/data/stream.h"
 #include "engine/graphics/test_recording_draw.h"
 #include "game/state/cloud_doubles.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +63,10 @@ public:
         if (!options.empty()) host.writeFile("option.ini", options);
         package = znUiFixture::demoPackage(entries, 1);
         region.index = 0;
+        region.setFileName("region");
+        gRegion = &region;
+        profile.setBase("profile");
+        gProfileFolder = &profile;
         catalog.setRegion(&region);
         znStream stream;
         imported = stream.openMemory(package.data(), static_cast<int32_t>(package.size())) &&
@@ -75,8 +83,11 @@ public:
         drawSetRendererMaker(nullptr);
         gScreenMetrics = nullptr;
         gSaveFolder = nullptr;
+        gRegion = nullptr;
+        gProfileFolder = nullptr;
         gameEdition = savedEdition;
         windowSetHost(nullptr);
+        clearKeyTables();
     }
     bool init() { return imported && game->init(*window, catalog, 1, pointers, &cloud); }
     // Runs the save preparation (state 2) or the loading (state 3) until it is done or `limit`
@@ -115,9 +126,31 @@ public:
                 out.push_back(item);
         return out;
     }
+    // One update of state 1 with these keys held (and the pads given).
+    bool languageUpdate(std::initializer_list<int32_t> keys = {}, znPadInput* pads = nullptr) {
+        clearKeyTables();
+        for (const int32_t k : keys) recordInputMessage(true, k);
+        bool done = false;
+        game->updateLanguageList(done, pads, window->mouse, window->request);
+        return done;
+    }
+    // A key pressed for one update and let go the next: whether either finished the list.
+    bool tap(int32_t key) {
+        const bool first = languageUpdate({key});
+        return languageUpdate() || first;
+    }
+    // Updates with nothing held until one finishes the list; their number, -1 past the limit.
+    int32_t waitForDone(int32_t limit) {
+        for (int32_t n = 1; n <= limit; ++n)
+            if (languageUpdate()) return n;
+        return -1;
+    }
+    vqSelectList& list() { return *game->languageList; }
+
     znTestHost host;
     znFakeWindowHost windowHost;
     vqRecordingCloud cloud;
+    znFolder profile;
     znFolder saveFolder;
     int32_t savedEdition = 0;
     vqScreenMetrics metrics{320, 240, 1};

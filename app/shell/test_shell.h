@@ -292,3 +292,14 @@ inline std::string znTestPackage(const std::vector<znTestPackEntry>& entries) {
     }
     return out;
 }
+
+// The player's bindings file as the game saves it: ok on the key labelled `ok`, the rest as the
+// package's defaults.
+inline std::string keyUserFile(const char* ok, const char* code = "210119a") {
+    return std::string("\xEF\xBB\xBF") + "code=" + code + "\r\nkeyOk=" + ok +
+           "\r\nkeyCancel=x\r\nkeyL=\xE2\x86\x90\r\nkeyU=\xE2\x86\x91\r\nkeyR=\xE2\x86\x92\r\nkeyD="
+           "\xE2\x86\x93"
+           "\r\nkeyJump=c\r\nkeyShot=v\r\nkeyMenu=a\r\nkeyStop=no-use\r\nkeyArmL=q\r\nkeyArmR=w\r\nbtnOk=0"
+           "\r\nbtnCancel=1\r\nbtnJump=2\r\nbtnShot=3\r\nbtnMenu=7\r\nbtnStop=no-use\r\nbtnArmL=4\r\nbtnArmR="
+           "5";
+}

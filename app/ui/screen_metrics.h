@@ -13,6 +13,17 @@ struct vqScreenMetrics {
 
 // Made by start-up from section "app"; null before and after.
 extern vqScreenMetrics* gScreenMetrics;
+
+// The stretch and the base size in force: 1 and 0 while there are no metrics.
+inline float metricsStretch() {
+    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
+}
+inline float metricsWidth() {
+    return gScreenMetrics ? gScreenMetrics->baseWidth : 0;
+}
+inline float metricsHeight() {
+    return gScreenMetrics ? gScreenMetrics->baseHeight : 0;
+}
 // The edition chosen by the "app" key mod (0..5).
 extern int32_t gameEdition;
 

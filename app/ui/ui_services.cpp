@@ -16,6 +16,7 @@ vqInput* gInput = nullptr;
 vqAreaName* gAreaName = nullptr;
 vqToolbar* gToolbar = nullptr;
 vqLetterbox* gFieldLetterbox = nullptr;
+vqListCursor* gListCursor = nullptr;
 vqDebugFlags gDebugFlags;
 vqListSettings gListSettings;
 

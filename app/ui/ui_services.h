@@ -22,6 +22,7 @@ class vqSceneManager;
 class vqAreaName;
 class vqLetterbox;
 class vqToolbar;
+class vqListCursor;
 struct vqInput;
 
 extern vqDraw* gDraw;
@@ -40,6 +41,8 @@ extern vqToolbar* gToolbar; // the game object's, drawn last in every frame
 // The field's letterbox, which game init loads and the restart reloads: it lives here until the
 // field object exists and owns it.
 extern vqLetterbox* gFieldLetterbox;
+// The frame cursor every selection list shares (frames "blur0" and "blur1").
+extern vqListCursor* gListCursor;
 
 // The six debug switches, all off; nothing in the game sets them (tests do).
 struct vqDebugFlags {

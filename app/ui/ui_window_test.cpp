@@ -1,9 +1,11 @@
 // The interface drawn by the real OpenGL renderer in a window: both fonts, a frame, both kinds of
-// pop-up and the screen log, checked by the pixels of the back buffer against the fonts' own
-// images.
+// pop-up, the screen log and the talk window's balloon, checked by the pixels of the back buffer
+// against the fonts' own images and the demo pictures.
 #include "app/ui/fixture/ui_fixture.h"
+#include "app/ui/message_parts.h"
 #include "app/ui/pop_msg.h"
 #include "app/ui/screen_log.h"
+#include "app/ui/test_speakers.h"
 #include "app/ui/ui_services.h"
 #include "engine/graphics/opengl_draw.h"
 #include "engine/graphics/surface.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,15 @@ void expectGlyph(const Frame& frame, const znUiFixture& ui, const vqFont& font, 
     EXPECT_GT(set, 4) << what;
 }
 
+// Draws the queues, reads the back buffer and ends the frame.
+bool drawAndRead(znUiFixture& ui, Frame& frame) {
+    frame.rgba.resize(320 * 240 * 4);
+    auto* gl = static_cast<rynOpenGLDraw*>(ui.draw.renderer);
+    const bool ok = ui.drawFrame() && gl->readPixels(0, 0, 320, 240, frame.rgba.data());
+    gl->endFrame(true);
+    return ok;
+}
+
 TEST(InterfaceWindow, FontsFramePopUpsAndTheScreenLogInOpenGL) {
     znGlWindow window;
     ZN_REQUIRE_WINDOW(window.create("interface", 320, 240));
@@ -89,12 +101,8 @@ TEST(InterfaceWindow, FontsFramePopUpsAndTheScreenLogInOpenGL) {
     for (int i = 0; i < 40; ++i) log.update();
     log.draw(160, 120, ui.draw);
 
-    ASSERT_TRUE(ui.drawFrame());
     Frame frame;
-    frame.rgba.resize(320 * 240 * 4);
-    auto* gl = static_cast<rynOpenGLDraw*>(ui.draw.renderer);
-    ASSERT_TRUE(gl->readPixels(0, 0, 320, 240, frame.rgba.data()));
-    gl->endFrame(true);
+    ASSERT_TRUE(drawAndRead(ui, frame));
 
     expectGlyph(frame, ui, ui.font0, 0xC389, 8, 8, "É in font0");
     expectGlyph(frame, ui, ui.font0, 0xE8AFAD, 8 + 8 + 8, 8, "语 in font0");
@@ -117,6 +125,74 @@ TEST(InterfaceWindow, FontsFramePopUpsAndTheScreenLogInOpenGL) {
     const uint8_t* outside = frame.at(150, 100);
     EXPECT_EQ(outside[2], 8) << "the clear colour";
     EXPECT_LT(dim[2], outside[2]) << "dimmed by the log's background";
+}
+
+// A balloon with a tail, a face and two typed lines with the next-page icon after the second.
+TEST(InterfaceWindow, ABalloonWithAFaceAndTwoLinesInOpenGL) {
+    znGlWindow window;
+    ZN_REQUIRE_WINDOW(window.create("balloon", 320, 240));
+    znUiFixture ui({.window = window.handle()});
+    ASSERT_TRUE(ui.ready) << ui.failure;
+    znTableSpeakers units;
+    units.rows[{1, 0}] = "kix";
+
+    vqBalloon balloon;
+    balloon.width = 200, balloon.height = 48;
+    balloon.init();
+    balloon.visible = true;
+    balloon.centreX = 160, balloon.centreY = 80;
+    balloon.tailX = 120; // above its speaker: the tail at the bottom, pointing down
+    vqFaces faces;
+    faces.init();
+    faces.context = &ui.draw;
+    faces.area = 36;
+    faces.cellWidth = faces.cellHeight = 32;
+    ASSERT_TRUE(faces.create());
+    ASSERT_TRUE(faces.load(ui.catalog, "kix"));
+    ASSERT_TRUE(faces.setFace(0, "nrml"));
+    vqMsgText text;
+    ASSERT_TRUE(text.create(10, 2, {0, 96, 8, 108}));
+    text.x = 104, text.y = 62;
+    for (const char* line : {"Hello", "world"}) {
+        for (const char* p = line; *p;) {
+            int32_t n = 0;
+            ASSERT_TRUE(text.addChar(p, n));
+            p += n;
+        }
+        if (text.currentLine == 0) text.currentLine = 1; // the runner's line break
+    }
+    text.iconShown = true;
+
+    ui.resetQueues();
+    balloon.draw(ui.draw, ui.frames.frame(frameNormal));
+    faces.draw(balloon.centreX - balloon.width / 2 + 16 + 4, balloon.centreY, ui.draw);
+    text.draw(ui.draw);
+    Frame frame;
+    ASSERT_TRUE(drawAndRead(ui, frame));
+
+    const auto is = [&](int32_t x, int32_t y, int r, int g, int b) {
+        const uint8_t* p = frame.at(x, y);
+        return std::abs(p[0] - r) <= 1 && std::abs(p[1] - g) <= 1 && std::abs(p[2] - b) <= 1;
+    };
+    // The frame's cream corner, 4 beyond the balloon; its navy inside.
+    EXPECT_TRUE(is(56, 52, 230, 220, 190));
+    EXPECT_TRUE(is(200, 70, 20, 30, 70));
+    // The two lines, 18 apart, in font0.
+    expectGlyph(frame, ui, ui.font0, 'H', 104, 62, "the first line");
+    expectGlyph(frame, ui, ui.font0, 'w', 104, 80, "the second line");
+    // The next-page icon after "world" (104 + 40), amber, on the second line's row.
+    EXPECT_TRUE(is(148, 83, 220, 150, 40));
+    EXPECT_TRUE(is(148, 92, 20, 30, 70)) << "below its point, the balloon";
+    // The face in its cell, centred at (80, 80): amber with navy eyes.
+    EXPECT_TRUE(is(80, 80, 220, 150, 40));
+    EXPECT_TRUE(is(75, 77, 20, 30, 70));
+    // The tail, 16 x 24 centred at (120, 80 + 24 + 12): navy inside its cream edge, the clear colour
+    // beside it below the balloon.
+    EXPECT_TRUE(is(120, 116, 20, 30, 70));
+    EXPECT_TRUE(is(116, 116, 230, 220, 190));
+    EXPECT_TRUE(is(113, 116, 0, 0, 8));
+    EXPECT_TRUE(is(120, 127, 230, 220, 190)) << "its point";
+    EXPECT_TRUE(is(120, 128, 0, 0, 8));
 }
 
 } // namespace

@@ -288,20 +288,50 @@ bool znTextTable::setRowPair(int32_t index, const char* key, const char* value) 
     return true;
 }
 
-bool znTextTable::save(znStream& stream) const {
-    static constexpr uint8_t bom[3] = {0xEF, 0xBB, 0xBF};
-    if (!stream.write(bom, 1, sizeof bom)) return false;
+bool znTextTable::encode(char*& out, int32_t& outSize) const {
+    static constexpr char bom[3] = {'\xEF', '\xBB', '\xBF'};
+    // Measured first, so that the buffer is made once and a cell of invalid UTF-8 fails before
+    // anything is written.
+    int64_t total = sizeof bom;
     for (int32_t r = 0; r < rowCount; ++r) {
-        if (r > 0 && !stream.write("\r\n", 1, 2)) return false;
+        if (r > 0) total += 2;
         const znTextTableRow& row = rows[r];
         for (int32_t c = 0; c < row.cellCount; ++c) {
-            if (c > 0 && !stream.write(&separator, 1, 1)) return false;
+            if (c > 0) ++total;
+            int32_t n = 0;
+            if (row.cells[c] && !utf8Length(row.cells[c], &n, false)) return false;
+            total += n;
+        }
+    }
+    if (total > INT32_MAX - 1) return false;
+    char* bytes = nullptr;
+    if (!zeroAlloc(bytes, static_cast<size_t>(total))) return false;
+    char* at = bytes;
+    std::memcpy(at, bom, sizeof bom);
+    at += sizeof bom;
+    for (int32_t r = 0; r < rowCount; ++r) {
+        if (r > 0) *at++ = '\r', *at++ = '\n';
+        const znTextTableRow& row = rows[r];
+        for (int32_t c = 0; c < row.cellCount; ++c) {
+            if (c > 0) *at++ = separator;
             const char* cell = row.cells[c];
             if (!cell) continue;
             int32_t n = 0;
-            if (!utf8Length(cell, &n, false)) return false;
-            if (!stream.write(cell, 1, static_cast<size_t>(n))) return false;
+            utf8Length(cell, &n, false);
+            std::memcpy(at, cell, static_cast<size_t>(n));
+            at += n;
         }
     }
+    out = bytes;
+    outSize = static_cast<int32_t>(total);
     return true;
+}
+
+bool znTextTable::save(znStream& stream) const {
+    char* bytes = nullptr;
+    int32_t size = 0;
+    if (!encode(bytes, size)) return false;
+    const bool ok = stream.write(bytes, 1, static_cast<size_t>(size));
+    freeAndNull(bytes);
+    return ok;
 }

@@ -32,6 +32,10 @@ public:
     bool createRows();
     bool setRowPair(int32_t index, const char* key, const char* value);
     bool save(znStream& stream) const;
+    // The bytes save writes (byte-order mark, cells joined by the separator, rows by CR LF, no
+    // line end after the last) in one owned buffer (freeAndNull); false for a cell of invalid
+    // UTF-8 or when memory runs out.
+    bool encode(char*& out, int32_t& outSize) const;
     void clear();
     void release();
 

@@ -1,6 +1,7 @@
 #include "engine/input/pad_input.h"
 
 #include "engine/data/log.h"
+#include "engine/input/test_pad_host.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -10,39 +11,7 @@
 
 namespace {
 
-// A controller host the test drives: pads are plain records, reads can be made to fail.
-class FakePadHost : public zniPadHost {
-public:
-    struct Pad {
-        znPadRawState state;
-        bool readFails = false;
-        znPadAcquire acquireResult = znPadAcquire::ok;
-        bool openFails = false;
-    };
-    std::vector<Pad> pads;
-    bool startOk = true;
-    int opened = 0;
-
-    bool start() override { return startOk; }
-    void stop() override {}
-    void update() override {}
-    int32_t attachedCount() override { return static_cast<int32_t>(pads.size()); }
-    bool openDevice(int32_t index, znPadHandle& out) override {
-        if (pads[index].openFails) return false;
-        out = &pads[index];
-        ++opened;
-        return true;
-    }
-    void closeDevice(znPadHandle) override {}
-    bool readDevice(znPadHandle device, znPadRawState& out) override {
-        Pad* p = static_cast<Pad*>(device);
-        if (p->readFails) return false;
-        out = p->state;
-        return true;
-    }
-    znPadAcquire acquire(znPadHandle device) override { return static_cast<Pad*>(device)->acquireResult; }
-    void unacquire(znPadHandle) override {}
-};
+using FakePadHost = znFakePadHost;
 
 class PadInputTest : public ::testing::Test {
 protected:

@@ -91,10 +91,24 @@ bool back(const fs::path& out) {
     return p.save(out / "img" / "back.png");
 }
 
+// A triangle of `height` rows in a box of width w at (x, y), its point down or up, with an edge.
+void triangle(Picture& p, int32_t x, int32_t y, int32_t w, int32_t height, bool down, Rgba edge,
+              Rgba inside) {
+    for (int32_t r = 0; r < height; ++r) {
+        const int32_t half = (w / 2) * (height - r) / height; // rows from the wide side
+        const int32_t row = down ? y + r : y + height - 1 - r;
+        p.fill(x + w / 2 - half, row, x + w / 2 + half, row + 1, inside);
+        p.set(x + w / 2 - half, row, edge);
+        p.set(x + w / 2 + half - 1, row, edge);
+    }
+}
+
 bool dialog(const fs::path& out) {
     // Seven frames of 24 x 24 along the top; the pop-up icon's four frames of 16 x 16 below; the
     // save storage's waiting marker at (12 f, 108), 12 x 12: four turns of a dot around a ring,
-    // then the ring full (f = 4, preparation complete).
+    // then the ring full (f = 4, preparation complete). The next-page icon's two frames of 8 x 12
+    // at (0, 96); the balloon's tails of 16 x 24 at (72, 96), pointing down, and (88, 96),
+    // pointing up, in the "normal" frame's colours.
     Picture p(256, 128);
     const Rgba edges[7] = {cream, grey, amber, amber, green, teal, navy};
     for (int32_t i = 0; i < 7; ++i) frame(p, 24 * i, 0, edges[i], mix(navy, {0, 0, 0, 255}, i, 10));
@@ -111,6 +125,9 @@ bool dialog(const fs::path& out) {
         else
             p.fill(x + 2, y + 2, x + 10, y + 10, green);
     }
+    for (int32_t f = 0; f < 2; ++f) triangle(p, 8 * f, 96 + 2 + 3 * f, 8, 6, true, amber, amber);
+    triangle(p, 72, 96, 16, 24, true, cream, navy);
+    triangle(p, 88, 96, 16, 24, false, cream, navy);
     return p.save(out / "img" / "dialog.png");
 }
 
@@ -127,6 +144,24 @@ void digit(Picture& p, int32_t x, int32_t y, int32_t d, Rgba c) {
     if (on(4)) p.fill(x + 1, y + 6, x + 2, y + 10, c);
     if (on(5)) p.fill(x + 1, y + 2, x + 2, y + 6, c);
     if (on(6)) p.fill(x + 2, y + 5, x + 6, y + 7, c);
+}
+
+bool face(const fs::path& out) {
+    // The player's face in four expressions of 32 x 32: normal, mouth open, sad, glad.
+    Picture p(128, 32);
+    for (int32_t e = 0; e < 4; ++e) {
+        const int32_t x = 32 * e;
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t c = 0; c < 32; ++c)
+                if ((c - 16) * (c - 16) + (y - 16) * (y - 16) <= 14 * 14) p.set(x + c, y, amber);
+        p.fill(x + 10, 11, x + 13, 15, navy);
+        p.fill(x + 19, 11, x + 22, 15, navy);
+        if (e == 0) p.fill(x + 11, 22, x + 21, 24, red);
+        if (e == 1) p.fill(x + 13, 20, x + 19, 26, red);
+        if (e == 2) p.fill(x + 11, 24, x + 21, 26, red), p.fill(x + 11, 22, x + 13, 24, red);
+        if (e == 3) p.fill(x + 11, 21, x + 21, 23, red), p.fill(x + 9, 19, x + 11, 21, red);
+    }
+    return p.save(out / "img" / "face-kix.png");
 }
 
 bool dialo2(const fs::path& out) {
@@ -172,7 +207,9 @@ bool cursor(const fs::path& out) {
     // The button panel's pictures along the top, 16 x 16 each: push button disabled, normal and
     // lit, then toggle disabled, off and on. The virtual pointer's two frames at (152, 16) and
     // (160, 16); the loading boxes, empty and full, at (216, 24) and (224, 24); a lit key cap at
-    // (224, 0).
+    // (224, 0). The lists' underline: the bar (0, 24)-(168, 32) and its caps (168, 24)-(172, 32)
+    // and (176, 24)-(180, 32), each cap's blink cell 4 to its right, and the same in the decided
+    // colour 8 lower.
     Picture p(256, 48);
     const Rgba push[3] = {grey, teal, amber};
     for (int32_t i = 0; i < 3; ++i) {
@@ -185,6 +222,19 @@ bool cursor(const fs::path& out) {
         p.fill(x + 1, 1, x + 15, 15, mix(toggle[i], navy, 1, 3));
         p.outline(x + 1, 1, x + 15, 15, i == 0 ? mix(grey, navy, 1, 2) : cream);
         p.fill(x + 4, 4, x + 12, 12, toggle[i]);
+    }
+    // The lists draw it over the middle of the text's row, and the text over it: a band that
+    // grows stronger downward reads as a mark under the item without hiding its letters.
+    for (int32_t decided = 0; decided < 2; ++decided) {
+        const int32_t y = 24 + 8 * decided;
+        const Rgba bar = decided ? red : amber;
+        for (int32_t r = 0; r < 8; ++r)
+            p.fill(0, y + r, 168, y + r + 1, {bar.r, bar.g, bar.b, static_cast<uint8_t>(40 + 25 * r)});
+        for (int32_t lit = 0; lit < 2; ++lit) {
+            const Rgba cap = lit ? cream : bar;
+            p.fill(168 + 4 * lit + 2, y, 168 + 4 * lit + 4, y + 8, cap);
+            p.fill(176 + 4 * lit, y, 176 + 4 * lit + 2, y + 8, cap);
+        }
     }
     for (int32_t f = 0; f < 2; ++f) {
         const Rgba c = f == 0 ? amber : red;
@@ -328,7 +378,7 @@ int main(int argc, char** argv) {
     }
     const fs::path out(argv[1]);
     return splash(out) && back(out) && dialog(out) && dialo2(out) && item2(out) && cursor(out) &&
-                   debug(out) && localize(out) && notify(out) && attribute(out)
+                   debug(out) && localize(out) && notify(out) && attribute(out) && face(out)
                ? 0
                : 1;
 }
