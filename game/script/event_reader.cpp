@@ -379,6 +379,11 @@ bool vqEventReader::startSection(const char* name, int32_t priority, vqFieldUnit
         state_ = eventIdle;
         return false;
     }
+    if (scanning_) {
+        // A section entered twice in one update loops without waiting: the scan yields here.
+        if (startedNow_[static_cast<size_t>(searchStart_)]) yield_ = true;
+        startedNow_[static_cast<size_t>(searchStart_)] = true;
+    }
     if (unit) currentUnit_ = unit;
     if (priority == 1) {
         runningUnit_ = unit;

@@ -27,6 +27,7 @@
 #include "game/script/talk_window.h"
 #include "game/state/section_texts.h"
 
+#include <bitset>
 #include <cstdint>
 
 class vqFadeImage;
@@ -224,7 +225,8 @@ public:
     static constexpr int32_t sectionCapacity = 512;
     static constexpr int32_t nameBytes = 32;
     static constexpr int32_t fileNameBytes = 16;
-    // The most a scan does in one update before it yields: commands, calls and typing steps.
+    // The most a scan does in one update before it yields: commands, calls and typing steps. It
+    // also yields when it enters a section a second time.
     static constexpr int32_t scanWorkLimit = 1000;
     // The largest buffer section "script" may ask for.
     static constexpr int32_t maxAllocate = 16 << 20;
@@ -485,7 +487,9 @@ private:
     int32_t waitValue_ = 0;
     int32_t musicWaitCounter_ = 0;
     bool scanning_ = false;
-    int32_t work_ = 0; // commands, calls and typing steps of this update's scan
+    int32_t work_ = 0;                        // commands, calls and typing steps of this update's scan
+    std::bitset<sectionCapacity> startedNow_; // sections started by this update's scan
+    bool yield_ = false;
     char lastLogged_[320] = {};
 
     vqScriptSettings settings_;

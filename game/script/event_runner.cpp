@@ -28,6 +28,8 @@ bool faderDone(const vqFadeImage* fader) {
 
 const vqEventExit* vqEventReader::update(const vqInput& input, vqSysRequest* request) {
     work_ = 0;
+    startedNow_.reset();
+    yield_ = false;
     // 1. The skip of a scene.
     if (skipState_ == 2 && (input.pressed & (buttonMenu | buttonEnter)) && skipAllowed()) {
         if (services_.faderA) services_.faderA->show();
@@ -219,7 +221,7 @@ bool vqEventReader::scan(vqSysRequest* request) {
     bool stop = false;
     while (ok && !stop && !talk_->textPageFull() && cursor_ < used_) {
         // Bounded work: a section that jumps to itself yields until the next update.
-        if (work_ >= scanWorkLimit) break;
+        if (work_ >= scanWorkLimit || yield_) break;
         const int32_t c = text_[cursor_];
         const int32_t next = byteAt(cursor_ + 1);
         if (c == '*' && next == '[') {
