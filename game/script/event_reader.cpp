@@ -365,8 +365,9 @@ bool vqEventReader::startSection(const char* name, int32_t priority, vqFieldUnit
     if (!sections_ || sectionCount_ == 0) return false;
     if (priority == 1 && unit && unit == runningUnit_) return true;
     if (priority != -1) {
-        calls_.init();
+        // A refused start leaves the running event as it is, its calls included.
         if (runningPriority_ > priority) return false;
+        calls_.init();
         stopEvent();
         typingInterval_ = 3;
         typingVoice_ = 0;

@@ -268,6 +268,19 @@ TEST_F(Runner, Priorities) {
     EXPECT_EQ(state(), eventIdle);
 }
 
+TEST_F(Runner, ARefusedStartKeepsTheRunningEventsCalls) {
+    ASSERT_TRUE(make({{"fix", "*[A]\n<[B]<lump[1]back<frez\n*[B]\n<dl10<exit\n*[C]\nc"}}));
+    ASSERT_TRUE(start("A", 3));
+    rig.update();
+    ASSERT_EQ(rig.reader.callDepth(), 1);
+    EXPECT_FALSE(start("C", 2));
+    EXPECT_EQ(rig.reader.callDepth(), 1);
+    updatesWhile(eventDelay);
+    rig.update();
+    EXPECT_EQ(typed(), "back");
+    EXPECT_EQ(state(), eventFrozen);
+}
+
 TEST_F(Runner, LockAndFadeAtTheStartOfASectionActAtOnce) {
     ASSERT_TRUE(make({{"fix", "*[P]\n<lck1<shwS[0]<fadO text<dl10"}}));
     rig.reader.scriptedInput().held = 0x5;

@@ -244,8 +244,9 @@ TEST(ScriptStandIn, FamiliesSucceedLookupsFindNothingAndWaitsEndAtOnce) {
     const vqUiHooks saved = gUiHooks;
     gUiHooks.markSound = recordMark;
     znCatalog catalog;
-    ASSERT_TRUE(scriptCatalog(catalog, {{"fix", "*[T]\n<flgC[1;2]<flgC[3;4]<trns[a;b;c]<wtFc<wtPl<muWS[9]<txtV[1]<lump[0]"
-                                                 "ab<jmpS[N]\n;y\n;n\n<intP[coins]"}}));
+    ASSERT_TRUE(scriptCatalog(
+        catalog, {{"fix", "*[T]\n<flgC[1;2]<flgC[3;4]<trns[a;b;c]<wtFc<wtPl<muWS[9]<txtV[1]<lump[0]"
+                          "ab<jmpS[N]\n;y\n;n\n<intP[coins]"}}));
     vqScriptSettings settings;
     settings.allocate = 4096;
     vqEventReader reader;
@@ -273,8 +274,10 @@ TEST(ScriptSound, CommandsReachTheServices) {
     using namespace soundtest;
     znTestHost host;
     std::map<std::string, std::string> files = {
-        {"system/bgm.ini", bgmIni}, {"system/se.ini", "csv_mode = keyed\ndlg_ok = zmn\n"},
-        {"bgm/tune.zmmop", testTuneBytes()}, {"se/dlg_ok.zmnoise", "n"},
+        {"system/bgm.ini", bgmIni},
+        {"system/se.ini", "csv_mode = keyed\ndlg_ok = zmn\n"},
+        {"bgm/tune.zmmop", testTuneBytes()},
+        {"se/dlg_ok.zmnoise", "n"},
     };
     znCatalog catalog;
     ASSERT_TRUE(makeCatalog(catalog, files));
@@ -289,7 +292,8 @@ TEST(ScriptSound, CommandsReachTheServices) {
     ASSERT_TRUE(se.loadStep(total, done));
 
     vqScriptRig rig;
-    ASSERT_TRUE(rig.make({{"fix", "*[T]\n<muLd[tune]<sovo[dlg_ok;0.25]<soum[1]<muLp<frez\n*[B]\n<sovo[nothing;1]"}}));
+    ASSERT_TRUE(
+        rig.make({{"fix", "*[T]\n<muLd[tune]<sovo[dlg_ok;0.25]<soum[1]<muLp<frez\n*[B]\n<sovo[nothing;1]"}}));
     vqScriptStandIn standIn;
     standIn.bgm = &bgm;
     standIn.se = &se;
