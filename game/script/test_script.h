@@ -13,6 +13,7 @@
 #include "engine/data/pack/datapack.h"
 #include "engine/data/stream.h"
 #include "game/script/event_reader.h"
+#include "game/state/test_state.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -43,20 +44,6 @@ inline bool scriptCatalog(znCatalog& catalog, const vqFiles& events, const vqFil
     znStream stream;
     return stream.openMemory(bytes.data(), static_cast<int32_t>(bytes.size())) &&
            catalog.importStream(stream);
-}
-
-// The text with its first `from` replaced by `to`.
-inline std::string withLine(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
-inline std::string recordedError() {
-    if (!errorRecorded()) return "";
-    char text[512];
-    errorText(text, sizeof text);
-    return text;
 }
 
 // Units are only pointers to the reader: these are distinct addresses that are never read.
