@@ -1,0 +1,169 @@
+// The demo event files: the resident files load in every language, the save storage takes its
+// status lines from them, and the boot room's INTRO runs to its end with key presses.
+#include "engine/data/region.h"
+#include "game/script/test_script.h"
+#include "game/state/save_storage.h"
+#include "tests/support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace scripttest;
+
+const char* const statusSections[] = {
+    "sv_prep_start",        "sv_prep_setup",       "sv_prep_load",       "sv_prep_brkn_bkup_ok",
+    "sv_prep_brkn_bkup_no", "sv_prep_rstr_start",  "sv_prep_rstr_wait",  "sv_prep_rstr_result",
+    "sv_prep_complete",     "sv_prep_clean_start", "sv_prep_clean_wait", "sv_prep_clean_end",
+    "sv_prep_no_space",     "sv_prep_error",       "sv_stat_saving",     "sv_stat_broken",
+    "sv_stat_no_space",     "sv_stat_clean",       "sv_stat_setup",      "sv_stat_error",
+    "sv_sub_pushkey",
+};
+
+class DemoFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dpPackage package;
+        std::string error;
+        ASSERT_TRUE(dpReadTree(testSourceDir() + "/data", package, error)) << error;
+        const std::string bytes = dpEncode(package);
+        znStream stream;
+        ASSERT_TRUE(stream.openMemory(bytes.data(), static_cast<int32_t>(bytes.size())) &&
+                    catalog.importStream(stream));
+        catalog.setRegion(&region);
+    }
+    bool makeReader(vqScriptRig& rig) {
+        rig.attach();
+        return rig.reader.init(catalog, false) && rig.reader.loadResidentFiles();
+    }
+
+    znTestHost host;
+    znCatalog catalog;
+    znRegion region;
+};
+
+TEST_F(DemoFiles, ResidentFilesHoldEveryStatusLineInEveryLanguage) {
+    std::vector<std::string> english;
+    for (int32_t language = 0; language < languageCount; ++language) {
+        region.index = language;
+        vqScriptRig rig;
+        ASSERT_TRUE(makeReader(rig)) << languageTable[language].code << " " << recordedError();
+        EXPECT_EQ(rig.reader.capacity(), 131072);
+        vqSaveStorage storage;
+        storage.setTexts(&rig.reader);
+        for (size_t i = 0; i < std::size(statusSections); ++i) {
+            char line[64];
+            ASSERT_TRUE(rig.reader.copySectionText(statusSections[i], line, sizeof line, true))
+                << languageTable[language].code << " " << statusSections[i] << " " << recordedError();
+            EXPECT_GT(std::strlen(line), 0u);
+            if (language == 0)
+                english.emplace_back(line);
+            else
+                EXPECT_NE(english[i], line) << languageTable[language].code << " " << statusSections[i];
+        }
+        ASSERT_TRUE(storage.setStatus(vqSaveStatus::broken));
+        char expected[64];
+        rig.reader.copySectionText("sv_stat_broken", expected, sizeof expected, true);
+        EXPECT_STREQ(storage.line1(), expected);
+        rig.reader.copySectionText("sv_sub_pushkey", expected, sizeof expected, true);
+        EXPECT_STREQ(storage.line2(), expected);
+    }
+    EXPECT_EQ(recordedError(), "");
+}
+
+// The INTRO of the boot room through the doubles, with the player's face loadable.
+class Intro : public DemoFiles {
+protected:
+    void SetUp() override {
+        DemoFiles::SetUp();
+        // A line of the game's talk window: 16 cells of font0, two characters a cell.
+        rig.talk.setPage(32, 3);
+        ASSERT_TRUE(makeReader(rig)) << recordedError();
+        ASSERT_TRUE(rig.reader.switchFile("00boot")) << recordedError();
+        ASSERT_TRUE(rig.reader.startSection("INTRO", 2, nullptr));
+    }
+    // Updates until a key or a choice is awaited (or the event ends).
+    void runToWait() {
+        for (int i = 0; i < 600; ++i) {
+            const int32_t s = rig.reader.state();
+            if (s == eventKeyContinue || s == eventKeyEnd || s == eventChoice || s == eventIdle) return;
+            rig.update();
+        }
+    }
+    void pressOk() {
+        rig.run(10);
+        rig.press(buttonOk);
+    }
+    vqScriptRig rig;
+};
+
+TEST_F(Intro, RunsThroughTheFirstAnswer) {
+    runToWait();
+    EXPECT_EQ(rig.talk.page(), "Hello! I am Kix.");
+    EXPECT_TRUE(rig.talk.called("balloon centre"));
+    EXPECT_TRUE(rig.talk.called("face set 0 nrml"));
+    EXPECT_TRUE(rig.talk.called("balloon face room"));
+    pressOk();
+    runToWait();
+    EXPECT_EQ(rig.reader.state(), eventChoice);
+    EXPECT_EQ(rig.talk.page(), "Shall we look around?");
+    EXPECT_TRUE(rig.talk.called("choice Yes|Not now framed"));
+    rig.talk.decided = 0;
+    rig.update();
+    runToWait();
+    EXPECT_EQ(rig.talk.page(), "Then let us go!");
+    pressOk();
+    runToWait();
+    EXPECT_EQ(rig.talk.page(), "A word from the fix file.");
+    EXPECT_EQ(rig.reader.callDepth(), 1);
+    pressOk();
+    runToWait();
+    EXPECT_EQ(rig.reader.callDepth(), 0);
+    EXPECT_EQ(rig.talk.page(), "Off you go.");
+    EXPECT_TRUE(rig.talk.called("face expression mout"));
+    EXPECT_EQ(rig.reader.state(), eventKeyEnd);
+    pressOk();
+    rig.update();
+    EXPECT_EQ(rig.reader.state(), eventIdle);
+    EXPECT_EQ(recordedError(), "");
+}
+
+TEST_F(Intro, TheSecondAnswerLooksDifferent) {
+    runToWait();
+    pressOk();
+    runToWait();
+    rig.talk.take();
+    rig.talk.decided = 1;
+    rig.update();
+    runToWait();
+    EXPECT_EQ(rig.talk.page(), "Oh... later, then.");
+    EXPECT_EQ(rig.reader.typingInterval(), 6);
+    EXPECT_TRUE(rig.talk.called("text align 1"));
+    EXPECT_TRUE(rig.talk.called("face expression nega"));
+    pressOk();
+    runToWait();
+    EXPECT_EQ(rig.talk.page(), "A word from the fix file.");
+    EXPECT_EQ(rig.reader.typingInterval(), 3);
+    pressOk();
+    runToWait();
+    EXPECT_EQ(rig.talk.page(), "Off you go.");
+    EXPECT_EQ(recordedError(), "");
+}
+
+TEST(DemoFileSeeds, AreTheDemoFiles) {
+    // The fuzz entry's seeds include the demo files as they stand.
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (const char* name : {"00boot.zneve", "fix.zneve", "explain.zneve", "explain@ja.zneve"}) {
+        const std::string seed = read(testSourceDir() + "/game/script/corpus/event_file/" + name);
+        EXPECT_FALSE(seed.empty()) << name;
+        EXPECT_EQ(seed, read(testSourceDir() + "/data/text/" + name)) << name;
+    }
+}
+
+} // namespace

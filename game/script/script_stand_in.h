@@ -1,0 +1,83 @@
+#pragma once
+// The script seam of the real program. Sound-effect marks go to the interface's sound hook; music
+// commands and music waits go to the music service and the effect bank once they are given.
+// Everything else stands in for a service that is not wired yet: lookups find nothing, waits on
+// absent things end at once, and the commands of a family succeed without effect. Each stand-in
+// logs its name the first time it answers.
+
+#include "game/script/script_seam.h"
+
+class vqBgm;
+class vqSe;
+
+class vqScriptStandIn : public vqScriptSeam {
+public:
+    bool fieldExists() override;
+    int32_t lockLevel() override { return lockLevel_; }
+    void setLockLevel(int32_t level) override;
+    void setHudShown(bool shown) override;
+    vqFieldUnit* player() override;
+    vqFieldUnit* findNpc(const char* name) override;
+    bool unitFacts(const vqFieldUnit* unit, vqScriptUnitFacts& out) override;
+    bool playerTouches(const vqFieldUnit* unit) override;
+    void endPlayerInteraction() override;
+    void cameraOrigin(float& x, float& y) override;
+    bool cameraSettled() override;
+    int32_t silhouetteState() override;
+    int32_t killAllState() override;
+    int32_t creditsState() override;
+    void stopCredits() override;
+    float letterboxHeight() override;
+    bool findNpcTypeId(const char* name, int32_t& out) override;
+    bool npcTypeDamageClass(const char* name, int32_t& out) override;
+
+    bool roomBit(int32_t bit) override;
+    void setRoomBit(int32_t bit, bool on) override;
+    bool isCurrentRoomPhase(const char* phase) override;
+
+    bool userFlag(int32_t n) override;
+    void setUserFlag(int32_t n, bool on) override;
+    bool userFlagId(const char* name, int32_t& out) override;
+    int32_t userFlagCount() override;
+    bool globalFlag(const char* name) override;
+    bool pourGlobalFlags(const char* name, int32_t count) override;
+    bool integerValue(const char* name, int32_t& out) override;
+    bool goodsText(const char* name, char* out, int32_t size) override;
+    bool goodsIcon(const char* name, znRectF& out) override;
+
+    void markSound(int32_t slot) override;
+    void runMusicState(int32_t& state, int32_t& counter) override;
+
+    int32_t currentSlot() override;
+
+    bool stateCommand(vqScriptCommand& command, vqEventReader& reader) override;
+    bool soundCommand(vqScriptCommand& command, vqEventReader& reader) override;
+    bool unitCommand(vqScriptCommand& command, vqEventReader& reader) override;
+    bool cameraCommand(vqScriptCommand& command, vqEventReader& reader) override;
+    bool sceneCommand(vqScriptCommand& command, vqEventReader& reader) override;
+    bool dramaCommand(vqScriptCommand& command, vqEventReader& reader) override;
+
+    void executeFieldRequest(const vqEventExit& exit) override;
+
+    // The music service and the effect bank, once the game has them.
+    vqBgm* bgm = nullptr;
+    vqSe* se = nullptr;
+
+private:
+    enum Group {
+        groupField,
+        groupUnits,
+        groupWorld,
+        groupFlags,
+        groupIntegers,
+        groupGoods,
+        groupMusic,
+        groupProfiles,
+        groupCount
+    };
+    void once(Group group, const char* what);
+    bool standIn(vqScriptCommand& command);
+    bool loggedGroups_[groupCount] = {};
+    bool loggedRows_[scriptCommandCount] = {};
+    int32_t lockLevel_ = 0;
+};
