@@ -28,6 +28,8 @@
 #include "engine/graphics/surface.h"
 #include "engine/input/pointer_set.h"
 #include "engine/platform/host.h"
+#include "field/play/game_field.h"
+#include "field/units/type_registry.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -70,8 +72,7 @@ const InitStep initSteps[] = {
     {19, "random generator", &vqGame::initRandom},
     {20, "play time", nullptr},
     {21, "save storage", nullptr},
-    {22, "texts, dialog and font images (the unit-type registry comes with its service)",
-     &vqGame::initImages},
+    {22, "texts, dialog and font images, the unit-type registry", &vqGame::initImages},
     {23, "toolbar", nullptr},
     {24, "event reader", nullptr},
     {25, "screen log", &vqGame::initScreenLog},
@@ -108,9 +109,10 @@ void teardownMusic() {
 }
 void teardownSoundEffects() {}
 void teardownGameServices() {
-    // The language list, the event reader, the world, the world link, the goods lists, the
-    // field, the drama stage, the flag sets, the play time, the area-name banner and the named
-    // integers join this step with their services.
+    // The language list, the event reader, the world, the world link, the goods lists, the drama
+    // stage, the flag sets, the play time, the area-name banner and the named integers join this
+    // step with their services.
+    destroyGameField();
     serviceDestroy(gScenes);
     serviceDestroy(gScreenFade);
     serviceDestroy(gFaderA);
@@ -123,8 +125,9 @@ void teardownGameServices() {
 }
 void teardownMusicService() {}
 void teardownInterface() {
-    // The profiles, the last-played time, the unit-type registry, the player's act table, the
-    // list cursor and the toolbar join this step with their services.
+    // The profiles, the last-played time, the list cursor and the toolbar join this step with
+    // their services.
+    releaseUnitTypeRegistry(); // and the player's act table
     serviceDestroy(gPopMsg);
     serviceDestroy(gScreenLog);
     serviceDestroy(gFrames);
@@ -149,6 +152,28 @@ float baseWidth() {
 }
 float baseHeight() {
     return gScreenMetrics ? gScreenMetrics->baseHeight : 0;
+}
+
+// Until the input bindings exist, the game buttons come from fixed keys of the key table (one place,
+// here): the arrow keys, Z and the space bar for Jump, X for Cancel, Enter for Ok, Escape for Menu;
+// opposite directions cancel.
+void standInButtons(vqInput& input) {
+    static const struct {
+        int32_t key;
+        uint32_t button;
+    } keys[] = {{0x25, buttonLeft},  {0x26, buttonUp},  {0x27, buttonRight},
+                {0x28, buttonDown},  {'Z', buttonJump}, {0x20, buttonJump},
+                {'X', buttonCancel}, {0x0D, buttonOk},  {0x1B, buttonMenu}};
+    uint32_t held = 0;
+    for (const auto& k : keys)
+        if (gKeyDown[k.key]) held |= k.button;
+    if ((held & (buttonLeft | buttonRight)) == (buttonLeft | buttonRight))
+        held &= ~(buttonLeft | buttonRight);
+    if ((held & (buttonUp | buttonDown)) == (buttonUp | buttonDown)) held &= ~(buttonUp | buttonDown);
+    input.previous = input.held;
+    input.held = held;
+    input.pressed = held & ~input.previous;
+    input.released = input.previous & ~held;
 }
 
 // A flag of a section (a missing key records its lookup error).
@@ -318,7 +343,8 @@ bool vqGame::initRandom() {
 
 bool vqGame::initImages() {
     return loadGameTexts(*catalog) && loadDialogImages(*gDraw, *catalog) &&
-           loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name);
+           loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name) &&
+           createUnitTypeRegistry(gameEdition);
 }
 
 bool vqGame::initScreenLog() {
@@ -390,7 +416,8 @@ vqGame::StepResult vqGame::loadBags() {
 
 vqGame::StepResult vqGame::loadImages() {
     if (!loadTextureImages(*gDraw, *catalog)) return stepFailed;
-    // The world file, the boot of the game and the sound-effect mute flag follow with their services.
+    // The world file and the sound-effect mute flag follow with their services.
+    if (!bootGame()) return stepFailed;
     logPrintf("ldng[textures]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
     return stepNextUpdate;
 }
@@ -438,7 +465,8 @@ bool vqGame::updateLoading(bool& done) {
 
 bool vqGame::updateRunning(znPadInput*, vqMouseState&, vqSysRequest& request) {
     if (gGameRand) gGameRand->next(1); // 1
-    // 2: the input bindings follow with their service.
+    // 2: the input bindings follow with their service; until then the keys of standInButtons.
+    if (gInput) standInButtons(*gInput);
     if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, request); // 3
     // 4 play time, 5 achievements, 6 music pump, 7 toolbar: with their services.
     if (speedOverlayStart != 0 && hostClock().tickMs() - speedOverlayStart >= 1000u)
