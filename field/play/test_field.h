@@ -8,6 +8,8 @@
 #include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
+#include "engine/data/log.h"
+#include "engine/data/stream.h"
 #include "field/play/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/field_step.h"
@@ -27,8 +29,8 @@
 // Records every call as a line of text; starts are accepted unless `refuse` is set.
 class vqFieldEventsRecorder : public vqFieldEvents {
 public:
-    bool startSection(const char* name, int32_t priority, vqFieldUnit*) override {
-        calls.push_back("start " + std::string(name ? name : "") + " " + std::to_string(priority));
+    bool startSection(const char* name, int32_t level, vqFieldUnit*) override {
+        calls.push_back("start " + std::string(name ? name : "") + " " + std::to_string(level));
         return !refuse;
     }
     void stopEvent() override { calls.push_back("stop"); }
@@ -100,6 +102,7 @@ protected:
     }
     void TearDown() override {
         field.reset();
+        bareCatalog.reset();
         ui.reset();
         worldStandInSetCatalog(nullptr);
         resetWorld();
@@ -114,6 +117,19 @@ protected:
         resetWorld();
         field = std::make_unique<vqField>();
         loaded = field->load(ui->catalog, &outside, &events, 320, 240);
+    }
+    // A field over a catalog alone (no draw context), for sections the draw context would refuse.
+    void makeBare(const std::vector<znUiFixtureOptions::Entry>& extra) {
+        field.reset();
+        barePackage = znUiFixture::demoPackage(extra, 1);
+        bareRegion.index = 0;
+        bareCatalog = std::make_unique<znCatalog>();
+        bareCatalog->setRegion(&bareRegion);
+        znStream stream;
+        ASSERT_TRUE(stream.openMemory(barePackage.data(), int32_t(barePackage.size())) &&
+                    bareCatalog->importStream(stream));
+        field = std::make_unique<vqField>();
+        loaded = field->load(*bareCatalog, &outside, &events, 320, 240);
     }
     // Selects and loads a room; the player placed at "pos1" when it has one.
     bool enter(const char* name, bool place = true) {
@@ -133,6 +149,9 @@ protected:
         for (int32_t i = 0; i < n; ++i) stepField(*field, input);
     }
 
+    std::string barePackage;
+    znRegion bareRegion;
+    std::unique_ptr<znCatalog> bareCatalog;
     vqFadeImage fader;
     vqFadeImage* savedFader = nullptr;
     std::unique_ptr<znUiFixture> ui;
