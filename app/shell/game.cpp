@@ -342,9 +342,15 @@ bool vqGame::initRandom() {
 }
 
 bool vqGame::initImages() {
-    return loadGameTexts(*catalog) && loadDialogImages(*gDraw, *catalog) &&
-           loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name) &&
-           createUnitTypeRegistry(gameEdition);
+    if (!loadGameTexts(*catalog) || !loadDialogImages(*gDraw, *catalog) ||
+        !loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name))
+        return false;
+    // The unit types of the edition: only edition 5 has its tables.
+    if (!createUnitTypeRegistry(gameEdition)) {
+        errorSet("fu-edition:%d", gameEdition);
+        return false;
+    }
+    return true;
 }
 
 bool vqGame::initScreenLog() {

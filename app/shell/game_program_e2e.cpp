@@ -587,9 +587,9 @@ TEST(GameProgram, WithoutPackageOrDisplayItPrintsAndExits) {
 }
 
 // The first second shows the splash on its background (state 2), then the loading boxes on
-// black, then scene 8's placeholder fades in: the tiled back image and the caption, word 2 of the
-// words in font0. Alt+Enter keeps the picture at the new size.
-TEST(GameProgram, SplashLoadingAndTheFirstScene) {
+// black, then scene 8 with the first room, "00boot", fading in: its fill colour (40, 70, 120), the
+// grass of its floor and the player at "pos1". Alt+Enter keeps the picture at the new size.
+TEST(GameProgram, SplashLoadingAndTheFirstRoom) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
@@ -599,6 +599,12 @@ TEST(GameProgram, SplashLoadingAndTheFirstScene) {
     ASSERT_GT(child.pid, 0);
     const Window window = x.waitForWindow(child.pid, 30s);
     ASSERT_NE(window, 0u) << readAll(child.errors);
+    // The room at magnification 2: sky at (620, 20), grass on the floor's top row (base y 208),
+    // the player's suit at base (72, 197).
+    const auto room = [](const Shot& shot, int m) {
+        return shot.near(310 * m, 10 * m, 40, 70, 120) && shot.near(150 * m, 210 * m, 60, 170, 60) &&
+               shot.near(72 * m, 197 * m, 60, 90, 200);
+    };
     // The splash background is {0.125, 0.25, 0.5}; the splash (200 x 100) lies in the middle.
     bool splash = false, loading = false, scene = false;
     const auto until = std::chrono::steady_clock::now() + 20s;
@@ -613,23 +619,15 @@ TEST(GameProgram, SplashLoadingAndTheFirstScene) {
             // Black around the splash, and box 0 lit (amber) at (16, 15) x 2.
             loading = true;
             keep(shot, "2_loading");
-        } else if (shot.whiteIn(0, 0, 120, 60) > 40 && !shot.near(10, 200, 0, 0, 0, 8)) {
-            std::this_thread::sleep_for(1500ms); // the fade of 20 updates and the caption's slide
-            x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
-            const Shot settled = take(x, window);
-            keep(settled, "3_scene");
+        } else if (room(shot, 2)) {
+            keep(shot, "3_room_00boot");
             scene = true;
-            expectCaption(settled, expectedText("Start", 6, 6, 2));
-            // Tiles of the "normal" rectangle (64 x 64, checks of 16) scroll slowly over the screen.
-            int lightOrDark = 0;
-            for (int px = 0; px < 640; px += 37)
-                lightOrDark += settled.near(px, 300, 10, 50, 55, 100) ? 1 : 0;
-            EXPECT_GT(lightOrDark, 5) << "the back image's teal covers the screen";
+            EXPECT_EQ(shot.whiteIn(0, 0, 640, 480), 0) << "no caption over the room";
         }
     }
     EXPECT_TRUE(splash) << "the splash over its background";
     EXPECT_TRUE(loading) << "the loading boxes";
-    ASSERT_TRUE(scene) << "scene 8 with its caption";
+    ASSERT_TRUE(scene) << "scene 8 with room 00boot";
 
     // Alt+Enter: one step smaller, and the same picture at the new size.
     x.keepFocus(window, std::chrono::steady_clock::now());
@@ -637,16 +635,18 @@ TEST(GameProgram, SplashLoadingAndTheFirstScene) {
     for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(1); ++i) std::this_thread::sleep_for(50ms);
     x.keepFocus(window, std::chrono::steady_clock::now() + 700ms);
     const Shot smaller = take(x, window);
-    keep(smaller, "4_scene_smaller");
+    keep(smaller, "4_room_smaller");
     ASSERT_EQ(smaller.width, 320);
     ASSERT_EQ(smaller.height, 240);
-    expectCaption(smaller, expectedText("Start", 6, 6, 1));
+    EXPECT_TRUE(room(smaller, 1));
 
     x.askToClose(window);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
     const std::string log = program.dayLog();
-    EXPECT_NE(log.find(",scene[field]\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(",fld:00boot[ph:-]\n"), std::string::npos) << log;
     EXPECT_NE(log.find(",fld-ent:INTRO\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(",scene[field]\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(",npc:   3/256\n"), std::string::npos) << "the field's high-water lines at the end";
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
 }
 

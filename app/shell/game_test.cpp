@@ -12,6 +12,9 @@
 #include "app/ui/game_rand.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/ui_services.h"
+#include "field/play/field.h"
+#include "field/play/game_field.h"
+#include "field/play/world_stand_in.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 #include "engine/data/stream.h"
@@ -51,6 +54,7 @@ public:
                      const std::string& options = "draw = OpenGL\nquicktalk = no\n") {
         windowSetHost(&windowHost);
         gScreenMetrics = &metrics;
+        gameEdition = 5; // the demo's "mod = kix"
         drawSetRendererMaker([](vqRendererKind kind) -> zniDraw* {
             return kind == vqRendererKind::openGl ? new znRecordingDraw : nullptr;
         });
@@ -172,17 +176,27 @@ TEST(Game, StatesTwoToFourOnTheClock) {
     ASSERT_NE(gScenes->current(), nullptr);
     EXPECT_EQ(gScenes->entry.index, sceneField);
     EXPECT_STREQ(gScenes->entry.name, "INTRO");
-    // State 4: scene 8 enters, fades in and shows its caption.
+    // Loading step 3 booted the game into room "00boot"; the end of loading took fader A off.
+    ASSERT_NE(gField, nullptr);
+    ASSERT_NE(gField->room, nullptr);
+    EXPECT_STREQ(gField->room->name, "00boot");
+    EXPECT_EQ(gFaderA->state, vqFadeImage::off);
+    // State 4: scene 8 enters: fader B fades in over the room, and no caption shows.
     ASSERT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
     EXPECT_EQ(gFaderB->state, vqFadeImage::fadingIn);
-    EXPECT_STREQ(gScreenLog->lines[0].text, "scene[field]");
-    EXPECT_EQ(gScenes->caption.word, 2);
+    std::vector<std::string> shown;
+    for (int32_t i = 0; i < gScreenLog->capacity; ++i)
+        if (gScreenLog->lines[i].used) shown.push_back(gScreenLog->lines[i].text);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "fld:00boot[ph:-]"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "scene[field]"), shown.end());
+    EXPECT_FALSE(gScenes->caption.shown);
     const std::string log = run.log();
     size_t at = 0;
     for (const char* line :
          {",game init\n", ",gini[ draw ]\n", ",drwplt:OpenGL\n", ",gini[ draw ] fin\n", ",gini[ input ]\n",
           ",splash save: ", ",ldng[base]: ", ",ldng[base]: 0.00 end\n",
-          ",ldng[voices]: ", ",ldng[textures]: ", ",ldng[finish]: ", ",fld-ent:INTRO\n", ",scene[field]\n"}) {
+          ",ldng[voices]: ", ",fld:00boot[ph:-]\n", ",ldng[textures]: ", ",ldng[finish]: ", ",fld-ent:INTRO\n",
+          ",scene[field]\n"}) {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;
