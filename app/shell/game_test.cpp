@@ -8,19 +8,19 @@
 #include "app/shell/test_shell.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
+#include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/font.h"
 #include "app/ui/game_rand.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/ui_services.h"
-#include "field/play/field.h"
-#include "field/play/game_field.h"
-#include "field/play/world_stand_in.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 #include "engine/data/stream.h"
 #include "engine/data/words.h"
 #include "engine/graphics/test_recording_draw.h"
-#include "app/ui/fixture/ui_fixture.h"
+#include "field/play/field.h"
+#include "field/play/game_field.h"
+#include "field/play/world_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -192,11 +192,10 @@ TEST(Game, StatesTwoToFourOnTheClock) {
     EXPECT_FALSE(gScenes->caption.shown);
     const std::string log = run.log();
     size_t at = 0;
-    for (const char* line :
-         {",game init\n", ",gini[ draw ]\n", ",drwplt:OpenGL\n", ",gini[ draw ] fin\n", ",gini[ input ]\n",
-          ",splash save: ", ",ldng[base]: ", ",ldng[base]: 0.00 end\n",
-          ",ldng[voices]: ", ",fld:00boot[ph:-]\n", ",ldng[textures]: ", ",ldng[finish]: ", ",fld-ent:INTRO\n",
-          ",scene[field]\n"}) {
+    for (const char* line : {",game init\n", ",gini[ draw ]\n", ",drwplt:OpenGL\n", ",gini[ draw ] fin\n",
+                             ",gini[ input ]\n", ",splash save: ", ",ldng[base]: ", ",ldng[base]: 0.00 end\n",
+                             ",ldng[voices]: ", ",fld:00boot[ph:-]\n",
+                             ",ldng[textures]: ", ",ldng[finish]: ", ",fld-ent:INTRO\n", ",scene[field]\n"}) {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;

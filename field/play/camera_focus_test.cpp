@@ -158,15 +158,16 @@ TEST_F(Camera, SectionValuesAreDecimalNumbers) {
     const struct {
         const char* value;
         bool ok;
-    } cases[] = {{"-12.5", true}, {"+3", true}, {".5", true}, {"7.", true}, {"1e3", false},
+    } cases[] = {{"-12.5", true}, {"+3", true}, {".5", true},   {"7.", true},   {"1e3", false},
                  {"", false},     {"-", false}, {"12a", false}, {"0x10", false}};
     for (const auto& c : cases) {
-        znUiFixture fixture({.entries = {{"system", "fld_focus", "ini",
-                                          std::string("mpc_x_fwd = ") + c.value +
-                                              "\nmpc_y_def = 0\nmpc_y_down = 0\nmpc_y_up = 0\nmpc_mv_min = 0\n"
-                                              "mpc_mv_div = 8\nmpc_dwn_dly = 0\nsub_mv_min = 0\nsub_mv_div = 8\n"
-                                              "change_dly = 0\n"}},
-                             .layoutOnly = true});
+        znUiFixture fixture(
+            {.entries = {{"system", "fld_focus", "ini",
+                          std::string("mpc_x_fwd = ") + c.value +
+                              "\nmpc_y_def = 0\nmpc_y_down = 0\nmpc_y_up = 0\nmpc_mv_min = 0\n"
+                              "mpc_mv_div = 8\nmpc_dwn_dly = 0\nsub_mv_min = 0\nsub_mv_div = 8\n"
+                              "change_dly = 0\n"}},
+             .layoutOnly = true});
         errorClear();
         vqCameraFocus focus;
         EXPECT_EQ(focus.load(fixture.catalog, &player, 320, 240), c.ok) << c.value;
@@ -178,9 +179,11 @@ TEST_F(Camera, SectionValuesAreDecimalNumbers) {
     }
     // Divisors of 0 or less would divide by zero.
     for (const char* key : {"mpc_mv_div", "sub_mv_div"}) {
-        std::string text = "mpc_x_fwd = 0\nmpc_y_def = 0\nmpc_y_down = 0\nmpc_y_up = 0\nmpc_mv_min = 0\n"
-                           "mpc_mv_div = 8\nmpc_dwn_dly = 0\nsub_mv_min = 0\nsub_mv_div = 8\nchange_dly = 0\n";
-        text.replace(text.find(std::string(key) + " = 8"), std::string(key).size() + 4, std::string(key) + " = 0");
+        std::string text =
+            "mpc_x_fwd = 0\nmpc_y_def = 0\nmpc_y_down = 0\nmpc_y_up = 0\nmpc_mv_min = 0\n"
+            "mpc_mv_div = 8\nmpc_dwn_dly = 0\nsub_mv_min = 0\nsub_mv_div = 8\nchange_dly = 0\n";
+        text.replace(text.find(std::string(key) + " = 8"), std::string(key).size() + 4,
+                     std::string(key) + " = 0");
         znUiFixture fixture({.entries = {{"system", "fld_focus", "ini", text}}, .layoutOnly = true});
         errorClear();
         vqCameraFocus focus;

@@ -27,7 +27,8 @@ TEST_F(Field, LoadsTheDemoSection) {
     EXPECT_EQ(field->context.collisionLayer, &field->layers[0]);
     EXPECT_EQ(field->context.view, &field->camera);
     EXPECT_EQ(field->context.player, &field->player);
-    EXPECT_EQ(field->player.behaviour, gUnitTypeRegistry->entries[0].rows ? field->player.behaviour : nullptr);
+    EXPECT_EQ(field->player.behaviour,
+              gUnitTypeRegistry->entries[0].rows ? field->player.behaviour : nullptr);
     EXPECT_NE(field->player.behaviour, nullptr);
     EXPECT_EQ(field->beatMeter.value16, &field->enemies.count);
 }
@@ -39,14 +40,22 @@ TEST_F(Field, SectionKeyCases) {
         const char* value;
         const char* error; // null: loads
     } cases[] = {
-        {"grid_w", "0", "field.ini(grid_w)"},      {"grid_h", "-16", "field.ini(grid_h)"},
-        {"guide_x", "0", "field.ini(guide_x)"},    {"guide_y", "-1", "field.ini(guide_y)"},
-        {"max_npc", "-4", "field.ini(max_npc)"},   {"max_ptc", "99999", "field.ini(max_ptc)"},
-        {"dead_stun", "-1", "field.ini(dead_stun)"}, {"dead_stun", "", "field.ini(dead_stun)"},
-        {"map_max_x", "0", "field.ini(map_max_x)"}, {"map_max_y", "100000", "field.ini(map_max_y)"},
-        {"mpc_life", "Integer", "mpc_life"},       {"grid_w", "", "field.ini(grid_w)"},
-        {"put_sort", "Y", nullptr},                {"put_sort", "y ", nullptr},
-        {"fllr_mv", "0", nullptr},                 {"mpc_life", "integer", nullptr},
+        {"grid_w", "0", "field.ini(grid_w)"},
+        {"grid_h", "-16", "field.ini(grid_h)"},
+        {"guide_x", "0", "field.ini(guide_x)"},
+        {"guide_y", "-1", "field.ini(guide_y)"},
+        {"max_npc", "-4", "field.ini(max_npc)"},
+        {"max_ptc", "99999", "field.ini(max_ptc)"},
+        {"dead_stun", "-1", "field.ini(dead_stun)"},
+        {"dead_stun", "", "field.ini(dead_stun)"},
+        {"map_max_x", "0", "field.ini(map_max_x)"},
+        {"map_max_y", "100000", "field.ini(map_max_y)"},
+        {"mpc_life", "Integer", "mpc_life"},
+        {"grid_w", "", "field.ini(grid_w)"},
+        {"put_sort", "Y", nullptr},
+        {"put_sort", "y ", nullptr},
+        {"fllr_mv", "0", nullptr},
+        {"mpc_life", "integer", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);

@@ -162,9 +162,9 @@ TEST_F(MapLayer, AttributesUnderTheDirectionMasks) {
         uint8_t mask;
         uint16_t expected;
     } cases[] = {
-        {2, 2, 1},  {2, 1, 2},    {2, 0, 2},       {3, 1, 1},       {3, 2, 3},   {4, 4, 1},
-        {4, 2, 771}, {5, 2, 1},   {5, 4, 772},     {1, 4, 1},       {6, 1, 1025}, {7, 2, 1025},
-        {7, 1, 1026}, {8, 7, 7},  {-5, 2, 0},      {99, 1, 770},
+        {2, 2, 1},    {2, 1, 2}, {2, 0, 2},   {3, 1, 1},    {3, 2, 3},    {4, 4, 1},
+        {4, 2, 771},  {5, 2, 1}, {5, 4, 772}, {1, 4, 1},    {6, 1, 1025}, {7, 2, 1025},
+        {7, 1, 1026}, {8, 7, 7}, {-5, 2, 0},  {99, 1, 770},
     };
     for (const auto& c : cases)
         EXPECT_EQ(layer.attributeAt(c.column, 0, c.mask), c.expected) << c.column << " mask " << int(c.mask);
@@ -235,7 +235,8 @@ TEST_F(MapLayer, DissolveCoverGoldenGrid) {
     layer.dissolveCover(5 * 16 + 3, 4 * 16 + 9, 0, 0x0102);
     const uint16_t expected[3][3] = {{6, 6, 3}, {1, 2, 3}, {1, 2, 5}};
     for (int32_t j = 0; j < 3; ++j)
-        for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(layer.cover.at(2 + i, 3 + j), expected[j][i]) << i << "," << j;
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(layer.cover.at(2 + i, 3 + j), expected[j][i]) << i << "," << j;
     for (int32_t r = 0; r < 6; ++r) {
         for (int32_t c = 0; c < 8; ++c) {
             if (!(c >= 2 && c <= 4 && r >= 3)) {

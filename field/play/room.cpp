@@ -210,10 +210,10 @@ int32_t spawnFieldUnits(vqField& field, int32_t phase, bool initial) {
     return count;
 }
 
-bool loadField(vqField& field, vqRoom* room, bool resetPlayer) {
-    field.hudShown = true;
-    if (!room || !room->name[0] || !field.loaded) return false;
-    screenLog(field, "fld:%s[ph:%s]", room->name, roomPhaseName(*room));
+namespace {
+
+// The room's reset of step 3 of the load.
+void resetForRoom(vqField& field, vqRoom* room) {
     field.room = room;
     vqFieldContext& c = field.context;
     c.viewMode = 0;
@@ -235,10 +235,17 @@ bool loadField(vqField& field, vqRoom* room, bool resetPlayer) {
     field.spawnQueue.clear();
     for (vqFieldUnitList* list : {&field.npc, &field.blt, &field.ptc, &field.ntf}) list->freeAll();
     field.sprites.clear();
+}
 
+} // namespace
+
+bool loadFieldFrom(vqField& field, vqRoom* room, znStream* stream, bool resetPlayer) {
+    field.hudShown = true;
+    if (!room || !room->name[0] || !field.loaded) return false;
+    screenLog(field, "fld:%s[ph:%s]", room->name, roomPhaseName(*room));
+    resetForRoom(field, room);
     const char* name = room->name;
-    znStream* stream = nullptr;
-    bool ok = field.catalog && field.catalog->open(stream, "field", name, "znpack");
+    bool ok = stream != nullptr;
     if (!ok || !readFieldHeader(*stream, field.header)) {
         errorSet("LDf-prm:%s", name);
         ok = false;
@@ -249,7 +256,8 @@ bool loadField(vqField& field, vqRoom* room, bool resetPlayer) {
             ok = false;
         }
     }
-    if (ok && !field.layers[0].loadAttributes(*field.catalog, field.header.layers[0].image)) {
+    if (ok &&
+        (!field.catalog || !field.layers[0].loadAttributes(*field.catalog, field.header.layers[0].image))) {
         errorSet("LDf-atr:%s[%s]", name, field.header.layers[0].image);
         ok = false;
     }
@@ -277,8 +285,15 @@ bool loadField(vqField& field, vqRoom* room, bool resetPlayer) {
             sendUnitMessage(&field.aer, unitMsgInit, nullptr, ctx(field));
         }
     }
-    deleteStream(stream);
     if (!ok) errorSet("fld ld(%s)", name);
+    return ok;
+}
+
+bool loadField(vqField& field, vqRoom* room, bool resetPlayer) {
+    znStream* stream = nullptr;
+    if (room && room->name[0] && field.catalog) field.catalog->open(stream, "field", room->name, "znpack");
+    const bool ok = loadFieldFrom(field, room, stream, resetPlayer);
+    deleteStream(stream);
     return ok;
 }
 

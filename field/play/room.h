@@ -55,7 +55,10 @@ bool readFieldUnitTable(vqField& field, znStream& stream);
 // The placements of a phase become units; the number of npcs made. A failed spawn is recorded and
 // skipped; a full list ends the spawning.
 int32_t spawnFieldUnits(vqField& field, int32_t phase, bool initial);
+// The room from its room file in the catalog.
 bool loadField(vqField& field, vqRoom* room, bool resetPlayer);
+// The same from a stream already open (none: "LDf-prm:%s").
+bool loadFieldFrom(vqField& field, vqRoom* room, znStream* stream, bool resetPlayer);
 
 void setPlayerAct(vqField& field, const char* act);
 void resetPlayerUnits(vqField& field);

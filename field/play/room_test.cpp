@@ -66,7 +66,8 @@ TEST_F(Room, EachFailureNamesItsPartAndTheRoom) {
     none.placements.clear();
     none.placements.push_back(placement(59, 40, 196, "pos1", 3)); // phase 3 only
     fw::Writer many;
-    const std::string head = bytes.substr(0, bytes.size() - (2 + fw::encodePlacement(good.placements[0]).size()));
+    const std::string head =
+        bytes.substr(0, bytes.size() - (2 + fw::encodePlacement(good.placements[0]).size()));
     many.raw(head);
     many.u16(1024);
     // The first grid's coding byte turned into 9.
@@ -109,8 +110,8 @@ TEST_F(Room, PlacementFlagsPhasesAndSerials) {
     onlyOn.flagId = onlyOff.flagId = 40; // a flgU flag that is off
     fw::Placement dir = placement(1, 70, 100, "dir");
     dir.flags = 0x20; // direction 2
-    const fw::Room room = floorRoom("flags", {onlyOn, onlyOff, dir, placement(1, 80, 100, "ph2", 2),
-                                              placement(1, 90, 100, "ph3", 3)});
+    const fw::Room room = floorRoom(
+        "flags", {onlyOn, onlyOff, dir, placement(1, 80, 100, "ph2", 2), placement(1, 90, 100, "ph3", 3)});
     make({roomEntry(room)});
     ASSERT_TRUE(enter("flags")) << recordedError();
     vqFieldUnit* u = nullptr;
@@ -141,7 +142,8 @@ TEST_F(Room, PlacementFlagsPhasesAndSerials) {
 }
 
 TEST_F(Room, MarksOfTypes13And86AndFailedSpawnsGoOn) {
-    fw::Placement remove = placement(13, 10, 10), clear = placement(86, 10, 10), normal = placement(5, 10, 10, "t5");
+    fw::Placement remove = placement(13, 10, 10), clear = placement(86, 10, 10),
+                  normal = placement(5, 10, 10, "t5");
     remove.flagId = clear.flagId = normal.flagId = 1;
     // A type no table holds: recorded, skipped, the placements after it still spawn.
     fw::Placement bad = placement(200, 100, 100, "bad");

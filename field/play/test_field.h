@@ -70,13 +70,19 @@ inline fw::Room testRoom(const std::string& name, const std::vector<std::string>
     for (int32_t r = 0; r < room.layers[0].grid.h; ++r)
         for (int32_t c = 0; c < room.layers[0].grid.w; ++c) {
             const char ch = rows[size_t(r)][size_t(c)];
-            room.layers[0].grid.at(c, r) = ch == '#' ? 2 : ch == '=' ? 5 : ch == 'H' ? 6 : ch == 'T' ? 7 : ch == 'o' ? 9 : 0;
+            room.layers[0].grid.at(c, r) = ch == '#'   ? 2
+                                           : ch == '=' ? 5
+                                           : ch == 'H' ? 6
+                                           : ch == 'T' ? 7
+                                           : ch == 'o' ? 9
+                                                       : 0;
         }
     room.placements = placements;
     return room;
 }
 
-inline fw::Placement placement(int32_t type, int32_t x, int32_t y, const std::string& name = "", int32_t phase = 0) {
+inline fw::Placement placement(int32_t type, int32_t x, int32_t y, const std::string& name = "",
+                               int32_t phase = 0) {
     fw::Placement p;
     p.typeId = uint8_t(type);
     p.x = int16_t(x);
@@ -163,9 +169,10 @@ protected:
 
 // The demo section "field" with one key changed ("" removes it).
 inline std::string fieldSection(const std::string& key, const std::string& value) {
-    std::string s = "grid_w = 16\ngrid_h = 16\nguide_x = 20\nguide_y = 15\nmax_npc = 256\nmax_blt = 64\n"
-                    "max_ptc = 256\nmax_ntf = 32\nfllr_mv = 3\ncrnr_gap = 2\nput_sort = y\nmpc_life = default\n"
-                    "map_max_x = 128\nmap_max_y = 64\ndead_stun = 30\n";
+    std::string s =
+        "grid_w = 16\ngrid_h = 16\nguide_x = 20\nguide_y = 15\nmax_npc = 256\nmax_blt = 64\n"
+        "max_ptc = 256\nmax_ntf = 32\nfllr_mv = 3\ncrnr_gap = 2\nput_sort = y\nmpc_life = default\n"
+        "map_max_x = 128\nmap_max_y = 64\ndead_stun = 30\n";
     const size_t at = s.find(key + " = ");
     if (at != std::string::npos) s.erase(at, s.find('\n', at) - at + 1);
     if (!value.empty()) s += key + " = " + value + "\n";

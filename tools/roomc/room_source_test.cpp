@@ -34,7 +34,8 @@ rc::RoomContext context() {
 TEST(RoomCompiler, WritesTheRoomAsTheSourceSays) {
     fw::Room room;
     std::string error;
-    ASSERT_TRUE(rc::compileRoom("r01.room", roomSource("place 29 1 0 name=r02 dir=1 param=3 phase=0 flag=40 when=on\n"),
+    ASSERT_TRUE(rc::compileRoom("r01.room",
+                                roomSource("place 29 1 0 name=r02 dir=1 param=3 phase=0 flag=40 when=on\n"),
                                 context(), room, error))
         << error;
     EXPECT_EQ(room.name, "r01");
@@ -57,14 +58,17 @@ TEST(RoomCompiler, Refusals) {
     } cases[] = {
         {"a long room name", roomSource("", "sixteen_bytes_xx"), "r01.room:1: room name over 15 bytes"},
         {"a long image name", roomSource() + "layer 1 abcdefghijklmnop 1 0\n", "image name too long"},
-        {"a long unit name", roomSource("place 59 1 0 name=" + std::string(32, 'n') + "\n"), "unit name over 31"},
+        {"a long unit name", roomSource("place 59 1 0 name=" + std::string(32, 'n') + "\n"),
+         "unit name over 31"},
         {"a grid over map_max", roomSource() + "grid 1\n" + std::string(129, '.') + "\nend\n", "grid over"},
         {"an unnamed marker", roomSource("place 59 1 0\n"), "a marker without a name"},
         {"an unnamed line", roomSource("place 27 1 0\n"), "a room-edge line without a name"},
-        {"a phase that spawns nothing", roomSource("place 13 1 0 phase=0\n").replace(
-                                           roomSource().find("place 59 0 0 name=pos1 dy=-4\n"), 29, ""),
+        {"a phase that spawns nothing",
+         roomSource("place 13 1 0 phase=0\n")
+             .replace(roomSource().find("place 59 0 0 name=pos1 dy=-4\n"), 29, ""),
          "phase 0 spawns nothing"},
-        {"a layer-0 image without attributes", roomSource() + "layer 0 mpb01 1 0\n", "no attribute source: mpb01"},
+        {"a layer-0 image without attributes", roomSource() + "layer 0 mpb01 1 0\n",
+         "no attribute source: mpb01"},
         {"no event file", roomSource("", "noevents"), "no event file text/noevents.zneve"},
         {"a grid without its end", roomSource() + "grid 2\n..\n", "grid without its end"},
         {"a character without legend", roomSource() + "grid 1\n.x\nend\n", "no legend for 'x'"},
@@ -87,9 +91,11 @@ TEST(RoomCompiler, Refusals) {
     EXPECT_NE(error.find("at most 1023 placements"), std::string::npos) << error;
     // Attribute sources: a dot in column 0, a table over 32 x 16.
     fw::Grid grid;
-    EXPECT_FALSE(rc::compileAttributes("a.attr", "legend o 775\nlegend . 0\ngrid\n..\no.\nend\n", grid, error));
+    EXPECT_FALSE(
+        rc::compileAttributes("a.attr", "legend o 775\nlegend . 0\ngrid\n..\no.\nend\n", grid, error));
     EXPECT_EQ(error, "a.attr:5: a dot tile in column 0: collecting it would read the row before");
-    EXPECT_FALSE(rc::compileAttributes("a.attr", "legend . 0\ngrid\n" + std::string(33, '.') + "\nend\n", grid, error));
+    EXPECT_FALSE(rc::compileAttributes("a.attr", "legend . 0\ngrid\n" + std::string(33, '.') + "\nend\n",
+                                       grid, error));
     EXPECT_NE(error.find("at most 32 x 16"), std::string::npos);
 }
 
@@ -108,7 +114,8 @@ TEST(RoomCompiler, TwoRunsGiveTheSameBytes) {
         EXPECT_EQ(stdOut, "img/mpt01.znattr\nfield/r01.znpack\n");
     }
     for (const char* file : {"field/r01.znpack", "img/mpt01.znattr"}) {
-        const std::string a = host.readFile(std::string("out1/") + file), b = host.readFile(std::string("out2/") + file);
+        const std::string a = host.readFile(std::string("out1/") + file),
+                          b = host.readFile(std::string("out2/") + file);
         EXPECT_FALSE(a.empty()) << file;
         EXPECT_EQ(a, b) << file;
     }
