@@ -372,56 +372,6 @@ void keep(const Shot& shot, const char* name) {
         surface.savePng(out);
 }
 
-// The glyphs of a text in the demo font0 as the game draws it at (x, y) in base pixels, magnified:
-// the window pixels that are white exactly.
-struct Caption {
-    std::vector<std::pair<int, int>> white;
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-Caption expectedText(const std::string& text, int x, int y, int magnification) {
-    Caption c;
-    znSurface image;
-    FILE* file = std::fopen((fs::path(ZN_GENDATA_DIR) / "img/font0.png").string().c_str(), "rb");
-    znStream stream;
-    if (!file || !stream.attachRead(file) || !image.loadPngAt(stream, 1, "1")) return c;
-    // The table's cells of ASCII: the rows of 32 after the empty cell (0, 0).
-    const std::string table = readAll(fs::path(ZN_GENDATA_DIR) / "img/font0.fntbl");
-    c.left = x * magnification;
-    c.top = y * magnification;
-    for (size_t i = 0; i < text.size(); ++i) {
-        int row = 0, column = 0;
-        for (char t : table) {
-            if (t == '\n') {
-                ++row, column = 0;
-                continue;
-            }
-            if (t == text[i]) break;
-            ++column;
-        }
-        for (int gy = 0; gy < 16; ++gy)
-            for (int gx = 0; gx < 8; ++gx)
-                if (image.pixel(column * 16 + gx, row * 16 + gy)[3] == 255)
-                    for (int dy = 0; dy < magnification; ++dy)
-                        for (int dx = 0; dx < magnification; ++dx)
-                            c.white.emplace_back((x + 8 * static_cast<int>(i) + gx) * magnification + dx,
-                                                 (y + gy) * magnification + dy);
-    }
-    c.right = (x + 8 * static_cast<int>(text.size())) * magnification;
-    c.bottom = (y + 16) * magnification;
-    return c;
-}
-
-// The white pixels of the caption's box are exactly those of its word's glyphs.
-void expectCaption(const Shot& shot, const Caption& c) {
-    ASSERT_GT(c.white.size(), 20u);
-    std::set<std::pair<int, int>> expected(c.white.begin(), c.white.end());
-    int wrong = 0;
-    for (int y = c.top; y < c.bottom; ++y)
-        for (int x = c.left; x < c.right; ++x)
-            if (shot.white(x, y) != (expected.count({x, y}) != 0)) ++wrong;
-    EXPECT_EQ(wrong, 0) << "pixels that differ from the glyphs of the caption";
-}
-
 bool windowTestsRequired() {
     return std::getenv("CI") != nullptr;
 }

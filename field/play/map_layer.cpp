@@ -258,16 +258,19 @@ bool vqMapLayer::findAttribute(uint16_t value, uint16_t& tile) const {
     return false;
 }
 
-int32_t vqMapLayer::countDots() const {
-    uint16_t dot = 0;
-    bool found = false;
-    for (int32_t i = 0; i < attributes.usedCount && !found; ++i) {
+bool vqMapLayer::dotTile(uint16_t& tile) const {
+    for (int32_t i = 0; i < attributes.usedCount; ++i) {
         if (attributes.cells[i] == attributeDot) {
-            dot = uint16_t((i / attributes.usedW) * 256 + i % attributes.usedW);
-            found = true;
+            tile = uint16_t((i / attributes.usedW) * 256 + i % attributes.usedW);
+            return true;
         }
     }
-    if (!found) return 0;
+    return false;
+}
+
+int32_t vqMapLayer::countDots() const {
+    uint16_t dot = 0;
+    if (!dotTile(dot)) return 0;
     int32_t n = 0;
     for (int32_t i = 0; i < tiles.usedCount; ++i) n += tiles.cells[i] == dot;
     return n;
@@ -275,14 +278,7 @@ int32_t vqMapLayer::countDots() const {
 
 int32_t vqMapLayer::clearDots() {
     uint16_t dot = 0;
-    bool found = false;
-    for (int32_t i = 0; i < attributes.usedCount && !found; ++i) {
-        if (attributes.cells[i] == attributeDot) {
-            dot = uint16_t((i / attributes.usedW) * 256 + i % attributes.usedW);
-            found = true;
-        }
-    }
-    if (!found) return 0;
+    if (!dotTile(dot)) return 0;
     int32_t n = 0;
     for (int32_t i = 0; i < tiles.usedCount; ++i) {
         if (tiles.cells[i] == dot) {

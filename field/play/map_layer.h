@@ -130,6 +130,8 @@ public:
     int32_t animCounter = 0, animFrame = 0;
 
 private:
+    // The tile of the first table entry holding the dot attribute.
+    bool dotTile(uint16_t& tile) const;
     // The attribute of a tile word without masks; false (and 0) outside the table.
     bool tileAttribute(uint16_t tile, uint16_t& out) const;
     // The visible window of a grid: the first cell and the pixel offset at the scroll.
