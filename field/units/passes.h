@@ -10,7 +10,7 @@
 class vqFieldUnitList;
 class vqFieldUnitHandle;
 class vqSpriteSortList;
-class vqInput;
+struct vqInput;
 struct vqFieldContext;
 struct vqFieldUnit;
 struct vqSpawnRequest;

@@ -9,7 +9,7 @@
 
 struct vqFieldContext;
 struct vqFieldUnit;
-class vqInput;
+struct vqInput;
 
 // kind
 enum vqUnitKind : uint8_t {
