@@ -176,3 +176,79 @@ TEST_F(FieldStep, GoldenDrawList) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo rooms are walkable as the program test of the transfers will walk them: the player,
+// driven by buttons, reaches the line that leads on (its touch starts the line's event).
+class DemoRooms : public FieldTest {
+protected:
+    bool holdUntil(const vqInput& buttons, const std::string& section, int32_t limit) {
+        for (int32_t i = 0; i < limit; ++i) {
+            vqInput in = buttons;
+            in.pressed = in.held & ~previous;
+            previous = in.held;
+            stepField(*field, &in);
+            if (outside.called(section)) return true;
+        }
+        return false;
+    }
+    uint32_t previous = 0;
+};
+
+TEST_F(DemoRooms, TheBootRoomLeadsRightAndR02Left) {
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(enter("00boot")) << recordedError();
+    vqInput right;
+    right.held = buttonRight;
+    EXPECT_TRUE(holdUntil(right, "section toR2r01 2", 400)) << field->player.x;
+    ASSERT_TRUE(enter("r02", false));
+    ASSERT_TRUE(placePlayer(*field, "fromL", placeRightOfUnit, 4));
+    outside.take();
+    vqInput left;
+    left.held = buttonLeft;
+    EXPECT_TRUE(holdUntil(left, "section toL2r01 2", 400)) << field->player.x;
+}
+
+TEST_F(DemoRooms, R01TakesTheStepTheWallAndTheLadderToTheRightLine) {
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(enter("r01", false)) << recordedError();
+    ASSERT_TRUE(placePlayer(*field, "fromL", placeRightOfUnit, 4));
+    outside.take();
+    vqFieldUnit& p = field->player;
+    const int32_t viewAtStart = field->camera.viewLeft();
+    vqInput in;
+    bool climbed = false, jumped = false;
+    int32_t jump = 0;
+    for (int32_t i = 0; i < 3000 && !outside.called("section toR2r02 2"); ++i) {
+        const bool ladderColumn = p.x > 28 * 16 + 2 && p.x < 28 * 16 + 14;
+        if (!climbed && ((ladderColumn && p.y > 150) || p.act == 5)) {
+            in.held = buttonUp; // up the ladder to the upper floor
+        } else if (jump > 0) {
+            --jump;
+            in.held = buttonRight | buttonJump;
+        } else if (p.act == 1 && (p.prevContact & contactRight) && p.x < 20 * 16) {
+            jump = 40; // the wall: a jump held while walking on
+            jumped = true;
+            in.held = buttonRight;
+        } else {
+            in.held = buttonRight;
+        }
+        if (p.act == 1 && p.y < 7 * 16) climbed = true;
+        in.pressed = in.held & ~previous;
+        previous = in.held;
+        stepField(*field, &in);
+    }
+    EXPECT_TRUE(jumped) << "the wall stopped the walk";
+    EXPECT_TRUE(climbed) << "the ladder led up";
+    EXPECT_TRUE(outside.called("section toR2r02 2")) << p.x << "," << p.y << " act " << int(p.act);
+    EXPECT_EQ(viewAtStart, 8) << "the lower bound: half the view and half a cell";
+    EXPECT_EQ(field->camera.viewLeft(), 312) << "the view followed to the upper bound";
+    // Its left line leads back to 00boot.
+    ASSERT_TRUE(placePlayer(*field, "fromL", placeRightOfUnit, 4));
+    vqInput left;
+    left.held = buttonLeft;
+    EXPECT_TRUE(holdUntil(left, "section toL200boot 2", 400));
+}
+
+} // namespace
