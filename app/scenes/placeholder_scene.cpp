@@ -1,4 +1,5 @@
 #include "app/scenes/core/scene.h"
+#include "app/scenes/field_scene.h"
 #include "app/scenes/scene_table.h"
 #include "app/ui/back_image.h"
 #include "app/ui/draw_context.h"
@@ -6,7 +7,6 @@
 #include "app/ui/screen_metrics.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
-#include "engine/data/log.h"
 #include "engine/data/strings.h"
 
 #include <new>
@@ -23,7 +23,6 @@ public:
         if (gFaderA) gFaderA->reset();
         if (gFaderB) gFaderB->fadeIn();
         shownCaption.setWord(placeholderCaptionWord(index));
-        if (index == sceneField) logPrintf("fld-ent:%s", argName);
         return true;
     }
     bool update(vqInput&, vqSysRequest&) override {
@@ -66,6 +65,6 @@ vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup) {
 const vqSceneMaker sceneMakers[sceneCount] = {
     makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
     makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
-    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
+    makeFieldScene,       makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
     makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
 };

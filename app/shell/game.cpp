@@ -36,6 +36,8 @@
 #include "engine/graphics/surface.h"
 #include "engine/input/pointer_set.h"
 #include "engine/platform/host.h"
+#include "field/play/field.h"
+#include "field/play/game_field.h"
 #include "field/units/type_registry.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
@@ -159,13 +161,13 @@ void teardownGameServices(vqGame& game) {
     // The event reader, the world, the world link, the field and the drama stage join this step
     // with their services.
     serviceDestroy(game.languageList);
+    destroyGameField();
     serviceDestroy(gScenes);
     serviceDestroy(gScreenFade);
     serviceDestroy(gArtifacts);
     serviceDestroy(gItems);
     serviceDestroy(gEquip);
     // The field's letterbox goes with the field.
-    serviceDestroy(gFieldLetterbox);
     serviceDestroy(gFaderA);
     serviceDestroy(gFaderB);
     gUserFlags.reset();
@@ -440,9 +442,15 @@ bool vqGame::initSaveStorage() {
 }
 
 bool vqGame::initImages() {
-    return loadGameTexts(*catalog) && loadDialogImages(*gDraw, *catalog) &&
-           loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name) &&
-           createUnitTypeRegistry(gameEdition);
+    if (!loadGameTexts(*catalog) || !loadDialogImages(*gDraw, *catalog) ||
+        !loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name))
+        return false;
+    // The unit types of the edition: only edition 5 has its tables.
+    if (!createUnitTypeRegistry(gameEdition)) {
+        logPrintf("fu-edition:%d", gameEdition); // the step then fails with "game-ini"
+        return false;
+    }
+    return true;
 }
 
 int32_t largestWindowMagnification() {
@@ -501,14 +509,12 @@ bool vqGame::initScenes() {
 }
 
 bool vqGame::initLetterbox() {
-    gFieldLetterbox = new (std::nothrow) vqLetterbox;
-    if (!gFieldLetterbox) return false;
-    gFieldLetterbox->init();
-    return gFieldLetterbox->load(*catalog);
+    // The field exists from step 36 on; its letterbox is loaded here.
+    return gField && gField->letterbox.load(*catalog);
 }
 
 bool reloadFieldLetterbox(const znCatalog& data) {
-    return gFieldLetterbox && gFieldLetterbox->load(data);
+    return gField && gField->letterbox.load(data);
 }
 
 void resetAreaName() {
@@ -695,7 +701,6 @@ vqGame::StepResult vqGame::loadSounds() {
 }
 
 vqGame::StepResult vqGame::loadImages() {
-    // The world file follows with its service.
     if (!loadTextureImages(*gDraw, *catalog) || !serviceBootGame()) return stepFailed;
     soundSetMuteFromProfile(gProfileFolder);
     logPrintf("ldng[textures]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));

@@ -387,6 +387,13 @@ Shot take(Display& x, Window w) {
     return s;
 }
 
+// Scene 8 with the first room, "00boot", at magnification m: sky at base (310, 10), grass on the
+// floor's top row (base y 210), the player's suit at base (72, 197).
+bool roomShown(const Shot& shot, int m) {
+    return shot.near(310 * m, 10 * m, 40, 70, 120) && shot.near(150 * m, 210 * m, 60, 170, 60) &&
+           shot.near(72 * m, 197 * m, 60, 90, 200);
+}
+
 // Keeps a screenshot where the build keeps them, for a person to look at.
 void keep(const Shot& shot, const char* name) {
     fs::create_directories(ZN_SCREENSHOT_DIR);
@@ -631,9 +638,9 @@ TEST(GameProgram, WithoutPackageOrDisplayItPrintsAndExits) {
 }
 
 // The first second shows the splash on its background (state 2), then the loading boxes on
-// black, then scene 8's placeholder fades in: the tiled back image and the caption, word 2 of the
-// words in font0. Alt+Enter keeps the picture at the new size.
-TEST(GameProgram, SplashLoadingAndTheFirstScene) {
+// black, then scene 8 with the first room, "00boot", fading in: its fill colour (40, 70, 120), the
+// grass of its floor and the player at "pos1". Alt+Enter keeps the picture at the new size.
+TEST(GameProgram, SplashLoadingAndTheFirstRoom) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
@@ -646,6 +653,9 @@ TEST(GameProgram, SplashLoadingAndTheFirstScene) {
     ASSERT_GT(child.pid, 0);
     const Window window = x.waitForWindow(child.pid, 30s);
     ASSERT_NE(window, 0u) << readAll(child.errors);
+    // The room at magnification 2: sky at (620, 20), grass on the floor's top row (base y 208),
+    // the player's suit at base (72, 197).
+    const auto room = roomShown;
     // The splash background is {0.125, 0.25, 0.5}; the splash (200 x 100) lies in the middle.
     bool splash = false, loading = false, scene = false;
     const auto until = std::chrono::steady_clock::now() + 20s;
@@ -660,23 +670,15 @@ TEST(GameProgram, SplashLoadingAndTheFirstScene) {
             // Black around the splash, and box 0 lit (amber) at (16, 15) x 2.
             loading = true;
             keep(shot, "2_loading");
-        } else if (shot.whiteIn(0, 0, 120, 60) > 40 && !shot.near(10, 200, 0, 0, 0, 8)) {
-            std::this_thread::sleep_for(1500ms); // the fade of 20 updates and the caption's slide
-            x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
-            const Shot settled = take(x, window);
-            keep(settled, "3_scene");
+        } else if (room(shot, 2)) {
+            keep(shot, "3_room_00boot");
             scene = true;
-            expectCaption(settled, expectedText("Start", 6, 6, 2));
-            // Tiles of the "normal" rectangle (64 x 64, checks of 16) scroll slowly over the screen.
-            int lightOrDark = 0;
-            for (int px = 0; px < 640; px += 37)
-                lightOrDark += settled.near(px, 300, 10, 50, 55, 100) ? 1 : 0;
-            EXPECT_GT(lightOrDark, 5) << "the back image's teal covers the screen";
+            EXPECT_EQ(shot.whiteIn(0, 0, 640, 480), 0) << "no caption over the room";
         }
     }
     EXPECT_TRUE(splash) << "the splash over its background";
     EXPECT_TRUE(loading) << "the loading boxes";
-    ASSERT_TRUE(scene) << "scene 8 with its caption";
+    ASSERT_TRUE(scene) << "scene 8 with room 00boot";
 
     // Alt+Enter: one step smaller, and the same picture at the new size. The pointer's move (and the
     // new magnification, which moves it in game pixels) shows the toolbar across the caption for two
@@ -686,16 +688,18 @@ TEST(GameProgram, SplashLoadingAndTheFirstScene) {
     for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(1); ++i) std::this_thread::sleep_for(50ms);
     x.keepFocus(window, std::chrono::steady_clock::now() + 2700ms);
     const Shot smaller = take(x, window);
-    keep(smaller, "4_scene_smaller");
+    keep(smaller, "4_room_smaller");
     ASSERT_EQ(smaller.width, 320);
     ASSERT_EQ(smaller.height, 240);
-    expectCaption(smaller, expectedText("Start", 6, 6, 1));
+    EXPECT_TRUE(room(smaller, 1));
 
     x.askToClose(window);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
     const std::string log = program.dayLog();
-    EXPECT_NE(log.find(",scene[field]\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(",fld:00boot[ph:-]\n"), std::string::npos) << log;
     EXPECT_NE(log.find(",fld-ent:INTRO\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(",scene[field]\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(",npc:   3/256\n"), std::string::npos) << "the field's high-water lines at the end";
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
 }
 
@@ -859,9 +863,9 @@ TEST(GameProgram, AValidSaveImageLoadsAndIsNotRewritten) {
     while (!scene && std::chrono::steady_clock::now() < until) {
         x.keepFocus(window, std::chrono::steady_clock::now() + 100ms);
         const Shot shot = take(x, window);
-        scene = shot.width == 640 && shot.whiteIn(0, 0, 120, 60) > 40 && !shot.near(10, 200, 0, 0, 0, 8);
+        scene = shot.width == 640 && roomShown(shot, 2);
     }
-    EXPECT_TRUE(scene) << "scene 8 with its caption";
+    EXPECT_TRUE(scene) << "scene 8 with its first room";
     x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
     x.askToClose(window);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
@@ -935,7 +939,7 @@ bool waitForTheScene(Display& x, Window w, const char* keepAs) {
     while (std::chrono::steady_clock::now() < until) {
         x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
         const Shot shot = take(x, w);
-        if (shot.width == 320 && shot.whiteIn(0, 0, 60, 30) > 20 && !shot.near(10, 200, 0, 0, 0, 8)) {
+        if (shot.width == 320 && roomShown(shot, 1)) {
             x.keepFocus(w, std::chrono::steady_clock::now() + 1500ms);
             keep(take(x, w), keepAs);
             return true;
@@ -989,9 +993,7 @@ bool waitForFirstScene(Display& x, Window w, Shot& out, bool& sawList) {
         const Shot shot = take(x, w);
         if (shot.width != 640) continue;
         sawList = sawList || isLanguageList(shot);
-        // The caption's white over the back image, neither black nor the splash colour behind.
-        if (shot.whiteIn(0, 0, 160, 60) > 40 && !shot.near(10, 200, 0, 0, 0, 8) &&
-            !shot.near(10, 200, 32, 64, 128, 8)) {
+        if (roomShown(shot, 2)) {
             // A new window under the pointer shows the toolbar across the caption for two seconds.
             x.keepFocus(w, std::chrono::steady_clock::now() + 2700ms);
             out = take(x, w);
@@ -1247,8 +1249,8 @@ TEST(GameProgram, TheLanguageListChoosesJapaneseAndRestarts) {
     EXPECT_TRUE(isLanguageList(take(x, window))) << "the list stays";
     EXPECT_FALSE(fs::exists(program.folder / "profile" / "region"));
 
-    // Down twice and Return: "region" holds 1, and the game restarts through loading into scene 8
-    // with its caption in Japanese.
+    // Down twice and Return: "region" holds 1, and the game restarts through loading into scene 8,
+    // its first room.
     tapKey(x, window, "Down");
     tapKey(x, window, "Down");
     x.keepFocus(window, std::chrono::steady_clock::now() + 200ms);
@@ -1264,8 +1266,7 @@ TEST(GameProgram, TheLanguageListChoosesJapaneseAndRestarts) {
     Shot scene;
     bool sawList = false;
     ASSERT_TRUE(waitForFirstScene(x, window, scene, sawList)) << readAll(child.errors);
-    keep(scene, "8_scene_in_japanese");
-    expectCaption(scene, expectedText("\xE3\x82\xB9\xE3\x82\xBF\xE3\x83\xBC\xE3\x83\x88", 6, 6, 2));
+    keep(scene, "8_room_after_the_restart");
     x.askToClose(window);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
     std::string log = program.dayLog();
@@ -1282,7 +1283,6 @@ TEST(GameProgram, TheLanguageListChoosesJapaneseAndRestarts) {
     sawList = false;
     ASSERT_TRUE(waitForFirstScene(x, second, scene, sawList)) << readAll(again.errors);
     EXPECT_FALSE(sawList) << "no language list";
-    expectCaption(scene, expectedText("\xE3\x82\xB9\xE3\x82\xBF\xE3\x83\xBC\xE3\x83\x88", 6, 6, 2));
     x.askToClose(second);
     EXPECT_EQ(finish(again, 20s), 0) << readAll(again.errors);
 }

@@ -36,6 +36,9 @@
 #include "game/state/cloud_doubles.h"
 #include "engine/input/pad_input.h"
 #include "engine/input/test_pad_host.h"
+#include "field/play/field.h"
+#include "field/play/game_field.h"
+#include "field/play/world_stand_in.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -117,18 +120,27 @@ TEST(Game, StatesTwoToFourOnTheClock) {
     ASSERT_NE(gScenes->current(), nullptr);
     EXPECT_EQ(gScenes->entry.index, sceneField);
     EXPECT_STREQ(gScenes->entry.name, "INTRO");
-    // State 4: scene 8 enters, fades in and shows its caption.
+    // Loading step 3 booted the game into room "00boot"; the end of loading took fader A off.
+    ASSERT_NE(gField, nullptr);
+    ASSERT_NE(gField->room, nullptr);
+    EXPECT_STREQ(gField->room->name, "00boot");
+    EXPECT_EQ(gFaderA->state, vqFadeImage::off);
+    // State 4: scene 8 enters: fader B fades in over the room, and no caption shows.
     ASSERT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
     EXPECT_EQ(gFaderB->state, vqFadeImage::fadingIn);
-    EXPECT_STREQ(gScreenLog->lines[0].text, "flgU:clear") << "the boot's reset of the user flags";
-    EXPECT_STREQ(gScreenLog->lines[1].text, "scene[field]");
-    EXPECT_EQ(gScenes->caption.word, 2);
+    std::vector<std::string> shown;
+    for (int32_t i = 0; i < gScreenLog->capacity; ++i)
+        if (gScreenLog->lines[i].used) shown.push_back(gScreenLog->lines[i].text);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "fld:00boot[ph:-]"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "scene[field]"), shown.end());
+    EXPECT_FALSE(gScenes->caption.shown);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "flgU:clear"), shown.end()) << "the boot's reset of the user flags";
     const std::string log = run.log();
     size_t at = 0;
-    for (const char* line :
-         {",game init\n", ",gini[ draw ]\n", ",drwplt:OpenGL\n", ",gini[ draw ] fin\n", ",gini[ input ]\n",
-          ",splash save: ", ",ldng[base]: ", ",ldng[base]: 0.00 end\n",
-          ",ldng[voices]: ", ",ldng[textures]: ", ",ldng[finish]: ", ",fld-ent:INTRO\n", ",scene[field]\n"}) {
+    for (const char* line : {",game init\n", ",gini[ draw ]\n", ",drwplt:OpenGL\n", ",gini[ draw ] fin\n",
+                             ",gini[ input ]\n", ",splash save: ", ",ldng[base]: ", ",ldng[base]: 0.00 end\n",
+                             ",ldng[voices]: ", ",fld:00boot[ph:-]\n",
+                             ",ldng[textures]: ", ",ldng[finish]: ", ",fld-ent:INTRO\n", ",scene[field]\n"}) {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;
@@ -311,9 +323,9 @@ TEST(Game, InitMakesTheBannerTheToolbarAndTheFieldLetterbox) {
     EXPECT_EQ(gAreaName->showLength, 120);
     ASSERT_TRUE(gAreaName->setArea("forest")) << "the area names came with the texts";
     EXPECT_STREQ(gAreaName->text, "The Old Forest");
-    ASSERT_NE(gFieldLetterbox, nullptr);
-    EXPECT_EQ(gFieldLetterbox->height, 32);
-    EXPECT_EQ(gFieldLetterbox->delay, 30);
+    ASSERT_NE(gField, nullptr);
+    EXPECT_EQ(gField->letterbox.height, 32);
+    EXPECT_EQ(gField->letterbox.delay, 30);
     ASSERT_NE(gToolbar, nullptr);
     EXPECT_STREQ(gToolbar->title, "Kix title");
     EXPECT_STREQ(gToolbar->version, "1.00.0");
@@ -321,16 +333,16 @@ TEST(Game, InitMakesTheBannerTheToolbarAndTheFieldLetterbox) {
     run.window->setupFrameTimer();
     EXPECT_EQ(gToolbar->instflip, &run.window->timer->instflip);
     // The restart's pieces: the letterbox read again, the banner hidden without a key.
-    gFieldLetterbox->height = 5;
+    gField->letterbox.height = 5;
     EXPECT_TRUE(reloadFieldLetterbox(run.catalog));
-    EXPECT_EQ(gFieldLetterbox->height, 32);
+    EXPECT_EQ(gField->letterbox.height, 32);
     ASSERT_TRUE(gAreaName->start());
     resetAreaName();
     EXPECT_EQ(gAreaName->state, vqAreaName::hidden);
     EXPECT_STREQ(gAreaName->key, "");
     run.game.reset();
     EXPECT_EQ(gAreaName, nullptr);
-    EXPECT_EQ(gFieldLetterbox, nullptr);
+    EXPECT_EQ(gField, nullptr);
     EXPECT_EQ(gToolbar, nullptr);
 }
 
@@ -338,8 +350,8 @@ TEST(Game, ABadLetterboxColourIsRecordedAndInitGoesOn) {
     GameRun run({{"system", "letterbox", "ini", "height = 20\ndelay = 10\ncolor = {1,2\n"}});
     ASSERT_TRUE(run.init()) << recorded();
     EXPECT_EQ(recorded(), "ltbxc:{1,2");
-    EXPECT_EQ(gFieldLetterbox->height, 20);
-    EXPECT_FLOAT_EQ(gFieldLetterbox->color[0], 1) << "opaque black kept";
+    EXPECT_EQ(gField->letterbox.height, 20);
+    EXPECT_FLOAT_EQ(gField->letterbox.color[0], 1) << "opaque black kept";
 }
 
 // The running state copies the mouse, updates the toolbar after the scenes, and its requests are
@@ -655,7 +667,8 @@ TEST(Game, TheRestartInItsStepOrder) {
     for (int32_t i = 0; i < gScreenLog->capacity; ++i)
         EXPECT_FALSE(gScreenLog->lines[i].used && std::string(gScreenLog->lines[i].text) == "before");
     EXPECT_EQ(gScreenFade->mode, vqScreenFade::none);
-    EXPECT_EQ(gFaderA->state, vqFadeImage::off);
+    // 10 reset it; the boot (11) then puts the first room under its fade.
+    EXPECT_NE(gFaderA->state, vqFadeImage::fadingOut);
     EXPECT_EQ(gFaderB->state, vqFadeImage::shown);
     EXPECT_EQ(gScenes->entry.index, sceneField);
     EXPECT_STREQ(gScenes->entry.name, "INTRO");

@@ -5,6 +5,7 @@
 #include "app/ui/screen_metrics.h"
 #include "app/ui/speakers.h"
 #include "app/ui/ui_services.h"
+#include "field/play/game_field.h"
 #include "field/units/type_registry.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
@@ -63,7 +64,7 @@ void serviceDrawSaveStatus(vqDraw& draw) {
 
 bool serviceBootGame() {
     clearGameStateParts();
-    return true;
+    return bootGame();
 }
 
 void serviceDrawPhaseOverlay(vqDraw&) {}

@@ -75,17 +75,26 @@ TEST(DrawContext, AreaTableAtStretchOneAndTwo) {
             EXPECT_EQ(a->width, r.w) << "area " << r.area << " at stretch " << s;
             EXPECT_EQ(a->height, r.h) << "area " << r.area << " at stretch " << s;
         }
-        // Surfaces: e x e for the font and dialog texture, 512 s and 128 s squares, M x M maps.
+        // Surfaces: e x e for the font and dialog texture, 512 s and 128 s squares; the maps at least
+        // M x M (M = 320) and as large as their areas of 16-pixel cells: 32 x 32 cells on 9 (the tile
+        // sheet and the cover cells below it), 32 x 16 on 3 and 2.
         const struct {
-            int32_t slot, side;
-        } surfaces[] = {{14, 768 * s}, {19, 128 * s}, {7, 512 * s}, {13, 512 * s},
-                        {11, 128 * s}, {8, 512 * s},  {4, 512 * s}, {5, 512 * s},
-                        {15, 128 * s}, {9, 320},      {3, 320},     {2, 320}};
+            int32_t slot, w, h;
+        } surfaces[] = {{14, 768 * s, 768 * s}, {19, 128 * s, 128 * s}, {7, 512 * s, 512 * s},
+                        {13, 512 * s, 512 * s}, {11, 128 * s, 128 * s}, {8, 512 * s, 512 * s},
+                        {4, 512 * s, 512 * s},  {5, 512 * s, 512 * s},  {15, 128 * s, 128 * s},
+                        {9, 512, 512},          {3, 512, 320},          {2, 512, 320}};
         for (const auto& surface : surfaces) {
             const znSurface* sf = ui.draw.surface(surface.slot);
             ASSERT_NE(sf, nullptr) << surface.slot;
-            EXPECT_EQ(sf->width, surface.side) << "surface " << surface.slot;
-            EXPECT_EQ(sf->height, surface.side) << "surface " << surface.slot;
+            EXPECT_EQ(sf->width, surface.w) << "surface " << surface.slot;
+            EXPECT_EQ(sf->height, surface.h) << "surface " << surface.slot;
+        }
+        for (const int32_t a : {19, 20, 2, 1}) {
+            const vqImageArea* area = ui.draw.area(a);
+            const znSurface* sf = ui.draw.surface(area->slot);
+            EXPECT_LE(area->x + area->width, float(sf->width)) << "area " << a << " fits its surface";
+            EXPECT_LE(area->y + area->height, float(sf->height)) << "area " << a << " fits its surface";
         }
         EXPECT_EQ(ui.draw.surface(6)->pixels, nullptr) << "the map surface stays empty";
         // Cells: the field grid on 1, 2, 19 and 21; the fonts' cells on 37 and 38; 16 x 16 on 30.

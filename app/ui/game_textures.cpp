@@ -169,8 +169,16 @@ bool createFieldTextures(vqDraw& draw, int32_t baseWidth, int32_t baseHeight, co
     }
     const int32_t queue = static_cast<int32_t>(q);
     const float w = 32.0f * static_cast<float>(gw), h = 16.0f * static_cast<float>(gh);
-    if (!draw.createTextureSized(9, 2 * queue, m, m) || !draw.createTextureSized(3, queue, m, m) ||
-        !draw.createTextureSized(2, queue, m, m) || !draw.createTexture(10, queue, 21))
+    // M x M at least, and always large enough for the areas: the tile sheet and the cover cells of
+    // 16-pixel cells need 512 x 512, and a load into a smaller surface would lose part of them.
+    if (int64_t(32) * gw > largestTextureSide || int64_t(32) * gh > largestTextureSide) {
+        errorSet("field.ini(grid_w)");
+        return false;
+    }
+    const int32_t sideW = std::max(m, 32 * gw), side0H = std::max(m, 32 * gh), sideH = std::max(m, 16 * gh);
+    if (!draw.createTextureSized(9, 2 * queue, sideW, side0H) ||
+        !draw.createTextureSized(3, queue, sideW, sideH) ||
+        !draw.createTextureSized(2, queue, sideW, sideH) || !draw.createTexture(10, queue, 21))
         return false;
     const AreaRow map0[] = {{19, 0, 0, w, h}, {20, 0, h, w, h}};
     const AreaRow map1[] = {{2, 0, 0, w, h}};

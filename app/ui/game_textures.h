@@ -27,7 +27,8 @@ struct vqTextureLayout {
 // Textures 14, 19, 7, 13, 11, 6, 8, 4, 5, 15 and their areas; the layer order; the stretch of the
 // screen metrics.
 bool createDrawTextures(vqDraw& draw, const znCatalog& catalog, vqLayerOrder& order);
-// Textures 9, 3, 2 (the map layers, M x M for M the larger base side) and 10, areas 1, 2, 19..21.
+// Textures 9, 3, 2 (the map layers: M x M for M the larger base side, grown to hold their areas:
+// 32 x 32 cells for 9, 32 x 16 for 3 and 2) and 10, areas 1, 2, 19..21.
 bool createFieldTextures(vqDraw& draw, int32_t baseWidth, int32_t baseHeight, const znCatalog& catalog);
 // Texture 11 "notify", area 31 "dialo2", the image keys and texture 10 "attribute"; "ldtx".
 bool loadTextureImages(vqDraw& draw, znCatalog& catalog);

@@ -15,7 +15,6 @@ vqSceneManager* gScenes = nullptr;
 vqInput* gInput = nullptr;
 vqAreaName* gAreaName = nullptr;
 vqToolbar* gToolbar = nullptr;
-vqLetterbox* gFieldLetterbox = nullptr;
 vqListCursor* gListCursor = nullptr;
 vqDebugFlags gDebugFlags;
 vqListSettings gListSettings;

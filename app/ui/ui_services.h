@@ -20,7 +20,6 @@ class vqFadeImage;
 class vqScreenFade;
 class vqSceneManager;
 class vqAreaName;
-class vqLetterbox;
 class vqToolbar;
 class vqListCursor;
 struct vqInput;
@@ -38,9 +37,6 @@ extern vqSceneManager* gScenes;
 extern vqInput* gInput;
 extern vqAreaName* gAreaName;
 extern vqToolbar* gToolbar; // the game object's, drawn last in every frame
-// The field's letterbox, which game init loads and the restart reloads: it lives here until the
-// field object exists and owns it.
-extern vqLetterbox* gFieldLetterbox;
 // The frame cursor every selection list shares (frames "blur0" and "blur1").
 extern vqListCursor* gListCursor;
 

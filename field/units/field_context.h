@@ -13,7 +13,7 @@ class vqUnitView;
 class vqUnitOutside;
 class vqMapLayer;
 class vqCameraFocus;
-struct vqFieldOverlay;
+struct vqOverlayRect;
 class vqStopwatch;
 class vqMeter;
 
@@ -40,7 +40,7 @@ struct vqFieldContext {
     vqUnitView* view;          // the camera as units read it
     vqUnitMap* collisionLayer; // layer 0
     vqMapLayer* layers[3];
-    vqFieldOverlay* overlay;
+    vqOverlayRect* overlay;
     vqStopwatch* stopwatch;
     vqEnemyCounter* enemyCounter;
     vqDotCounter* dotCounter;

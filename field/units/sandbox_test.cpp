@@ -115,10 +115,10 @@ TEST_F(Sandbox, SpritesInStepOrder) {
     vqFieldUnit* b = box.spawn(unitKindBlt, 0, 10, 10);
     box.update();
     ASSERT_TRUE(unitAlive(n) && unitAlive(b));
-    // npc (sheet 12), blt (14), aer, player (14), arm; the companions have no row of their own.
+    // npc (sheet 12), blt (14), aer, player (14), arm; the companions' idle behaviour hides them.
     std::vector<int> sheets;
     for (int i = 0; i < box.sprites.count; ++i) sheets.push_back(box.sprites.entries[i]->sheet);
-    EXPECT_EQ(sheets, (std::vector<int>{12, 14, 0, 14, 0}));
+    EXPECT_EQ(sheets, (std::vector<int>{12, 14, 14}));
 }
 
 TEST_F(Sandbox, HundredUpdatesAllocateNothing) {

@@ -54,13 +54,13 @@ TEST_F(DatapackProgram, PacksListsAndRefuses) {
 }
 
 // The package the build makes from data/ and the generated tree lists exactly the files of the tree, each
-// with its language, name, extension and size.
+// with its language, name, extension and size; data/src holds sources the build compiles, not data.
 TEST_F(DatapackProgram, BuiltDemoPackageListsTheTree) {
     std::multiset<std::string> expected;
     std::set<std::string> groups;
     for (const fs::path& data : {fs::path(testSourceDir()) / "data", fs::path(ZN_GENDATA_DIR)})
         for (const auto& groupFolder : fs::directory_iterator(data)) {
-            if (!groupFolder.is_directory()) continue;
+            if (!groupFolder.is_directory() || groupFolder.path().filename() == "src") continue;
             if (groups.insert(groupFolder.path().filename().string()).second)
                 expected.insert("group " + groupFolder.path().filename().string());
             for (const auto& f : fs::directory_iterator(groupFolder.path())) {

@@ -3,6 +3,8 @@
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
 #include "app/shell/startup.h"
+#include "field/play/field.h"
+#include "field/play/game_field.h"
 #include "app/ui/area_name.h"
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
@@ -136,9 +138,9 @@ void znUiShot::start(const std::string& piece) {
         gAreaName->setArea(first);
         gAreaName->start();
     } else if (piece == "letterbox") {
-        gFieldLetterbox->off = false;
-        gFieldLetterbox->progress = 0;
-        gFieldLetterbox->shown = true;
+        gField->letterbox.off = false;
+        gField->letterbox.progress = 0;
+        gField->letterbox.shown = true;
     } else if (piece == "credits") {
         credits.release();
         credits.init();
@@ -169,7 +171,7 @@ void znUiShot::step(const std::string& piece, int32_t update) {
     if (piece == "banner") {
         gAreaName->update();
     } else if (piece == "letterbox") {
-        gFieldLetterbox->update();
+        gField->letterbox.update();
     } else if (piece == "credits") {
         credits.update();
     } else if (piece == "numpad") {
@@ -190,7 +192,7 @@ void znUiShot::draw(const std::string& piece) {
     if (piece == "banner")
         gAreaName->draw(*gDraw);
     else if (piece == "letterbox")
-        gFieldLetterbox->draw(*gDraw);
+        gField->letterbox.draw(*gDraw);
     else if (piece == "credits")
         credits.draw(*gDraw, false);
     else if (piece == "numpad")

@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* codedListName = "coded.ini";
+constexpr const char* sourceFolderName = "src";
 constexpr size_t codedNameMax = 255;
 
 std::vector<fs::path> sortedChildren(const fs::path& folder, std::string& error) {
@@ -238,6 +239,7 @@ bool dpReadTree(const std::string& folder, dpPackage& out, std::string& error) {
             if (child.filename() == codedListName) codedList = child;
             continue; // other files at the top (the build script) are not data
         }
+        if (child.filename() == sourceFolderName) continue; // compiled into the generated tree
         dpGroup group;
         group.name = child.filename().string();
         group.source = child.string();

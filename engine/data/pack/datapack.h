@@ -5,7 +5,8 @@
 //
 // The tree: one folder a group, one file an entry named "name.ext" (every language) or
 // "name@code.ext" (one language, codes of languageTable). The file "coded.ini" at the top names
-// the groups stored coded, one row each: group = previous key (two hexadecimal bytes).
+// the groups stored coded, one row each: group = previous key (two hexadecimal bytes). The folder
+// "src" at the top holds sources that tools compile into the generated tree; it is not packed.
 
 #include <cstdint>
 #include <map>

@@ -61,6 +61,9 @@ protected:
         file("img/Title.png", "not really a png");
         file("coded.ini", "text = 10 03\r\n");
         file("CMakeLists.txt", "# not data\n");
+        // Sources the build compiles: neither a group nor a refused nested folder.
+        file("src/r01.room", "room r01\n");
+        file("src/deeper/notes.txt", "-\n");
     }
 
     znTestHost host;

@@ -1,0 +1,251 @@
+#include "app/scenes/field_scene.h"
+
+#include "app/ui/config_values.h"
+#include "app/ui/draw_context.h"
+#include "app/ui/faders.h"
+#include "app/ui/font.h"
+#include "app/ui/input.h"
+#include "app/ui/screen_metrics.h"
+#include "app/ui/ui_services.h"
+#include "engine/data/catalog.h"
+#include "engine/data/error.h"
+#include "engine/data/log.h"
+#include "engine/data/strings.h"
+#include "engine/data/text_table.h"
+#include "field/play/event_seam.h"
+#include "field/play/field.h"
+#include "field/play/field_step.h"
+#include "field/play/game_field.h"
+#include "field/play/outside_game.h"
+#include "field/play/room.h"
+#include "field/play/world_stand_in.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+float stretch() {
+    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
+}
+
+vqFieldEvents* events(vqField* field) {
+    return field ? field->events : nullptr;
+}
+
+} // namespace
+
+bool vqScene_field::init(znCatalog& catalog, float screenWidth, float screenHeight) {
+    if (!strDup(name, "field")) return false;
+    if (!loadCommandMenu(catalog)) return false;
+    // The game-over menu (words 25 and 32) comes with the selection lists.
+    if (!createGameField(catalog, screenWidth, screenHeight)) return false;
+    field = gField;
+    return true;
+}
+
+bool vqScene_field::loadCommandMenu(const znCatalog& catalog) {
+    znTextTable table;
+    const char* mode = nullptr;
+    if (!catalog.loadIni(table, "command", true) || !table.getCell(mode, 1, "menu_btn")) return false;
+    static const char* const modes[] = {"none", "system", "command"};
+    menuButton = -1;
+    for (int32_t i = 0; i < 3; ++i)
+        if (std::strcmp(mode, modes[i]) == 0) menuButton = i;
+    if (menuButton < 0) {
+        menuButton = menuNone;
+        errorSet("command.ini(menu_btn)");
+        return false;
+    }
+    if (menuButton != menuCommand) return true;
+    const char* count = nullptr;
+    if (!table.getCell(count, 1, "com_num")) return false;
+    const int32_t n = parseIntValue(count);
+    if (n < 1 || n > 6) {
+        errorSet("comnum:%s", count);
+        return false;
+    }
+    static const char* const items[] = {"interact", "item", "save", "map", "equip", "system"};
+    for (int32_t i = 0; i < n; ++i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "com%02d", i);
+        const char* item = nullptr;
+        if (!table.getCell(item, 1, key)) return false;
+        commandTypes[i] = -1;
+        for (int32_t t = 0; t < 6; ++t)
+            if (std::strcmp(item, items[t]) == 0) commandTypes[i] = t;
+        if (commandTypes[i] < 0) {
+            errorSet("comna:%s", item);
+            return false;
+        }
+    }
+    commandItems = n;
+    // The columns, the position and the list itself come with the selection lists.
+    return true;
+}
+
+bool vqScene_field::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
+    logPrintf("fld-ent:%s", argName);
+    shownCaption.hide();
+    if (!field) return false;
+    field->resetMeters();
+    if (gFaderB && gFaderB->state != vqFadeImage::off && gFaderB->state != vqFadeImage::fadingIn)
+        gFaderB->fadeIn();
+    const char* room = nullptr;
+    vqFieldEvents* e = events(field);
+    if (!field->getRoomName(room) || !e || !e->switchFile(room)) {
+        errorSet("fld ent:%s", room ? room : "-");
+        return false;
+    }
+    for (bool& mark : field->reloadLayer) mark = true;
+    field->reloadBack = true;
+    if (!argName[0])
+        e->stopEvent();
+    else if (!e->startSection(argName, 2, nullptr))
+        return false;
+    gWorldLink.inField = 1;
+    // The menus' frames are measured and the item lists reset here once they exist.
+    return true;
+}
+
+bool vqScene_field::update(vqInput& input, vqSysRequest& request) {
+    // The area-name banner updates here once it exists.
+    switch (subMode) {
+    case subPlay:
+        return updatePlay(input, request);
+    case subCommandMenu:
+        return updateCommandMenu(input);
+    case subItems:
+        return updateItemList(input, request);
+    case subEquipment:
+        return updateEquipList(input, request);
+    case subGameOver:
+        return updateGameOverMenu(input, request);
+    default:
+        return true;
+    }
+}
+
+bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
+    if (!field || !field->loaded) return false;
+    vqFieldEvents* e = events(field);
+    // 1: the menu is allowed unless the runner is in its choice.
+    bool menuAllowed = !e || e->runnerState() != 25;
+    // 2: a running event updates; a carried-out exit request takes this update.
+    if (updateEvents(input, request)) return true;
+    // 3: at lock level 1 the field steps with the input the event presses.
+    const int32_t lock = field->context.lockLevel;
+    const vqInput* stepInput = &input;
+    if (lock == 1 && e && e->scriptedInput()) stepInput = e->scriptedInput();
+    if (lock >= 1) menuAllowed = false;
+    stepField(*field, stepInput);
+    if (vqFieldOutside* outside = gameFieldOutside()) outside->syncIntegers();
+    // 4: the player died in this update: the field freezes for the dead stun, sounds stop.
+    vqFieldUnit& player = field->player;
+    if (player.lifeState & unitLifeDied) {
+        player.lifeState &= ~unitLifeDied;
+        menuAllowed = false;
+        field->deadStunCountdown = field->deadStun;
+        if (gUiHooks.stopAllSounds) gUiHooks.stopAllSounds();
+        // The music is asked to stop (0.1 s) once the music service exists.
+    }
+    // 5: its death carried out: the game-over menu.
+    if (player.lifeState & unitLifeDeathDone) {
+        menuAllowed = false;
+        subMode = subGameOver;
+    }
+    // 6: the Menu button opens the system or the command menu (with the bindings and the lists).
+    (void)menuAllowed;
+    return true;
+}
+
+bool vqScene_field::updateEvents(vqInput& input, vqSysRequest& request) {
+    vqFieldEvents* e = events(field);
+    if (!e || e->runnerState() == 0) return false;
+    vqEventExit exit;
+    if (!e->update(input, request, exit)) return false;
+    return executeFieldRequest(exit);
+}
+
+bool vqScene_field::executeFieldRequest(const vqEventExit& exit) {
+    logPrintf("fld exit %d not carried out", exit.type);
+    return false;
+}
+
+bool vqScene_field::updateCommandMenu(vqInput&) {
+    subMode = subPlay;
+    return true;
+}
+
+bool vqScene_field::updateItemList(vqInput&, vqSysRequest&) {
+    subMode = subPlay;
+    return true;
+}
+
+bool vqScene_field::updateEquipList(vqInput&, vqSysRequest&) {
+    subMode = subPlay;
+    return true;
+}
+
+bool vqScene_field::updateGameOverMenu(vqInput&, vqSysRequest&) {
+    return true;
+}
+
+bool vqScene_field::preDraw(znCatalog& catalog, vqDraw& context) {
+    if (!field) return false;
+    static const int32_t tileAreas[3] = {19, 2, 1};
+    bool ok = true;
+    for (int32_t i = 0; i < 3; ++i) {
+        if (!field->reloadLayer[i]) continue;
+        field->reloadLayer[i] = false;
+        const vqMapLayer& layer = field->layers[i];
+        if (!layer.imageName[0]) continue;
+        ok = context.loadToArea(catalog, tileAreas[i], layer.imageName, float(layer.imageParam)) && ok;
+        if (i == 0) ok = context.loadToArea(catalog, 20, "mpt00gen", stretch()) && ok;
+    }
+    if (field->reloadBack) {
+        field->reloadBack = false;
+        // Surfaces are in base pixels times the stretch; the texture table applies the
+        // magnification itself.
+        if (field->backImage[0]) ok = context.loadTexture(catalog, 6, field->backImage, stretch()) && ok;
+    }
+    return ok;
+}
+
+bool vqScene_field::draw(vqDraw& context, const znRectF& view) {
+    if (!field) return false;
+    drawField(*field, context, view, layerPasses);
+    // The menus, the event windows, the carried artifact and the area banner draw here once they
+    // exist.
+    if (gDebugFlags.showInfo && gFont1) {
+        const float s = stretch();
+        int32_t column = 0, row = 0;
+        if (getPlayerGridCell(*field, column, row)) gFont1->drawf(100, 100, "wldpos[ %d,%d ]", column, row);
+        gFont1->drawf(4 * s, 90 * s, "mapx%d", layerPasses);
+        gFont1->drawf(4 * s, 80 * s, "lck-lv[%d] tmp-phs:%d", field->context.lockLevel, field->phaseCounter);
+    }
+    return true;
+}
+
+bool vqScene_field::leave() {
+    if (field) field->resetMeters();
+    if (vqFieldEvents* e = events(field)) e->clearSkip();
+    return true;
+}
+
+vqScene* makeFieldScene(int32_t index, const vqSceneSetup& setup) {
+    auto* scene = new (std::nothrow) vqScene_field;
+    if (!scene) {
+        errorSet("** znMEM **");
+        return nullptr;
+    }
+    scene->pointers = setup.pointers;
+    const float w = gScreenMetrics ? gScreenMetrics->baseWidth : 320;
+    const float h = gScreenMetrics ? gScreenMetrics->baseHeight : 240;
+    if (index != sceneField || !setup.catalog || !scene->init(*setup.catalog, w, h)) {
+        delete scene;
+        return nullptr;
+    }
+    return scene;
+}

@@ -1,0 +1,391 @@
+#include "field/play/field.h"
+
+#include "app/ui/config_values.h"
+#include "app/ui/screen_metrics.h"
+#include "engine/data/catalog.h"
+#include "engine/data/error.h"
+#include "engine/data/log.h"
+#include "engine/data/text_table.h"
+#include "field/play/event_seam.h"
+#include "field/play/world_stand_in.h"
+#include "field/units/collision.h"
+#include "field/units/outside.h"
+#include "field/units/type_registry.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+namespace {
+
+// Pools, rooms and grids larger than these are refused: a section must never make the game
+// allocate without bound.
+constexpr int32_t largestPool = 1 << 14;
+constexpr int32_t largestMapSide = 4096;
+constexpr int64_t largestMapCells = 1 << 20;
+constexpr int32_t largestCell = 1024;
+
+struct FieldSection {
+    int32_t gridW = 0, gridH = 0, guideX = 0, guideY = 0;
+    int32_t maxNpc = 0, maxBlt = 0, maxPtc = 0, maxNtf = 0;
+    int32_t fllrMv = 0, cornerGap = 0;
+    bool sort = false;
+    bool lifeInIntegers = false;
+    int32_t mapMaxX = 0, mapMaxY = 0, deadStun = 0;
+};
+
+bool keyFails(const char* key) {
+    errorSet("field.ini(%s)", key);
+    return false;
+}
+
+bool readFieldSection(const znCatalog& catalog, FieldSection& s) {
+    znTextTable table;
+    if (!catalog.loadIni(table, "field", true)) return false;
+    const struct {
+        const char* key;
+        int32_t* value;
+        int32_t low, high;
+    } ints[] = {
+        {"grid_w", &s.gridW, 1, largestCell},         {"grid_h", &s.gridH, 1, largestCell},
+        {"guide_x", &s.guideX, 1, largestMapSide},    {"guide_y", &s.guideY, 1, largestMapSide},
+        {"max_npc", &s.maxNpc, 0, largestPool},       {"max_blt", &s.maxBlt, 0, largestPool},
+        {"max_ptc", &s.maxPtc, 0, largestPool},       {"max_ntf", &s.maxNtf, 0, largestPool},
+        {"fllr_mv", &s.fllrMv, INT32_MIN, INT32_MAX}, {"crnr_gap", &s.cornerGap, INT32_MIN, INT32_MAX},
+    };
+    for (const auto& k : ints) {
+        if (!iniGetInt(table, k.key, *k.value)) return false;
+        if (*k.value < k.low || *k.value > k.high) return keyFails(k.key);
+    }
+    const char *sort = nullptr, *life = nullptr;
+    if (!table.getCell(sort, 1, "put_sort") || !table.getCell(life, 1, "mpc_life")) return false;
+    s.sort = std::strcmp(sort, "y") == 0;
+    if (std::strcmp(life, "default") == 0) {
+        s.lifeInIntegers = false;
+    } else if (std::strcmp(life, "integer") == 0) {
+        s.lifeInIntegers = true;
+    } else {
+        errorSet("mpc_life");
+        return false;
+    }
+    if (!iniGetInt(table, "map_max_x", s.mapMaxX) || !iniGetInt(table, "map_max_y", s.mapMaxY)) return false;
+    if (s.mapMaxX < 1 || s.mapMaxX > largestMapSide) return keyFails("map_max_x");
+    if (s.mapMaxY < 1 || s.mapMaxY > largestMapSide || int64_t(s.mapMaxX) * s.mapMaxY > largestMapCells)
+        return keyFails("map_max_y");
+    if (!iniGetInt(table, "dead_stun", s.deadStun)) return false;
+    if (s.deadStun < 0) return keyFails("dead_stun");
+    return true;
+}
+
+void resetCompanion(vqFieldUnit& u) {
+    const vqUnitBehaviour behaviour = u.behaviour;
+    const uint8_t kind = u.kind;
+    unitResetSlot(&u);
+    u.behaviour = behaviour;
+    u.kind = kind;
+    u.lifeState = unitLifeAlive;
+    u.partsInUse = u.partCapacity > 0 ? 1 : 0;
+}
+
+void takeRowBehaviour(vqFieldUnit& u, int32_t kind) {
+    const vqUnitTypeRow* row = nullptr;
+    u.behaviour = gUnitTypeRegistry && gUnitTypeRegistry->findRow(row, kind, 0) ? row->behaviour : nullptr;
+}
+
+} // namespace
+
+vqField::vqField() {
+    player.kind = unitKindMpc;
+    arm.kind = unitKindArm;
+    aer.kind = unitKindAer;
+}
+
+bool vqField::load(const znCatalog& data, vqUnitOutside* unitOutside, vqFieldEvents* eventSeam, float width,
+                   float height) {
+    release();
+    context = vqFieldContext{};
+    FieldSection s;
+    if (!readFieldSection(data, s)) {
+        release();
+        return false;
+    }
+    catalog = &data;
+    outside = unitOutside;
+    events = eventSeam;
+    screenWidth = width;
+    screenHeight = height;
+    cellW = float(s.gridW);
+    cellH = float(s.gridH);
+    guideX = s.guideX;
+    guideY = s.guideY;
+    maxNpc = s.maxNpc;
+    maxBlt = s.maxBlt;
+    maxPtc = s.maxPtc;
+    maxNtf = s.maxNtf;
+    fllrSpeed = float(s.fllrMv);
+    cornerGap = float(s.cornerGap);
+    sortSprites = s.sort;
+    mapMaxX = s.mapMaxX;
+    mapMaxY = s.mapMaxY;
+    deadStun = s.deadStun;
+    context.flags = s.lifeInIntegers ? fieldLifeInIntegers : 0;
+
+    const float stretch = gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
+    bool ok = spawnQueue.alloc(spawnQueueCapacity) && roomUnits.alloc(roomUnitCapacity) &&
+              layers[0].create(mapMaxX, mapMaxY, true);
+    if (ok) {
+        layers[0].setView(width, height, cellW, cellH, 19, 21);
+        for (int32_t i = 1; i < 3; ++i) {
+            if (!layers[i].create(mapMaxX, mapMaxY, false)) layers[i].release();
+            layers[i].setView(width, height, cellW, cellH, i == 1 ? 2 : 1, 21);
+        }
+        stopwatch = vqStopwatch{};
+        enemies = vqEnemyCounter{};
+        dots = vqDotCounter{};
+        letterbox.init();
+        overlay = initOverlayRect();
+        credits.init();
+        ok = credits.create() && playerMeter.load(data, "meter_mpc") && gaugeMeter.load(data, "meter_npc") &&
+             beatMeter.load(data, "meter_beat");
+    }
+    if (ok) {
+        backImage[0] = '\0';
+        for (vqLayerScroll& sc : scrolls) sc = vqLayerScroll{};
+        restart = vqRestartPoint{};
+        ok = playerHandle.bind(&player, 3) && armHandle.bind(&arm, 1) && aerHandle.bind(&aer, 2);
+    }
+    if (ok) {
+        player.kind = unitKindMpc;
+        arm.kind = unitKindArm;
+        aer.kind = unitKindAer;
+        takeRowBehaviour(player, unitKindMpc);
+        takeRowBehaviour(arm, unitKindArm);
+        takeRowBehaviour(aer, unitKindAer);
+        ok = npc.init(maxNpc, fieldPartsPerUnit) && storedNpc.init(maxNpc, fieldPartsPerUnit) &&
+             blt.init(maxBlt, fieldPartsPerUnit) && ptc.init(maxPtc, fieldPartsPerUnit) &&
+             ntf.init(maxNtf, fieldPartsPerUnit);
+    }
+    if (ok) {
+        const int32_t spriteCapacity = 2 * (maxNpc + maxBlt + maxPtc + maxNtf) + 9;
+        logPrintf("sprs max:%d", spriteCapacity);
+        ok = sprites.init(spriteCapacity, sortSprites ? 1 : 0);
+    }
+    if (ok && fllrSpeed != 0) {
+        fllr = new (std::nothrow) vqFllr;
+        if (!fllr) {
+            errorSet("** znMEM **");
+            ok = false;
+        } else {
+            fllr->player = &player;
+            fllr->arm = &arm;
+            fllr->aer = &aer;
+            fllr->speed = fllrSpeed;
+        }
+    }
+    if (ok) {
+        beatMeter.bindShort(&enemies.count, &enemies.total);
+        ok = camera.load(data, &player, width, height);
+    }
+    if (!ok) {
+        release();
+        return false;
+    }
+    context.cellW = cellW;
+    context.cellH = cellH;
+    context.cornerGap = cornerGap;
+    context.stretch = stretch;
+    context.collisionLayer = &layers[0];
+    for (int32_t i = 0; i < 3; ++i) context.layers[i] = &layers[i];
+    context.spawnQueue = &spawnQueue;
+    context.camera = &camera;
+    context.view = &camera;
+    context.outside = outside;
+    context.player = &player;
+    context.overlay = &overlay;
+    context.stopwatch = &stopwatch;
+    context.enemyCounter = &enemies;
+    context.dotCounter = &dots;
+    context.playerMeter = &playerMeter;
+    context.gaugeMeter = &gaugeMeter;
+    context.beatMeter = &beatMeter;
+    context.liveBullets = 0;
+    loaded = true;
+    return true;
+}
+
+void vqField::release() {
+    for (vqFieldUnitList* list : {&blt, &npc, &storedNpc, &ptc, &ntf}) list->release();
+    spawnQueue.release();
+    roomUnits.release();
+    for (vqMapLayer& layer : layers) layer.release();
+    delete fllr;
+    fllr = nullptr;
+    playerHandle.release();
+    armHandle.release();
+    aerHandle.release();
+    sprites.release();
+    playerMeter = vqMeter{};
+    gaugeMeter = vqMeter{};
+    beatMeter = vqMeter{};
+    credits.release();
+    camera = vqCameraFocus{};
+    context = vqFieldContext{};
+    room = nullptr;
+    loaded = false;
+}
+
+void vqField::shutdown() {
+    logPrintf("- max units -");
+    const struct {
+        const char* format;
+        const vqFieldUnitList& list;
+        int32_t mark;
+    } lines[] = {{"npc: %3d/%3d", npc, highWater[0]},
+                 {"blt: %3d/%3d", blt, highWater[1]},
+                 {"ptc: %3d/%3d", ptc, highWater[2]},
+                 {"ntf: %3d/%3d", ntf, highWater[3]}};
+    for (const auto& l : lines)
+        if (l.list.capacity > 0) logPrintf(l.format, l.mark, l.list.capacity);
+    release();
+}
+
+void vqField::resetPlayState() {
+    credits.stop();
+    for (vqFieldUnit* u : {&player, &arm, &aer}) resetCompanion(*u);
+    arm.parent = aer.parent = &player;
+    for (vqFieldUnit* u : {&player, &arm, &aer}) {
+        const bool handled = u->behaviour && u->behaviour(u, unitMsgInit, nullptr, &context);
+        if (!handled && u->kind == unitKindMpc) playerUnitInit(u, &context);
+    }
+    camera.start();
+    stopwatch.reset();
+    enemies = vqEnemyCounter{};
+    dots = vqDotCounter{};
+    letterbox.off = false;
+    letterbox.progress = 0;
+    letterbox.shown = false;
+    overlay.alpha = 0;
+    if (fllr) fllr->state = vqFllr::off;
+    storedNpc.freeAll();
+    killAllState = killAllCounter = 0;
+    phaseCounter = 0;
+    context.liveBullets = 0;
+    context.pendingPhaseUnit = nullptr;
+    context.pendingEventUnit = nullptr;
+    context.pendingEventName[0] = '\0';
+    context.viewMode = 0;
+    camera.start();
+    restart.valid = 0;
+}
+
+bool vqField::setBackImage(const char* name) {
+    std::snprintf(backImage, sizeof backImage, "%s", name ? name : "");
+    reloadBack = true;
+    return true;
+}
+
+bool vqField::setMapImage(int32_t layer, const char* name, int32_t param) {
+    if (layer < 0 || layer > 2) return true;
+    vqFieldLayerHeader& h = header.layers[layer];
+    if (name != h.image) std::snprintf(h.image, sizeof h.image, "%s", name ? name : "");
+    h.param = uint8_t(param);
+    std::snprintf(layers[layer].imageName, sizeof layers[layer].imageName, "%s", name ? name : "");
+    layers[layer].imageParam = param;
+    reloadLayer[layer] = true;
+    return true;
+}
+
+void vqField::resetMeters() {
+    playerMeter.resync();
+    gaugeMeter.resync();
+    beatMeter.resync();
+    deadStunCountdown = 0;
+}
+
+void vqField::bindGaugeMeter(const int16_t* value, const int16_t* maximum) {
+    gaugeMeter.bindShort(value, maximum);
+}
+
+bool vqField::unbindGaugeMeter(const int16_t* value) {
+    if (!value || gaugeMeter.value16 != value) return false;
+    gaugeMeter.bindShort(nullptr, nullptr);
+    return true;
+}
+
+bool vqField::restartCredits() {
+    if (!credits.loaded) return false;
+    restartFieldCredits(credits);
+    return true;
+}
+
+void vqField::setCameraBounds() {
+    int32_t mapW = 0, mapH = 0;
+    layers[0].getPixelSize(mapW, mapH);
+    const int32_t cw = int32_t(cellW), ch = int32_t(cellH);
+    const struct {
+        vqFocusAxis& axis;
+        float screen;
+        int32_t map;
+        int32_t cell;
+    } axes[] = {{camera.x, screenWidth, mapW, cw}, {camera.y, screenHeight, mapH, ch}};
+    for (const auto& a : axes) {
+        const float half = a.screen / 2;
+        a.axis.base = half;
+        a.axis.lower = half + float(a.cell) / 2;
+        a.axis.upper = float(a.map) - float(a.cell) / 2 - half;
+        a.axis.fixed = a.cell > 0 && int32_t(a.screen) / a.cell + 2 >= a.map / a.cell;
+    }
+}
+
+int32_t vqField::shiftAll(float dx, float dy) {
+    int32_t n = 0;
+    for (vqFieldUnitList* list : {&npc, &blt, &ptc, &ntf}) {
+        for (int32_t i = 0; i < list->capacity; ++i) {
+            vqFieldUnit& u = list->units[i];
+            if (!unitAlive(&u)) continue;
+            u.x += dx;
+            u.y += dy;
+            ++n;
+        }
+    }
+    for (vqFieldUnit* u : {&player, &arm, &aer}) {
+        u->x += dx;
+        u->y += dy;
+        ++n;
+    }
+    for (int32_t i = 0; i < spawnQueue.count; ++i) {
+        spawnQueue.requests[i].x += dx;
+        spawnQueue.requests[i].y += dy;
+        ++n;
+    }
+    return n;
+}
+
+void vqField::removeParticlesOfType(int32_t typeId) {
+    ptc.removeByType(&context, typeId);
+}
+
+bool vqField::getRoomName(const char*& out) const {
+    if (!room || !room->name[0]) return false;
+    out = room->name;
+    return true;
+}
+
+void vqField::resetCameraFocus(bool snap) {
+    if (context.viewMode == 2) context.viewMode = 0;
+    camera.followPlayer(camera.defaultOffset, snap);
+}
+
+vqUnitPools vqField::pools() {
+    vqUnitPools p;
+    p.npc = &npc;
+    p.blt = &blt;
+    p.ptc = &ptc;
+    p.ntf = &ntf;
+    p.player = &playerHandle;
+    p.arm = &armHandle;
+    p.aer = &aerHandle;
+    p.sprites = &sprites;
+    return p;
+}

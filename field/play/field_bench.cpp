@@ -1,0 +1,108 @@
+// One update of room play as the game runs it: stepField with 200 npcs (of 512 slots) walking, falling and
+// pushing apart on a floor of a room 40 x 15 cells, then drawField of three full layers (20 x 15 cells of
+// tiles each) and the sprites into the texture queues at 320 x 240, on the recording renderer.
+#include "app/ui/faders.h"
+#include "app/ui/fixture/ui_fixture.h"
+#include "app/ui/input.h"
+#include "app/ui/ui_services.h"
+#include "engine/data/error.h"
+#include "engine/data/stream.h"
+#include "field/play/field.h"
+#include "field/play/field_step.h"
+#include "field/play/room.h"
+#include "field/play/world_stand_in.h"
+#include "field/play/write/field_write.h"
+#include "field/units/sandbox/outside_recorder.h"
+#include "field/units/toolkit.h"
+#include "field/units/type_registry.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+bool walker(vqFieldUnit* u, int message, void*, vqFieldContext*) {
+    if (message == unitMsgInit) return true;
+    if (message != unitMsgStep) return false;
+    if ((u->contact & contactLeft) && u->vx < 0) u->vx = -u->vx;
+    if ((u->contact & contactRight) && u->vx > 0) u->vx = -u->vx;
+    unitBounceAndFall(u, nullptr, 0.2f, 4, 0);
+    unitApplyVelocity(u);
+    return true;
+}
+
+void BM_FieldUpdate(benchmark::State& state) {
+    errorInit();
+    createUnitTypeRegistry(5);
+    fw::Room room;
+    room.name = "bench";
+    room.layers[0].image = "mpt01";
+    room.layers[0].grid = fw::Grid(40, 15, 0);
+    for (int32_t c = 0; c < 40; ++c) room.layers[0].grid.at(c, 14) = 2;
+    for (int32_t r = 0; r < 15; ++r) room.layers[0].grid.at(0, r) = room.layers[0].grid.at(39, r) = 4;
+    for (int32_t i = 1; i < 3; ++i) {
+        room.layers[i].image = "mpb01";
+        room.layers[i].grid = fw::Grid(20, 15, 0x0103);
+    }
+    fw::Placement marker;
+    marker.typeId = 59;
+    marker.x = 40;
+    marker.y = 200;
+    marker.name = "pos1";
+    room.placements.push_back(marker);
+    // Pools large enough for 200 npcs above the quarter kept for room placements.
+    const std::string section =
+        "grid_w = 16\ngrid_h = 16\nguide_x = 20\nguide_y = 15\nmax_npc = 512\n"
+        "max_blt = 64\nmax_ptc = 256\nmax_ntf = 32\nfllr_mv = 3\ncrnr_gap = 2\n"
+        "put_sort = y\nmpc_life = default\nmap_max_x = 128\nmap_max_y = 64\ndead_stun = 30\n";
+    znUiFixture ui({.entries = {{"field", "bench", "znpack", fw::encodeRoom(room)},
+                                {"system", "field", "ini", section}}});
+    vqFadeImage fader;
+    fader.init(320, 240, 12, 20);
+    gFaderA = &fader;
+    vqUnitOutsideRecorder outside;
+    outside.recording = false;
+    vqField field;
+    vqRoom record;
+    record.name[0] = 'b';
+    znStream stream;
+    const std::string bytes = fw::encodeRoom(room);
+    if (!ui.ready || !field.load(ui.catalog, &outside, nullptr, 320, 240) ||
+        !stream.openMemory(bytes.data(), int32_t(bytes.size()))) {
+        state.SkipWithError("no field");
+        return;
+    }
+    field.resetPlayState();
+    if (!loadFieldFrom(field, &record, &stream, true) || !placePlayer(field, "pos1", placeAtUnit, 4)) {
+        state.SkipWithError("no room");
+        return;
+    }
+    for (int32_t i = 0; i < 200; ++i) {
+        vqFieldUnit* u = unitServeRequest(&field.context, field.pools(), [&] {
+            vqSpawnRequest r{};
+            r.kind = unitKindNpc;
+            r.typeId = 1;
+            r.x = float(24 + (i * 37) % 592);
+            r.y = float(40 + (i * 13) % 160);
+            return r;
+        }());
+        if (!u) break;
+        u->behaviour = walker;
+        u->vx = (i % 2) ? 1.0f : -1.0f;
+        u->unitFlags |= unitFlagPushApart;
+    }
+    vqInput input;
+    input.held = buttonRight;
+    for (auto _ : state) {
+        stepField(field, &input);
+        ui.resetQueues();
+        drawField(field, ui.draw, {0, 0, 320, 240}, 1);
+        benchmark::DoNotOptimize(ui.queued(9));
+    }
+    state.counters["npcs"] = double(field.npc.liveCount());
+    state.counters["tiles"] = double(ui.queued(9) + ui.queued(3) + ui.queued(2));
+    gFaderA = nullptr;
+    releaseUnitTypeRegistry();
+}
+BENCHMARK(BM_FieldUpdate)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,70 @@
+#include "field/play/game_field.h"
+
+#include "engine/data/error.h"
+#include "field/play/event_seam.h"
+#include "field/play/field.h"
+#include "field/play/outside_game.h"
+#include "field/play/room.h"
+#include "field/play/world_stand_in.h"
+
+#include <new>
+
+vqField* gField = nullptr;
+
+namespace {
+
+vqFieldOutside* outside = nullptr;
+vqFieldEventsStandIn* events = nullptr;
+
+} // namespace
+
+bool createGameField(const znCatalog& catalog, float screenWidth, float screenHeight) {
+    destroyGameField();
+    worldStandInSetCatalog(&catalog);
+    gField = new (std::nothrow) vqField;
+    outside = new (std::nothrow) vqFieldOutside;
+    events = new (std::nothrow) vqFieldEventsStandIn;
+    if (!gField || !outside || !events) {
+        errorSet("** znMEM **");
+        destroyGameField();
+        return false;
+    }
+    outside->field = gField;
+    outside->events = events;
+    if (!gField->load(catalog, outside, events, screenWidth, screenHeight)) {
+        destroyGameField();
+        return false;
+    }
+    return true;
+}
+
+void destroyGameField() {
+    if (gField && gField->loaded) gField->shutdown();
+    delete gField;
+    gField = nullptr;
+    delete outside;
+    outside = nullptr;
+    delete events;
+    events = nullptr;
+    worldStandInSetCatalog(nullptr);
+    resetWorld();
+}
+
+vqFieldOutside* gameFieldOutside() {
+    return outside;
+}
+
+vqFieldEvents* gameFieldEvents() {
+    return events;
+}
+
+bool bootGame() {
+    if (!gField) return false;
+    // The event files ("fix" and "explain" as resident) are the runner's part of the boot.
+    if (events) events->stopEvent();
+    gField->resetPlayState();
+    gWorldLink = vqWorldLink{};
+    gWorldLink.inField = 1;
+    resetWorld();
+    return enterBootRoom(*gField);
+}

@@ -1,0 +1,129 @@
+#include "field/play/outside_game.h"
+
+#include "app/ui/game_rand.h"
+#include "app/ui/screen_log.h"
+#include "app/ui/ui_services.h"
+#include "engine/data/log.h"
+#include "field/play/camera_focus.h"
+#include "field/play/event_seam.h"
+#include "field/play/field.h"
+#include "field/play/room.h"
+#include "field/play/world_stand_in.h"
+#include "game/state/flags.h"
+#include "game/state/integers.h"
+
+void vqFieldOutside::markSound(int32_t slot) {
+    if (slot >= 0 && slot < soundSlots) uiMarkSound(slot);
+}
+
+bool vqFieldOutside::startSection(const char* name, int32_t priority, vqFieldUnit* unit) {
+    return events && events->startSection(name, priority, unit);
+}
+
+void vqFieldOutside::forgetUnit(const vqFieldUnit* unit) {
+    if (events) events->forgetUnit(unit);
+}
+
+bool vqFieldOutside::userFlag(int32_t id) {
+    return userFlags && userFlags->isSet(id);
+}
+
+void vqFieldOutside::setUserFlag(int32_t id) {
+    if (userFlags) userFlags->set(id);
+}
+
+const char* vqFieldOutside::roomName() {
+    const vqRoom* room = currentWorldRoom();
+    return room && room->name[0] ? room->name : nullptr;
+}
+
+bool vqFieldOutside::roomBit(int32_t bit) {
+    const vqRoom* room = currentWorldRoom();
+    return room && roomBitSet(*room, bit);
+}
+
+bool vqFieldOutside::setRoomBit(int32_t bit) {
+    vqRoom* room = currentWorldRoom();
+    return room && ::setRoomBit(*room, bit, true);
+}
+
+vqUnitInteger* vqFieldOutside::findInteger(const char* name) {
+    vqInteger* source = nullptr;
+    if (!integers || !integers->find(name, source)) return nullptr;
+    Mirror* m = nullptr;
+    for (int32_t i = 0; i < mirrorCount_ && !m; ++i)
+        if (mirrors_[i].source == source) m = &mirrors_[i];
+    if (!m) {
+        if (mirrorCount_ >= mirrorCapacity) return nullptr;
+        m = &mirrors_[mirrorCount_++];
+        m->source = source;
+    }
+    m->unit.value = source->value;
+    m->unit.minimum = source->minimum;
+    m->unit.maximum = source->maximum;
+    return &m->unit;
+}
+
+void vqFieldOutside::syncIntegers() {
+    for (int32_t i = 0; i < mirrorCount_; ++i) {
+        Mirror& m = mirrors_[i];
+        m.source->clampTo(m.unit.value);
+        m.unit.value = m.source->value;
+    }
+}
+
+void vqFieldOutside::bindPlayerMeter(const int16_t* value, const int16_t* maximum) {
+    if (field) field->playerMeter.bindShort(value, maximum);
+}
+
+void vqFieldOutside::bindPlayerMeterIntegers(vqUnitInteger* value, vqUnitInteger* maximum) {
+    if (field)
+        field->playerMeter.bindInt(value ? &value->value : nullptr, maximum ? &maximum->value : nullptr);
+}
+
+bool vqFieldOutside::unbindGaugeMeter(const int16_t* value) {
+    return field && field->unbindGaugeMeter(value);
+}
+
+void vqFieldOutside::relayPoint(float x, float y, int32_t direction) {
+    if (field) setRestartPoint(*field, x, y, direction);
+    // The resume save and its pop-up (word 38) come with the profiles.
+    logPrintf("relay: %.0f,%.0f,%d", double(x), double(y), direction);
+}
+
+bool vqFieldOutside::debugSwitch(vqDebugSwitch which) {
+    switch (which) {
+    case debugBgm:
+        return gDebugFlags.bgm;
+    case debugInvulnerable:
+        return gDebugFlags.invulnerable;
+    case debugShowLogs:
+        return gDebugFlags.showLogs;
+    case debugShowInfo:
+        return gDebugFlags.showInfo;
+    case debugShowTch:
+        return gDebugFlags.showTouch;
+    case debugGod:
+        return gDebugFlags.god;
+    }
+    return false;
+}
+
+void vqFieldOutside::screenLog(const char* line) {
+    if (gScreenLog)
+        gScreenLog->push("%s", line ? line : "");
+    else
+        logPrintf("%s", line ? line : "");
+}
+
+znRand16& vqFieldOutside::gameRand() {
+    return gGameRand ? *gGameRand : spareRand_;
+}
+
+void vqFieldOutside::gameRandByte(int32_t type, uint8_t& hit, uint8_t& value) {
+    ::gameRandByte(type, hit, value);
+}
+
+int32_t vqFieldOutside::runtimeRand() {
+    return runtimeRandom() & 0x7fff;
+}

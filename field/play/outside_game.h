@@ -1,0 +1,64 @@
+#pragma once
+// The units' outside seam in the real program: each call goes to the service that holds it.
+// Sound-effect slots are marked through the interface hook (uiMarkSound); events go to the field's
+// event seam; the "flgU" flags and the named integers are game/state's (none until game init makes
+// them: flags read off, integers are missing); the room's name and bits are the world's; the
+// meters and the relay point are the field's; the debug switches, the screen log, the game random
+// source and its bags are the interface's globals.
+//
+// Units write the player's life integers directly. They get mirrors of the game's integers, which
+// syncIntegers writes back and reads anew (the field scene calls it after each field step).
+
+#include "field/units/outside.h"
+
+#include <cstdint>
+
+class vqField;
+class vqFieldEvents;
+class vqFlags;
+class vqIntegers;
+struct vqInteger;
+
+class vqFieldOutside : public vqUnitOutside {
+public:
+    // The bank's slots: the names of the sound-effect list.
+    static constexpr int32_t soundSlots = 107;
+    static constexpr int32_t mirrorCapacity = 8;
+
+    void markSound(int32_t slot) override;
+    int32_t soundSlotCount() override { return soundSlots; }
+    bool startSection(const char* name, int32_t priority, vqFieldUnit* unit) override;
+    void forgetUnit(const vqFieldUnit* unit) override;
+    bool userFlag(int32_t id) override;
+    void setUserFlag(int32_t id) override;
+    const char* roomName() override;
+    bool roomBit(int32_t bit) override;
+    bool setRoomBit(int32_t bit) override;
+    vqUnitInteger* findInteger(const char* name) override;
+    void bindPlayerMeter(const int16_t* value, const int16_t* maximum) override;
+    void bindPlayerMeterIntegers(vqUnitInteger* value, vqUnitInteger* maximum) override;
+    bool unbindGaugeMeter(const int16_t* value) override;
+    void relayPoint(float x, float y, int32_t direction) override;
+    bool debugSwitch(vqDebugSwitch which) override;
+    void screenLog(const char* line) override;
+    znRand16& gameRand() override;
+    void gameRandByte(int32_t type, uint8_t& hit, uint8_t& value) override;
+    int32_t runtimeRand() override;
+
+    // Mirrors back into the game's integers, then read anew.
+    void syncIntegers();
+
+    vqField* field = nullptr;
+    vqFieldEvents* events = nullptr;
+    vqFlags* userFlags = nullptr;
+    vqIntegers* integers = nullptr;
+
+private:
+    struct Mirror {
+        vqInteger* source = nullptr;
+        vqUnitInteger unit{};
+    };
+    Mirror mirrors_[mirrorCapacity];
+    int32_t mirrorCount_ = 0;
+    znRand16 spareRand_; // before game init makes the game's generator
+};

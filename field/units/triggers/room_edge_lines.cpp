@@ -1,0 +1,67 @@
+// The units a room is entered and left by: the placement marker (the player is put at named
+// units, "pos1" by default) and the four room-edge lines, each a touch line across the room's edge
+// whose event is its name behind "toL2", "toR2", "toU2" or "toD2".
+#include "field/units/behaviours.h"
+#include "field/units/field_context.h"
+#include "field/units/triggers/trigger_steps.h"
+#include "field/units/unit.h"
+
+namespace {
+
+struct EdgeLine {
+    const char* prefix;
+    bool vertical;
+    float cellsX, cellsY; // the move after the span, in cells
+};
+
+bool edgeLine(const EdgeLine& line, vqFieldUnit* unit, int message, vqFieldContext* context) {
+    switch (message) {
+    case unitMsgInit:
+        unitSpanToWalls(unit, context, line.vertical);
+        prefixUnitName(unit, line.prefix);
+        if (context) {
+            unit->x += line.cellsX * context->cellW;
+            unit->y += line.cellsY * context->cellH;
+        }
+        unitMarkerVisibility(unit, context);
+        return true;
+    case unitMsgStep:
+        unitArmTouchEvent(unit, context);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool unitBehaviourPosMarker(vqFieldUnit* unit, int message, void*, vqFieldContext* context) {
+    switch (message) {
+    case unitMsgInit:
+        if (!unit->name[0]) copyUnitName(unit->name, "pos1");
+        unit->unitFlags &= ~unitFlagActive;
+        unitMarkerVisibility(unit, context);
+        return true;
+    case unitMsgStep:
+        unitMarkerVisibility(unit, context);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool unitBehaviourToL2(vqFieldUnit* unit, int message, void*, vqFieldContext* context) {
+    return edgeLine({"toL2", true, -1, 0}, unit, message, context);
+}
+
+bool unitBehaviourToR2(vqFieldUnit* unit, int message, void*, vqFieldContext* context) {
+    return edgeLine({"toR2", true, 1, 0}, unit, message, context);
+}
+
+bool unitBehaviourToU2(vqFieldUnit* unit, int message, void*, vqFieldContext* context) {
+    return edgeLine({"toU2", false, 0, -2}, unit, message, context);
+}
+
+bool unitBehaviourToD2(vqFieldUnit* unit, int message, void*, vqFieldContext* context) {
+    return edgeLine({"toD2", false, 0, 2}, unit, message, context);
+}

@@ -1,0 +1,64 @@
+#include "field/units/triggers/trigger_steps.h"
+
+#include "field/units/collision.h"
+#include "field/units/field_context.h"
+#include "field/units/map_seam.h"
+#include "field/units/toolkit.h"
+#include "field/units/unit.h"
+
+#include <cstdio>
+
+namespace {
+
+// Solid for a span: the plain wall, with or without water.
+bool spanWall(const vqUnitMap& map, int32_t column, int32_t row) {
+    const uint16_t a = map.attributeAt(column, row, 0);
+    return a == 1 || a == 1025;
+}
+
+} // namespace
+
+void unitMarkerVisibility(vqFieldUnit* unit, vqFieldContext* context) {
+    unitHideUnlessDebug(unit, context, 0);
+}
+
+void unitArmTouchEvent(vqFieldUnit* unit, vqFieldContext* context) {
+    if (unit->flagId && !unitTestFlag(unit, context))
+        unit->interaction |= unitInteractStarted;
+    else if (unitAlive(unit))
+        unitTouchesPlayer(unit, context);
+    unitMarkerVisibility(unit, context);
+}
+
+float unitSpanToWalls(vqFieldUnit* unit, vqFieldContext* context, bool vertical) {
+    unit->drawFlags |= unitDrawNoFacing;
+    unit->cellMask &= ~0x02;
+    unit->interaction |= unitInteractStarted | unitInteractTouchEvent;
+    const vqUnitMap* map = context ? context->collisionLayer : nullptr;
+    if (!map || !(context->cellW >= 1) || !(context->cellH >= 1)) return 0;
+    const float cw = context->cellW, ch = context->cellH;
+    const int32_t column = int32_t(unit->x) / int32_t(cw), row = int32_t(unit->y) / int32_t(ch);
+    if (vertical) {
+        int32_t upper = row - 1;
+        while (upper > -10 && !spanWall(*map, column, upper)) --upper;
+        int32_t lower = row + 1;
+        const int32_t last = map->usedRows() + 10;
+        while (lower < last && !spanWall(*map, column, lower)) ++lower;
+        const float half = float(lower - upper - 1) * ch / 2;
+        unit->boxHalfH = int16_t(half);
+        unit->y = float(upper + lower) * ch / 2 + ch / 2;
+        return half;
+    }
+    int32_t d = 1;
+    for (int32_t c = column - 1; c >= -10 && !spanWall(*map, c, row); --c) ++d;
+    const float half = cw * float(d) / 2;
+    unit->boxHalfW = int16_t(half);
+    unit->x -= cw * float(d - 1) / 2;
+    return half;
+}
+
+void prefixUnitName(vqFieldUnit* unit, const char* prefix) {
+    char name[unitNameSize];
+    std::snprintf(name, sizeof name, "%s%s", prefix ? prefix : "", unit->name);
+    copyUnitName(unit->name, name);
+}

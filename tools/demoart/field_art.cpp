@@ -1,0 +1,157 @@
+#include "tools/demoart/field_art.h"
+
+#include "tools/demoart/picture.h"
+
+using namespace demoart;
+
+namespace {
+
+constexpr int32_t cell = 16;
+
+const Rgba grass{60, 170, 60, 255}, darkGrass{30, 110, 40, 255}, dirt{130, 85, 45, 255},
+    darkDirt{95, 60, 30, 255}, brick{165, 70, 50, 255}, mortar{110, 95, 90, 255}, wood{180, 120, 60, 255},
+    rail{200, 160, 70, 255}, gold{240, 200, 40, 255}, stone{130, 130, 140, 255}, darkStone{90, 90, 105, 255},
+    cloud{200, 210, 230, 255}, hill{40, 100, 90, 255}, hillTop{55, 125, 105, 255}, skin{235, 190, 140, 255},
+    suit{60, 90, 200, 255}, boot{50, 40, 40, 255}, scarf{200, 50, 60, 255};
+
+void at(Picture&, int32_t column, int32_t row, int32_t& x, int32_t& y) {
+    x = column * cell;
+    y = row * cell;
+}
+
+void ladder(Picture& p, int32_t x, int32_t y) {
+    p.fill(x + 2, y, x + 4, y + cell, rail);
+    p.fill(x + 12, y, x + 14, y + cell, rail);
+    for (int32_t r = 2; r < cell; r += 5) p.fill(x + 4, y + r, x + 12, y + r + 2, rail);
+}
+
+bool tiles(const fs::path& out) {
+    Picture p(32 * cell, 16 * cell);
+    int32_t x = 0, y = 0;
+    at(p, 2, 0, x, y); // grass over dirt
+    p.fill(x, y, x + cell, y + cell, dirt);
+    p.fill(x, y, x + cell, y + 5, grass);
+    for (int32_t i = 0; i < cell; i += 3) p.fill(x + i, y + 5, x + i + 1, y + 7, darkGrass);
+    at(p, 3, 0, x, y); // dirt
+    p.fill(x, y, x + cell, y + cell, dirt);
+    for (int32_t i = 0; i < 5; ++i)
+        p.fill(x + (i * 7) % 13 + 1, y + i * 3 + 1, x + (i * 7) % 13 + 3, y + i * 3 + 2, darkDirt);
+    at(p, 4, 0, x, y); // bricks
+    p.fill(x, y, x + cell, y + cell, mortar);
+    for (int32_t r = 0; r < 4; ++r)
+        for (int32_t c = -1; c < 2; ++c) {
+            const int32_t l = x + c * 8 + (r % 2) * 4 + 1;
+            p.fill(l < x ? x : l, y + r * 4 + 1, l + 7 > x + cell ? x + cell : l + 7, y + r * 4 + 4, brick);
+        }
+    at(p, 5, 0, x, y); // a plank that carries from above
+    p.fill(x, y, x + cell, y + 5, wood);
+    p.fill(x, y + 4, x + cell, y + 5, darkDirt);
+    at(p, 6, 0, x, y);
+    ladder(p, x, y);
+    at(p, 7, 0, x, y); // the ladder's top, a plank to stand on
+    ladder(p, x, y);
+    p.fill(x, y, x + cell, y + 3, wood);
+    at(p, 9, 0, x, y); // a dot (collected it becomes cell 8, empty)
+    p.fill(x + 5, y + 5, x + 11, y + 11, gold);
+    p.outline(x + 5, y + 5, x + 11, y + 11, darkDirt);
+    at(p, 10, 0, x, y); // a flower
+    p.fill(x + 7, y + 6, x + 9, y + cell, darkGrass);
+    p.fill(x + 5, y + 2, x + 11, y + 7, scarf);
+    at(p, 11, 0, x, y); // a stone block
+    p.fill(x, y, x + cell, y + cell, stone);
+    p.outline(x, y, x + cell, y + cell, darkStone);
+    p.fill(x + 3, y + 3, x + 8, y + 5, darkStone);
+    // Row 14 and its second frame in row 15: a tuft whose tips shine and fade.
+    for (int32_t frame = 0; frame < 2; ++frame) {
+        at(p, 2, 14 + frame, x, y);
+        p.fill(x + 2, y + 10, x + 14, y + cell, darkGrass);
+        p.fill(x + 4 + 4 * frame, y + 7, x + 7 + 4 * frame, y + 10, frame ? grass : gold);
+    }
+    return p.save(out / "img" / "mpt01.png");
+}
+
+bool cover(const fs::path& out) {
+    // Column 31: dithered cover of levels 1 to 5 in rows 1 to 5, full cover in row 6.
+    Picture p(32 * cell, 16 * cell);
+    const Rgba shade{15, 15, 25, 255};
+    for (int32_t level = 1; level <= 6; ++level) {
+        const int32_t x = 31 * cell, y = level * cell;
+        for (int32_t j = 0; j < cell; ++j)
+            for (int32_t i = 0; i < cell; ++i)
+                if (level == 6 || (i * 7 + j * 13) % 6 < level) p.set(x + i, y + j, shade);
+    }
+    return p.save(out / "img" / "mpt00gen.png");
+}
+
+bool backdrop(const fs::path& out) {
+    Picture p(32 * cell, 16 * cell);
+    int32_t x = 0, y = 0;
+    for (int32_t c = 2; c <= 4; ++c) { // a cloud of three cells
+        at(p, c, 0, x, y);
+        const int32_t l = c == 2 ? 6 : 0, r = c == 4 ? 10 : cell;
+        p.fill(x + l, y + 6, x + r, y + 13, cloud);
+        if (c == 3) p.fill(x + 2, y + 2, x + 14, y + 6, cloud);
+    }
+    at(p, 5, 0, x, y); // a star
+    p.fill(x + 7, y + 5, x + 9, y + 11, gold);
+    p.fill(x + 5, y + 7, x + 11, y + 9, gold);
+    at(p, 2, 1, x, y); // hills: left slope, top, right slope, body
+    for (int32_t j = 0; j < cell; ++j) p.fill(x + cell - 1 - j, y + j, x + cell, y + j + 1, hill);
+    at(p, 3, 1, x, y);
+    p.fill(x, y, x + cell, y + cell, hill);
+    p.fill(x, y, x + cell, y + 3, hillTop);
+    at(p, 4, 1, x, y);
+    for (int32_t j = 0; j < cell; ++j) p.fill(x, y + j, x + j + 1, y + j + 1, hill);
+    at(p, 3, 2, x, y);
+    p.fill(x, y, x + cell, y + cell, hill);
+    return p.save(out / "img" / "mpb01.png");
+}
+
+// One frame of the player, 32 x 24, its feet on the bottom row; `facing` 0 looks left.
+void playerFrame(Picture& p, int32_t x, int32_t y, int32_t facing, int32_t pose) {
+    const int32_t cx = x + 16;
+    const int32_t eye = facing ? cx + 2 : cx - 4;
+    p.fill(cx - 5, y + 2, cx + 5, y + 10, skin);   // head
+    p.fill(eye, y + 5, eye + 2, y + 7, boot);      // eye
+    p.fill(cx - 5, y + 1, cx + 5, y + 3, scarf);   // cap
+    p.fill(cx - 6, y + 10, cx + 6, y + 18, suit);  // body
+    p.fill(cx - 6, y + 10, cx + 6, y + 12, scarf); // scarf
+    const int32_t spread = pose == 1 ? 4 : pose == 2 ? -4 : 0;
+    if (pose >= 3) { // in the air: knees up, arms out
+        p.fill(cx - 9, y + 11, cx - 6, y + 14, skin);
+        p.fill(cx + 6, y + 11 + (pose == 4 ? 2 : 0), cx + 9, y + 14 + (pose == 4 ? 2 : 0), skin);
+        p.fill(cx - 5, y + 18, cx - 1, y + 22, boot);
+        p.fill(cx + 1, y + 18, cx + 5, y + 22, boot);
+        return;
+    }
+    p.fill(cx - 5 - (spread > 0 ? 2 : 0), y + 18, cx - 1, y + 24, boot);
+    p.fill(cx + 1, y + 18, cx + 5 + (spread < 0 ? 2 : 0), y + 24, boot);
+}
+
+bool player(const fs::path& out) {
+    // Rows of 24: 0 standing, 1 and 2 the walk (1 also rising and climbing), 3 and 4 falling and
+    // hovering; column 0 faces left, column 1 right.
+    Picture p(64, 256);
+    for (int32_t row = 0; row < 5; ++row)
+        for (int32_t facing = 0; facing < 2; ++facing) playerFrame(p, 32 * facing, 24 * row, facing, row);
+    return p.save(out / "img" / "fuMPC.png");
+}
+
+bool markers(const fs::path& out) {
+    // Every 8 x 8 cell outlined in a colour of its own, so any marker shows where it stands.
+    Picture p(128, 128);
+    const Rgba colours[4] = {gold, scarf, suit, grass};
+    for (int32_t j = 0; j < 16; ++j)
+        for (int32_t i = 0; i < 16; ++i) {
+            p.outline(8 * i, 8 * j, 8 * i + 8, 8 * j + 8, colours[(i + j) % 4]);
+            p.set(8 * i + 3, 8 * j + 3, colours[(i + j + 1) % 4]);
+            p.set(8 * i + 4, 8 * j + 4, colours[(i + j + 1) % 4]);
+        }
+    return p.save(out / "img" / "fuDebug.png");
+}
+
+} // namespace
+
+bool fieldArt(const fs::path& out) {
+    return tiles(out) && cover(out) && backdrop(out) && player(out) && markers(out);
+}
