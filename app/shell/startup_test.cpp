@@ -237,12 +237,16 @@ TEST_F(Startup, FirstInstanceComesToTheFrontWhenAsked) {
     windowHostFake.pollsUntilQuit = -1;
     // A second start knocks while the first one runs its loop; the fake host quits soon after.
     std::thread second([&] {
-        usleep(50000);
+        // Knocks until the first one is there (a slow build takes a while to start), then leaves
+        // its loop time to raise the window before the close.
         znwSingleInstance other;
         bool found = false;
         other.setNames(mutex.c_str(), "kix.window");
-        other.activateRunning(found);
-        usleep(50000);
+        for (int i = 0; i < 500 && !found; ++i) {
+            usleep(10000);
+            other.activateRunning(found);
+        }
+        usleep(300000);
         windowHostFake.closeFromAnotherThread = true;
     });
     // The fake loop clock never really sleeps: let real time pass in the loop's naps.

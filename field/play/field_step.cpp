@@ -283,8 +283,16 @@ void drawField(vqField& field, vqDraw& context, const znRectF& view, int32_t lay
         context.fill(1, {0, 0, field.screenWidth, field.screenHeight}, float(h.red) / 255,
                      float(h.green) / 255, float(h.blue) / 255, 1);
     }
-    // The stopwatch (flgU 50) and the meters draw here once the HUD issue lands; their stand-ins
-    // keep values only.
+    // The heads-up display: the stopwatch while flgU 50 is on, the beat meter while the enemy
+    // count shows, the player's and the gauge's meters while the HUD shows.
+    const float hudStretch = gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
+    if (userFlag(field, userFlagStopwatch))
+        field.stopwatch.draw(field.screenWidth - 4 * hudStretch, field.screenHeight - 10 * hudStretch);
+    if (field.enemies.shown) field.beatMeter.draw(context);
+    if (field.hudShown) {
+        field.playerMeter.draw(context);
+        field.gaugeMeter.draw(context);
+    }
     const vqOverlayRect& o = field.overlay;
     if (o.alpha > 0 && context.texture(o.texture)) context.fill(o.texture, view, o.red, o.green, o.blue, o.alpha);
     field.letterbox.draw(context);

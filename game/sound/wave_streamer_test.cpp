@@ -47,6 +47,7 @@ TEST(WaveStreamer, TwoSilentBuffersThenEachReturnedOneRefilled) {
         ASSERT_TRUE(queue.refill());
         EXPECT_TRUE(allEqual(queue.last(), static_cast<int16_t>(i))) << "refill " << i;
     }
+    out.sync(); // the last refill counts itself after its write
     EXPECT_EQ(out.refills(), 3u);
     EXPECT_TRUE(out.close());
     EXPECT_FALSE(out.isOpen());

@@ -123,13 +123,35 @@ bool face(const fs::path& out) {
     return p.save(out / "img" / "face-kix.png");
 }
 
+// The meters' pictures: the life cells at (0, 48), 10 x 10 each, empty, full and gained side by
+// side; the gauge's icon at (32, 48), 16 x 8, and its bar at (48, 48), 96 x 8, four rows stacked
+// downwards (background, value, previous value, previous value in odd flash phases), each row
+// lighter towards its right end, where a short fill is cut from.
+void meterArt(Picture& p) {
+    p.fill(0, 44, 144, 80, clear);
+    const Rgba cellFill[3] = {clear, red, amber};
+    for (int32_t i = 0; i < 3; ++i) {
+        p.fill(10 * i + 1, 49, 10 * i + 9, 57, cellFill[i]);
+        p.outline(10 * i, 48, 10 * i + 10, 58, i == 0 ? grey : cream);
+    }
+    p.fill(32, 48, 48, 56, teal);
+    p.outline(32, 48, 48, 56, cream);
+    p.fill(36, 51, 44, 53, cream);
+    const Rgba rows[4] = {mix(navy, {0, 0, 0, 255}, 1, 2), green, red, amber};
+    for (int32_t r = 0; r < 4; ++r)
+        for (int32_t x = 0; x < 96; ++x)
+            p.fill(48 + x, 48 + 8 * r, 49 + x, 56 + 8 * r, mix(rows[r], cream, x, 384));
+    p.outline(48, 48, 144, 56, grey);
+}
+
 bool dialo2(const fs::path& out) {
     // The digit strip of the named integers (cells of 8 x 12 from (0, 0): the digit d at 8 d, the
     // minus sign at 88) and their icons below it, the coin at (0, 16) and the gem at (16, 16), each
-    // 16 x 16, on clear ground; a gradient fills the rest.
+    // 16 x 16, on clear ground; the meters' pictures below those; a gradient fills the rest.
     Picture p(256, 128);
     for (int32_t y = 0; y < 128; ++y) p.fill(0, y, 256, y + 1, mix(teal, navy, y, 128));
     p.fill(0, 0, 96, 32, clear);
+    meterArt(p);
     for (int32_t d = 0; d < 10; ++d) digit(p, 8 * d, 0, d, cream);
     digit(p, 88, 0, 10, cream);
     for (int32_t y = 0; y < 16; ++y)
