@@ -220,6 +220,19 @@ bool vqIntegers::writeSlot(vqRecordIo& io) const {
     return true;
 }
 
+bool vqIntegers::checkSlot(vqRecordIo& io) const {
+    uint8_t stored = 0;
+    bool ok = recordReadU8(io, stored) && stored <= count();
+    for (int32_t i = 0; ok && i < stored; ++i) {
+        uint8_t length = 0;
+        char name[vqInteger::maxNameLength + 1] = {};
+        int32_t v = 0;
+        ok = recordReadU8(io, length) && length >= 1 && length <= vqInteger::maxNameLength &&
+             io.read(name, 1, length) && recordReadI32(io, v) && exists(name);
+    }
+    return ok;
+}
+
 bool vqIntegers::readSlot(vqRecordIo& io) {
     zeroAll();
     uint8_t stored = 0;

@@ -63,6 +63,8 @@ public:
 
     bool writeSlot(vqRecordIo& io) const;
     bool readSlot(vqRecordIo& io); // "inv-int"
+    // What readSlot would accept, without taking it or recording anything.
+    bool checkSlot(vqRecordIo& io) const;
 
     int32_t count() const { return static_cast<int32_t>(items.size()); }
 
