@@ -61,6 +61,6 @@ bool vqProfileRecord::readSections(vqRecordIo& io, const vqProfileParts& parts, 
     if (!parts.complete()) return false;
     return readPlayTime(io, *parts.playTime) && parts.userFlags->readSlot(io) && parts.items->readSlot(io) &&
            parts.equip->readSlot(io) && parts.artifacts->readSlot(io) && readWorldLink(*parts.link, io) &&
-           parts.world->loadWorld(io) && parts.bgm->readSlot(io, shortMusicName) && parts.integers->readSlot(io) &&
-           parts.field->readFieldState(io, place);
+           parts.world->loadWorld(io) && parts.bgm->readSlot(io, shortMusicName) &&
+           parts.integers->readSlot(io) && parts.field->readFieldState(io, place);
 }

@@ -36,7 +36,8 @@ struct vqWorldLink;
 // the parts again after it.
 struct vqProfileParts {
     bool complete() const {
-        return playTime && userFlags && items && equip && artifacts && link && world && bgm && integers && field;
+        return playTime && userFlags && items && equip && artifacts && link && world && bgm && integers &&
+               field;
     }
 
     vqPlayTime* playTime = nullptr;

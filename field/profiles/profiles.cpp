@@ -21,8 +21,8 @@ constexpr const char* recordPrefix = "profile";
 constexpr const char* scratchName = "record";
 
 bool keptInName(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
 }
 
 // The bytes of a record as a memory record open for reading.
@@ -45,8 +45,9 @@ std::string vqProfiles::recordName(int32_t slot) {
 
 std::string vqProfiles::backupName(const znLocalTime& now, const char* room) {
     char name[64];
-    const int stamp = std::snprintf(name, sizeof name, "%s %02d%02d-%02d%02d%02d ", recordPrefix, now.month % 100,
-                                    now.day % 100, now.hour % 100, now.minute % 100, now.second % 100);
+    const int stamp =
+        std::snprintf(name, sizeof name, "%s %02d%02d-%02d%02d%02d ", recordPrefix, now.month % 100,
+                      now.day % 100, now.hour % 100, now.minute % 100, now.second % 100);
     std::string out(name, size_t(stamp));
     // Room names stay below 16 bytes; a longer text is cut there, so the name stays a record name.
     for (const char* p = room; p && *p && p - room < 15; ++p) out.push_back(keptInName(*p) ? *p : '_');
@@ -169,7 +170,8 @@ bool vqProfiles::load(int32_t slot) {
         vqMemoryRecords scratch;
         vqSlotHeader header;
         vqSavedPlace place;
-        if (!openScratch(scratch, bytes) || !vqProfileRecord::check(scratch, parts_, header, place)) return false;
+        if (!openScratch(scratch, bytes) || !vqProfileRecord::check(scratch, parts_, header, place))
+            return false;
     }
     clearGameState();
     vqMemoryRecords record;
@@ -180,7 +182,8 @@ bool vqProfiles::load(int32_t slot) {
         !vqProfileRecord::readSections(record, parts_, shortName, place))
         return false;
     vqProfileField& field = *parts_.field;
-    if (!parts_.world->selectRoomByName(place.room.c_str()) || !field.loadRoom(place.room.c_str())) return false;
+    if (!parts_.world->selectRoomByName(place.room.c_str()) || !field.loadRoom(place.room.c_str()))
+        return false;
     field.readAreaKey(record);
     field.placePlayerAfterLoad();
     for (int32_t flag : loadClearedFlags) parts_.userFlags->clear(flag);

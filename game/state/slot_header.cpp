@@ -92,8 +92,9 @@ bool vqSlotHeader::read(vqRecordIo& io) {
     uint8_t date[8] = {};
     int16_t readLife = 0, readMax = 0;
     const bool ok = io.read(date, 1, 8) && recordReadI32(io, flags) && recordReadI32(io, playFrames) &&
-                    recordReadI16(io, readLife) && recordReadI16(io, readMax) && io.read(areaName, 1, nameBytes) &&
-                    io.read(reserved, 1, sizeof reserved) && io.read(reservedEnd, 1, sizeof reservedEnd);
+                    recordReadI16(io, readLife) && recordReadI16(io, readMax) &&
+                    io.read(areaName, 1, nameBytes) && io.read(reserved, 1, sizeof reserved) &&
+                    io.read(reservedEnd, 1, sizeof reservedEnd);
     if (!ok) {
         clear();
         return false;
@@ -148,9 +149,9 @@ void vqSlotHeader::draw(const vqStatePainter& painter, float centreX, float topY
     const int32_t frameIndex = highlighted ? frameSelected : frameNoExpand;
     if (painter.frames) {
         if (const vqFrame* f = painter.frames->frame(frameIndex))
-            painter.frames->draw(painter.draw, frameIndex,
-                                 {box.left - f->padX, box.top - f->padY, box.right + f->padX, box.bottom + f->padY},
-                                 1);
+            painter.frames->draw(
+                painter.draw, frameIndex,
+                {box.left - f->padX, box.top - f->padY, box.right + f->padX, box.bottom + f->padY}, 1);
     }
     vqFont& font = painter.font0;
     const float middle = (box.top + box.bottom) / 2 - float(font.cellHeight) / 2;

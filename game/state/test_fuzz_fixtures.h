@@ -59,6 +59,14 @@ template <typename T> bool readRecord(T& state, const uint8_t* data, size_t size
     return read;
 }
 
+// The same bytes through the state's checkSlot, which must agree with readSlot and change nothing.
+template <typename T> bool checkRecord(const T& state, const uint8_t* data, size_t size) {
+    vqMemoryRecords io;
+    io.records["in"] = std::string(reinterpret_cast<const char*>(data), size);
+    check(io.openRead("in"));
+    return state.checkSlot(io);
+}
+
 inline Seeds flagSeeds() {
     vqRecordingStateLog log;
     vqFlags flags;
