@@ -252,8 +252,7 @@ TEST_F(Profiles, SaveCurrentWithTheNthStepFailing) {
     ASSERT_TRUE(game.profiles.saveCurrent());
     const std::string oldSlot = recordOf(game, 1), oldResume = recordOf(game, -1);
     game.play(2);
-    vqProfileFixture clean; // the item bag outlives a new game
-    clean.play(1);
+    vqProfileFixture clean;
     clean.play(2);
     clean.profiles.setCurrentSlot(1);
     ASSERT_TRUE(clean.profiles.saveCurrent());

@@ -391,8 +391,10 @@ void vqWorld::takeWorld(const vqStoredWorld& stored) {
         room.flags = s.flags;
         room.bits = s.bits;
         room.phase = s.phase;
-        if (room.isOpen()) room.open();
     }
+    // After every stored room: a room stored twice opens its unit states only as it ends up.
+    for (vqRoom& room : rooms_)
+        if (room.isOpen()) room.open();
 }
 
 bool vqWorld::loadWorld(vqRecordIo& io) {

@@ -346,6 +346,23 @@ TEST(WorldSave, StoredRoomsAreMatchedByName) {
     EXPECT_EQ(b.phase, 1);
 }
 
+TEST(WorldSave, ARoomStoredTwiceEndsAsItsLastEntry) {
+    znTestHost host;
+    vqProfileFixture game;
+    ASSERT_TRUE(game.ready) << game.failure;
+    // "r01" open, then closed again: its unit state stays closed.
+    const std::string twice = std::string("\1\0\0\0\2\0\0\0", 8) +
+                              std::string("\3r01\2\2\0\0\0\0\1\0\0\0\0\0\0", 17) +
+                              std::string("\3r01\2\2\0\0\0\0\0\0\0\0\0\0\0", 17);
+    vqMemoryRecords io;
+    io.records["w"] = twice;
+    ASSERT_TRUE(io.openRead("w"));
+    ASSERT_TRUE(game.world.loadWorld(io));
+    const vqRoom* r01 = game.world.findRoom("r01");
+    EXPECT_FALSE(r01->isOpen());
+    EXPECT_FALSE(r01->unitStates[0].open);
+}
+
 TEST(WorldSave, ARefusedStateChangesNothing) {
     vqWorld world;
     twoRoomWorld(world);
