@@ -13,6 +13,7 @@
 #include "game/state/number_view.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,5 +74,8 @@ public:
     int32_t capacity = 0;
 
 private:
+    // The stored form, each integer handed to `take` as it is read; false at the first refusal.
+    bool parseSlot(vqRecordIo& io, const std::function<bool(const char*, int32_t)>& take) const;
+
     float screenWidth_ = 320, screenHeight_ = 240;
 };

@@ -49,18 +49,7 @@ TEST_P(ProfileCrash, KilledAtRandomEverySlotHoldsAWholeRound) {
     for (int64_t kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed << " kill " << kill);
         CrashHelper helper;
-        ASSERT_TRUE(helper.start(mode, host.folder(), "profiles")) << std::strerror(helper.spawnError);
-        const bool early = random() % 8 == 0;
-        if (early) {
-            helper.pump(int32_t(random() % 6));
-        } else {
-            for (int i = 0; i < 1000 && !helper.ready; ++i)
-                ASSERT_TRUE(helper.pump(10)) << "the helper ended";
-            ASSERT_TRUE(helper.ready);
-            helper.pump(int32_t(random() % 40));
-        }
-        helper.kill();
-        ASSERT_TRUE(helper.exitedByKill) << "the helper stopped on its own, code " << helper.exitCode;
+        ASSERT_NO_FATAL_FAILURE(runAndKill(helper, random, mode, host.folder(), "profiles"));
         duringStartUp += helper.ready ? 0 : 1;
         known = std::max(known, helper.lastRound);
 

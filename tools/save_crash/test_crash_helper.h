@@ -4,12 +4,16 @@
 
 #include "engine/data/folder.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
+#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -101,4 +105,20 @@ inline int32_t temporaryFiles(const std::vector<std::string>& names) {
     std::string target;
     for (const std::string& name : names) count += replaceTempTarget(name.c_str(), target) ? 1 : 0;
     return count;
+}
+
+// Starts the helper and kills it: mostly while it saves, one kill in eight anywhere in its
+// start-up.
+inline void runAndKill(CrashHelper& helper, std::mt19937_64& random, const char* mode,
+                       const std::string& folder, const char* what) {
+    ASSERT_TRUE(helper.start(mode, folder, what)) << std::strerror(helper.spawnError);
+    if (random() % 8 == 0) {
+        helper.pump(int32_t(random() % 6));
+    } else {
+        for (int i = 0; i < 1000 && !helper.ready; ++i) ASSERT_TRUE(helper.pump(10)) << "the helper ended";
+        ASSERT_TRUE(helper.ready);
+        helper.pump(int32_t(random() % 40));
+    }
+    helper.kill();
+    ASSERT_TRUE(helper.exitedByKill) << "the helper stopped on its own, code " << helper.exitCode;
 }
