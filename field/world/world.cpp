@@ -240,6 +240,12 @@ void vqWorld::selectRoom(vqRoom* room) {
     current_ = cursor_ = room;
 }
 
+bool vqWorld::selectRoomUnderCursor() {
+    if (!cursor_) return false;
+    selectRoom(cursor_);
+    return true;
+}
+
 vqRoom* vqWorld::findRoomInDirection(const vqRoom* from, char side, int32_t& direction, bool includeClosed) {
     if (!containsRoom(from)) return nullptr;
     const bool across = side == sideLeft || side == sideRight;

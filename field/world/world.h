@@ -144,6 +144,8 @@ public:
     // Resolves, then makes the room current and the cursor room; "rm:%s" when there is none.
     bool selectRoomByName(const char* name, vqRoom** out = nullptr);
     void selectRoom(vqRoom* room);
+    // The cursor room becomes current; false without one.
+    bool selectRoomUnderCursor();
     vqRoom* currentRoom() const { return current_; }
     const char* getCurrentRoomName() const { return current_ ? current_->name.c_str() : ""; }
     vqRoom* getCursorRoom() const { return cursor_; }

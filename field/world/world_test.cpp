@@ -148,6 +148,11 @@ TEST(WorldRooms, NamesAndSidesResolveThroughTheCurrentRoom) {
     EXPECT_STREQ(world.getCurrentRoomName(), "1");
     world.selectRoom(nullptr);
     EXPECT_STREQ(world.getCurrentRoomName(), "1");
+    world.setCursorRoom(&world.rooms()[0]);
+    ASSERT_TRUE(world.selectRoomUnderCursor());
+    EXPECT_STREQ(world.getCurrentRoomName(), "0");
+    world.setCursorRoom(nullptr);
+    EXPECT_FALSE(world.selectRoomUnderCursor());
 }
 
 TEST(WorldRooms, CentresAndMenuFollowTheCellSize) {
