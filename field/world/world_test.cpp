@@ -177,6 +177,23 @@ TEST(WorldRooms, CentresAndMenuFollowTheCellSize) {
     EXPECT_EQ(game.world.headerB(), 9u);
 }
 
+TEST(WorldRooms, AMissingOrBadWorldFileLeavesNoRooms) {
+    znTestHost host;
+    vqProfileFixture game;
+    ASSERT_TRUE(game.ready) << game.failure;
+    znCatalog empty;
+    ASSERT_TRUE(stateCatalog(empty, {{"world", "x = 1\n"}}));
+    EXPECT_FALSE(game.world.loadWorldFile(empty));
+    EXPECT_EQ(recordedError(), "no world.znwld");
+    EXPECT_TRUE(game.world.rooms().empty());
+    EXPECT_TRUE(game.world.menuItems().empty());
+    EXPECT_EQ(game.world.currentRoom(), nullptr);
+    errorInit();
+    const std::string bad = "vq210518" + std::string(8, '\0') + std::string("\1\0\0\0\x01", 5);
+    EXPECT_FALSE(game.world.readWorldFile(reinterpret_cast<const uint8_t*>(bad.data()), bad.size()));
+    EXPECT_EQ(recordedError(), "wld[-1]:rooms 1") << "a count the bytes cannot hold";
+}
+
 TEST(WorldIni, StretchesAllButTheViewAndTheInfoBox) {
     znTestHost host;
     const std::string text = "view_rect = {0,0,320,240}\nroom_rect = {8,0,24,12}\nhole_rect = {0,48,4,52}\n"
