@@ -19,7 +19,7 @@ void saveCurrent(benchmark::State& state, bool backups) {
     game.profiles.setCurrentSlot(1);
     for (auto _ : state)
         if (!game.profiles.saveCurrent()) state.SkipWithError("save failed");
-    state.counters["record bytes"] = double(game.memory.records.size()); // 0: all went to the image
+    state.counters["fixture records"] = double(game.memory.records.size()); // 0: all went to the image
 }
 
 void BM_SaveCurrentOnMem(benchmark::State& state) {
