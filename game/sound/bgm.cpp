@@ -383,13 +383,36 @@ bool vqBgm::writeSlot(vqRecordIo& io) const {
            recordWriteF32(io, volumeRequest_);
 }
 
-bool vqBgm::readSlot(vqRecordIo& io, bool shortName) {
-    char name[slotNameBytes] = {};
+namespace {
+struct vqBgmSlot {
+    char name[vqBgm::slotNameBytes] = {};
     uint8_t resume = 0;
     float volume = 0;
-    if (!io.read(name, 1, shortName ? oldSlotNameBytes : slotNameBytes) || !recordReadU8(io, resume) ||
-        !recordReadF32(io, volume))
-        return false;
+};
+bool readBgmSlot(vqRecordIo& io, bool shortName, vqBgmSlot& out) {
+    return io.read(out.name, 1, shortName ? vqBgm::oldSlotNameBytes : vqBgm::slotNameBytes) &&
+           recordReadU8(io, out.resume) && recordReadF32(io, out.volume);
+}
+} // namespace
+
+bool vqBgm::checkSlot(vqRecordIo& io, bool shortName) {
+    vqBgmSlot slot;
+    return readBgmSlot(io, shortName, slot);
+}
+
+void vqBgm::clearSlotState() {
+    std::memset(requestedName_, 0, sizeof requestedName_);
+    loaded_ = false;
+    resume_ = false;
+    volumeRequest_ = 1.0f;
+}
+
+bool vqBgm::readSlot(vqRecordIo& io, bool shortName) {
+    vqBgmSlot slot;
+    if (!readBgmSlot(io, shortName, slot)) return false;
+    const char* name = slot.name;
+    const uint8_t resume = slot.resume;
+    const float volume = slot.volume;
     // Older records need not end the name: at most 15 bytes are kept.
     std::memset(requestedName_, 0, sizeof requestedName_);
     std::memcpy(requestedName_, name, strnlen(name, nameBytes - 1));

@@ -71,6 +71,10 @@ public:
     // The profile record's part: name (65 bytes, or 16 in records of the older tag), resume, volume.
     bool writeSlot(vqRecordIo& io) const;
     bool readSlot(vqRecordIo& io, bool shortName);
+    // What readSlot would accept, without taking it.
+    static bool checkSlot(vqRecordIo& io, bool shortName);
+    // The game-state reset: no piece named, not loaded, not resuming, volume 1.
+    void clearSlotState();
 
     // The window's activation pauses and resumes the output.
     void setPaused(bool paused);

@@ -4,7 +4,7 @@
 
 bool vqBufferedRecords::openWrite(const char* name) {
     missing_ = false;
-    if (!available() || mode_ != Mode::closed || !isSaveRecordName(name)) return false;
+    if (!available() || mode_ != Mode::closed || !isSaveRecordName(name) || openFails()) return false;
     mode_ = Mode::writing;
     spoiled_ = false;
     name_ = name;
@@ -15,7 +15,7 @@ bool vqBufferedRecords::openWrite(const char* name) {
 
 bool vqBufferedRecords::openRead(const char* name) {
     missing_ = false;
-    if (!available() || mode_ != Mode::closed || !isSaveRecordName(name)) return false;
+    if (!available() || mode_ != Mode::closed || !isSaveRecordName(name) || openFails()) return false;
     data_.clear();
     const Load loaded = loadRecord(name, data_);
     missing_ = loaded == Load::missing;

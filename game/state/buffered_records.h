@@ -36,8 +36,9 @@ protected:
         (void)name;
         return INT32_MAX;
     }
-    // An injected fault for the next write (tests).
+    // Injected faults for the next write and the next open (tests).
     virtual bool writeFails() { return false; }
+    virtual bool openFails() { return false; }
     // Forgets the open record without storing it.
     void dropRecord();
 

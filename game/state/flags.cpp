@@ -272,12 +272,22 @@ bool vqFlags::writeSlot(vqRecordIo& io) const {
            io.write(bits_.data(), 1, byteCount());
 }
 
-bool vqFlags::readSlot(vqRecordIo& io) {
+bool vqFlags::parseSlot(vqRecordIo& io, std::vector<uint8_t>& out) const {
     int32_t version = 0, count = 0;
     if (!recordReadI32(io, version) || version != version_) return false;
     if (!recordReadI32(io, count) || count != byteCount() || count < 1) return false;
-    std::vector<uint8_t> read(bits_.size());
-    if (!io.read(read.data(), 1, count)) return false;
+    out.resize(bits_.size());
+    return io.read(out.data(), 1, count);
+}
+
+bool vqFlags::checkSlot(vqRecordIo& io) const {
+    std::vector<uint8_t> read;
+    return parseSlot(io, read);
+}
+
+bool vqFlags::readSlot(vqRecordIo& io) {
+    std::vector<uint8_t> read;
+    if (!parseSlot(io, read)) return false;
     bits_ = std::move(read);
     bits_[0] = static_cast<uint8_t>((bits_[0] & ~0x01) | 0x02);
     return true;

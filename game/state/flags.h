@@ -71,6 +71,8 @@ public:
 
     bool writeSlot(vqRecordIo& io) const;
     bool readSlot(vqRecordIo& io);
+    // What readSlot would accept, without taking it.
+    bool checkSlot(vqRecordIo& io) const;
 
     const std::string& name() const { return name_; }
     int32_t flagCount() const { return flagCount_; }
@@ -87,6 +89,7 @@ private:
     bool inChangeRange(int32_t n) const { return n >= 2 && n < flagCount_; }
     bool bit(int32_t n) const { return (bits_[n / 8] >> (n % 8)) & 1; }
     void logChange(int32_t n, char sign);
+    bool parseSlot(vqRecordIo& io, std::vector<uint8_t>& out) const;
 
     std::string name_;
     std::vector<uint8_t> bits_;

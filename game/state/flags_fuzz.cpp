@@ -13,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(vqFuzzFixtures::loadFlags(flags, log));
     flags.set(5);
     const std::vector<uint8_t> before = flags.bits();
+    const bool checked = vqFuzzFixtures::checkRecord(flags, data, size);
+    check(flags.bits() == before);
     const bool read = vqFuzzFixtures::readRecord(flags, data, size);
+    check(read == checked);
     if (!read) {
         check(flags.bits() == before);
         return 0;

@@ -32,6 +32,7 @@ TEST(FuzzSeeds, AreWhatTheWritersMake) {
     expectSeeds("flags", vqFuzzFixtures::flagSeeds());
     expectSeeds("goods", vqFuzzFixtures::goodsSeeds());
     expectSeeds("integers", vqFuzzFixtures::integerSeeds());
+    expectSeeds("slot_header", vqFuzzFixtures::slotHeaderSeeds());
 }
 
 } // namespace

@@ -221,6 +221,12 @@ bool vqGoodsList::writeSlot(vqRecordIo& io) const {
     return recordWriteU8(io, static_cast<uint8_t>(reservedState));
 }
 
+bool vqGoodsList::checkSlot(vqRecordIo& io) const {
+    // A scratch copy reads it: the slots it makes point into the copy's table.
+    vqGoodsList scratch = *this;
+    return scratch.readSlot(io);
+}
+
 bool vqGoodsList::readSlot(vqRecordIo& io) {
     clearBag();
     uint8_t storedCount = 0, storedCapacity = 0, storedState = 0;

@@ -90,6 +90,8 @@ public:
 
     bool writeSlot(vqRecordIo& io) const;
     bool readSlot(vqRecordIo& io); // "gdsnum:%d/%d", "gdscap:%d/%d", "gdsid:0x%X"
+    // What readSlot would accept (recording the same keys), without taking it.
+    bool checkSlot(vqRecordIo& io) const;
 
     // Listbox: the cell boxes in list coordinates, one per slot, with the gap of two column
     // paddings between cells; a row holds as many cells as fit the list's width (at least one).

@@ -11,7 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vqGoodsList goods;
     check(vqFuzzFixtures::loadGoods(goods));
     goods.addByName("potion");
+    const bool checked = vqFuzzFixtures::checkRecord(goods, data, size);
+    check(goods.heldCount() == 1);
     const bool read = vqFuzzFixtures::readRecord(goods, data, size);
+    check(read == checked);
     if (!read) {
         check(goods.heldCount() == 0);
         return 0;

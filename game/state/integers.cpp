@@ -220,8 +220,7 @@ bool vqIntegers::writeSlot(vqRecordIo& io) const {
     return true;
 }
 
-bool vqIntegers::readSlot(vqRecordIo& io) {
-    zeroAll();
+bool vqIntegers::parseSlot(vqRecordIo& io, const std::function<bool(const char*, int32_t)>& take) const {
     uint8_t stored = 0;
     bool ok = recordReadU8(io, stored) && stored <= count();
     for (int32_t i = 0; ok && i < stored; ++i) {
@@ -229,8 +228,18 @@ bool vqIntegers::readSlot(vqRecordIo& io) {
         char name[vqInteger::maxNameLength + 1] = {};
         int32_t v = 0;
         ok = recordReadU8(io, length) && length >= 1 && length <= vqInteger::maxNameLength &&
-             io.read(name, 1, length) && recordReadI32(io, v) && set(name, v);
+             io.read(name, 1, length) && recordReadI32(io, v) && take(name, v);
     }
+    return ok;
+}
+
+bool vqIntegers::checkSlot(vqRecordIo& io) const {
+    return parseSlot(io, [this](const char* name, int32_t) { return exists(name); });
+}
+
+bool vqIntegers::readSlot(vqRecordIo& io) {
+    zeroAll();
+    const bool ok = parseSlot(io, [this](const char* name, int32_t v) { return set(name, v); });
     if (!ok) errorSet("inv-int");
     return ok;
 }

@@ -13,6 +13,7 @@
 #include "game/state/number_view.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,8 @@ public:
 
     bool writeSlot(vqRecordIo& io) const;
     bool readSlot(vqRecordIo& io); // "inv-int"
+    // What readSlot would accept, without taking it or recording anything.
+    bool checkSlot(vqRecordIo& io) const;
 
     int32_t count() const { return static_cast<int32_t>(items.size()); }
 
@@ -71,5 +74,8 @@ public:
     int32_t capacity = 0;
 
 private:
+    // The stored form, each integer handed to `take` as it is read; false at the first refusal.
+    bool parseSlot(vqRecordIo& io, const std::function<bool(const char*, int32_t)>& take) const;
+
     float screenWidth_ = 320, screenHeight_ = 240;
 };

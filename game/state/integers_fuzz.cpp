@@ -9,7 +9,11 @@ using vqFuzzFixtures::check;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vqIntegers integers;
     check(vqFuzzFixtures::loadIntegers(integers));
+    integers.set("coins", 77);
+    const bool checked = vqFuzzFixtures::checkRecord(integers, data, size);
+    check(integers.items[0]->value == 77);
     const bool read = vqFuzzFixtures::readRecord(integers, data, size);
+    check(read == checked);
     for (const auto& item : integers.items)
         check(item->value >= item->minimum && item->value <= item->maximum);
     if (!read) return 0;

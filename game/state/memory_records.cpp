@@ -23,3 +23,7 @@ bool vqMemoryRecords::storeRecord(const std::string& name, const std::vector<uin
 bool vqMemoryRecords::writeFails() {
     return strikes(failWriteIn);
 }
+
+bool vqMemoryRecords::openFails() {
+    return strikes(failOpenIn);
+}

@@ -1,7 +1,7 @@
 #pragma once
 // Records kept in memory, by name: the record interface for tests, fuzzers and scratch reads.
-// Names are checked as the save storage checks them. Faults can be injected: the n-th write or
-// close from now fails.
+// Names are checked as the save storage checks them. Faults can be injected: the n-th open (for
+// reading or writing), write or close from now fails.
 
 #include "game/state/buffered_records.h"
 
@@ -18,6 +18,7 @@ public:
     // Committed records by name.
     std::map<std::string, std::string> records;
     // When above 0, the write (or close) that brings the count to 0 fails.
+    int32_t failOpenIn = 0;
     int32_t failWriteIn = 0;
     int32_t failCloseIn = 0;
 
@@ -25,4 +26,5 @@ protected:
     Load loadRecord(const char* name, std::vector<uint8_t>& out) override;
     bool storeRecord(const std::string& name, const std::vector<uint8_t>& data) override;
     bool writeFails() override;
+    bool openFails() override;
 };

@@ -1,57 +1,13 @@
 // The cost of one record write in each mode (open, 4 KB, close), and in "on_mem" of the image save
 // the worker then does. Files go to a folder under the system's temporary folder, so an
 // "im_disk" write pays for the disk's sync as the game does.
-#include "engine/data/error.h"
-#include "engine/data/folder.h"
-#include "engine/platform/host.h"
-#include "game/state/save_storage.h"
+#include "game/state/test_bench_storage.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
-
-class Silent : public zniHostDebugOut {
-public:
-    void write(const char*) override {}
-};
-
-// A storage of one mode in a fresh folder, through its start-up.
-struct BenchStorage {
-    explicit BenchStorage(int32_t mode) {
-        hostSetDebugOut(&silent);
-        errorInit();
-        base = (std::filesystem::temp_directory_path() / "zn-save-bench-XXXXXX").string();
-        if (!mkdtemp(base.data())) return;
-        hostSetProgramFolder(base);
-        vqSaveConfig config;
-        config.mode = mode;
-        config.memSize = 1024 * 1024;
-        config.memName = "game.sav";
-        if (!folder.setBase("save") || !storage.init(config, &folder)) return;
-        for (int i = 0; i < 1000 && !storage.preparationFinished(); ++i) {
-            storage.updatePrepare();
-            while (storage.isJobBusy()) {
-            }
-        }
-        ready = storage.preparationFinished();
-    }
-    ~BenchStorage() {
-        storage.release();
-        hostSetProgramFolder("");
-        hostSetDebugOut(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(base, ec);
-    }
-    Silent silent;
-    std::string base;
-    znFolder folder;
-    vqSaveStorage storage;
-    bool ready = false;
-};
 
 bool writeRecord(vqSaveStorage& storage, const std::string& bytes) {
     if (!storage.openWrite("profile0")) return false;
@@ -99,4 +55,3 @@ BENCHMARK(BM_RecordWriteMemory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ImageSaveJob)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-

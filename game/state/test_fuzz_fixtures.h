@@ -6,6 +6,7 @@
 #include "game/state/goods.h"
 #include "game/state/integers.h"
 #include "game/state/memory_records.h"
+#include "game/state/slot_header.h"
 #include "game/state/state_log.h"
 #include "game/state/state_screen.h"
 #include "game/state/test_state.h"
@@ -59,6 +60,14 @@ template <typename T> bool readRecord(T& state, const uint8_t* data, size_t size
     return read;
 }
 
+// The same bytes through the state's checkSlot, which must agree with readSlot and change nothing.
+template <typename T> bool checkRecord(const T& state, const uint8_t* data, size_t size) {
+    vqMemoryRecords io;
+    io.records["in"] = std::string(reinterpret_cast<const char*>(data), size);
+    check(io.openRead("in"));
+    return state.checkSlot(io);
+}
+
 inline Seeds flagSeeds() {
     vqRecordingStateLog log;
     vqFlags flags;
@@ -101,6 +110,24 @@ inline Seeds integerSeeds() {
     seeds.push_back({"first_only.bin", partial.substr(0, 11)});
     seeds.push_back({"none.bin", std::string(1, '\0')});
     return seeds;
+}
+
+inline Seeds slotHeaderSeeds() {
+    vqSlotHeader header;
+    header.year = 2026;
+    header.month = 5;
+    header.day = 30;
+    header.flags = vqSlotHeader::flagInUse;
+    header.playFrames = 216000;
+    header.setName("Moor");
+    vqMemoryRecords io;
+    io.openWrite("h");
+    header.write(io);
+    io.close();
+    const std::string written = io.records["h"];
+    std::string full = written;
+    full.replace(20, 64, std::string(64, 'z'));
+    return {{"moor.bin", written}, {"name_64.bin", full}, {"cut.bin", written.substr(0, 90)}};
 }
 
 } // namespace vqFuzzFixtures

@@ -6,111 +6,19 @@
 // try them again):
 //   ZN_SAVE_CRASH_KILLS=5000 [ZN_SAVE_CRASH_SEED=n] build/bin/test_game_lib --gtest_filter='*SaveCrash*'
 #include "engine/data/folder.h"
-#include "tools/save_crash/save_crash_record.h"
 #include "game/state/test_save.h"
+#include "tools/save_crash/save_crash_record.h"
+#include "tools/save_crash/test_crash_helper.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <poll.h>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
-
-int64_t envNumber(const char* name, int64_t fallback) {
-    const char* text = std::getenv(name);
-    return text && *text ? std::strtoll(text, nullptr, 10) : fallback;
-}
-
-// A running helper and the lines it has written.
-class Helper {
-public:
-    bool start(const char* mode, const std::string& folder) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        const char* helper = ZN_PROGRAM_PATH;
-        char* const args[] = {const_cast<char*>(helper), const_cast<char*>(mode),
-                              const_cast<char*>(folder.c_str()), nullptr};
-        spawnError = posix_spawn(&pid_, helper, &actions, nullptr, args, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        out_ = fds[0];
-        return spawnError == 0;
-    }
-    // Reads what has come within `ms` (negative: until the pipe closes); false once it closed.
-    bool pump(int32_t ms) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
-        while (true) {
-            int32_t wait = -1;
-            if (ms >= 0) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    until - std::chrono::steady_clock::now());
-                wait = int32_t(std::max<int64_t>(0, left.count()));
-            }
-            pollfd p{out_, POLLIN, 0};
-            const int n = poll(&p, 1, wait);
-            if (n == 0) return true;
-            if (n < 0) continue;
-            char buffer[512];
-            const ssize_t got = read(out_, buffer, sizeof buffer);
-            if (got <= 0) return false;
-            take(std::string(buffer, size_t(got)));
-        }
-    }
-    void kill() {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        exitedByKill = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        pump(-1);
-        ::close(out_);
-    }
-
-    bool ready = false;
-    int spawnError = 0;
-    int64_t lastRound = -1;
-    bool exitedByKill = false;
-    int exitCode = -1;
-
-private:
-    void take(const std::string& bytes) {
-        pending_ += bytes;
-        for (size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1)) {
-            const std::string line = pending_.substr(0, end);
-            if (line == "ready")
-                ready = true;
-            else
-                lastRound = std::max<int64_t>(lastRound, std::strtoll(line.c_str(), nullptr, 10));
-        }
-    }
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string pending_;
-};
-
-int32_t temporaryFiles(const std::vector<std::string>& names) {
-    int32_t count = 0;
-    std::string target;
-    for (const std::string& name : names) count += replaceTempTarget(name.c_str(), target) ? 1 : 0;
-    return count;
-}
 
 class SaveCrash : public ::testing::TestWithParam<int32_t>, protected SaveFixture {};
 
@@ -131,20 +39,8 @@ TEST_P(SaveCrash, KilledAtRandomEveryRecordStaysWhole) {
     int64_t duringStartUp = 0;  // kills before the helper was ready
     for (int64_t kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed << " kill " << kill);
-        Helper helper;
-        ASSERT_TRUE(helper.start(mode, host.folder())) << std::strerror(helper.spawnError);
-        // Mostly while saving; one kill in eight anywhere in the start-up.
-        const bool early = random() % 8 == 0;
-        if (early) {
-            helper.pump(int32_t(random() % 6));
-        } else {
-            for (int i = 0; i < 1000 && !helper.ready; ++i)
-                ASSERT_TRUE(helper.pump(10)) << "the helper ended";
-            ASSERT_TRUE(helper.ready);
-            helper.pump(int32_t(random() % 40));
-        }
-        helper.kill();
-        ASSERT_TRUE(helper.exitedByKill) << "the helper stopped on its own, code " << helper.exitCode;
+        CrashHelper helper;
+        ASSERT_NO_FATAL_FAILURE(runAndKill(helper, random, mode, host.folder(), nullptr));
         duringStartUp += helper.ready ? 0 : 1;
         reported = std::max(reported, helper.lastRound);
         known = std::max(known, reported);
