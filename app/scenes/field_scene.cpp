@@ -139,8 +139,10 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
     const vqInput* stepInput = &input;
     if (lock == 1 && e && e->scriptedInput()) stepInput = e->scriptedInput();
     if (lock >= 1) menuAllowed = false;
+    vqFieldOutside* outside = gameFieldOutside();
+    if (outside) outside->pullIntegers();
     stepField(*field, stepInput);
-    if (vqFieldOutside* outside = gameFieldOutside()) outside->syncIntegers();
+    if (outside) outside->syncIntegers();
     // 4: the player died in this update: the field freezes for the dead stun, sounds stop.
     vqFieldUnit& player = field->player;
     if (player.lifeState & unitLifeDied) {

@@ -17,12 +17,11 @@
 #include "app/ui/game_rand.h"
 #include "app/ui/input.h"
 #include "app/ui/letterbox.h"
-#include "app/ui/screen_log.h"
-#include "app/ui/toolbar.h"
 #include "app/ui/pop_msg.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/select_list.h"
 #include "app/ui/test_sound_marks.h"
+#include "app/ui/toolbar.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
@@ -33,12 +32,16 @@
 #include "engine/data/words.h"
 #include "engine/graphics/surface.h"
 #include "engine/graphics/test_recording_draw.h"
-#include "game/state/cloud_doubles.h"
 #include "engine/input/pad_input.h"
 #include "engine/input/test_pad_host.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
 #include "field/play/world_stand_in.h"
+#include "game/state/cloud_doubles.h"
+#include "game/state/flags.h"
+#include "game/state/game_state.h"
+#include "game/state/goods.h"
+#include "game/state/integers.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -134,7 +137,8 @@ TEST(Game, StatesTwoToFourOnTheClock) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), "fld:00boot[ph:-]"), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "scene[field]"), shown.end());
     EXPECT_FALSE(gScenes->caption.shown);
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "flgU:clear"), shown.end()) << "the boot's reset of the user flags";
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "flgU:clear"), shown.end())
+        << "the boot's reset of the user flags";
     const std::string log = run.log();
     size_t at = 0;
     for (const char* line : {",game init\n", ",gini[ draw ]\n", ",drwplt:OpenGL\n", ",gini[ draw ] fin\n",
@@ -661,8 +665,26 @@ TEST(Game, TheRestartInItsStepOrder) {
         EXPECT_EQ(gScenes->entry.index, sceneDebugMenu) << "12 after 6";
         EXPECT_NE(gDraw->surface(6)->pixels, nullptr) << "7 after 6";
     };
+    // 3 and 9: the user flags made anew, integers back to their initial values, bags emptied
+    // (the boot's clear keeps the item bag, so only 9 empties it).
+    ASSERT_TRUE(gUserFlags && gIntegers && gItems && gEquip);
+    ASSERT_TRUE(gUserFlags->set(45));
+    ASSERT_TRUE(gIntegers->set("coins", 77));
+    ASSERT_TRUE(gIntegers->set("mpc_life", 1));
+    ASSERT_TRUE(gItems->define(3, "stone", "a stone"));
+    ASSERT_TRUE(gItems->addById(3));
+    ASSERT_TRUE(gEquip->define(4, "boots", "boots"));
+    ASSERT_TRUE(gEquip->addById(4));
     ASSERT_TRUE(run.game->restart());
     EXPECT_TRUE(reloaded);
+    EXPECT_FALSE(gUserFlags->isSet(45));
+    int32_t coins = -1, life = -1;
+    ASSERT_TRUE(gIntegers->get(&coins, "coins"));
+    ASSERT_TRUE(gIntegers->get(&life, "mpc_life"));
+    EXPECT_EQ(coins, 0);
+    EXPECT_EQ(life, 5) << "integer.ini gives mpc_life the initial value 5";
+    EXPECT_FALSE(gItems->has(3));
+    EXPECT_FALSE(gEquip->has(4));
     // The boot (11) may log again after the clear (9); what was there before is gone.
     for (int32_t i = 0; i < gScreenLog->capacity; ++i)
         EXPECT_FALSE(gScreenLog->lines[i].used && std::string(gScreenLog->lines[i].text) == "before");

@@ -58,17 +58,26 @@ vqUnitInteger* vqFieldOutside::findInteger(const char* name) {
         m = &mirrors_[mirrorCount_++];
         m->source = source;
     }
-    m->unit.value = source->value;
-    m->unit.minimum = source->minimum;
-    m->unit.maximum = source->maximum;
+    readMirror(*m);
     return &m->unit;
+}
+
+void vqFieldOutside::readMirror(Mirror& m) {
+    m.unit.value = m.source->value;
+    m.unit.minimum = m.source->minimum;
+    // The effective maximum: the life setters then clamp to "mpc_lifm" as the game does.
+    m.unit.maximum = m.source->effectiveMaximum();
+}
+
+void vqFieldOutside::pullIntegers() {
+    for (int32_t i = 0; i < mirrorCount_; ++i) readMirror(mirrors_[i]);
 }
 
 void vqFieldOutside::syncIntegers() {
     for (int32_t i = 0; i < mirrorCount_; ++i) {
         Mirror& m = mirrors_[i];
         m.source->clampTo(m.unit.value);
-        m.unit.value = m.source->value;
+        readMirror(m);
     }
 }
 

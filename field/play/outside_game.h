@@ -7,7 +7,8 @@
 // source and its bags are the interface's globals.
 //
 // Units write the player's life integers directly. They get mirrors of the game's integers, which
-// syncIntegers writes back and reads anew (the field scene calls it after each field step).
+// pullIntegers reads anew before each field step (so what an event changed is seen) and
+// syncIntegers writes back after it and reads anew.
 
 #include "field/units/outside.h"
 
@@ -45,7 +46,9 @@ public:
     void gameRandByte(int32_t type, uint8_t& hit, uint8_t& value) override;
     int32_t runtimeRand() override;
 
-    // Mirrors back into the game's integers, then read anew.
+    // The game's integers into the mirrors (before a field step).
+    void pullIntegers();
+    // Mirrors back into the game's integers, then read anew (after a field step).
     void syncIntegers();
 
     vqField* field = nullptr;
@@ -58,6 +61,7 @@ private:
         vqInteger* source = nullptr;
         vqUnitInteger unit{};
     };
+    static void readMirror(Mirror& m);
     Mirror mirrors_[mirrorCapacity];
     int32_t mirrorCount_ = 0;
     znRand16 spareRand_; // before game init makes the game's generator

@@ -337,6 +337,26 @@ TEST_F(GlobalRecord, AnUnreadableRecordClearsTheSetInMemoryAndKeepsItsBytes) {
         << "the next change writes";
 }
 
+// A re-read that finds no record keeps what is in memory; one that cannot open the record (an
+// I/O error, not "missing") clears the set in memory only and leaves the record alone.
+TEST_F(GlobalRecord, AMissingRecordKeepsTheBitsAnUnopenableOneClearsThem) {
+    ASSERT_TRUE(global.load(catalog, "flgG", &storage, &log));
+    ASSERT_TRUE(global.set(3));
+    storage.records.clear();
+    EXPECT_TRUE(global.readOwnRecord());
+    EXPECT_TRUE(global.isSet(3)) << "missing: nothing to take";
+
+    ASSERT_TRUE(global.writeOwnRecord());
+    const std::string saved = storage.records["flgG"];
+    log.lines.clear();
+    storage.failOpenIn = 1;
+    EXPECT_FALSE(global.readOwnRecord());
+    EXPECT_FALSE(global.isSet(3));
+    EXPECT_EQ(log.lines, std::vector<std::string>{"flgG:clear"});
+    EXPECT_EQ(storage.records["flgG"], saved);
+    EXPECT_FALSE(storage.isOpen());
+}
+
 TEST_F(GlobalRecord, AFailedCommitIsReported) {
     ASSERT_TRUE(global.load(catalog, "flgG", &storage, &log));
     global.set(4);

@@ -4,7 +4,7 @@
 // the last complete round or the next (in "on_mem" all the same one). ctest runs a few
 // dozen kills per mode; a long run (the seed picks the kill moments; give a failing run's seed to
 // try them again):
-//   ZN_SAVE_CRASH_KILLS=5000 [ZN_SAVE_CRASH_SEED=n] build/bin/test_game_lib --gtest_filter='*SaveCrash*'
+//   ZN_SAVE_CRASH_KILLS=5000 [ZN_SAVE_CRASH_SEED=n] build/bin/test_save_crash_program --gtest_filter='*SaveCrash*'
 #include "engine/data/folder.h"
 #include "game/state/test_save.h"
 #include "tools/save_crash/save_crash_record.h"

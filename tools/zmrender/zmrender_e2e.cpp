@@ -2,22 +2,17 @@
 // cannot read ends it with status 1 and the library's result code and its meaning.
 
 #include "music/base.h"
-#include "tests/support/test_host.h"
 #include "music/write/zmwrite.h"
+#include "tests/support/test_host.h"
+#include "tests/support/test_spawn.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -35,22 +30,8 @@ protected:
     // zmrender with `args`, its standard error kept.
     Outcome run(std::vector<std::string> args) {
         args.insert(args.begin(), ZN_PROGRAM_PATH);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string errors = host.path("errors.txt");
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         Outcome r;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&files);
+        r.status = runProgram(args, "", host.path("errors.txt"));
         r.errors = host.readFile("errors.txt");
         return r;
     }

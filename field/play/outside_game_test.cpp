@@ -1,0 +1,81 @@
+#include "field/play/outside_game.h"
+
+#include "app/ui/ui_services.h"
+#include "game/state/integers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<int32_t> gMarked;
+
+class FieldOutside : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = gUiHooks;
+        gMarked.clear();
+        gUiHooks.markSound = [](int32_t slot) { gMarked.push_back(slot); };
+    }
+    void TearDown() override { gUiHooks = saved_; }
+
+    vqUiHooks saved_{};
+    vqFieldOutside outside;
+};
+
+TEST_F(FieldOutside, SoundSlotsOutsideTheBankAreNeverMarked) {
+    for (int32_t slot : {-1, 0, 52, vqFieldOutside::soundSlots - 1, vqFieldOutside::soundSlots, 100000})
+        outside.markSound(slot);
+    EXPECT_EQ(gMarked, (std::vector<int32_t>{0, 52, vqFieldOutside::soundSlots - 1}));
+}
+
+TEST_F(FieldOutside, WithoutTheGameServicesNothingIsFoundOrSet) {
+    EXPECT_FALSE(outside.userFlag(42));
+    outside.setUserFlag(42);
+    EXPECT_EQ(outside.findInteger("mpc_life"), nullptr);
+    EXPECT_FALSE(outside.startSection("IN", 2, nullptr));
+    EXPECT_FALSE(outside.unbindGaugeMeter(nullptr));
+    outside.syncIntegers(); // no mirrors: nothing to write back
+}
+
+// Units write their life into a mirror. Before each field step the mirrors read the game's
+// integers (an event may have changed them), after it they are written back clamped.
+TEST_F(FieldOutside, IntegerMirrorsMeetTheGameBothWays) {
+    vqIntegers integers;
+    integers.capacity = 4; // what a loaded "int_num" gives
+    ASSERT_TRUE(integers.add("mpc_life", 0, 5, 20));
+    ASSERT_TRUE(integers.add("mpc_lifm", 1, 8, 20));
+    ASSERT_TRUE(integers.linkMaximum("mpc_life", "mpc_lifm"));
+    outside.integers = &integers;
+
+    vqUnitInteger* life = outside.findInteger("mpc_life");
+    ASSERT_NE(life, nullptr);
+    EXPECT_EQ(life->value, 5);
+    EXPECT_EQ(life->minimum, 0);
+    EXPECT_EQ(unitIntegerMaximum(*life), 8) << "the linked maximum, not the absolute one";
+    EXPECT_EQ(outside.findInteger("mpc_life"), life) << "one mirror per integer";
+    EXPECT_EQ(outside.findInteger("nothing"), nullptr);
+
+    int32_t stored = 0;
+    life->value = 30; // a unit writes beyond the maximum
+    outside.syncIntegers();
+    ASSERT_TRUE(integers.get(&stored, "mpc_life"));
+    EXPECT_EQ(stored, 8);
+    EXPECT_EQ(life->value, 8);
+
+    // An event heals between two steps; the next step's hit takes one off the healed value.
+    ASSERT_TRUE(integers.set("mpc_life", 2));
+    outside.pullIntegers();
+    EXPECT_EQ(life->value, 2);
+    life->value -= 1;
+    outside.syncIntegers();
+    ASSERT_TRUE(integers.get(&stored, "mpc_life"));
+    EXPECT_EQ(stored, 1);
+
+    ASSERT_TRUE(integers.set("mpc_lifm", 3)); // a lower maximum reaches the mirror too
+    outside.pullIntegers();
+    EXPECT_EQ(life->maximum, 3);
+}
+
+} // namespace
