@@ -15,7 +15,6 @@
 #include "field/units/outside.h"
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
-#include "game/state/integers.h"
 #include "game/state/state_draw.h"
 
 #include <cmath>
@@ -266,13 +265,10 @@ void drawDebugInfo(vqField& field, float left, float top) {
     gFont1->drawf(4 * s, 104 * s, "dot:%d/%d", field.dots.count, field.dots.total);
 }
 
-// The HUD's part of the game state: the named integers of the status layer, and the item list's
-// row when it is laid out as one.
-void drawHudState(vqDraw& context) {
-    if (!gFont0) return;
-    const vqStatePainter painter{context, *gFont0, gFrames};
-    if (gIntegers) drawIntegers(painter, *gIntegers, vqIntegers::layerStatus, 1, 1);
-    if (gItems && gItems->layout == vqGoodsList::status) drawGoodsStatus(painter, *gItems, nullptr);
+// The item list's row of held goods, when it is laid out as one.
+void drawGoodsRow(vqDraw& context) {
+    if (!gFont0 || !gItems || gItems->layout != vqGoodsList::status) return;
+    drawGoodsStatus(vqStatePainter{context, *gFont0, gFrames}, *gItems, nullptr);
 }
 
 } // namespace
@@ -297,8 +293,7 @@ void drawField(vqField& field, vqDraw& context, const znRectF& view, int32_t lay
                      float(h.green) / 255, float(h.blue) / 255, 1);
     }
     // The heads-up display: the stopwatch while flgU 50 is on, the beat meter while the enemy
-    // count shows, the player's and the gauge's meters, the status integers and goods while the HUD
-    // shows.
+    // count shows, the player's and the gauge's meters and the row of goods while the HUD shows.
     const float hudStretch = gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
     if (userFlag(field, userFlagStopwatch))
         field.stopwatch.draw(field.screenWidth - 4 * hudStretch, field.screenHeight - 10 * hudStretch);
@@ -306,7 +301,7 @@ void drawField(vqField& field, vqDraw& context, const znRectF& view, int32_t lay
     if (field.hudShown) {
         field.playerMeter.draw(context);
         field.gaugeMeter.draw(context);
-        drawHudState(context);
+        drawGoodsRow(context);
     }
     const vqOverlayRect& o = field.overlay;
     if (o.alpha > 0 && context.texture(o.texture))

@@ -4,7 +4,6 @@
 #include "field/play/test_field.h"
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
-#include "game/state/integers.h"
 
 namespace {
 
@@ -178,20 +177,17 @@ TEST_F(FieldStep, GoldenDrawList) {
     EXPECT_EQ(sprites[0].destination.right - sprites[0].destination.left, 32);
 }
 
-// While the HUD shows, the demo's status integers and the item list's row of held goods: two
-// 16-pixel icons 2 apart, anchored 8 from the left and the bottom of the 240-high screen.
-TEST_F(FieldStep, TheHudDrawsTheStatusIntegersAndGoods) {
-    vqIntegers integers;
+// While the HUD shows, the item list's row of held goods: two 16-pixel icons 2 apart, anchored 8
+// from the left and the bottom of the 240-high screen.
+TEST_F(FieldStep, TheHudDrawsTheRowOfGoods) {
     vqGoodsList items;
-    ASSERT_TRUE(integers.load(ui->catalog, gameStateScreen()));
     ASSERT_TRUE(items.load(ui->catalog, "item", gameStateScreen()));
     ASSERT_EQ(items.layout, vqGoodsList::status);
     ASSERT_TRUE(items.define(1, "potion", "Potion") && items.define(9, "key", "Key"));
     ASSERT_TRUE(items.addById(1) && items.addById(9));
-    gIntegers = &integers;
     gItems = &items;
     struct Restore {
-        ~Restore() { gIntegers = nullptr, gItems = nullptr; }
+        ~Restore() { gItems = nullptr; }
     } restore;
     for (bool shown : {false, true}) {
         SCOPED_TRACE(shown);
@@ -199,10 +195,8 @@ TEST_F(FieldStep, TheHudDrawsTheStatusIntegersAndGoods) {
         ui->resetQueues();
         drawField(*field, ui->draw, {0, 0, 320, 240}, 1);
         const auto goods = ui->queueFromArea(vqGoodsList::iconImageArea);
-        const auto numbers = ui->queueFromArea(integers.iconArea);
         if (!shown) {
             EXPECT_TRUE(goods.empty());
-            EXPECT_TRUE(numbers.empty());
             continue;
         }
         ASSERT_EQ(goods.size(), 2u);
@@ -211,7 +205,6 @@ TEST_F(FieldStep, TheHudDrawsTheStatusIntegersAndGoods) {
         EXPECT_EQ(goods[1].destination.left, 8 + 16 + 2);
         EXPECT_EQ(goods[1].source.left, 16) << "id 9: second column of the second row";
         EXPECT_EQ(goods[1].source.top, 16);
-        EXPECT_FALSE(numbers.empty()) << "the integers' icons and digits";
     }
 }
 

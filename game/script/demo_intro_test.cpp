@@ -5,14 +5,8 @@
 #include "engine/data/region.h"
 #include "game/script/script_stand_in.h"
 #include "game/script/test_script.h"
+#include "game/script/test_script_state.h"
 #include "game/sound/test_sound.h"
-#include "game/state/achievements.h"
-#include "game/state/cloud_doubles.h"
-#include "game/state/flags.h"
-#include "game/state/goods.h"
-#include "game/state/integers.h"
-#include "game/state/state_log.h"
-#include "game/state/state_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -30,24 +24,13 @@ protected:
         ASSERT_TRUE(catalog.setPackagePath(ZN_DEMO_PACKAGE));
         ASSERT_TRUE(catalog.import());
         catalog.setRegion(&region);
-        const vqStateScreen screen;
-        ASSERT_TRUE(loadUserFlags(userFlags, catalog, &log));
-        ASSERT_TRUE(globals.load(catalog, "flgG", nullptr, &log));
-        ASSERT_TRUE(integers.load(catalog, screen));
-        ASSERT_TRUE(items.load(catalog, "item", screen));
-        ASSERT_TRUE(equip.load(catalog, "equip", screen));
-        ASSERT_TRUE(achievements.load(catalog, &cloud, integers));
-        state = {userFlags.get(), &globals, &integers, &items, &equip, &achievements};
-        seam.gameState = &state;
+        ASSERT_TRUE(game.load(catalog)) << recordedError();
+        seam.gameState = &game.services;
 
         bgm.setQueue(&queue);
         ASSERT_TRUE(bgm.init(catalog));
-        auto recording = std::make_unique<RecordingUnits>();
-        units = recording.get();
-        se = std::make_unique<vqSe>(std::move(recording));
-        ASSERT_TRUE(se->init() && se->readList(catalog));
-        int32_t total = 0, done = 0;
-        for (int i = 0; i < 1000 && (done < total || i == 0); ++i) ASSERT_TRUE(se->loadStep(total, done));
+        se = recordingBank(catalog, units);
+        ASSERT_TRUE(se) << recorded();
         seam.bgm = &bgm;
         seam.se = se.get();
 
@@ -63,7 +46,7 @@ protected:
         rig.update();
         pumpWhileLoading(bgm);
         queue.refill();
-        achievements.update();
+        game.achievements.update();
         se->update();
     }
     // Updates until a key or a choice is awaited (or the event ends).
@@ -101,14 +84,7 @@ protected:
     znTestHost host;
     znCatalog catalog;
     znRegion region;
-    vqRecordingStateLog log;
-    std::unique_ptr<vqFlags> userFlags;
-    vqFlags globals;
-    vqIntegers integers;
-    vqGoodsList items, equip;
-    vqRecordingCloud cloud;
-    vqAchievements achievements;
-    vqScriptGameState state;
+    vqTestGameState game;
     ScriptedQueue queue;
     vqBgm bgm;
     RecordingUnits* units = nullptr;
@@ -166,22 +142,22 @@ TEST_F(Intro, TheSecondAnswerLooksDifferent) {
 
 TEST_F(Intro, LeavesGoodsCoinsFlagsAchievementsAndTheFanfare) {
     pages(0);
-    EXPECT_EQ(items.heldCount(), 2);
-    ASSERT_EQ(equip.heldCount(), 1);
-    EXPECT_EQ(equip.slots[0].goods->name, "sword");
+    EXPECT_EQ(game.items.heldCount(), 2);
+    ASSERT_EQ(game.equip.heldCount(), 1);
+    EXPECT_EQ(game.equip.slots[0].goods->name, "sword");
     int32_t coins = 0;
-    ASSERT_TRUE(integers.get(&coins, "coins"));
+    ASSERT_TRUE(game.integers.get(&coins, "coins"));
     EXPECT_EQ(coins, 10);
     for (const char* flag : {"got_potion", "counted_coins", "heard_tune"}) {
         int32_t n = 0;
-        ASSERT_TRUE(userFlags->idOf(flag, n)) << flag;
-        EXPECT_TRUE(userFlags->isSet(n)) << flag;
+        ASSERT_TRUE(game.userFlags->idOf(flag, n)) << flag;
+        EXPECT_TRUE(game.userFlags->isSet(n)) << flag;
     }
-    EXPECT_TRUE(isGlobalFlagSet(globals, "found_secret"));
+    EXPECT_TRUE(isGlobalFlagSet(game.globals, "found_secret"));
     for (const char* line : {"flgU:got_potion(10) +", "flgU:counted_coins(45) +", "flgU:heard_tune(13) +"})
-        EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), line), 1) << line;
+        EXPECT_EQ(std::count(game.log.lines.begin(), game.log.lines.end(), line), 1) << line;
     // The counter reached its threshold, and achi unlocked the flag achievement.
-    std::vector<std::string> unlocks = cloud.calls;
+    std::vector<std::string> unlocks = game.cloud.calls;
     std::sort(unlocks.begin(), unlocks.end());
     EXPECT_EQ(unlocks, (std::vector<std::string>{"setOn coin_collector", "setOn first_steps"}));
     // The chime was heard, and the fanfare plays, looped, at 80 percent of the configured volume.
@@ -195,10 +171,10 @@ TEST_F(Intro, LeavesGoodsCoinsFlagsAchievementsAndTheFanfare) {
     ASSERT_TRUE(rig.reader.startSection("INTRO", 2, nullptr));
     const std::vector<std::string> again = pages(0);
     EXPECT_NE(std::find(again.begin(), again.end(), "You found the secret before."), again.end());
-    ASSERT_TRUE(integers.get(&coins, "coins"));
+    ASSERT_TRUE(game.integers.get(&coins, "coins"));
     EXPECT_EQ(coins, 20);
-    EXPECT_EQ(cloud.calls.size(), 2u);
-    EXPECT_EQ(items.heldCount(), 2);
+    EXPECT_EQ(game.cloud.calls.size(), 2u);
+    EXPECT_EQ(game.items.heldCount(), 2);
     EXPECT_EQ(recordedError(), "");
 }
 

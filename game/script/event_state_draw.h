@@ -8,6 +8,7 @@ class vqIntegers;
 struct vqStatePainter;
 
 // Nothing without the talk flag of the number view or without integers.
-void drawEventNumberView(const vqStatePainter& painter, const vqEventReader& reader, const vqIntegers* integers);
+void drawEventNumberView(const vqStatePainter& painter, const vqEventReader& reader,
+                         const vqIntegers* integers);
 // The same over the game's integers (gIntegers).
 void drawEventNumberView(const vqStatePainter& painter, const vqEventReader& reader);

@@ -51,7 +51,8 @@ void vqGoodsListBox::explain(vqEventReader& reader) {
         return;
     }
     if (!reader.startSection(section.c_str(), 1, nullptr)) return;
-    reader.setTalkOrigin(list_->explainRect.left + static_cast<float>(font_->framePadX), list_->explainRect.top);
+    reader.setTalkOrigin(list_->explainRect.left + static_cast<float>(font_->framePadX),
+                         list_->explainRect.top);
     list_->explanationShown = true;
 }
 

@@ -8,13 +8,7 @@
 #include "game/script/script_stand_in.h"
 #include "game/script/script_state.h"
 #include "game/script/test_script.h"
-#include "game/state/achievements.h"
-#include "game/state/cloud_doubles.h"
-#include "game/state/flags.h"
-#include "game/state/goods.h"
-#include "game/state/integers.h"
-#include "game/state/state_log.h"
-#include "game/state/state_screen.h"
+#include "game/script/test_script_state.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -54,20 +48,8 @@ struct StateRig {
         vqFiles files = {{"fix", "*[T]\n<lump[1]" + script + "<frez\n*[U]\n<lump[1]" + second +
                                      "<frez\n*[Y]\nY<frez\n*[Z]\nZ<frez\n"}};
         files.insert(files.end(), more.begin(), more.end());
-        if (!scriptCatalog(rig.catalog, files, stateSections)) return false;
-        const vqStateScreen screen;
-        if (!loadUserFlags(userFlags, rig.catalog, &log) ||
-            !globals.load(rig.catalog, "flgG", nullptr, &log) || !integers.load(rig.catalog, screen) ||
-            !items.load(rig.catalog, "item", screen) || !equip.load(rig.catalog, "equip", screen) ||
-            !achievements.load(rig.catalog, &cloud, integers))
-            return false;
-        state.userFlags = userFlags.get();
-        state.globalFlags = &globals;
-        state.integers = &integers;
-        state.items = &items;
-        state.equip = &equip;
-        state.achievements = &achievements;
-        seam.gameState = &state;
+        if (!scriptCatalog(rig.catalog, files, stateSections) || !game.load(rig.catalog)) return false;
+        seam.gameState = &game.services;
         rig.reader.attach(&seam, &rig.talk, rig.services);
         if (!rig.reader.create(rig.settings, &rig.catalog, false)) return false;
         for (const auto& [name, text] : files)
@@ -96,14 +78,15 @@ struct StateRig {
 
     vqScriptRig rig;
     RoomStandIn seam;
-    vqScriptGameState state;
-    vqRecordingStateLog log;
-    std::unique_ptr<vqFlags> userFlags;
-    vqFlags globals;
-    vqIntegers integers;
-    vqGoodsList items, equip;
-    vqRecordingCloud cloud;
-    vqAchievements achievements;
+    vqTestGameState game;
+    // Its parts by their own names.
+    std::unique_ptr<vqFlags>& userFlags = game.userFlags;
+    vqFlags& globals = game.globals;
+    vqIntegers& integers = game.integers;
+    vqGoodsList &items = game.items, &equip = game.equip;
+    vqRecordingCloud& cloud = game.cloud;
+    vqAchievements& achievements = game.achievements;
+    vqRecordingStateLog& log = game.log;
 };
 
 class StateScripts : public ::testing::Test {
