@@ -13,6 +13,9 @@
 #include "field/play/world_stand_in.h"
 #include "field/units/collision.h"
 #include "field/units/outside.h"
+#include "game/state/game_state.h"
+#include "game/state/goods.h"
+#include "game/state/state_draw.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -262,6 +265,12 @@ void drawDebugInfo(vqField& field, float left, float top) {
     gFont1->drawf(4 * s, 104 * s, "dot:%d/%d", field.dots.count, field.dots.total);
 }
 
+// The item list's row of held goods, when it is laid out as one.
+void drawGoodsRow(vqDraw& context) {
+    if (!gFont0 || !gItems || gItems->layout != vqGoodsList::status) return;
+    drawGoodsStatus(vqStatePainter{context, *gFont0, gFrames}, *gItems, nullptr);
+}
+
 } // namespace
 
 void drawField(vqField& field, vqDraw& context, const znRectF& view, int32_t layerPasses) {
@@ -284,7 +293,7 @@ void drawField(vqField& field, vqDraw& context, const znRectF& view, int32_t lay
                      float(h.green) / 255, float(h.blue) / 255, 1);
     }
     // The heads-up display: the stopwatch while flgU 50 is on, the beat meter while the enemy
-    // count shows, the player's and the gauge's meters while the HUD shows.
+    // count shows, the player's and the gauge's meters and the row of goods while the HUD shows.
     const float hudStretch = gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
     if (userFlag(field, userFlagStopwatch))
         field.stopwatch.draw(field.screenWidth - 4 * hudStretch, field.screenHeight - 10 * hudStretch);
@@ -292,9 +301,11 @@ void drawField(vqField& field, vqDraw& context, const znRectF& view, int32_t lay
     if (field.hudShown) {
         field.playerMeter.draw(context);
         field.gaugeMeter.draw(context);
+        drawGoodsRow(context);
     }
     const vqOverlayRect& o = field.overlay;
-    if (o.alpha > 0 && context.texture(o.texture)) context.fill(o.texture, view, o.red, o.green, o.blue, o.alpha);
+    if (o.alpha > 0 && context.texture(o.texture))
+        context.fill(o.texture, view, o.red, o.green, o.blue, o.alpha);
     field.letterbox.draw(context);
     field.credits.draw(context, debugSwitch(field, debugShowInfo));
     if (debugSwitch(field, debugShowInfo)) drawDebugInfo(field, left, top);

@@ -2,6 +2,8 @@
 
 #include "app/ui/input.h"
 #include "field/play/test_field.h"
+#include "game/state/game_state.h"
+#include "game/state/goods.h"
 
 namespace {
 
@@ -173,6 +175,37 @@ TEST_F(FieldStep, GoldenDrawList) {
     EXPECT_EQ(sprites[0].destination.left, std::trunc(field->player.x - left - 16));
     EXPECT_EQ(sprites[0].destination.top, std::trunc(field->player.y - top - 12));
     EXPECT_EQ(sprites[0].destination.right - sprites[0].destination.left, 32);
+}
+
+// While the HUD shows, the item list's row of held goods: two 16-pixel icons 2 apart, anchored 8
+// from the left and the bottom of the 240-high screen.
+TEST_F(FieldStep, TheHudDrawsTheRowOfGoods) {
+    vqGoodsList items;
+    ASSERT_TRUE(items.load(ui->catalog, "item", gameStateScreen()));
+    ASSERT_EQ(items.layout, vqGoodsList::status);
+    ASSERT_TRUE(items.define(1, "potion", "Potion") && items.define(9, "key", "Key"));
+    ASSERT_TRUE(items.addById(1) && items.addById(9));
+    gItems = &items;
+    struct Restore {
+        ~Restore() { gItems = nullptr; }
+    } restore;
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        field->hudShown = shown;
+        ui->resetQueues();
+        drawField(*field, ui->draw, {0, 0, 320, 240}, 1);
+        const auto goods = ui->queueFromArea(vqGoodsList::iconImageArea);
+        if (!shown) {
+            EXPECT_TRUE(goods.empty());
+            continue;
+        }
+        ASSERT_EQ(goods.size(), 2u);
+        EXPECT_EQ(goods[0].destination.left, 8);
+        EXPECT_EQ(goods[0].destination.top, 240 - 8 - 16);
+        EXPECT_EQ(goods[1].destination.left, 8 + 16 + 2);
+        EXPECT_EQ(goods[1].source.left, 16) << "id 9: second column of the second row";
+        EXPECT_EQ(goods[1].source.top, 16);
+    }
 }
 
 } // namespace

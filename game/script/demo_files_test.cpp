@@ -1,5 +1,5 @@
-// The demo event files: the resident files load in every language, the save storage takes its
-// status lines from them, and the boot room's INTRO runs to its end with key presses.
+// The demo event files: the resident files load in every language and the save storage takes its
+// status lines from them (demo_intro_test.cpp runs the boot room's INTRO).
 #include "engine/data/region.h"
 #include "game/script/test_script.h"
 #include "game/state/save_storage.h"
@@ -71,85 +71,6 @@ TEST_F(DemoFiles, ResidentFilesHoldEveryStatusLineInEveryLanguage) {
         rig.reader.copySectionText("sv_sub_pushkey", expected, sizeof expected, true);
         EXPECT_STREQ(storage.line2(), expected);
     }
-    EXPECT_EQ(recordedError(), "");
-}
-
-// The INTRO of the boot room through the doubles, with the player's face loadable.
-class Intro : public DemoFiles {
-protected:
-    void SetUp() override {
-        DemoFiles::SetUp();
-        // A line of the game's talk window: 16 cells of font0, two characters a cell.
-        rig.talk.setPage(32, 3);
-        ASSERT_TRUE(makeReader(rig)) << recordedError();
-        ASSERT_TRUE(rig.reader.switchFile("00boot")) << recordedError();
-        ASSERT_TRUE(rig.reader.startSection("INTRO", 2, nullptr));
-    }
-    // Updates until a key or a choice is awaited (or the event ends).
-    void runToWait() {
-        for (int i = 0; i < 600; ++i) {
-            const int32_t s = rig.reader.state();
-            if (s == eventKeyContinue || s == eventKeyEnd || s == eventChoice || s == eventIdle) return;
-            rig.update();
-        }
-    }
-    void pressOk() {
-        rig.run(10);
-        rig.press(buttonOk);
-    }
-    vqScriptRig rig;
-};
-
-TEST_F(Intro, RunsThroughTheFirstAnswer) {
-    runToWait();
-    EXPECT_EQ(rig.talk.page(), "Hello! I am Kix.");
-    EXPECT_TRUE(rig.talk.called("balloon centre"));
-    EXPECT_TRUE(rig.talk.called("face set 0 nrml"));
-    EXPECT_TRUE(rig.talk.called("balloon face room"));
-    pressOk();
-    runToWait();
-    EXPECT_EQ(rig.reader.state(), eventChoice);
-    EXPECT_EQ(rig.talk.page(), "Shall we look around?");
-    EXPECT_TRUE(rig.talk.called("choice Yes|Not now framed"));
-    rig.talk.decided = 0;
-    rig.update();
-    runToWait();
-    EXPECT_EQ(rig.talk.page(), "Then let us go!");
-    pressOk();
-    runToWait();
-    EXPECT_EQ(rig.talk.page(), "A word from the fix file.");
-    EXPECT_EQ(rig.reader.callDepth(), 1);
-    pressOk();
-    runToWait();
-    EXPECT_EQ(rig.reader.callDepth(), 0);
-    EXPECT_EQ(rig.talk.page(), "Off you go.");
-    EXPECT_TRUE(rig.talk.called("face expression mout"));
-    EXPECT_EQ(rig.reader.state(), eventKeyEnd);
-    pressOk();
-    rig.update();
-    EXPECT_EQ(rig.reader.state(), eventIdle);
-    EXPECT_EQ(recordedError(), "");
-}
-
-TEST_F(Intro, TheSecondAnswerLooksDifferent) {
-    runToWait();
-    pressOk();
-    runToWait();
-    rig.talk.take();
-    rig.talk.decided = 1;
-    rig.update();
-    runToWait();
-    EXPECT_EQ(rig.talk.page(), "Oh... later, then.");
-    EXPECT_EQ(rig.reader.typingInterval(), 6);
-    EXPECT_TRUE(rig.talk.called("text align 1"));
-    EXPECT_TRUE(rig.talk.called("face expression nega"));
-    pressOk();
-    runToWait();
-    EXPECT_EQ(rig.talk.page(), "A word from the fix file.");
-    EXPECT_EQ(rig.reader.typingInterval(), 3);
-    pressOk();
-    runToWait();
-    EXPECT_EQ(rig.talk.page(), "Off you go.");
     EXPECT_EQ(recordedError(), "");
 }
 

@@ -4,6 +4,10 @@
 #include "engine/data/log.h"
 #include "game/script/event_reader.h"
 #include "game/script/script_sound.h"
+#include "game/script/script_state.h"
+#include "game/sound/game_sound.h"
+#include "game/state/flags.h"
+#include "game/state/integers.h"
 
 void vqScriptStandIn::once(Group group, const char* what) {
     if (loggedGroups_[group]) return;
@@ -107,50 +111,62 @@ bool vqScriptStandIn::isCurrentRoomPhase(const char*) {
     return false;
 }
 
-// ---- The game state: no flags, integers or goods.
+// ---- The game state: the flags, integers and goods of the game, or none while they are missing.
 
-bool vqScriptStandIn::userFlag(int32_t) {
-    once(groupFlags, "flags");
-    return false;
+vqScriptGameState vqScriptStandIn::stateServices() const {
+    return gameState ? *gameState : scriptGameStateOfGame();
 }
 
-void vqScriptStandIn::setUserFlag(int32_t, bool) {
-    once(groupFlags, "flags");
+bool vqScriptStandIn::userFlag(int32_t n) {
+    const vqScriptGameState s = stateServices();
+    if (!s.userFlags) once(groupFlags, "flags");
+    return scriptUserFlag(s, n);
 }
 
-bool vqScriptStandIn::userFlagId(const char*, int32_t&) {
-    once(groupFlags, "flags");
-    return false;
+void vqScriptStandIn::setUserFlag(int32_t n, bool on) {
+    const vqScriptGameState s = stateServices();
+    if (!s.userFlags) once(groupFlags, "flags");
+    scriptSetUserFlag(s, n, on);
+}
+
+bool vqScriptStandIn::userFlagId(const char* name, int32_t& out) {
+    const vqScriptGameState s = stateServices();
+    if (!s.userFlags) once(groupFlags, "flags");
+    return s.userFlags && s.userFlags->idOf(name, out);
 }
 
 int32_t vqScriptStandIn::userFlagCount() {
-    return 0;
+    return scriptUserFlagCount(stateServices());
 }
 
-bool vqScriptStandIn::globalFlag(const char*) {
-    once(groupFlags, "flags");
-    return false;
+bool vqScriptStandIn::globalFlag(const char* name) {
+    const vqScriptGameState s = stateServices();
+    if (!s.globalFlags) once(groupFlags, "flags");
+    return s.globalFlags && isGlobalFlagSet(*s.globalFlags, name);
 }
 
-bool vqScriptStandIn::pourGlobalFlags(const char*, int32_t) {
-    once(groupFlags, "flags");
-    return false;
+bool vqScriptStandIn::pourGlobalFlags(const char* name, int32_t count) {
+    const vqScriptGameState s = stateServices();
+    if (!s.globalFlags) once(groupFlags, "flags");
+    return s.globalFlags && s.globalFlags->pour(name, count);
 }
 
-bool vqScriptStandIn::integerValue(const char*, int32_t&) {
-    once(groupIntegers, "integers");
-    return false;
+bool vqScriptStandIn::integerValue(const char* name, int32_t& out) {
+    const vqScriptGameState s = stateServices();
+    if (!s.integers) once(groupIntegers, "integers");
+    return s.integers && s.integers->get(&out, name);
 }
 
-bool vqScriptStandIn::goodsText(const char*, char* out, int32_t size) {
-    once(groupGoods, "goods");
-    if (out && size > 0) out[0] = '\0';
-    return false;
+bool vqScriptStandIn::goodsText(const char* name, char* out, int32_t size) {
+    const vqScriptGameState s = stateServices();
+    if (!s.items && !s.equip) once(groupGoods, "goods");
+    return scriptGoodsText(s, name, out, size);
 }
 
-bool vqScriptStandIn::goodsIcon(const char*, znRectF&) {
-    once(groupGoods, "goods");
-    return false;
+bool vqScriptStandIn::goodsIcon(const char* name, znRectF& out) {
+    const vqScriptGameState s = stateServices();
+    if (!s.items && !s.equip) once(groupGoods, "goods");
+    return scriptGoodsIcon(s, name, out);
 }
 
 // ---- The sound.
@@ -159,9 +175,17 @@ void vqScriptStandIn::markSound(int32_t slot) {
     uiMarkSound(slot);
 }
 
+vqBgm* vqScriptStandIn::music() const {
+    return bgm ? bgm : gameBgm();
+}
+
+vqSe* vqScriptStandIn::effects() const {
+    return se ? se : gameSe();
+}
+
 void vqScriptStandIn::runMusicState(int32_t& state, int32_t& counter) {
-    if (bgm) {
-        runMusicWaitState(*bgm, state, counter);
+    if (vqBgm* m = music()) {
+        runMusicWaitState(*m, state, counter);
         return;
     }
     once(groupMusic, "music");
@@ -177,12 +201,17 @@ int32_t vqScriptStandIn::currentSlot() {
 
 // ---- The families.
 
-bool vqScriptStandIn::stateCommand(vqScriptCommand& command, vqEventReader&) {
-    return standIn(command);
+bool vqScriptStandIn::stateCommand(vqScriptCommand& command, vqEventReader& reader) {
+    // flgG changes the bits of a named room: the world's, not yet here.
+    const vqScriptGameState s = stateServices();
+    if (!command.entry || !scriptStateServes(s, *command.entry)) return standIn(command);
+    return runStateCommand(s, *this, command, reader);
 }
 
 bool vqScriptStandIn::soundCommand(vqScriptCommand& command, vqEventReader& reader) {
-    if (bgm && se) return runSoundCommand(*bgm, *se, command, reader);
+    vqBgm* m = music();
+    vqSe* e = effects();
+    if (m && e) return runSoundCommand(*m, *e, command, reader);
     return standIn(command);
 }
 

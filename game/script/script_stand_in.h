@@ -1,11 +1,14 @@
 #pragma once
 // The script seam of the real program. Sound-effect marks go to the interface's sound hook; music
-// commands and music waits go to the music service and the effect bank once they are given.
+// commands and music waits go to the music service and the effect bank; the game-state lookups
+// and commands go to the flags, integers, goods and achievements (script_state.h). Those are the
+// game's own unless others are given, and are used once they exist.
 // Everything else stands in for a service that is not wired yet: lookups find nothing, waits on
 // absent things end at once, and the commands of a family succeed without effect. Each stand-in
 // logs its name the first time it answers.
 
 #include "game/script/script_seam.h"
+#include "game/script/script_state.h"
 
 class vqBgm;
 class vqSe;
@@ -59,9 +62,11 @@ public:
 
     void executeFieldRequest(const vqEventExit& exit) override;
 
-    // The music service and the effect bank, once the game has them.
+    // The music service and the effect bank; null: the game's (game/sound/game_sound.h).
     vqBgm* bgm = nullptr;
     vqSe* se = nullptr;
+    // The game state; null: the game's globals.
+    const vqScriptGameState* gameState = nullptr;
 
 private:
     enum Group {
@@ -76,6 +81,9 @@ private:
         groupCount
     };
     void once(Group group, const char* what);
+    vqScriptGameState stateServices() const;
+    vqBgm* music() const;
+    vqSe* effects() const;
     bool standIn(vqScriptCommand& command);
     bool loggedGroups_[groupCount] = {};
     bool loggedRows_[scriptCommandCount] = {};

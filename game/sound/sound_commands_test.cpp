@@ -31,13 +31,8 @@ protected:
         gate.catalog = &catalog;
         bgm.setQueue(&queue);
         ASSERT_TRUE(bgm.init(catalog));
-        auto recording = std::make_unique<RecordingUnits>();
-        units = recording.get();
-        se = std::make_unique<vqSe>(std::move(recording));
-        ASSERT_TRUE(se->init());
-        ASSERT_TRUE(se->readList(catalog));
-        int32_t total = 0, done = 0;
-        ASSERT_TRUE(se->loadStep(total, done));
+        se = recordingBank(catalog, units);
+        ASSERT_TRUE(se) << recorded();
     }
     // One frame; a load in progress is waited for, so that frames count what the runner sees.
     void frame() {

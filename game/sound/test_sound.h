@@ -6,14 +6,14 @@
 #include "engine/audio/sound_bank.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
+#include "engine/data/pack/datapack.h"
 #include "engine/data/stream.h"
 #include "game/sound/bgm.h"
 #include "game/sound/se_bank.h"
 #include "game/sound/wave_streamer.h"
 #include "music/service.h"
-#include "tests/support/test_host.h"
-#include "engine/data/pack/datapack.h"
 #include "music/write/zmwrite.h"
+#include "tests/support/test_host.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +22,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -198,6 +199,21 @@ public:
     znFakeClock* clock = nullptr;
     uint64_t loadTicks = 0;
 };
+
+// The bank over recording units (`units` points at them), with the list of `catalog` read and
+// every effect of it loaded; null when any step fails.
+inline std::unique_ptr<vqSe> recordingBank(const znCatalog& catalog, RecordingUnits*& units) {
+    auto recording = std::make_unique<RecordingUnits>();
+    units = recording.get();
+    auto se = std::make_unique<vqSe>(std::move(recording));
+    if (!se->init() || !se->readList(catalog)) return nullptr;
+    int32_t total = 0, done = 0;
+    for (int i = 0; i < 1000; ++i) {
+        if (!se->loadStep(total, done)) return nullptr;
+        if (done >= total) return se;
+    }
+    return nullptr;
+}
 
 // A catalog imported from a package made in memory: {"group/name.ext", bytes}.
 inline bool makeCatalog(znCatalog& catalog, const std::map<std::string, std::string>& files) {

@@ -4,6 +4,7 @@
 #include "app/ui/font.h"
 #include "app/ui/frames.h"
 #include "app/ui/screen_metrics.h"
+#include "app/ui/select_list.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
 
@@ -66,10 +67,12 @@ void drawIntegers(const vqStatePainter& painter, const vqIntegers& integers, int
     }
 }
 
-void drawGoodsList(const vqStatePainter& painter, const vqGoodsList& list, int32_t frameIndex,
-                   float scrollY) {
+void drawGoodsList(const vqStatePainter& painter, const vqGoodsList& list, int32_t frameIndex, float scrollY,
+                   vqSelectList* selection) {
     frameAround(painter, frameIndex, list.listRect, 1);
     if (list.explanationShown) frameAround(painter, frameIndex, list.explainRect, 1);
+    // The cursor is a frame, which draws unclipped.
+    if (selection) selection->drawCursor(painter.draw, list.listRect.left, list.listRect.top);
     vqFont& font = painter.font0;
     const float padding = static_cast<float>(font.columnPad);
     const auto cells = list.listboxCells(padding);

@@ -14,6 +14,7 @@ class vqFont;
 class vqFrames;
 class vqGoodsList;
 class vqIntegers;
+class vqSelectList;
 struct vqInteger;
 
 // What the state draws with.
@@ -33,9 +34,11 @@ void drawIntegers(const vqStatePainter& painter, const vqIntegers& integers, int
                   float digitAlpha);
 
 // A listbox: frame `frameIndex` around the list (and around the explanation while it is shown),
-// then the icon and, for goods with a name and text, the text of every held slot, clipped to the
-// list and moved up by `scrollY`.
-void drawGoodsList(const vqStatePainter& painter, const vqGoodsList& list, int32_t frameIndex, float scrollY);
+// the cursor of `selection` when given (the list's corner as its origin), then the icon and, for
+// goods with a name and text, the text of every held slot, clipped to the list and moved up by
+// `scrollY`.
+void drawGoodsList(const vqStatePainter& painter, const vqGoodsList& list, int32_t frameIndex, float scrollY,
+                   vqSelectList* selection = nullptr);
 // The status row of held goods, their icons one icon width and margin apart.
 void drawGoodsStatus(const vqStatePainter& painter, const vqGoodsList& list, const znRectF* clip);
 

@@ -1,0 +1,69 @@
+// What the event windows draw of the game state, on the recording renderer with the demo data:
+// the number view that shwI shows and hidI hides, and the goods listbox.
+#include "app/ui/fixture/ui_fixture.h"
+#include "game/script/event_state_draw.h"
+#include "game/script/goods_list_box.h"
+#include "game/script/test_script.h"
+#include "game/state/game_state.h"
+#include "game/state/goods.h"
+#include "game/state/integers.h"
+#include "game/state/state_draw.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace scripttest;
+
+TEST(EventStateDraw, TheNumberViewShowsTheFirstIntegerBetweenShwIAndHidI) {
+    znUiFixture ui;
+    ASSERT_TRUE(ui.ready) << ui.failure;
+    vqIntegers integers;
+    ASSERT_TRUE(integers.load(ui.catalog, gameStateScreen()));
+    vqScriptRig rig;
+    rig.seam.integers = {{"coins", 0}, {"gems", 0}};
+    ASSERT_TRUE(rig.make({{"fix", "*[T]\n<shwI[gems]<frez\n*[H]\n<hidI[coins]<frez\n"}}));
+    ASSERT_TRUE(rig.reader.loadFile("fix", true));
+    const vqStatePainter painter{ui.draw, ui.font0, &ui.frames};
+    const auto drawn = [&](const vqIntegers* shown) {
+        ui.resetQueues();
+        drawEventNumberView(painter, rig.reader, shown);
+        return ui.areaSprites(integers.iconArea);
+    };
+    EXPECT_TRUE(drawn(&integers).empty()) << "before shwI";
+    ASSERT_TRUE(rig.reader.startSection("T", 2, nullptr));
+    rig.run(2);
+    // "coins" (the first) is 0 at the right-top: its icon {0,16,16,32}, then digit 0 at cell 0.
+    const auto sprites = drawn(&integers);
+    ASSERT_EQ(sprites.size(), 2u);
+    EXPECT_EQ(sprites[0].source.top, 16);
+    EXPECT_EQ(sprites[0].destination.left, 320 - 8 - 24);
+    EXPECT_EQ(sprites[1].source.left, 0);
+    EXPECT_EQ(sprites[1].a, 1.0f);
+    EXPECT_TRUE(drawn(nullptr).empty());
+    ASSERT_TRUE(rig.reader.startSection("H", 2, nullptr));
+    rig.run(2);
+    EXPECT_TRUE(drawn(&integers).empty()) << "after hidI";
+}
+
+// The demo equip list: a listbox at {16,40,224,200} with 96 x 20 cells of icon and text.
+TEST(EventStateDraw, TheGoodsListboxDrawsItsHeldGoods) {
+    znUiFixture ui;
+    ASSERT_TRUE(ui.ready) << ui.failure;
+    vqGoodsList equip;
+    ASSERT_TRUE(equip.load(ui.catalog, "equip", gameStateScreen()));
+    ASSERT_TRUE(equip.define(1, "sword", "Sword") && equip.addById(1));
+    vqListCursor cursor;
+    vqGoodsListBox box;
+    ASSERT_TRUE(box.create(equip, ui.font0, &cursor));
+    const vqStatePainter painter{ui.draw, ui.font0, &ui.frames};
+    ui.resetQueues();
+    box.draw(painter, 0);
+    const auto icons = ui.areaSprites(vqGoodsList::iconImageArea);
+    ASSERT_EQ(icons.size(), 1u) << "one held goods";
+    EXPECT_EQ(icons[0].destination.left, 16 + ui.font0.columnPad) << "cell 0 at the padding x";
+    EXPECT_EQ(icons[0].destination.top, 40);
+    EXPECT_EQ(icons[0].source.left, 16) << "id 1";
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "game/script/goods_list_box.h"
+
+#include "app/ui/font.h"
+#include "game/script/event_reader.h"
+#include "game/state/goods.h"
+#include "game/state/state_draw.h"
+
+#include <string>
+
+bool vqGoodsListBox::create(vqGoodsList& list, vqFont& font0, vqListCursor* cursor) {
+    list_ = &list;
+    font_ = &font0;
+    if (!select_.create(&font0, 0, list.slotCount, 2, cursor)) return false;
+    layout();
+    resetCursor();
+    return true;
+}
+
+void vqGoodsListBox::resetCursor() {
+    select_.cursor = 0;
+    select_.resetCursor();
+}
+
+void vqGoodsListBox::layout() {
+    if (!list_ || !font_) return;
+    const std::vector<znRectF> cells = list_->listboxCells(static_cast<float>(font_->columnPad));
+    for (int32_t i = 0; i < select_.count && i < static_cast<int32_t>(cells.size()); ++i) {
+        vqSelectItem& item = select_.items[i];
+        item.left = cells[i].left;
+        item.top = cells[i].top;
+        item.right = cells[i].right;
+        item.bottom = cells[i].bottom;
+        item.state = vqSelectItem::enabled;
+    }
+    select_.followScroll(list_->listRect, true);
+}
+
+void vqGoodsListBox::update(const vqInput& input, vqEventReader& reader) {
+    if (!list_) return;
+    const int32_t before = select_.cursor;
+    select_.update(input);
+    select_.followScroll(list_->listRect, false);
+    if (select_.cursor != before) explain(reader);
+    select_.followScroll(list_->listRect, false);
+}
+
+void vqGoodsListBox::explain(vqEventReader& reader) {
+    std::string section;
+    if (!list_->explanationSection(select_.cursor, section)) {
+        reader.clearTalk();
+        return;
+    }
+    if (!reader.startSection(section.c_str(), 1, nullptr)) return;
+    reader.setTalkOrigin(list_->explainRect.left + static_cast<float>(font_->framePadX),
+                         list_->explainRect.top);
+    list_->explanationShown = true;
+}
+
+void vqGoodsListBox::draw(const vqStatePainter& painter, int32_t frameIndex) {
+    if (list_) drawGoodsList(painter, *list_, frameIndex, select_.scrollY, &select_);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The scripts over the game state: what the reader looks up (flags, integers, goods) and the
+// game-state commands (flags, global flags, integers, goods, achievements), carried out on the
+// flag sets, the named integers, the item and equip lists and the achievements. Room bits are not
+// state: flag arguments that name bits 0..31 of the current room go to the seam's world part.
+
+#include "engine/graphics/rect.h"
+
+#include <cstdint>
+
+class vqAchievements;
+class vqEventReader;
+class vqFlags;
+class vqGoodsList;
+class vqIntegers;
+class vqScriptSeam;
+struct vqScriptCommand;
+struct vqScriptCommandRow;
+
+// The state services a script reaches; any may be missing.
+struct vqScriptGameState {
+    vqFlags* userFlags = nullptr;   // "flgU"
+    vqFlags* globalFlags = nullptr; // "flgG"
+    vqIntegers* integers = nullptr;
+    vqGoodsList* items = nullptr;
+    vqGoodsList* equip = nullptr;
+    vqAchievements* achievements = nullptr;
+};
+
+// The game's own, from its globals (game/state/game_state.h).
+vqScriptGameState scriptGameStateOfGame();
+
+// Lookups; each is false (nothing found) without its service. User flags below 1 are never set.
+bool scriptUserFlag(const vqScriptGameState& state, int32_t n);
+void scriptSetUserFlag(const vqScriptGameState& state, int32_t n, bool on);
+int32_t scriptUserFlagCount(const vqScriptGameState& state);
+// The goods of that name in the item list, then in the equip list; only goods with a name and a
+// text count.
+bool scriptGoodsText(const vqScriptGameState& state, const char* name, char* out, int32_t size);
+bool scriptGoodsIcon(const vqScriptGameState& state, const char* name, znRectF& out);
+
+// Whether the state has the service that a game-state row acts on (flgG acts on rooms: never).
+bool scriptStateServes(const vqScriptGameState& state, const vqScriptCommandRow& row);
+// One game-state command; `world` takes the room bits. False takes the command error path.
+bool runStateCommand(const vqScriptGameState& state, vqScriptSeam& world, vqScriptCommand& command,
+                     vqEventReader& reader);
