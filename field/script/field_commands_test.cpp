@@ -8,6 +8,7 @@
 #include "engine/data/pack/datapack.h"
 #include "field/script/camera_commands.h"
 #include "field/script/script_world.h"
+#include "field/script/script_world_stand_in.h"
 #include "field/script/unit_commands.h"
 #include "game/script/event_reader.h"
 
@@ -576,6 +577,40 @@ TEST_F(FieldCommands, WithoutAFieldEveryCommandFails) {
     EXPECT_EQ(recordedError(), "nofld");
     EXPECT_EQ(run("stop"), eventError);
     EXPECT_EQ(recordedError(), "nofld");
+}
+
+// The world the game's room commands reach while it plays on the world stand-in.
+TEST_F(FieldCommands, TheWorldStandInOfTheRoomCommands) {
+    vqScriptWorldStandIn standIn;
+    EXPECT_TRUE(standIn.findRoom("-", false)) << "the current room";
+    ASSERT_TRUE(standIn.findRoom("r01", true));
+    EXPECT_EQ(findWorldRoom("r01")->flags & 1, 1) << "opened on the map";
+    EXPECT_FALSE(standIn.findRoom("r09", false)) << "no room file";
+
+    EXPECT_TRUE(standIn.setRoomPhase("r01", "-"));
+    errorClear();
+    EXPECT_FALSE(standIn.setRoomPhase("r01", "night"));
+    EXPECT_EQ(recordedError(), "phs[r01 night]");
+    EXPECT_EQ(standIn.neighbourRoomName('R'), nullptr);
+
+    const char* name = nullptr;
+    ASSERT_TRUE(standIn.selectRoomByName("r02", name));
+    EXPECT_STREQ(name, "r02");
+    EXPECT_EQ(currentWorldRoom(), findWorldRoom("r02"));
+    errorClear();
+    EXPECT_FALSE(standIn.selectRoomByName("l", name)) << "no neighbours";
+    EXPECT_EQ(recordedError(), "rm:l");
+
+    EXPECT_TRUE(standIn.setLinkRoom("r02", 'R'));
+    EXPECT_STREQ(gWorldLink.room, "r02");
+    EXPECT_EQ(gWorldLink.side, 'R');
+    errorClear();
+    EXPECT_FALSE(standIn.setLinkRoom("a-name-of-16-byt", 0));
+    EXPECT_EQ(recordedError(), "ovman");
+    EXPECT_STREQ(gWorldLink.room, "");
+    standIn.setLinkGoalParam(3);
+    EXPECT_EQ(gWorldLink.goalParam, 3);
+    gWorldLink = vqWorldLink{};
 }
 
 } // namespace
