@@ -5,51 +5,16 @@
 #include "field/play/test_field.h"
 #undef vqEventExit
 
-#include "engine/data/pack/datapack.h"
 #include "field/script/camera_commands.h"
 #include "field/script/script_world.h"
 #include "field/script/script_world_stand_in.h"
+#include "field/script/test_field_script.h"
 #include "field/script/unit_commands.h"
 #include "game/script/event_reader.h"
 
 #include <map>
 
 namespace {
-
-// A catalog with one event file "fix".
-bool eventCatalog(znCatalog& catalog, const std::string& text) {
-    dpPackage package;
-    dpGroup group;
-    group.name = "text";
-    group.entries.push_back({"fix", "zneve", -1, text, "fix"});
-    package.groups.push_back(group);
-    const std::string bytes = dpEncode(package);
-    znStream stream;
-    return stream.openMemory(bytes.data(), int32_t(bytes.size())) && catalog.importStream(stream);
-}
-
-// The real program's seam with its field group answered by the field under test.
-class FieldSeam : public vqScriptStandIn {
-public:
-    explicit FieldSeam(vqField*& field) : field_(field) {}
-    bool fieldExists() override { return field_ != nullptr; }
-    vqFieldUnit* player() override { return field_ ? &field_->player : nullptr; }
-    vqFieldUnit* findNpc(const char* name) override {
-        vqFieldUnit* unit = nullptr;
-        return field_ && field_->npc.findByName(unit, name) ? unit : nullptr;
-    }
-    bool unitFacts(const vqFieldUnit* unit, vqScriptUnitFacts& out) override {
-        if (!field_ || !unitAlive(unit)) return false;
-        out.kind = unit == &field_->player ? 1 : field_->npc.owns(unit) ? 2 : 0;
-        out.typeId = unit->typeId;
-        return true;
-    }
-    bool cameraSettled() override { return field_ && field_->camera.isSettled(); }
-    int32_t killAllState() override { return field_ ? field_->killAllState : 0; }
-
-private:
-    vqField*& field_;
-};
 
 // The world as a table: rooms by name, each with its phases; the neighbours of the current room.
 class WorldDouble : public vqScriptWorld {
@@ -160,7 +125,7 @@ protected:
         live = field.get();
         registerScriptFamily(familyUnit, &units);
         registerScriptFamily(familyCamera, &camera);
-        ASSERT_TRUE(eventCatalog(events, sections));
+        ASSERT_TRUE(fieldEventCatalog(events, sections));
         vqScriptSettings settings;
         settings.allocate = 1 << 16;
         reader.attach(&seam, nullptr, vqEventServices());
@@ -191,7 +156,7 @@ protected:
     vqEventReader& script(const std::string& text) {
         ownCatalog = std::make_unique<znCatalog>();
         own = std::make_unique<vqEventReader>();
-        EXPECT_TRUE(eventCatalog(*ownCatalog, text));
+        EXPECT_TRUE(fieldEventCatalog(*ownCatalog, text));
         vqScriptSettings settings;
         settings.allocate = 4096;
         own->attach(&seam, nullptr, vqEventServices());
@@ -209,7 +174,7 @@ protected:
     }
 
     vqField* live = nullptr;
-    FieldSeam seam{live};
+    vqFieldScriptSeamDouble seam{live};
     WorldDouble world;
     vqUnitCommands units{&live, &world};
     vqCameraCommands camera{&live};
