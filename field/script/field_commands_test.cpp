@@ -13,6 +13,7 @@
 #include "game/script/event_reader.h"
 
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -20,11 +21,11 @@ namespace {
 class WorldDouble : public vqScriptWorld {
 public:
     bool findRoom(const char* name, bool open) override {
-        record("find %s %d", name, open ? 1 : 0);
+        calls.push_back(std::string("find ") + name + (open ? " 1" : " 0"));
         return std::string(name) == "-" || rooms.count(name);
     }
     bool setRoomPhase(const char* room, const char* phase) override {
-        record("phase %s %s", room, phase);
+        calls.push_back(std::string("phase ") + room + " " + phase);
         return rooms.count(room) && rooms[room] == phase;
     }
     const char* neighbourRoomName(char side) override {
@@ -40,24 +41,12 @@ public:
         return true;
     }
     bool setLinkRoom(const char* name, uint8_t side) override {
-        record("link %s %c", name, side ? side : '0');
+        calls.push_back(std::string("link ") + name + " " + char(side ? side : '0'));
         return true;
     }
-    void setLinkGoalParam(uint8_t value) override { record("goal param %d", value); }
+    void setLinkGoalParam(uint8_t value) override { calls.push_back("goal param " + std::to_string(value)); }
 
-    std::vector<std::string> take() {
-        std::vector<std::string> out;
-        out.swap(calls);
-        return out;
-    }
-    void record(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        char line[128];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        calls.emplace_back(line);
-    }
+    std::vector<std::string> take() { return std::exchange(calls, {}); }
 
     std::vector<std::string> calls;
     std::map<std::string, std::string> rooms; // name -> its one phase

@@ -95,10 +95,23 @@ std::vector<std::pair<std::string, NoiseDesign>> noiseEffects() {
         {"ene_dmg_L", design(120, {unit({{0, 100}, {120, 0}}, wave(10, 200, 80), sweep(120, 30, false))})},
         {"ene_dmg_m", design(90, {unit({{0, 100}, {90, 0}}, wave(10, 340, 75), sweep(90, 30, false))})},
         {"ene_dmg_s", design(60, {unit({{0, 100}, {60, 0}}, wave(11, 560, 70), sweep(60, 30, false))})},
+        // The player's own. 70: dropping through a floor, a short falling whoosh.
+        {"mpc_drop", design(120, {unit({{0, 70}, {120, 0}}, wave(4, 3500, 60), sweep(120, 60, false))})},
+        // 71: the head bumping a ceiling, a dull falling bonk.
+        {"mpc_head", design(90, {unit({{0, 90}, {90, 0}}, wave(3, 160, 60), sweep(90, 40, false))})},
+        // 72: the jump, a rising chirp.
+        {"mpc_jump",
+         design(150, {unit({{0, 80}, {110, 60}, {150, 0}}, wave(6, 520, 60), sweep(150, 50, true))})},
         // 74: the player landing, a soft low puff.
         {"mpc_land", design(70, {unit({{0, 80}, {70, 0}}, wave(4, 400, 70))})},
         // 80: a footstep on a tread, a tiny bright tick of noise.
         {"mpc_tread", design(30, {unit({{0, 60}, {30, 0}}, wave(8, 8000, 50))})},
+        // 78: a spring, a sine boinging under a quick vibrato.
+        {"mpc_spring",
+         design(320, {unit({{0, 80}, {320, 0}}, wave(1, 240, 80), wave(1, 22, 30), wave(1, 11, 30))})},
+        // 81, 82: the two footsteps, short ticks of noise a step apart in pitch.
+        {"mpc_walk0", design(25, {unit({{0, 50}, {25, 0}}, wave(8, 2500, 45))})},
+        {"mpc_walk1", design(25, {unit({{0, 50}, {25, 0}}, wave(8, 3400, 45))})},
         // 83: a hit that does no harm, a metallic clink of two high tones.
         {"no_damage", design(140, {unit({{0, 80}, {140, 0}}, wave(3, 1800, 40)),
                                    unit({{0, 60}, {90, 0}}, wave(1, 2700, 60))})},
@@ -116,6 +129,9 @@ std::vector<std::pair<std::string, NoiseDesign>> noiseEffects() {
                                  unit({{0, 50}, {50, 0}}, wave(4, 2500, 40))})},
         // 95: snow, a quiet breathy swish swelling and fading.
         {"snow", design(450, {unit({{0, 0}, {180, 50}, {450, 0}}, wave(4, 6000, 50), {}, wave(1, 5, 30))})},
+        // 106: a wing beat, a soft swish swelling and falling away.
+        {"wing_m",
+         design(110, {unit({{0, 0}, {40, 60}, {110, 0}}, wave(4, 4500, 60), sweep(110, 30, false))})},
         // Outside the table: a bell-like chime that scripts load with ldSE.
         {"chime", design(700, {unit({{0, 80}, {700, 0}}, wave(1, 1320, 70)),
                                unit({{0, 50}, {400, 0}}, wave(1, 1760, 50), {}, wave(1, 6, 20))})},
