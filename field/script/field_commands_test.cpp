@@ -567,4 +567,85 @@ TEST_F(FieldCommands, TheWorldStandInOfTheRoomCommands) {
     gWorldLink = vqWorldLink{};
 }
 
+// The demo rooms' own transfer sections, as their room-edge lines start them, each request then
+// carried out as the field scene does: 00boot to r01, on to r02 and back to r01.
+class DemoTransfers : public FieldTest {
+protected:
+    void SetUp() override {
+        FieldTest::SetUp();
+        ASSERT_TRUE(loaded) << recordedError();
+        live = field.get();
+        registerScriptFamily(familyUnit, &units);
+        registerScriptFamily(familyCamera, &camera);
+        reader.attach(&seam, nullptr, vqEventServices());
+        ASSERT_TRUE(reader.init(ui->catalog, false)) << recordedError();
+        ASSERT_TRUE(reader.loadResidentFiles()) << recordedError();
+    }
+    void TearDown() override {
+        registerScriptFamily(familyUnit, nullptr);
+        registerScriptFamily(familyCamera, nullptr);
+        FieldTest::TearDown();
+    }
+    // The line's section of the current room's event file, run until it waits for its fade.
+    void leaveBy(const char* line) {
+        vqFieldUnit* unit = nullptr;
+        ASSERT_TRUE(field->npc.findByName(unit, line)) << line;
+        ASSERT_TRUE(reader.switchFile(field->room->name)) << recordedError();
+        reader.exitBlock().clear();
+        ASSERT_TRUE(reader.startSection(line, 2, unit)) << line;
+        for (int32_t i = 0; i < 4 && reader.state() != eventTransferFade; ++i) reader.update(input, nullptr);
+        ASSERT_EQ(reader.state(), eventTransferFade) << line << ": " << recordedError();
+    }
+    // The room of the exit block entered, the player placed by its gate and placement.
+    void arrive() {
+        const vqEventExit& exit = reader.exitBlock();
+        vqRoom* room = nullptr;
+        ASSERT_TRUE(selectRoomByName(exit.room(), room)) << exit.room();
+        ASSERT_TRUE(loadField(*field, room, true)) << recordedError();
+        ASSERT_TRUE(placePlayer(*field, exit.gate(), exit.placement, exit.direction)) << recordedError();
+        reader.stopEvent();
+    }
+    float xOf(const char* name) {
+        vqFieldUnit* unit = nullptr;
+        EXPECT_TRUE(field->npc.findByName(unit, name)) << name;
+        return unit ? unit->x : 0;
+    }
+
+    vqField* live = nullptr;
+    vqFieldScriptSeamDouble seam{live};
+    vqScriptWorldStandIn world;
+    vqUnitCommands units{&live, &world};
+    vqCameraCommands camera{&live};
+    vqEventReader reader;
+    vqInput input;
+};
+
+TEST_F(DemoTransfers, BootToR01ToR02AndBack) {
+    ASSERT_TRUE(enter("00boot")) << recordedError();
+    leaveBy("toR2r01");
+    const vqEventExit& exit = reader.exitBlock();
+    EXPECT_STREQ(exit.room(), "r01");
+    EXPECT_STREQ(exit.gate(), "fromL");
+    EXPECT_STREQ(exit.label(), "IN");
+    EXPECT_EQ(exit.placement, placeRightOfUnit);
+    EXPECT_EQ(field->context.lockLevel, 5);
+    arrive();
+    EXPECT_STREQ(field->room->name, "r01");
+    EXPECT_GT(field->player.x, xOf("fromL")) << "right of the marker";
+
+    leaveBy("toR2r02");
+    EXPECT_STREQ(exit.room(), "r02");
+    arrive();
+    EXPECT_STREQ(field->room->name, "r02");
+    EXPECT_GT(field->player.x, xOf("fromL"));
+
+    leaveBy("toL2r01");
+    EXPECT_STREQ(exit.room(), "r01");
+    EXPECT_STREQ(exit.gate(), "fromR");
+    EXPECT_EQ(exit.placement, placeLeftOfUnit);
+    arrive();
+    EXPECT_STREQ(field->room->name, "r01");
+    EXPECT_LT(field->player.x, xOf("fromR")) << "left of the marker";
+}
+
 } // namespace
