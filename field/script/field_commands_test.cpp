@@ -97,8 +97,36 @@ const char* const sections = "*[curN]\n<curN[nobody]<exit\n"
                              "*[anchorY]\n<fcsV[1]<exit\n"
                              "*[wait]\n<fcsN[goal;0]<wtFc<curN[nobody]<exit\n";
 
-class FieldCommands : public FieldTest {
+// A loaded field whose unit and camera commands the reader reaches through the real seam, with
+// the world the room commands are given.
+class ScriptedField : public FieldTest {
 protected:
+    explicit ScriptedField(vqScriptWorld* world) : units{&live, world} {}
+    void SetUp() override {
+        FieldTest::SetUp();
+        ASSERT_TRUE(loaded) << recordedError();
+        live = field.get();
+        registerScriptFamily(familyUnit, &units);
+        registerScriptFamily(familyCamera, &camera);
+        reader.attach(&seam, nullptr, vqEventServices());
+    }
+    void TearDown() override {
+        registerScriptFamily(familyUnit, nullptr);
+        registerScriptFamily(familyCamera, nullptr);
+        FieldTest::TearDown();
+    }
+
+    vqField* live = nullptr;
+    vqFieldScriptSeamDouble seam{live};
+    vqUnitCommands units;
+    vqCameraCommands camera{&live};
+    vqEventReader reader;
+    vqInput input;
+};
+
+class FieldCommands : public ScriptedField {
+protected:
+    FieldCommands() : ScriptedField(&world) {}
     std::vector<znUiFixtureOptions::Entry> entries() const override {
         std::vector<std::string> rows(14, std::string(40, '.'));
         rows.push_back(std::string(40, '#'));
@@ -108,26 +136,16 @@ protected:
                                     placement(1, 360, 100, "other")}))};
     }
     void SetUp() override {
-        FieldTest::SetUp();
-        ASSERT_TRUE(loaded) << recordedError();
+        ScriptedField::SetUp();
         ASSERT_TRUE(enter("cmds")) << recordedError();
-        live = field.get();
-        registerScriptFamily(familyUnit, &units);
-        registerScriptFamily(familyCamera, &camera);
         ASSERT_TRUE(fieldEventCatalog(events, sections));
         vqScriptSettings settings;
         settings.allocate = 1 << 16;
-        reader.attach(&seam, nullptr, vqEventServices());
         ASSERT_TRUE(reader.create(settings, &events, false));
         ASSERT_TRUE(reader.loadFile("fix", true));
         world.rooms = {{"r01", "day"}, {"r02", "-"}};
         ASSERT_TRUE(field->npc.findByName(guard, "guard"));
         ASSERT_TRUE(field->npc.findByName(goalUnit, "goal"));
-    }
-    void TearDown() override {
-        registerScriptFamily(familyUnit, nullptr);
-        registerScriptFamily(familyCamera, nullptr);
-        FieldTest::TearDown();
     }
     // Runs the section until the event is over, has failed or waits in a state of its own; the
     // state it ends in.
@@ -162,14 +180,8 @@ protected:
         return nullptr;
     }
 
-    vqField* live = nullptr;
-    vqFieldScriptSeamDouble seam{live};
     WorldDouble world;
-    vqUnitCommands units{&live, &world};
-    vqCameraCommands camera{&live};
     znCatalog events;
-    vqEventReader reader;
-    vqInput input;
     vqFieldUnit* guard = nullptr;
     vqFieldUnit* goalUnit = nullptr;
     std::unique_ptr<znCatalog> ownCatalog;
@@ -569,22 +581,13 @@ TEST_F(FieldCommands, TheWorldStandInOfTheRoomCommands) {
 
 // The demo rooms' own transfer sections, as their room-edge lines start them, each request then
 // carried out as the field scene does: 00boot to r01, on to r02 and back to r01.
-class DemoTransfers : public FieldTest {
+class DemoTransfers : public ScriptedField {
 protected:
+    DemoTransfers() : ScriptedField(&world) {}
     void SetUp() override {
-        FieldTest::SetUp();
-        ASSERT_TRUE(loaded) << recordedError();
-        live = field.get();
-        registerScriptFamily(familyUnit, &units);
-        registerScriptFamily(familyCamera, &camera);
-        reader.attach(&seam, nullptr, vqEventServices());
+        ScriptedField::SetUp();
         ASSERT_TRUE(reader.init(ui->catalog, false)) << recordedError();
         ASSERT_TRUE(reader.loadResidentFiles()) << recordedError();
-    }
-    void TearDown() override {
-        registerScriptFamily(familyUnit, nullptr);
-        registerScriptFamily(familyCamera, nullptr);
-        FieldTest::TearDown();
     }
     // The line's section of the current room's event file, run until it waits for its fade.
     void leaveBy(const char* line) {
@@ -611,13 +614,7 @@ protected:
         return unit ? unit->x : 0;
     }
 
-    vqField* live = nullptr;
-    vqFieldScriptSeamDouble seam{live};
     vqScriptWorldStandIn world;
-    vqUnitCommands units{&live, &world};
-    vqCameraCommands camera{&live};
-    vqEventReader reader;
-    vqInput input;
 };
 
 TEST_F(DemoTransfers, BootToR01ToR02AndBack) {

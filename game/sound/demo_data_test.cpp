@@ -24,18 +24,23 @@ protected:
         ASSERT_TRUE(catalog.setPackagePath(ZN_DEMO_PACKAGE));
         ASSERT_TRUE(catalog.import());
     }
+    // The effect bank with every sound of the list loaded.
+    void loadList(vqSe& se) {
+        ASSERT_TRUE(se.init());
+        ASSERT_TRUE(se.readList(catalog));
+        int32_t total = 0, done = 0, calls = 0;
+        do {
+            ASSERT_TRUE(se.loadStep(total, done)) << recorded();
+        } while (done < total && ++calls < 1000);
+    }
     znTestHost host;
     znCatalog catalog;
 };
 
 TEST_F(SoundDemoData, TheEffectsOfTheListLoadAndTheExtraOneToo) {
     vqSe se;
-    ASSERT_TRUE(se.init());
-    ASSERT_TRUE(se.readList(catalog));
-    int32_t total = 0, done = 0, calls = 0;
-    do {
-        ASSERT_TRUE(se.loadStep(total, done)) << recorded();
-    } while (done < total && ++calls < 1000);
+    loadList(se);
+    if (HasFatalFailure()) return;
     for (int32_t slot : {24, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 100}) {
         ASSERT_NE(se.slot(slot).unit, nullptr) << slot;
         EXPECT_STREQ(se.slot(slot).unit->name(), seNameTable[slot].name);
@@ -54,12 +59,8 @@ TEST_F(SoundDemoData, TheEffectsOfTheListLoadAndTheExtraOneToo) {
 // sound (they are told apart by ear).
 TEST_F(SoundDemoData, TheSoundsOfRoomPlayLoadAndDiffer) {
     vqSe se;
-    ASSERT_TRUE(se.init());
-    ASSERT_TRUE(se.readList(catalog));
-    int32_t total = 0, done = 0, calls = 0;
-    do {
-        ASSERT_TRUE(se.loadStep(total, done)) << recorded();
-    } while (done < total && ++calls < 1000);
+    loadList(se);
+    if (HasFatalFailure()) return;
     const int32_t slots[] = {3,  4,  5,  19, 20, 46, 47, 48, 49, 50, 51, 52, 70, 71,
                              72, 74, 78, 80, 81, 82, 83, 85, 86, 87, 89, 90, 95, 106};
     std::map<std::vector<int16_t>, int32_t> seen;
