@@ -38,6 +38,7 @@
 #include "engine/platform/host.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
+#include "field/script/field_commands.h"
 #include "field/units/type_registry.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
@@ -242,6 +243,7 @@ vqGame::~vqGame() {
     freeAndNull(font1Name);
     gUiHooks = uiStandInHooks();
     speakersSet(nullptr);
+    unregisterFieldCommands();
 }
 
 // ---- initialisation
@@ -256,6 +258,7 @@ bool vqGame::init(vqMainWindow& window, znCatalog& data, float magnification, zn
     magnification_ = magnification;
     serviceRegisterUiHooks();
     serviceRegisterSpeakers();
+    registerFieldCommands();
     for (const vqGameStep& step : initSteps) {
         if (!step.run) continue;
         if (!(this->*step.run)()) {

@@ -17,9 +17,8 @@ void seedRuntimeRandom(uint32_t seed) {
     std::srand(seed);
 }
 
-bool readSectionDecimal(const znTextTable& table, const char* key, float& out) {
-    const char* text = nullptr;
-    if (!table.getCell(text, 1, key)) return false;
+bool parseDecimal(const char* text, float& out) {
+    if (!text) return false;
     const char* p = text;
     if (*p == '+' || *p == '-') ++p;
     int32_t digits = 0;
@@ -28,11 +27,18 @@ bool readSectionDecimal(const znTextTable& table, const char* key, float& out) {
         ++p;
         while (*p >= '0' && *p <= '9') ++p, ++digits;
     }
-    if (digits == 0 || *p != '\0' || digits > 16) {
+    if (digits == 0 || *p != '\0' || digits > 16) return false;
+    out = std::strtof(text, nullptr);
+    return true;
+}
+
+bool readSectionDecimal(const znTextTable& table, const char* key, float& out) {
+    const char* text = nullptr;
+    if (!table.getCell(text, 1, key)) return false;
+    if (!parseDecimal(text, out)) {
         errorSet("%s(%s)", table.name ? table.name : "", key);
         return false;
     }
-    out = std::strtof(text, nullptr);
     return true;
 }
 

@@ -23,8 +23,10 @@ struct vqFieldUnit;
 int32_t runtimeRandom();
 void seedRuntimeRandom(uint32_t seed);
 
-// A decimal value of a section key: optional sign, digits, an optional fraction; false and the key
-// recorded for a missing key or anything else.
+// A decimal number: optional sign, digits, an optional fraction ("-12.5", "3", ".5"); false for
+// anything else, with nothing recorded.
+bool parseDecimal(const char* text, float& out);
+// A decimal value of a section key; false and the key recorded for a missing key or anything else.
 bool readSectionDecimal(const znTextTable& table, const char* key, float& out);
 
 class vqFocusAxis {

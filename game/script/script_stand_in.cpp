@@ -3,6 +3,7 @@
 #include "app/ui/ui_services.h"
 #include "engine/data/log.h"
 #include "game/script/event_reader.h"
+#include "game/script/script_families.h"
 #include "game/script/script_sound.h"
 #include "game/script/script_state.h"
 #include "game/sound/game_sound.h"
@@ -215,11 +216,15 @@ bool vqScriptStandIn::soundCommand(vqScriptCommand& command, vqEventReader& read
     return standIn(command);
 }
 
-bool vqScriptStandIn::unitCommand(vqScriptCommand& command, vqEventReader&) {
+bool vqScriptStandIn::unitCommand(vqScriptCommand& command, vqEventReader& reader) {
+    if (vqScriptFamilyRunner* runner = scriptFamilyRunner(familyUnit))
+        return runner->runCommand(command, reader);
     return standIn(command);
 }
 
-bool vqScriptStandIn::cameraCommand(vqScriptCommand& command, vqEventReader&) {
+bool vqScriptStandIn::cameraCommand(vqScriptCommand& command, vqEventReader& reader) {
+    if (vqScriptFamilyRunner* runner = scriptFamilyRunner(familyCamera))
+        return runner->runCommand(command, reader);
     return standIn(command);
 }
 

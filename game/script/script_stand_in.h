@@ -2,7 +2,8 @@
 // The script seam of the real program. Sound-effect marks go to the interface's sound hook; music
 // commands and music waits go to the music service and the effect bank; the game-state lookups
 // and commands go to the flags, integers, goods and achievements (script_state.h). Those are the
-// game's own unless others are given, and are used once they exist.
+// game's own unless others are given, and are used once they exist. The unit and camera families
+// go to the runners registered for them (script_families.h).
 // Everything else stands in for a service that is not wired yet: lookups find nothing, waits on
 // absent things end at once, and the commands of a family succeed without effect. Each stand-in
 // logs its name the first time it answers.

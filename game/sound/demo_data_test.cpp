@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
 namespace {
 
 using namespace soundtest;
@@ -19,18 +24,23 @@ protected:
         ASSERT_TRUE(catalog.setPackagePath(ZN_DEMO_PACKAGE));
         ASSERT_TRUE(catalog.import());
     }
+    // The effect bank with every sound of the list loaded.
+    void loadList(vqSe& se) {
+        ASSERT_TRUE(se.init());
+        ASSERT_TRUE(se.readList(catalog));
+        int32_t total = 0, done = 0, calls = 0;
+        do {
+            ASSERT_TRUE(se.loadStep(total, done)) << recorded();
+        } while (done < total && ++calls < 1000);
+    }
     znTestHost host;
     znCatalog catalog;
 };
 
 TEST_F(SoundDemoData, TheEffectsOfTheListLoadAndTheExtraOneToo) {
     vqSe se;
-    ASSERT_TRUE(se.init());
-    ASSERT_TRUE(se.readList(catalog));
-    int32_t total = 0, done = 0, calls = 0;
-    do {
-        ASSERT_TRUE(se.loadStep(total, done)) << recorded();
-    } while (done < total && ++calls < 1000);
+    loadList(se);
+    if (HasFatalFailure()) return;
     for (int32_t slot : {24, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 100}) {
         ASSERT_NE(se.slot(slot).unit, nullptr) << slot;
         EXPECT_STREQ(se.slot(slot).unit->name(), seNameTable[slot].name);
@@ -43,6 +53,31 @@ TEST_F(SoundDemoData, TheEffectsOfTheListLoadAndTheExtraOneToo) {
     }
     EXPECT_TRUE(se.loadExtra("chime")) << recorded();
     EXPECT_EQ(se.find("chime"), vqSe::firstExtraSlot);
+}
+
+// The sounds that room play marks: each loads, is short and not silent, and no two are the same
+// sound (they are told apart by ear).
+TEST_F(SoundDemoData, TheSoundsOfRoomPlayLoadAndDiffer) {
+    vqSe se;
+    loadList(se);
+    if (HasFatalFailure()) return;
+    const int32_t slots[] = {3,  4,  5,  19, 20, 46, 47, 48, 49, 50, 51, 52, 70, 71,
+                             72, 74, 78, 80, 81, 82, 83, 85, 86, 87, 89, 90, 95, 106};
+    std::map<std::vector<int16_t>, int32_t> seen;
+    for (int32_t slot : slots) {
+        ASSERT_NE(se.slot(slot).unit, nullptr) << slot;
+        const znPlayPCM* store = se.slot(slot).unit->store();
+        ASSERT_NE(store, nullptr) << slot;
+        const int32_t frames = store->frameCount();
+        EXPECT_GT(frames, 0) << slot;
+        EXPECT_LT(frames, 44100) << slot;
+        const std::vector<int16_t> samples(store->samples(), store->samples() + frames * store->channels());
+        int32_t peak = 0;
+        for (int16_t v : samples) peak = std::max(peak, std::abs(int32_t(v)));
+        EXPECT_GT(peak, 32768 / 20) << slot << " is heard";
+        const auto [at, added] = seen.emplace(samples, slot);
+        EXPECT_TRUE(added) << slot << " sounds like " << at->second;
+    }
 }
 
 // The demo tune loops; the fanfare, played once, ends by itself after its four bars.

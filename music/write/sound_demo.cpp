@@ -70,6 +70,68 @@ std::vector<std::pair<std::string, NoiseDesign>> noiseEffects() {
         {"dlg_tlk_m1", design(35, {unit({{0, 80}, {35, 0}}, wave(13, 330, 60))})},
         {"dlg_tlk_m2", design(35, {unit({{0, 80}, {35, 0}}, wave(14, 392, 60))})},
         {"dlg_tlk_s", design(30, {unit({{0, 80}, {30, 0}}, wave(11, 660, 60))})},
+        // The sounds of room play. 3: a bubble popping, a quick rising sine.
+        {"bbl_dead", design(90, {unit({{0, 90}, {90, 0}}, wave(1, 700, 80), sweep(90, 60, true))})},
+        // 4: a block breaking apart, stepped noise falling away over a low square.
+        {"blk_dead",
+         design(280, {unit({{0, 100}, {40, 70}, {280, 0}}, wave(8, 3000, 80), sweep(280, 70, false)),
+                      unit({{0, 60}, {120, 0}}, wave(3, 110, 50))})},
+        // 5: a block knocked, a short dull thud of smooth noise.
+        {"blk_dmg", design(80, {unit({{0, 100}, {80, 0}}, wave(4, 900, 90))})},
+        // 19, 20: explosions, a small bright one and a long rumbling one.
+        {"destroy1",
+         design(320, {unit({{0, 100}, {60, 60}, {320, 0}}, wave(8, 5000, 90), sweep(320, 80, false))})},
+        {"destroy2", design(600, {unit({{0, 100}, {150, 70}, {600, 0}}, wave(4, 1500, 100),
+                                       sweep(600, 60, false), wave(1, 14, 40))})},
+        // 46..48: enemies dying, large to small: lower, longer and falling further.
+        {"ene_dead_L",
+         design(480, {unit({{0, 90}, {100, 80}, {480, 0}}, wave(5, 180, 70), sweep(480, 70, false)),
+                      unit({{0, 50}, {200, 0}}, wave(8, 1800, 50))})},
+        {"ene_dead_m", design(300, {unit({{0, 90}, {300, 0}}, wave(3, 360, 60), sweep(300, 65, false))})},
+        {"ene_dead_s", design(180, {unit({{0, 90}, {180, 0}}, wave(10, 620, 60), sweep(180, 60, false))})},
+        // 49: the boss hit, a low pulse that wobbles.
+        {"ene_dmg_bos", design(220, {unit({{0, 100}, {220, 0}}, wave(9, 120, 80), {}, wave(3, 30, 100))})},
+        // 50..52: enemies hit, large to small: each higher and shorter.
+        {"ene_dmg_L", design(120, {unit({{0, 100}, {120, 0}}, wave(10, 200, 80), sweep(120, 30, false))})},
+        {"ene_dmg_m", design(90, {unit({{0, 100}, {90, 0}}, wave(10, 340, 75), sweep(90, 30, false))})},
+        {"ene_dmg_s", design(60, {unit({{0, 100}, {60, 0}}, wave(11, 560, 70), sweep(60, 30, false))})},
+        // The player's own. 70: dropping through a floor, a short falling whoosh.
+        {"mpc_drop", design(120, {unit({{0, 70}, {120, 0}}, wave(4, 3500, 60), sweep(120, 60, false))})},
+        // 71: the head bumping a ceiling, a dull falling bonk.
+        {"mpc_head", design(90, {unit({{0, 90}, {90, 0}}, wave(3, 160, 60), sweep(90, 40, false))})},
+        // 72: the jump, a rising chirp.
+        {"mpc_jump",
+         design(150, {unit({{0, 80}, {110, 60}, {150, 0}}, wave(6, 520, 60), sweep(150, 50, true))})},
+        // 74: the player landing, a soft low puff.
+        {"mpc_land", design(70, {unit({{0, 80}, {70, 0}}, wave(4, 400, 70))})},
+        // 80: a footstep on a tread, a tiny bright tick of noise.
+        {"mpc_tread", design(30, {unit({{0, 60}, {30, 0}}, wave(8, 8000, 50))})},
+        // 78: a spring, a sine boinging under a quick vibrato.
+        {"mpc_spring",
+         design(320, {unit({{0, 80}, {320, 0}}, wave(1, 240, 80), wave(1, 22, 30), wave(1, 11, 30))})},
+        // 81, 82: the two footsteps, short ticks of noise a step apart in pitch.
+        {"mpc_walk0", design(25, {unit({{0, 50}, {25, 0}}, wave(8, 2500, 45))})},
+        {"mpc_walk1", design(25, {unit({{0, 50}, {25, 0}}, wave(8, 3400, 45))})},
+        // 83: a hit that does no harm, a metallic clink of two high tones.
+        {"no_damage", design(140, {unit({{0, 80}, {140, 0}}, wave(3, 1800, 40)),
+                                   unit({{0, 60}, {90, 0}}, wave(1, 2700, 60))})},
+        // 85..87: pickups, from the smallest blip to the life's slow warble.
+        {"obtn_dot", design(60, {unit({{0, 70}, {60, 0}}, wave(1, 1400, 70), sweep(60, 25, true))})},
+        {"obtn_item",
+         design(260, {unit({{0, 80}, {130, 60}, {260, 0}}, wave(7, 780, 80), sweep(260, 30, true)),
+                      unit({{0, 60}, {260, 0}}, wave(7, 1170, 50), sweep(260, 30, true))})},
+        {"obtn_life", design(360, {unit({{0, 80}, {300, 60}, {360, 0}}, wave(7, 520, 80),
+                                        sweep(360, 35, true), wave(1, 12, 40))})},
+        // 89, 90: a plant dying, a wobbling triangle sagging; a plant hit, a short rustle.
+        {"plnt_dead",
+         design(320, {unit({{0, 80}, {320, 0}}, wave(7, 300, 80), sweep(320, 50, false), wave(1, 9, 60))})},
+        {"plnt_dmg", design(70, {unit({{0, 80}, {70, 0}}, wave(13, 420, 60)),
+                                 unit({{0, 50}, {50, 0}}, wave(4, 2500, 40))})},
+        // 95: snow, a quiet breathy swish swelling and fading.
+        {"snow", design(450, {unit({{0, 0}, {180, 50}, {450, 0}}, wave(4, 6000, 50), {}, wave(1, 5, 30))})},
+        // 106: a wing beat, a soft swish swelling and falling away.
+        {"wing_m",
+         design(110, {unit({{0, 0}, {40, 60}, {110, 0}}, wave(4, 4500, 60), sweep(110, 30, false))})},
         // Outside the table: a bell-like chime that scripts load with ldSE.
         {"chime", design(700, {unit({{0, 80}, {700, 0}}, wave(1, 1320, 70)),
                                unit({{0, 50}, {400, 0}}, wave(1, 1760, 50), {}, wave(1, 6, 20))})},

@@ -1,0 +1,8 @@
+#pragma once
+// The field's command families, handed to the event scripts at start-up: the unit, player, field
+// and room commands (unit_commands.h) and the camera commands (camera_commands.h), both over the
+// game's field (gField, read at every command) and the room commands over the world stand-in's
+// rooms. Registered by the game's init, unregistered by its teardown.
+
+void registerFieldCommands();
+void unregisterFieldCommands();

@@ -1,0 +1,93 @@
+// An event file from bytes run against the demo room r01 through the field's unit and camera
+// commands, with the field stepped between the runner's updates and buttons from the bytes.
+// Whatever the commands ask, the field and the runner stay in a known state.
+#include "app/ui/faders.h"
+#include "app/ui/fixture/ui_fixture.h"
+#include "app/ui/input.h"
+#include "app/ui/ui_services.h"
+#include "engine/data/error.h"
+// The field's event seam still has an exit record of its own under the reader's name.
+#define vqEventExit vqFieldEventExit
+#include "field/play/event_seam.h"
+#undef vqEventExit
+#include "field/play/field_step.h"
+#include "field/play/room.h"
+#include "field/play/world_stand_in.h"
+#include "field/script/camera_commands.h"
+#include "field/script/script_world_stand_in.h"
+#include "field/script/test_field_script.h"
+#include "field/script/unit_commands.h"
+#include "field/units/sandbox/outside_recorder.h"
+#include "field/units/type_registry.h"
+#include "game/script/event_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int32_t updates = 60;
+
+struct Fixture {
+    Fixture() {
+        errorInit();
+        createUnitTypeRegistry(5);
+        fader.init(320, 240, 12, 20);
+        gFaderA = &fader;
+        outside.recording = false;
+        worldStandInSetCatalog(&ui.catalog);
+        ready = ui.ready && field.load(ui.catalog, &outside, &events, 320, 240);
+        live = &field;
+        registerScriptFamily(familyUnit, &units);
+        registerScriptFamily(familyCamera, &camera);
+    }
+    znUiFixture ui;
+    vqFadeImage fader;
+    vqUnitOutsideRecorder outside;
+    vqFieldEventsStandIn events;
+    vqField field;
+    vqField* live = nullptr;
+    vqFieldScriptSeamDouble seam{live};
+    vqScriptWorldStandIn world;
+    vqUnitCommands units{&live, &world};
+    vqCameraCommands camera{&live};
+    bool ready = false;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Fixture* f = new Fixture;
+    if (!f->ready || size == 0) return 0;
+    errorClear();
+    resetWorld();
+    vqRoom* room = nullptr;
+    f->field.resetPlayState();
+    if (!selectRoomByName("r01", room) || !loadField(f->field, room, true) ||
+        !placePlayer(f->field, "fromL", placeAtUnit, 4))
+        std::abort();
+    f->fader.hide();
+
+    znCatalog catalog;
+    if (!fieldEventCatalog(catalog, "*[F]\n" + std::string(reinterpret_cast<const char*>(data), size)))
+        return 0;
+    vqScriptSettings settings;
+    settings.allocate = 1 << 14;
+    auto reader = std::make_unique<vqEventReader>();
+    reader->attach(&f->seam, nullptr, vqEventServices());
+    if (!reader->create(settings, &catalog, false) || !reader->loadFile("fix", false)) return 0;
+    if (!reader->startSection("F", 2, nullptr)) return 0;
+    vqInput input;
+    for (int32_t i = 0; i < updates && reader->state() != eventIdle && reader->state() != eventError; ++i) {
+        const uint32_t held = data[size_t(i) % size] & 0x1f;
+        input.pressed = held & ~input.held;
+        input.held = held;
+        reader->update(input, nullptr);
+        stepField(f->field, &input);
+        if (f->field.context.lockLevel < 0 || f->field.context.lockLevel > 5) std::abort();
+    }
+    return 0;
+}
