@@ -19,6 +19,8 @@
 #include "field/play/outside_game.h"
 #include "field/play/room.h"
 #include "field/play/world_stand_in.h"
+#include "game/script/event_reader.h"
+#include "game/script/game_script.h"
 
 #include <cstdio>
 #include <cstring>
@@ -169,7 +171,7 @@ bool vqScene_field::updateEvents(vqInput& input, vqSysRequest& request) {
 }
 
 bool vqScene_field::executeFieldRequest(const vqEventExit& exit) {
-    logPrintf("fld exit %d not carried out", exit.type);
+    logPrintf("fld exit %d not carried out", exit.code);
     return false;
 }
 
@@ -216,8 +218,9 @@ bool vqScene_field::preDraw(znCatalog& catalog, vqDraw& context) {
 bool vqScene_field::draw(vqDraw& context, const znRectF& view) {
     if (!field) return false;
     drawField(*field, context, view, layerPasses);
-    // The menus, the event windows, the carried artifact and the area banner draw here once they
-    // exist.
+    // The menus draw here once they exist.
+    drawEventWindows(context, view);
+    // The carried artifact and the area banner draw here once they exist.
     if (gDebugFlags.showInfo && gFont1) {
         const float s = stretch();
         int32_t column = 0, row = 0;

@@ -3,17 +3,17 @@
 // section "command"; its update steps the field and handles the player's death; its draw queues
 // the field; its pre-draw loads the images the room asks for.
 //
-// Still to come with the event runner and the input bindings: the runner's update and the exit
-// requests of finished events (updateEvents, executeFieldRequest), the Menu button with the
-// command menu, the item and equipment lists, the game-over menu and the event windows. Their steps
-// are named below and do nothing yet.
+// Its update runs the game's event reader while an event runs and carries out the exit request a
+// finished event leaves (executeFieldRequest); its draw adds the event windows. Still to come with
+// the menus: the Menu button with the command menu, the item and equipment lists and the game-over
+// menu. Their steps are named below and do nothing yet.
 
 #include "app/scenes/core/scene.h"
 
 #include <cstdint>
 
 class vqField;
-struct vqEventExit;
+class vqEventExit;
 
 class vqScene_field : public vqScene {
 public:

@@ -11,8 +11,11 @@
 #include "engine/data/error.h"
 #include "field/play/event_seam.h"
 #include "field/play/field.h"
+#include "field/play/field_script_seam.h"
 #include "field/play/game_field.h"
 #include "field/units/type_registry.h"
+#include "game/script/event_reader.h"
+#include "game/script/game_script.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +42,12 @@ protected:
         faderB.init(320, 240, 17, 20);
         gFaderA = &faderA;
         gFaderB = &faderB;
+        ASSERT_TRUE(createGameEventReader(ui.catalog, ui.draw, false, &seam)) << recorded();
     }
     void TearDown() override {
         scene.reset();
+        destroyGameEventReader();
+        seam.setField(nullptr);
         destroyGameField();
         gFaderA = gFaderB = nullptr;
         releaseUnitTypeRegistry();
@@ -50,11 +56,13 @@ protected:
         vqSceneSetup setup;
         setup.catalog = &ui.catalog;
         scene.reset(static_cast<vqScene_field*>(makeFieldScene(sceneField, setup)));
+        seam.setField(gField);
         return scene != nullptr;
     }
 
     znUiFixture ui;
     vqFadeImage faderA, faderB;
+    vqFieldScriptSeam seam;
     std::unique_ptr<vqScene_field> scene;
     vqSceneCaption caption;
     vqInput input;
@@ -74,7 +82,9 @@ TEST_F(FieldScene, BootEnterStepAndDraw) {
     ASSERT_TRUE(scene->setArguments("INTRO", nullptr, 0));
     ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption)) << recorded();
     EXPECT_EQ(faderB.state, vqFadeImage::fadingIn);
-    EXPECT_EQ(faderA.state, vqFadeImage::fadingIn) << "the runner's stand-in fades the room in";
+    EXPECT_EQ(gEventReader->currentSection(), std::string("INTRO"));
+    ASSERT_TRUE(scene->update(input, request));
+    EXPECT_EQ(faderA.state, vqFadeImage::fadingIn) << "INTRO's fadI fades the room in";
     for (bool mark : gField->reloadLayer) EXPECT_TRUE(mark);
     // Pre-draw loads the tile sheet into area 19 and the cover cells into area 20.
     ASSERT_TRUE(scene->preDraw(ui.catalog, ui.draw)) << recorded();
@@ -83,7 +93,7 @@ TEST_F(FieldScene, BootEnterStepAndDraw) {
     const float y = gField->player.y;
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(scene->update(input, request));
     EXPECT_EQ(gField->player.y, y);
-    EXPECT_EQ(gField->stopwatch.ticks, 10u);
+    EXPECT_EQ(gField->stopwatch.ticks, 11u) << "the update of the fade too";
     input.held = buttonRight;
     for (int i = 0; i < 10; ++i) scene->update(input, request);
     EXPECT_FLOAT_EQ(gField->player.x, 72 + 20 * 1) << "2 a step after the first, from pos1 (72)";

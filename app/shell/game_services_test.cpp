@@ -10,6 +10,7 @@
 #include "app/ui/screen_log.h"
 #include "app/ui/ui_services.h"
 #include "field/units/type_registry.h"
+#include "game/script/game_script.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
 #include "game/state/achievements.h"
@@ -287,7 +288,11 @@ TEST(GameServices, TheSplashShowsTheStorageMarker) {
     EXPECT_EQ(markers[0].source.top, 108);
     EXPECT_EQ(markers[0].destination.left, 16);
     EXPECT_EQ(markers[0].destination.top, 12);
-    EXPECT_TRUE(run.queueFromArea(37).empty()) << "no status texts without the event reader";
+    EXPECT_FALSE(run.queueFromArea(37).empty()) << "the status text, from the resident \"explain\"";
+    char text[64] = {};
+    ASSERT_TRUE(serviceSectionTexts()->copySectionText("sv_prep_start", text, sizeof text, true))
+        << recorded();
+    EXPECT_STREQ(text, "Checking the save data...");
     // Without splash_prog nothing of the storage is drawn.
     run.game->splashFlags = 2;
     run.game->resetQueues();
@@ -305,6 +310,7 @@ TEST(GameServices, TeardownReleasesEveryServiceInItsSteps) {
           static_cast<const void*>(gItems), static_cast<const void*>(gEquip),
           static_cast<const void*>(gArtifacts), static_cast<const void*>(gPlayTime),
           static_cast<const void*>(gSaveStorage), static_cast<const void*>(gLastTime),
+          static_cast<const void*>(gEventReader), static_cast<const void*>(gEventTalk),
           static_cast<const void*>(gUnitTypeRegistry), static_cast<const void*>(gameBgm()),
           static_cast<const void*>(gameSe())})
         EXPECT_EQ(service, nullptr);

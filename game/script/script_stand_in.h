@@ -1,9 +1,11 @@
 #pragma once
 // The script seam of the real program. Sound-effect marks go to the interface's sound hook; music
-// commands and music waits go to the music service and the effect bank once they are given.
-// Everything else stands in for a service that is not wired yet: lookups find nothing, waits on
-// absent things end at once, and the commands of a family succeed without effect. Each stand-in
-// logs its name the first time it answers.
+// commands and music waits go to the music service and the effect bank once they are given; npc
+// unit types are looked up through the talk window's speaker seam (app/ui/speakers.h). The field
+// overrides its group once room play exists (field/play/field_script_seam.h). Everything else
+// stands in for a service that is not wired yet: lookups find nothing, waits on absent things end
+// at once, and the commands of a family succeed without effect. Each stand-in logs its name the
+// first time it answers.
 
 #include "game/script/script_seam.h"
 
