@@ -762,10 +762,11 @@ bool vqGame::updateRunning(znPadInput* pads, vqMouseState& mouse, vqSysRequest& 
     if (gGameRand) gGameRand->next(1);                                                   // 1
     if (gInput) gInput->update(gDraw ? gDraw->magnification : 1.0f, pads, mouse);        // 2
     if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, gToolbar, request); // 3
-    if (gPlayTime) gPlayTime->frames += gPlayTime->step;                                 // 4
-    if (gAchievements) gAchievements->update();                                          // 5
-    soundUpdateMusic();     // 6: "bgm" when it fails
-    updateToolbar(request); // 7
+    if (gScenes && gScenes->playFailed) return false;
+    if (gPlayTime) gPlayTime->frames += gPlayTime->step; // 4
+    if (gAchievements) gAchievements->update();          // 5
+    soundUpdateMusic();                                  // 6: "bgm" when it fails
+    updateToolbar(request);                              // 7
     if (speedOverlayStart != 0 && hostClock().tickMs() - speedOverlayStart >= 1000u)
         speedOverlayStart = 0; // 8
     return true;
