@@ -1435,4 +1435,69 @@ TEST(GameProgram, TheIntroTalksWaitsAndChooses) {
     EXPECT_EQ(log.find("EVER"), std::string::npos) << log;
 }
 
+// Bad events in the first room. An unknown code at row 3 of 00boot fails its load: the error screen
+// (its red band over the uncovered room) names the file and row while the game runs on, and it
+// closes cleanly. A section that jumps to itself yields each update: the room shows, the program
+// keeps its 60 updates a second and closes.
+TEST(GameProgram, BadEventsOfTheFirstRoom) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    const struct {
+        const char* name;
+        const char* events;
+        const char* error; // null: none
+    } cases[] = {
+        {"unknown code", "*[INTRO]\n<fadI Hi\n<zzzz\n", "Err:00boot.zneve[ row 3 ]:-6:check tags\n"},
+        {"self jump", "*[INTRO]\n<fadI <jump[INTRO]\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder program(false);
+        ASSERT_FALSE(
+            program.writePackage("badevents", "en", {}, {{"text", "00boot", "zneve", c.events}}).empty());
+        program.storeMagnification(2);
+        Child child = start(program, "errors.txt");
+        ASSERT_GT(child.pid, 0);
+        const Window window = x.waitForWindow(child.pid, 30s);
+        ASSERT_NE(window, 0u) << readAll(child.errors);
+        // The error screen's band: red at half opacity over whatever is below.
+        const auto band = [](const Shot& s) {
+            const uint8_t* p = s.at(30, 240);
+            return p[0] > 90 && p[0] > 3 * p[1] && p[0] > 3 * p[2];
+        };
+        Shot shot;
+        if (c.error) {
+            ASSERT_TRUE(waitForPicture(x, window, shot, band, 20s)) << "the error screen";
+        } else {
+            ASSERT_TRUE(waitForPicture(
+                x, window, shot, [](const Shot& s) { return roomShown(s, 2); }, 20s));
+            x.keepFocus(window, std::chrono::steady_clock::now() + 2s);
+            shot = take(x, window);
+            EXPECT_FALSE(band(shot));
+            EXPECT_TRUE(roomShown(shot, 2));
+        }
+        keep(shot, c.error ? "bad_events_unknown_code" : "bad_events_self_jump");
+        x.askToClose(window);
+        EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+        const std::string log = program.dayLog();
+        EXPECT_NE(log.find(",end\n"), std::string::npos) << log;
+        if (c.error) {
+            EXPECT_NE(log.find(c.error), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+        // "main loop: U updates, F frames, T ms, ..."
+        const size_t at = log.find("main loop: ");
+        ASSERT_NE(at, std::string::npos) << log;
+        long updates = 0, frames = 0, ms = 0;
+        ASSERT_EQ(std::sscanf(log.c_str() + at, "main loop: %ld updates, %ld frames, %ld ms", &updates,
+                              &frames, &ms),
+                  3);
+        ASSERT_GT(ms, 1000);
+        const double rate = 1000.0 * double(updates) / double(ms);
+        EXPECT_GT(rate, 55.0);
+        EXPECT_LT(rate, 65.0);
+    }
+}
+
 } // namespace
