@@ -307,6 +307,8 @@ bool vqScene_field::draw(vqDraw& context, const znRectF& view) {
         if (getPlayerGridCell(*field, column, row)) gFont1->drawf(100, 100, "wldpos[ %d,%d ]", column, row);
         gFont1->drawf(4 * s, 90 * s, "mapx%d", layerPasses);
         gFont1->drawf(4 * s, 80 * s, "lck-lv[%d] tmp-phs:%d", field->context.lockLevel, field->phaseCounter);
+        drawSkipOverlay(4 * s, 70 * s);
+        drawEventIcons(4 * s, 60 * s, context);
     }
     return true;
 }
