@@ -6,10 +6,12 @@
 #include "app/scenes/core/scene.h"
 #include "app/shell/services.h"
 #include "app/shell/test_game_run.h"
+#include "app/ui/faders.h"
 #include "app/ui/font.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/ui_services.h"
 #include "field/units/type_registry.h"
+#include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
@@ -273,6 +275,30 @@ TEST(GameServices, TheReportShowsUserFlags103To112) {
     char report[256] = {};
     ASSERT_TRUE(run.game->buildReport(report, sizeof report));
     EXPECT_NE(std::string(report).find(",10,oxoxxxxxxo,"), std::string::npos) << report;
+}
+
+// After the boot, scene 8 runs the first room's INTRO from its event file; an event's request into a
+// room that cannot be entered ends the running state with the room's error.
+TEST(GameServices, TheFirstRoomRunsItsIntroAndARoomThatCannotBeEnteredEndsPlay) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_EQ(run.prepare(100), 60);
+    run.host.clock.hundredNs += 30000000;
+    ASSERT_GT(run.load(20), 0);
+    ASSERT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request)) << recorded();
+    ASSERT_NE(gEventReader, nullptr);
+    EXPECT_STREQ(gEventReader->currentFile(), "00boot");
+    EXPECT_STREQ(gEventReader->currentSection(), "INTRO");
+    EXPECT_NE(gEventReader->state(), eventIdle);
+
+    vqEventExit& exit = gEventReader->exitBlock();
+    ASSERT_TRUE(exit.setRoom("nowhere") && exit.setLabel("IN"));
+    exit.placement = 2;
+    gEventReader->setState(eventTransferFade);
+    gFaderA->show();
+    errorClear();
+    EXPECT_FALSE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
+    EXPECT_EQ(recorded(), "rm:nowhere");
 }
 
 TEST(GameServices, TheSplashShowsTheStorageMarker) {
