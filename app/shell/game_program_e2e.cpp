@@ -839,6 +839,7 @@ TEST(GameProgram, ASaveImageThatCannotBeReadHoldsTheSplash) {
         x.keepFocus(window, std::chrono::steady_clock::now() + 1s);
         const Shot later = take(x, window);
         EXPECT_TRUE(splashBackground(later) && errorPanel(later)) << c.name;
+        expectCaption(later, expectedText("The save data cannot be used.", 28, 12, 2));
         x.askToClose(window);
         EXPECT_EQ(finish(child, 20s), 0) << c.name << readAll(child.errors);
         EXPECT_EQ(saveFolder(save), before) << c.name << ": the save folder as it was";
