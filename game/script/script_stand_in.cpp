@@ -204,7 +204,3 @@ bool vqScriptStandIn::sceneCommand(vqScriptCommand& command, vqEventReader&) {
 bool vqScriptStandIn::dramaCommand(vqScriptCommand& command, vqEventReader&) {
     return standIn(command);
 }
-
-void vqScriptStandIn::executeFieldRequest(const vqEventExit& exit) {
-    logPrintf("script stand-in:field request %d %s %s", exit.code, exit.room(), exit.label());
-}

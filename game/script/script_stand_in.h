@@ -59,8 +59,6 @@ public:
     bool sceneCommand(vqScriptCommand& command, vqEventReader& reader) override;
     bool dramaCommand(vqScriptCommand& command, vqEventReader& reader) override;
 
-    void executeFieldRequest(const vqEventExit& exit) override;
-
     // The music service and the effect bank, once the game has them.
     vqBgm* bgm = nullptr;
     vqSe* se = nullptr;
