@@ -45,9 +45,9 @@ bool serviceBootGame();
 void serviceDrawPhaseOverlay(vqDraw& draw);
 
 // Answers the talk window's questions about units (app/ui/speakers.h): the unit-type rows by kind
-// and type id from the game's registry, or, until game initialisation makes one, from a registry
-// of the same tables of its own. No speaker has a place yet: that comes with room play. The
-// teardown puts the interface's stand-in back.
+// and type id (and by name) from the game's registry, or, until game initialisation makes one,
+// from a registry of the same tables of its own; speakers stand where their units are in the
+// game's field. The teardown puts the interface's stand-in back.
 void serviceRegisterSpeakers();
 
 // Puts the services above into the interface's hook table (gUiHooks); the teardown puts the
