@@ -309,6 +309,7 @@ bool vqScene_field::draw(vqDraw& context, const znRectF& view) {
         gFont1->drawf(4 * s, 80 * s, "lck-lv[%d] tmp-phs:%d", field->context.lockLevel, field->phaseCounter);
         drawSkipOverlay(4 * s, 70 * s);
         drawEventIcons(4 * s, 60 * s, context);
+        drawScriptSectionOverlay(4 * s, (gScreenMetrics ? gScreenMetrics->baseHeight : 240) - 4 * s);
     }
     return true;
 }

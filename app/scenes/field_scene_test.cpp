@@ -114,6 +114,14 @@ TEST_F(FieldScene, BootEnterStepAndDraw) {
     EXPECT_EQ(ui.queueFromArea(14).size(), 1u) << "the player";
     EXPECT_EQ(ui.queueFromArea(36).size(), 1u) << "INTRO's talk window: the face beside the text";
     EXPECT_GT(ui.queueFromArea(37).size(), 3u) << "and the text typed so far in font0";
+    // The debug lines in font1 add the skip state and the script buffer's two lines.
+    const size_t plain = ui.queueFromArea(38).size();
+    gDebugFlags.showInfo = true;
+    ui.resetQueues();
+    ASSERT_TRUE(scene->draw(ui.draw, {0, 0, 320, 240}));
+    gDebugFlags.showInfo = false;
+    // "sctn[..]: 00boot .. / 512" and "data[..]: 00boot .. / 131072" alone draw over 40 glyphs.
+    EXPECT_GE(ui.queueFromArea(38).size(), plain + 60);
     EXPECT_TRUE(scene->leave());
 }
 

@@ -93,3 +93,13 @@ void drawSkipOverlay(float x, float y) {
         return;
     }
 }
+
+void drawScriptSectionOverlay(float x, float bottom) {
+    if (!gEventReader || !gFont1) return;
+    const vqEventReader& r = *gEventReader;
+    const float line = static_cast<float>(gFont1->cellHeight + gFont1->spacingY);
+    gFont1->drawf(x, bottom - 2 * line, "sctn[%d]: %s %d / %d", r.sectionCount(), r.mostSectionsFile(),
+                  r.mostSections(), vqEventReader::sectionCapacity);
+    gFont1->drawf(x, bottom - line, "data[%d]: %s %d / %d", r.usedLength(), r.longestTextFile(),
+                  r.longestText(), r.capacity());
+}

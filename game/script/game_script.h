@@ -30,3 +30,6 @@ void drawEventWindows(vqDraw& context, const znRectF& view);
 // lit), and the skip state with its label in font1.
 void drawEventIcons(float x, float y, vqDraw& context);
 void drawSkipOverlay(float x, float y);
+// Debug: the section table and the script buffer in font1, two lines ending at `bottom`: the
+// count now, the file that reached the most, that most and the capacity.
+void drawScriptSectionOverlay(float x, float bottom);
