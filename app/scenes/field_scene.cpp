@@ -1,5 +1,6 @@
 #include "app/scenes/field_scene.h"
 
+#include "app/scenes/field_requests.h"
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -19,6 +20,8 @@
 #include "field/play/outside_game.h"
 #include "field/play/room.h"
 #include "field/play/world_stand_in.h"
+#include "game/script/event_reader.h"
+#include "game/script/game_script.h"
 
 #include <cstdio>
 #include <cstring>
@@ -170,9 +173,88 @@ bool vqScene_field::updateEvents(vqInput& input, vqSysRequest& request) {
     return executeFieldRequest(exit);
 }
 
+namespace {
+
+// Where the player comes back from the world link, by the link's side: placement mode and facing.
+void placementOfLinkSide(uint8_t side, const char*& name, int32_t& mode, int32_t& direction) {
+    name = "";
+    switch (side) {
+    case 0:
+        name = "pos1", mode = placeAtUnit, direction = 4;
+        return;
+    case 'D':
+        mode = placeAtTopGate, direction = 0;
+        return;
+    case 'L':
+        mode = placeAtRightGate, direction = 0;
+        return;
+    case 'R':
+        mode = placeAtLeftGate, direction = 1;
+        return;
+    case 'U':
+        mode = placeAtBottomGate, direction = 1;
+        return;
+    default:
+        mode = 0, direction = 4;
+        return;
+    }
+}
+
+} // namespace
+
+bool vqScene_field::enterRoom(const char* roomName, bool reset, const char* place, int32_t mode,
+                              int32_t direction, const char* label) {
+    vqRoom* room = nullptr;
+    if (!selectRoomByName(roomName, room) || !loadField(*field, room, reset)) {
+        // A room that cannot be entered ends play with its error, not a frozen black screen.
+        if (gScenes) gScenes->playFailed = true;
+        return false;
+    }
+    // A gate "-" is the room's default place.
+    if (place && std::strcmp(place, "-") == 0) place = "";
+    // After a good load the event still starts where the player could not be placed.
+    if (!placePlayer(*field, place, mode, direction)) logPrintf("fld place:%s(%d)", place ? place : "", mode);
+    if (mode >= placeLeftOfUnit && mode <= placeBelowUnit) stepFllr(*field);
+    vqFieldEvents* e = events(field);
+    if (!e || !e->switchFile(roomName)) return false;
+    return e->startSection(label, 2, nullptr);
+}
+
 bool vqScene_field::executeFieldRequest(const vqEventExit& exit) {
-    logPrintf("fld exit %d not carried out", exit.type);
-    return false;
+    if (!field) return false;
+    switch (exit.code) {
+    case vqEventExit::enterRoom:
+        return enterRoom(exit.room(), false, exit.gate(), exit.placement, exit.direction, exit.label());
+    case vqEventExit::worldMap:
+        return requests->showScene(sceneWorld, false, exit.label(), nullptr, exit.argument);
+    case vqEventExit::drama:
+        return requests->showScene(sceneDrama, false, exit.label(), exit.secondLabel(), 0);
+    case vqEventExit::worldLinkRoom: {
+        const char* place = nullptr;
+        int32_t mode = 0, direction = 4;
+        placementOfLinkSide(gWorldLink.side, place, mode, direction);
+        char room[sizeof gWorldLink.room + 1] = {};
+        std::memcpy(room, gWorldLink.room, sizeof gWorldLink.room);
+        gWorldLink.artifact = 0;
+        gWorldLink.goalParam = 0;
+        gWorldLink.side = 0;
+        return enterRoom(room, true, place, mode, direction, "INTRO");
+    }
+    case vqEventExit::slotStart:
+        return requests->showScene(sceneSlots, true, nullptr, nullptr, 0);
+    case vqEventExit::slotAuto:
+        if (requests->currentSlotValid()) return requests->showScene(sceneAuto, true, nullptr, nullptr, 0);
+        return requests->showScene(sceneSlots, true, nullptr, nullptr, 0);
+    case vqEventExit::slotSave:
+        return requests->showScene(sceneSlots, false, exit.label(), exit.secondLabel(), 1);
+    case vqEventExit::manual:
+        return requests->showScene(sceneManual, false, exit.label(), nullptr, exit.argument);
+    case vqEventExit::reload:
+        return requests->reloadCurrentProfile() && requests->showScene(sceneField, false, "IN", nullptr, 0);
+    default:
+        // 5 and 9 ask for nothing: the field steps in this update.
+        return false;
+    }
 }
 
 bool vqScene_field::updateCommandMenu(vqInput&) {
@@ -218,14 +300,18 @@ bool vqScene_field::preDraw(znCatalog& catalog, vqDraw& context) {
 bool vqScene_field::draw(vqDraw& context, const znRectF& view) {
     if (!field) return false;
     drawField(*field, context, view, layerPasses);
-    // The menus, the event windows, the carried artifact and the area banner draw here once they
-    // exist.
+    // The menus draw here once they exist.
+    drawEventWindows(context, view);
+    // The carried artifact and the area banner draw here once they exist.
     if (gDebugFlags.showInfo && gFont1) {
         const float s = stretch();
         int32_t column = 0, row = 0;
         if (getPlayerGridCell(*field, column, row)) gFont1->drawf(100, 100, "wldpos[ %d,%d ]", column, row);
         gFont1->drawf(4 * s, 90 * s, "mapx%d", layerPasses);
         gFont1->drawf(4 * s, 80 * s, "lck-lv[%d] tmp-phs:%d", field->context.lockLevel, field->phaseCounter);
+        drawSkipOverlay(4 * s, 70 * s);
+        drawEventIcons(4 * s, 60 * s, context);
+        drawScriptSectionOverlay(4 * s, (gScreenMetrics ? gScreenMetrics->baseHeight : 240) - 4 * s);
     }
     return true;
 }

@@ -3,17 +3,18 @@
 // section "command"; its update steps the field and handles the player's death; its draw queues
 // the field; its pre-draw loads the images the room asks for.
 //
-// Still to come with the event runner and the input bindings: the runner's update and the exit
-// requests of finished events (updateEvents, executeFieldRequest), the Menu button with the
-// command menu, the item and equipment lists, the game-over menu and the event windows. Their steps
-// are named below and do nothing yet.
+// Its update runs the game's event reader while an event runs and carries out the exit request a
+// finished event leaves (executeFieldRequest); its draw adds the event windows. Still to come with
+// the menus: the Menu button with the command menu, the item and equipment lists and the game-over
+// menu. Their steps are named below and do nothing yet.
 
 #include "app/scenes/core/scene.h"
+#include "app/scenes/field_requests.h"
 
 #include <cstdint>
 
+class vqEventExit;
 class vqField;
-struct vqEventExit;
 
 class vqScene_field : public vqScene {
 public:
@@ -43,13 +44,22 @@ public:
     // The runner's update while an event runs; true when its exit request was carried out (then
     // the field does not step in this update).
     bool updateEvents(vqInput& input, vqSysRequest& request);
+    // The exit request of a finished event: 1 a room, 2 the world map, 3 drama, 4 back from the
+    // world link, 6 save slots, 7 title (or save slots), 8 save slots with names, 10 manual,
+    // 11 reload; 5, 9 and others ask for nothing. True when it was carried out. A room that cannot be
+    // entered fails play (the scene manager's playFailed).
     bool executeFieldRequest(const vqEventExit& exit);
+    // The room loaded (its play state reset or not), the player placed, its event file and label.
+    bool enterRoom(const char* room, bool reset, const char* place, int32_t mode, int32_t direction,
+                   const char* label);
     bool updateCommandMenu(vqInput& input);
     bool updateItemList(vqInput& input, vqSysRequest& request);
     bool updateEquipList(vqInput& input, vqSysRequest& request);
     bool updateGameOverMenu(vqInput& input, vqSysRequest& request);
 
     vqField* field = nullptr;
+    // The scenes and profiles the exit requests reach: the game's unless a test gives its own.
+    vqFieldRequestSeam* requests = &gameFieldRequests();
     int32_t menuButton = menuNone;
     int32_t subMode = subPlay;
     int32_t commandItems = 0;

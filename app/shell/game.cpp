@@ -40,6 +40,8 @@
 #include "field/play/game_field.h"
 #include "field/script/field_commands.h"
 #include "field/units/type_registry.h"
+#include "game/script/event_reader.h"
+#include "game/script/game_script.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
 #include "game/state/achievements.h"
@@ -89,7 +91,7 @@ const vqGameStep initSteps[] = {
     {21, "save storage", &vqGame::initSaveStorage},
     {22, "texts, dialog and font images, unit-type registry", &vqGame::initImages},
     {23, "toolbar", &vqGame::initToolbar},
-    {24, "event reader", nullptr},
+    {24, "event reader, \"explain\" resident", &vqGame::initEventReader},
     {25, "screen log", &vqGame::initScreenLog},
     {26, "flag sets", &vqGame::initFlags},
     {27, "pop-up message", &vqGame::initPopMsg},
@@ -123,7 +125,8 @@ const vqGameStep gameRestartSteps[] = {
     {6, "every scene's resources reloaded", &vqGame::restartScenes},
     {7, "surface 6 and its texture dropped", &vqGame::restartSurfaceSix},
     {8, "extra sound effects dropped", &vqGame::restartExtraSounds},
-    {9, "named integers to their initial values, bags of the goods lists emptied", &vqGame::restartStateValues},
+    {9, "named integers to their initial values, bags of the goods lists emptied",
+     &vqGame::restartStateValues},
     {9, "area-name banner reset", &vqGame::restartAreaName},
     {9, "screen log cleared", &vqGame::restartScreenLog},
     {9, "drama stage reset", nullptr},
@@ -159,11 +162,12 @@ void teardownSoundEffects(vqGame&) {
     soundReleaseEffects();
 }
 void teardownGameServices(vqGame& game) {
-    // The event reader, the world, the world link, the field and the drama stage join this step
-    // with their services.
+    // The world, the world link and the drama stage join this step with their services.
     serviceDestroy(game.languageList);
-    destroyGameField();
     serviceDestroy(gScenes);
+    destroyGameEventReader();
+    serviceForgetField();
+    destroyGameField();
     serviceDestroy(gScreenFade);
     serviceDestroy(gArtifacts);
     serviceDestroy(gItems);
@@ -470,6 +474,12 @@ bool vqGame::initToolbar() {
     return true;
 }
 
+bool vqGame::initEventReader() {
+    if (!gDraw || !createGameEventReader(*catalog, *gDraw, quickTalk, serviceScriptSeam())) return false;
+    gEventReader->loadFile("explain", true); // its result is not checked: the boot loads it again
+    return true;
+}
+
 bool vqGame::initScreenLog() {
     gScreenLog = new (std::nothrow) vqScreenLog;
     return gScreenLog && gScreenLog->create(baseHeight(), true, gFont1);
@@ -755,10 +765,11 @@ bool vqGame::updateRunning(znPadInput* pads, vqMouseState& mouse, vqSysRequest& 
     if (gGameRand) gGameRand->next(1);                                                   // 1
     if (gInput) gInput->update(gDraw ? gDraw->magnification : 1.0f, pads, mouse);        // 2
     if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, gToolbar, request); // 3
-    if (gPlayTime) gPlayTime->frames += gPlayTime->step;                                 // 4
-    if (gAchievements) gAchievements->update();                                          // 5
-    soundUpdateMusic();                                                                  // 6: "bgm" when it fails
-    updateToolbar(request);                                                              // 7
+    if (gScenes && gScenes->playFailed) return false;
+    if (gPlayTime) gPlayTime->frames += gPlayTime->step; // 4
+    if (gAchievements) gAchievements->update();          // 5
+    soundUpdateMusic();                                  // 6: "bgm" when it fails
+    updateToolbar(request);                              // 7
     if (speedOverlayStart != 0 && hostClock().tickMs() - speedOverlayStart >= 1000u)
         speedOverlayStart = 0; // 8
     return true;

@@ -101,6 +101,7 @@ public:
     bool initSaveStorage();
     bool initImages();
     bool initToolbar();
+    bool initEventReader();
     bool initScreenLog();
     bool initFlags();
     bool initPopMsg();

@@ -421,8 +421,8 @@ std::vector<uint32_t> codePoints(const std::string& text) {
 }
 
 // The glyphs of a text in the demo font0 as the game draws it at (x, y) in base pixels, magnified:
-// the window pixels that are white exactly. Byte-wide characters advance 8, the wide ones (CJK
-// and kana) the whole cell of 16.
+// the window pixels that are white exactly. Byte-wide characters (and blanks, which draw nothing) advance 8,
+// the wide ones (CJK and kana) the whole cell of 16.
 struct Caption {
     std::vector<std::pair<int, int>> white;
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -449,7 +449,8 @@ Caption expectedText(const std::string& text, int x, int y, int magnification) {
             ++column;
         }
         const int advance = code < 0x1E9F || (code >= 0xFF61 && code <= 0xFF9F) ? 8 : 16;
-        for (int gy = 0; gy < 16; ++gy)
+        // A blank only advances: the font draws no cell for it.
+        for (int gy = 0; gy < 16 && code != ' '; ++gy)
             for (int gx = 0; gx < advance; ++gx)
                 if (image.pixel(column * 16 + gx, row * 16 + gy)[3] == 255)
                     for (int dy = 0; dy < magnification; ++dy)
@@ -464,15 +465,19 @@ Caption expectedText(const std::string& text, int x, int y, int magnification) {
 }
 
 // The white pixels of the caption's box are exactly those of its word's glyphs.
-void expectCaption(const Shot& shot, const Caption& c, int line = __builtin_LINE()) {
-    SCOPED_TRACE(line);
-    ASSERT_GT(c.white.size(), 20u);
+int pixelsNotOfCaption(const Shot& shot, const Caption& c) {
     std::set<std::pair<int, int>> expected(c.white.begin(), c.white.end());
     int wrong = 0;
     for (int y = c.top; y < c.bottom; ++y)
         for (int x = c.left; x < c.right; ++x)
             if (shot.white(x, y) != (expected.count({x, y}) != 0)) ++wrong;
-    EXPECT_EQ(wrong, 0) << "pixels that differ from the glyphs of the caption";
+    return wrong;
+}
+
+void expectCaption(const Shot& shot, const Caption& c, int line = __builtin_LINE()) {
+    SCOPED_TRACE(line);
+    ASSERT_GT(c.white.size(), 20u);
+    EXPECT_EQ(pixelsNotOfCaption(shot, c), 0) << "pixels that differ from the glyphs of the caption";
 }
 
 // Without an X display a window test is skipped, except where the test command provides the
@@ -480,7 +485,7 @@ void expectCaption(const Shot& shot, const Caption& c, int line = __builtin_LINE
 #define ZN_REQUIRE_DISPLAY(display)                                                                          \
     do {                                                                                                     \
         if (!(display)) {                                                                                    \
-            if (displayRequired()) FAIL() << "no X display, and the test command needs the window tests";              \
+            if (displayRequired()) FAIL() << "no X display, and the test command needs the window tests";    \
             GTEST_SKIP() << "no X display";                                                                  \
         }                                                                                                    \
     } while (0)
@@ -677,7 +682,8 @@ TEST(GameProgram, SplashLoadingAndTheFirstRoom) {
         } else if (room(shot, 2)) {
             keep(shot, "3_room_00boot");
             scene = true;
-            EXPECT_EQ(shot.whiteIn(0, 0, 640, 480), 0) << "no caption over the room";
+            EXPECT_EQ(shot.whiteIn(0, 0, 640, 176), 0)
+                << "no caption over the room, above INTRO's talk window";
         }
     }
     EXPECT_TRUE(splash) << "the splash over its background";
@@ -833,6 +839,7 @@ TEST(GameProgram, ASaveImageThatCannotBeReadHoldsTheSplash) {
         x.keepFocus(window, std::chrono::steady_clock::now() + 1s);
         const Shot later = take(x, window);
         EXPECT_TRUE(splashBackground(later) && errorPanel(later)) << c.name;
+        expectCaption(later, expectedText("The save data cannot be used.", 28, 12, 2));
         x.askToClose(window);
         EXPECT_EQ(finish(child, 20s), 0) << c.name << readAll(child.errors);
         EXPECT_EQ(saveFolder(save), before) << c.name << ": the save folder as it was";
@@ -1331,6 +1338,166 @@ TEST(GameProgram, TheBindingsOfKeyUser) {
         EXPECT_EQ(regionOf(program), std::string("\x01\x00\x00\x00", 4)) << c.name << ": " << c.deciding;
         x.askToClose(window);
         EXPECT_EQ(finish(child, 20s), 0) << c.name << readAll(child.errors);
+    }
+}
+
+// ---- the events of the first room
+
+// Waits, keeping the focus, until `seen` holds for a picture of the window; false past the limit.
+template <typename Seen>
+bool waitForPicture(Display& x, Window w, Shot& out, Seen seen, std::chrono::seconds limit = 10s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        x.keepFocus(w, std::chrono::steady_clock::now());
+        out = take(x, w);
+        if (out.width == 640 && seen(out)) return true;
+    }
+    return false;
+}
+
+// The first room's INTRO in the real window at magnification 2: the splash tells the first save
+// status, then the talk window in the middle of the screen types the first words beside the
+// player's face (amber, centred at (52, 120)) and waits for ok (z); the question opens the two
+// answers, and the second (Down, z) leads to its own section, typed right-aligned; the call into
+// "fix" returns and the event ends, taking its window. The day log holds each section started.
+TEST(GameProgram, TheIntroTalksWaitsAndChooses) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("intro", "en").empty());
+    program.storeMagnification(2);
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+
+    // The text area of the balloon (its three lines of font0, 18 pixels apart, from base (72, 94)
+    // to the balloon's right edge at 288) and the face.
+    const auto talking = [](const Shot& s) { return s.whiteIn(144, 192, 576, 288) > 0; };
+    const auto face = [](const Shot& s) { return s.near(104, 236, 220, 150, 40); };
+    Shot shot;
+    ASSERT_TRUE(waitForPicture(
+        x, window, shot, [](const Shot& s) { return s.whiteIn(56, 24, 460, 56) > 50; }, 20s))
+        << "a status line on the splash";
+    keep(shot, "intro_1_splash_status");
+    expectCaption(shot, expectedText("Checking the save data...", 28, 12, 2));
+    ASSERT_TRUE(waitForPicture(
+        x, window, shot, [&](const Shot& s) { return roomShown(s, 2) && talking(s); }, 20s))
+        << "INTRO's talk window over 00boot";
+    keep(shot, "intro_2_typing");
+    EXPECT_TRUE(face(shot)) << "the player's face beside the text";
+    // Typed to its end, the page icon (amber) after it while the key is awaited.
+    ASSERT_TRUE(
+        waitForPicture(x, window, shot, [](const Shot& s) { return s.near(410, 202, 220, 150, 40); }));
+    keep(shot, "intro_3_key_wait");
+    expectCaption(shot, expectedText("Hello! I am Kix.", 72, 94, 2));
+
+    // Ok counts after ten updates of the wait; then the next text, typed to its end.
+    const auto next = [&](const char* keyName, const Caption& text, const char* keepAs) {
+        std::this_thread::sleep_for(300ms);
+        tapKey(x, window, keyName);
+        const bool shown =
+            waitForPicture(x, window, shot, [&](const Shot& s) { return pixelsNotOfCaption(s, text) == 0; });
+        keep(shot, keepAs);
+        return shown;
+    };
+    // The question, and above the balloon's right end the framed list of the two answers.
+    ASSERT_TRUE(next("z", expectedText("Shall we look around?", 72, 94, 2), "intro_4_choice"));
+    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    shot = take(x, window);
+    EXPECT_GT(shot.whiteIn(470, 105, 620, 185), 200) << "the answers";
+    // The second answer: its own section, typed right-aligned to the balloon's right edge.
+    tapKey(x, window, "Down");
+    ASSERT_TRUE(next("z", expectedText("Oh... later, then.", 288 - 18 * 8, 94, 2), "intro_5_second_answer"));
+    EXPECT_EQ(shot.whiteIn(470, 105, 620, 185), 0) << "the answers closed";
+    // Then the section after it, which calls the note of "fix"; its exit returns to the last words.
+    ASSERT_TRUE(next("z", expectedText("A word from the fix file.", 72, 94, 2), "intro_6_fix_note"));
+    ASSERT_TRUE(next("z", expectedText("Off you go.", 72, 94, 2), "intro_7_last_words"));
+    EXPECT_TRUE(face(shot));
+    std::this_thread::sleep_for(300ms);
+    tapKey(x, window, "z");
+    ASSERT_TRUE(waitForPicture(x, window, shot, [&](const Shot& s) {
+        return !talking(s) && roomShown(s, 2);
+    })) << "the event ended and took its window";
+    keep(shot, "intro_8_ended");
+
+    x.askToClose(window);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const std::string log = program.dayLog();
+    size_t at = 0;
+    // The jump of the answer and the call are logged; running on into the next section is not.
+    for (const char* line : {",*[INTRO]\n", ",*[INTRO_NO]\n", ",*[FIX_NOTE]\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("EVER"), std::string::npos) << log;
+}
+
+// Bad events in the first room. An unknown code at row 3 of 00boot fails its load: the error screen
+// (its red band over the uncovered room) names the file and row while the game runs on, and it
+// closes cleanly. A section that jumps to itself yields each update: the room shows, the program
+// keeps its 60 updates a second and closes.
+TEST(GameProgram, BadEventsOfTheFirstRoom) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    const struct {
+        const char* name;
+        const char* events;
+        const char* error; // null: none
+    } cases[] = {
+        {"unknown code", "*[INTRO]\n<fadI Hi\n<zzzz\n", "Err:00boot.zneve[ row 3 ]:-6:check tags\n"},
+        {"self jump", "*[INTRO]\n<fadI <jump[INTRO]\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder program(false);
+        ASSERT_FALSE(
+            program.writePackage("badevents", "en", {}, {{"text", "00boot", "zneve", c.events}}).empty());
+        program.storeMagnification(2);
+        Child child = start(program, "errors.txt");
+        ASSERT_GT(child.pid, 0);
+        const Window window = x.waitForWindow(child.pid, 30s);
+        ASSERT_NE(window, 0u) << readAll(child.errors);
+        // The error screen's band: red at half opacity over whatever is below.
+        const auto band = [](const Shot& s) {
+            const uint8_t* p = s.at(30, 240);
+            return p[0] > 90 && p[0] > 3 * p[1] && p[0] > 3 * p[2];
+        };
+        Shot shot;
+        if (c.error) {
+            ASSERT_TRUE(waitForPicture(x, window, shot, band, 20s)) << "the error screen";
+        } else {
+            ASSERT_TRUE(waitForPicture(
+                x, window, shot, [](const Shot& s) { return roomShown(s, 2); }, 20s));
+            x.keepFocus(window, std::chrono::steady_clock::now() + 2s);
+            shot = take(x, window);
+            EXPECT_FALSE(band(shot));
+            EXPECT_TRUE(roomShown(shot, 2));
+        }
+        keep(shot, c.error ? "bad_events_unknown_code" : "bad_events_self_jump");
+        x.askToClose(window);
+        EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+        const std::string log = program.dayLog();
+        EXPECT_NE(log.find(",end\n"), std::string::npos) << log;
+        if (c.error) {
+            EXPECT_NE(log.find(c.error), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+        // "main loop: U updates, F frames, T ms, ..."
+        const size_t at = log.find("main loop: ");
+        ASSERT_NE(at, std::string::npos) << log;
+        long updates = 0, frames = 0, ms = 0;
+        ASSERT_EQ(std::sscanf(log.c_str() + at, "main loop: %ld updates, %ld frames, %ld ms", &updates,
+                              &frames, &ms),
+                  3);
+        ASSERT_GT(ms, 1000);
+        const double rate = 1000.0 * double(updates) / double(ms);
+        EXPECT_GT(rate, 55.0);
+        EXPECT_LT(rate, 65.0);
     }
 }
 

@@ -6,10 +6,13 @@
 #include "app/scenes/core/scene.h"
 #include "app/shell/services.h"
 #include "app/shell/test_game_run.h"
+#include "app/ui/faders.h"
 #include "app/ui/font.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/ui_services.h"
 #include "field/units/type_registry.h"
+#include "game/script/event_reader.h"
+#include "game/script/game_script.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
 #include "game/state/achievements.h"
@@ -274,6 +277,30 @@ TEST(GameServices, TheReportShowsUserFlags103To112) {
     EXPECT_NE(std::string(report).find(",10,oxoxxxxxxo,"), std::string::npos) << report;
 }
 
+// After the boot, scene 8 runs the first room's INTRO from its event file; an event's request into a
+// room that cannot be entered ends the running state with the room's error.
+TEST(GameServices, TheFirstRoomRunsItsIntroAndARoomThatCannotBeEnteredEndsPlay) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_EQ(run.prepare(100), 60);
+    run.host.clock.hundredNs += 30000000;
+    ASSERT_GT(run.load(20), 0);
+    ASSERT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request)) << recorded();
+    ASSERT_NE(gEventReader, nullptr);
+    EXPECT_STREQ(gEventReader->currentFile(), "00boot");
+    EXPECT_STREQ(gEventReader->currentSection(), "INTRO");
+    EXPECT_NE(gEventReader->state(), eventIdle);
+
+    vqEventExit& exit = gEventReader->exitBlock();
+    ASSERT_TRUE(exit.setRoom("nowhere") && exit.setLabel("IN"));
+    exit.placement = 2;
+    gEventReader->setState(eventTransferFade);
+    gFaderA->show();
+    errorClear();
+    EXPECT_FALSE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
+    EXPECT_EQ(recorded(), "rm:nowhere");
+}
+
 TEST(GameServices, TheSplashShowsTheStorageMarker) {
     GameRun run;
     ASSERT_TRUE(run.init()) << recorded();
@@ -287,7 +314,11 @@ TEST(GameServices, TheSplashShowsTheStorageMarker) {
     EXPECT_EQ(markers[0].source.top, 108);
     EXPECT_EQ(markers[0].destination.left, 16);
     EXPECT_EQ(markers[0].destination.top, 12);
-    EXPECT_TRUE(run.queueFromArea(37).empty()) << "no status texts without the event reader";
+    EXPECT_FALSE(run.queueFromArea(37).empty()) << "the status text, from the resident \"explain\"";
+    char text[64] = {};
+    ASSERT_TRUE(serviceSectionTexts()->copySectionText("sv_prep_start", text, sizeof text, true))
+        << recorded();
+    EXPECT_STREQ(text, "Checking the save data...");
     // Without splash_prog nothing of the storage is drawn.
     run.game->splashFlags = 2;
     run.game->resetQueues();
@@ -305,6 +336,7 @@ TEST(GameServices, TeardownReleasesEveryServiceInItsSteps) {
           static_cast<const void*>(gItems), static_cast<const void*>(gEquip),
           static_cast<const void*>(gArtifacts), static_cast<const void*>(gPlayTime),
           static_cast<const void*>(gSaveStorage), static_cast<const void*>(gLastTime),
+          static_cast<const void*>(gEventReader), static_cast<const void*>(gEventTalk),
           static_cast<const void*>(gUnitTypeRegistry), static_cast<const void*>(gameBgm()),
           static_cast<const void*>(gameSe())})
         EXPECT_EQ(service, nullptr);

@@ -5,8 +5,12 @@
 #include "app/ui/screen_metrics.h"
 #include "app/ui/speakers.h"
 #include "app/ui/ui_services.h"
+#include "field/play/field.h"
+#include "field/play/field_script_seam.h"
 #include "field/play/game_field.h"
 #include "field/units/type_registry.h"
+#include "game/script/event_reader.h"
+#include "game/script/game_script.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
@@ -44,8 +48,33 @@ void serviceStartMarkedSoundEffects() {
     soundUpdateEffects();
 }
 
+namespace {
+
+class ReaderTexts : public vqSectionTexts {
+public:
+    bool copySectionText(const char* name, char* destination, int32_t size, bool report) override {
+        if (gEventReader) return gEventReader->copySectionText(name, destination, size, report);
+        if (destination && size > 0) destination[0] = '\0';
+        return false;
+    }
+};
+ReaderTexts readerTexts;
+vqFieldScriptSeam gameScriptSeam;
+
+} // namespace
+
 vqSectionTexts* serviceSectionTexts() {
-    return nullptr;
+    return &readerTexts;
+}
+
+vqScriptSeam* serviceScriptSeam() {
+    gameScriptSeam.bgm = gameBgm();
+    gameScriptSeam.se = gameSe();
+    return &gameScriptSeam;
+}
+
+void serviceForgetField() {
+    gameScriptSeam.setField(nullptr);
 }
 
 int32_t serviceSavePlayStatus() {
@@ -64,6 +93,8 @@ void serviceDrawSaveStatus(vqDraw& draw) {
 
 bool serviceBootGame() {
     clearGameStateParts();
+    gameScriptSeam.setField(gField);
+    refreshGameEventServices();
     return bootGame();
 }
 
@@ -74,18 +105,32 @@ namespace {
 class RegistrySpeakers : public zniSpeakers {
 public:
     const char* typeRowName(int32_t kind, int32_t typeId) override {
-        const vqUnitTypeRegistry* registry = gUnitTypeRegistry ? gUnitTypeRegistry : own();
         // Looked up quietly: a face that names no unit type is refused, not an error of the game.
-        for (int32_t i = 0; registry && i < registry->count; ++i) {
-            const vqUnitTypeTable& table = registry->entries[i];
+        const vqUnitTypeRow* row = rowOf(kind, typeId);
+        return row ? row->name : nullptr;
+    }
+    bool findType(int32_t kind, const char* name, int32_t& typeId, int32_t& damageClass) override {
+        if (!name || !registry()->findTypeIdByName(typeId, kind, name)) return false;
+        const vqUnitTypeRow* row = rowOf(kind, typeId);
+        damageClass = row ? row->damageClass : 0;
+        return true;
+    }
+    // Speakers stand in the game's field once room play has it.
+    bool place(const vqFieldUnit* speaker, vqSpeakerPlace& out) override {
+        return gField && speakerPlaceInField(*gField, speaker, out);
+    }
+
+private:
+    const vqUnitTypeRegistry* registry() { return gUnitTypeRegistry ? gUnitTypeRegistry : own(); }
+    const vqUnitTypeRow* rowOf(int32_t kind, int32_t typeId) {
+        const vqUnitTypeRegistry* r = registry();
+        for (int32_t i = 0; i < r->count; ++i) {
+            const vqUnitTypeTable& table = r->entries[i];
             if (table.kind == kind && typeId >= table.firstId && typeId < table.firstId + table.count)
-                return table.rows[typeId - table.firstId].name;
+                return &table.rows[typeId - table.firstId];
         }
         return nullptr;
     }
-    bool place(const vqFieldUnit*, vqSpeakerPlace&) override { return false; }
-
-private:
     // The generator tables, as game initialisation registers them, while the game has no registry.
     const vqUnitTypeRegistry* own() {
         if (!made_) {

@@ -7,6 +7,7 @@
 
 class vqMainWindow;
 class vqDraw;
+class vqScriptSeam;
 class vqSectionTexts;
 
 // Start-up, after the log: keeps the sound library loaded; true when the audio layer is present.
@@ -23,24 +24,30 @@ void serviceMarkSoundEffect(int32_t slot);
 // The bank starts and stops the marked slots, once per update.
 void serviceStartMarkedSoundEffects();
 
-// The event sections that give the save storage its status texts: the event reader's. Stands in
-// as none until the reader is built, so the storage shows no texts (only its marker).
+// The event sections that give the save storage its status texts: the game's event reader's once
+// game initialisation has made it (before that, and after the teardown, none is found).
 vqSectionTexts* serviceSectionTexts();
+// What the game's event scripts reach (game/script/script_seam.h): the field's script seam over the
+// game's field, the music and the sound effects, standing in for what is not built yet.
+vqScriptSeam* serviceScriptSeam();
+// The teardown: the script seam lets go of the field before it is freed.
+void serviceForgetField();
 // The save storage's play status (256, idle, without a storage); its machine, one step per
 // running update with the game buttons pressed in it; its status lines over the game.
 int32_t serviceSavePlayStatus();
 void serviceUpdateSaveStatus();
 void serviceDrawSaveStatus(vqDraw& draw);
-// The boot of the game (loading step 3): stands in as the game-state reset's steps that are
-// built (clearGameStateParts), true; the event files and the first room come with the boot.
+// The boot of the game (loading step 3 and the restart): the game-state reset's steps that are
+// built (clearGameStateParts), the script seam bound to the field with the interface services of
+// now (the random generator is made while loading), then the event files and the first room.
 bool serviceBootGame();
 // The field's debug lines of the last phase change.
 void serviceDrawPhaseOverlay(vqDraw& draw);
 
 // Answers the talk window's questions about units (app/ui/speakers.h): the unit-type rows by kind
-// and type id from the game's registry, or, until game initialisation makes one, from a registry
-// of the same tables of its own. No speaker has a place yet: that comes with room play. The
-// teardown puts the interface's stand-in back.
+// and type id (and by name) from the game's registry, or, until game initialisation makes one,
+// from a registry of the same tables of its own; speakers stand where their units are in the
+// game's field. The teardown puts the interface's stand-in back.
 void serviceRegisterSpeakers();
 
 // Puts the services above into the interface's hook table (gUiHooks); the teardown puts the

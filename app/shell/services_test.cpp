@@ -1,6 +1,8 @@
-// The shell's entries into the sound services: pause, stop all, mark a slot.
+// The shell's entries into the sound services (pause, stop all, mark a slot) and its speakers.
 #include "app/shell/services.h"
 
+#include "app/ui/screen_metrics.h"
+#include "app/ui/speakers.h"
 #include "engine/data/error.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
@@ -48,6 +50,26 @@ TEST(ShellSoundServices, ReachTheGamesMusicAndBank) {
     soundShutdownMusic();
     soundReleaseEffects();
     soundReleaseMusic();
+}
+
+// The talk window's speakers: unit-type rows by id and by name from the generator tables while the
+// game has no registry (those of edition 5); no place without the game's field.
+TEST(ShellSpeakers, RowsByIdAndNameAndNoPlaceWithoutAField) {
+    const int32_t edition = gameEdition;
+    gameEdition = 5; // the edition whose tables hold the player
+    serviceRegisterSpeakers();
+    EXPECT_STREQ(speakers().typeRowName(1, 0), "kix");
+    EXPECT_EQ(speakers().typeRowName(1, 1), nullptr);
+    int32_t typeId = -1, damageClass = -1;
+    ASSERT_TRUE(speakers().findType(1, "kix", typeId, damageClass));
+    EXPECT_EQ(typeId, 0);
+    EXPECT_EQ(damageClass, 9) << "the player's row";
+    EXPECT_FALSE(speakers().findType(2, "kix", typeId, damageClass)) << "not an npc type";
+    EXPECT_FALSE(speakers().findType(1, nullptr, typeId, damageClass));
+    vqSpeakerPlace place;
+    EXPECT_FALSE(speakers().place(nullptr, place));
+    speakersSet(nullptr);
+    gameEdition = edition;
 }
 
 } // namespace

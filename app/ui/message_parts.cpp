@@ -29,6 +29,7 @@ bool putFrame(vqDraw& context, const vqFrame& frame, const znRectF& destination,
 class NoSpeakers : public zniSpeakers {
 public:
     const char* typeRowName(int32_t, int32_t) override { return nullptr; }
+    bool findType(int32_t, const char*, int32_t&, int32_t&) override { return false; }
     bool place(const vqFieldUnit*, vqSpeakerPlace&) override { return false; }
 };
 NoSpeakers noSpeakers;

@@ -19,6 +19,16 @@ public:
         const auto it = rows.find({kind, typeId});
         return it == rows.end() ? nullptr : it->second.c_str();
     }
+    bool findType(int32_t kind, const char* name, int32_t& typeId, int32_t& damageClass) override {
+        for (const auto& [key, rowName] : rows)
+            if (key.first == kind && rowName == name) {
+                typeId = key.second;
+                const auto it = damageClasses.find(key);
+                damageClass = it == damageClasses.end() ? 0 : it->second;
+                return true;
+            }
+        return false;
+    }
     bool place(const vqFieldUnit* speaker, vqSpeakerPlace& out) override {
         const auto it = places.find(speaker);
         if (it == places.end()) return false;
@@ -27,5 +37,6 @@ public:
     }
 
     std::map<std::pair<int32_t, int32_t>, std::string> rows;
+    std::map<std::pair<int32_t, int32_t>, int32_t> damageClasses;
     std::map<const vqFieldUnit*, vqSpeakerPlace> places;
 };

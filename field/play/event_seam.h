@@ -3,30 +3,18 @@
 // (for a unit), stop the running event, switch the current event file to a room's, the runner's
 // state and running priority, the copy of the input events drive at lock level 1, forgetting a
 // removed unit, and one update of the runner with the exit request a finished event leaves. The
-// runner sets the lock level itself through the field's script side (field_script_api.h).
+// runner sets the lock level itself through the field's side of the script seam
+// (field_script_seam.h).
 //
-// The event runner is built by the scripts issue; until the field scene is wired to it, the game
-// uses vqFieldEventsStandIn below, and tests a recording double.
+// The game's is vqFieldEventsOfReader over the game's event reader; tests use a recording double.
 
 #include <cstdint>
 
+class vqEventExit; // game/script/event_reader.h: the request a finished event leaves
+class vqEventReader;
+class vqSysRequest;
 struct vqFieldUnit;
 struct vqInput;
-class vqSysRequest;
-
-// The exit request of a finished event (the field scene carries it out): 1 room, 2 world map,
-// 3 drama, 4 back from the world link, 5 and 9 nothing, 6 save slots, 7 title, 8 save slots with
-// names, 10 manual, 11 reload.
-struct vqEventExit {
-    int32_t type = 0;
-    char room[16] = {};
-    char label[32] = {};
-    char position[32] = {};
-    char second[32] = {};
-    int32_t value = 0;
-    int32_t direction = 4;
-    int32_t mode = 0;
-};
 
 class vqFieldEvents {
 public:
@@ -41,27 +29,26 @@ public:
     // The input as events press it; the field steps with it at lock level 1.
     virtual const vqInput* scriptedInput() = 0;
     virtual void forgetUnit(const vqFieldUnit* unit) = 0;
-    // One update of the running event; true with `exit` filled when it left an exit request.
+    // One update of the running event; true with `exit` filled when it left an exit request, which
+    // is then taken: the runner's request is cleared, so that the scene acts on it once.
     virtual bool update(vqInput& input, vqSysRequest& request, vqEventExit& exit) = 0;
     // The skip state is cleared when the field scene is left.
     virtual void clearSkip() = 0;
 };
 
-// Until the runner is wired: no section runs, so nothing would ever fade a room in after its load
-// covered it; a started section therefore fades screen fader A in, as the first command of every
-// entering section of the demo does. Each start is logged ("evt: %s (%d) not run"), file switches
-// are kept and logged once each.
-class vqFieldEventsStandIn : public vqFieldEvents {
+// The event reader as the field reaches it; without a reader nothing starts and nothing runs.
+class vqFieldEventsOfReader : public vqFieldEvents {
 public:
+    explicit vqFieldEventsOfReader(vqEventReader* eventReader = nullptr) : reader(eventReader) {}
     bool startSection(const char* name, int32_t priority, vqFieldUnit* unit) override;
-    void stopEvent() override {}
+    void stopEvent() override;
     bool switchFile(const char* name) override;
-    int32_t runnerState() override { return 0; }
-    int32_t runningPriority() override { return 0; }
-    const vqInput* scriptedInput() override { return nullptr; }
-    void forgetUnit(const vqFieldUnit*) override {}
-    bool update(vqInput&, vqSysRequest&, vqEventExit&) override { return false; }
-    void clearSkip() override {}
+    int32_t runnerState() override;
+    int32_t runningPriority() override;
+    const vqInput* scriptedInput() override;
+    void forgetUnit(const vqFieldUnit* unit) override;
+    bool update(vqInput& input, vqSysRequest& request, vqEventExit& exit) override;
+    void clearSkip() override;
 
-    char file[16] = {};
+    vqEventReader* reader = nullptr;
 };

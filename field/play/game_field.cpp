@@ -6,6 +6,8 @@
 #include "field/play/outside_game.h"
 #include "field/play/room.h"
 #include "field/play/world_stand_in.h"
+#include "game/script/event_reader.h"
+#include "game/script/game_script.h"
 
 #include <new>
 
@@ -14,7 +16,7 @@ vqField* gField = nullptr;
 namespace {
 
 vqFieldOutside* outside = nullptr;
-vqFieldEventsStandIn* events = nullptr;
+vqFieldEventsOfReader* events = nullptr;
 
 } // namespace
 
@@ -23,7 +25,7 @@ bool createGameField(const znCatalog& catalog, float screenWidth, float screenHe
     worldStandInSetCatalog(&catalog);
     gField = new (std::nothrow) vqField;
     outside = new (std::nothrow) vqFieldOutside;
-    events = new (std::nothrow) vqFieldEventsStandIn;
+    events = new (std::nothrow) vqFieldEventsOfReader(gEventReader);
     if (!gField || !outside || !events) {
         errorSet("** znMEM **");
         destroyGameField();
@@ -60,8 +62,8 @@ vqFieldEvents* gameFieldEvents() {
 
 bool bootGame() {
     if (!gField) return false;
-    // The event files ("fix" and "explain" as resident) are the runner's part of the boot.
-    if (events) events->stopEvent();
+    // Every event file forgotten, the event stopped, "fix" and "explain" loaded resident.
+    if (gEventReader && !gEventReader->loadResidentFiles()) return false;
     gField->resetPlayState();
     gWorldLink = vqWorldLink{};
     gWorldLink.inField = 1;

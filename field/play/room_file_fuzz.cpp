@@ -31,7 +31,7 @@ struct Fixture {
     znUiFixture ui;
     vqFadeImage fader;
     vqUnitOutsideRecorder outside;
-    vqFieldEventsStandIn events;
+    vqFieldEventsOfReader events; // no reader: nothing starts
     vqField field;
     vqRoom room;
     bool ready = false;

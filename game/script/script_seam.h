@@ -50,8 +50,6 @@ struct vqScriptCommand {
     int32_t number(int32_t i) const { return params.numbers[i]; }
 };
 
-class vqEventExit;
-
 class vqScriptSeam {
 public:
     virtual ~vqScriptSeam() = default;
@@ -126,10 +124,6 @@ public:
     virtual bool cameraCommand(vqScriptCommand& command, vqEventReader& reader) = 0;
     virtual bool sceneCommand(vqScriptCommand& command, vqEventReader& reader) = 0;
     virtual bool dramaCommand(vqScriptCommand& command, vqEventReader& reader) = 0;
-
-    // ---- The field scene carries out the exit request an event left (enter a room, world map,
-    // drama, manual, slot scene, reload).
-    virtual void executeFieldRequest(const vqEventExit& exit) = 0;
 };
 
 // The family entry of a command's row.

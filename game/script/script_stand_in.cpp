@@ -1,5 +1,6 @@
 #include "game/script/script_stand_in.h"
 
+#include "app/ui/speakers.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/log.h"
 #include "game/script/event_reader.h"
@@ -86,14 +87,16 @@ float vqScriptStandIn::letterboxHeight() {
     return 0;
 }
 
-bool vqScriptStandIn::findNpcTypeId(const char*, int32_t&) {
-    once(groupUnits, "unit types");
-    return false;
+// Npc unit types are the talk window's speaker seam's, which the game answers from its registry.
+
+bool vqScriptStandIn::findNpcTypeId(const char* name, int32_t& out) {
+    int32_t damageClass = 0;
+    return name && speakers().findType(2, name, out, damageClass);
 }
 
-bool vqScriptStandIn::npcTypeDamageClass(const char*, int32_t&) {
-    once(groupUnits, "unit types");
-    return false;
+bool vqScriptStandIn::npcTypeDamageClass(const char* name, int32_t& out) {
+    int32_t typeId = 0;
+    return name && speakers().findType(2, name, typeId, out);
 }
 
 // ---- The world: no room.
@@ -234,8 +237,4 @@ bool vqScriptStandIn::sceneCommand(vqScriptCommand& command, vqEventReader&) {
 
 bool vqScriptStandIn::dramaCommand(vqScriptCommand& command, vqEventReader&) {
     return standIn(command);
-}
-
-void vqScriptStandIn::executeFieldRequest(const vqEventExit& exit) {
-    logPrintf("script stand-in:field request %d %s %s", exit.code, exit.room(), exit.label());
 }

@@ -3,10 +3,11 @@
 // commands and music waits go to the music service and the effect bank; the game-state lookups
 // and commands go to the flags, integers, goods and achievements (script_state.h). Those are the
 // game's own unless others are given, and are used once they exist. The unit and camera families
-// go to the runners registered for them (script_families.h).
-// Everything else stands in for a service that is not wired yet: lookups find nothing, waits on
-// absent things end at once, and the commands of a family succeed without effect. Each stand-in
-// logs its name the first time it answers.
+// go to the runners registered for them (script_families.h); npc unit types are looked up through
+// the talk window's speaker seam (app/ui/speakers.h). The field overrides its group once room play
+// exists (field/play/field_script_seam.h). Everything else stands in for a service that is not
+// wired yet: lookups find nothing, waits on absent things end at once, and the commands of a
+// family succeed without effect. Each stand-in logs its name the first time it answers.
 
 #include "game/script/script_seam.h"
 #include "game/script/script_state.h"
@@ -60,8 +61,6 @@ public:
     bool cameraCommand(vqScriptCommand& command, vqEventReader& reader) override;
     bool sceneCommand(vqScriptCommand& command, vqEventReader& reader) override;
     bool dramaCommand(vqScriptCommand& command, vqEventReader& reader) override;
-
-    void executeFieldRequest(const vqEventExit& exit) override;
 
     // The music service and the effect bank; null: the game's (game/sound/game_sound.h).
     vqBgm* bgm = nullptr;

@@ -189,10 +189,6 @@ public:
     bool sceneCommand(vqScriptCommand& c, vqEventReader& r) override { return family("scene", c, r); }
     bool dramaCommand(vqScriptCommand& c, vqEventReader& r) override { return family("drama", c, r); }
 
-    void executeFieldRequest(const vqEventExit& request) override {
-        record("field request %d %s %s", request.code, request.room(), request.label());
-    }
-
     // The command as the script would write it: "unit trns[A;B;C]", "scene ncon".
     static std::string commandLine(const char* family, const vqScriptCommand& c) {
         std::string line = std::string(family) + " " + std::string(c.entry->code, 4);

@@ -167,6 +167,9 @@ public:
     vqVirtualPointer pointer;
     vqSceneCaption caption;
     znCatalog* catalog = nullptr;
+    // Set by a scene whose fault leaves nothing to play (a room that cannot be entered): the
+    // game's running state fails with the recorded error.
+    bool playFailed = false;
 
 private:
     void destroyScenes();

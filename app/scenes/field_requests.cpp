@@ -1,0 +1,27 @@
+#include "app/scenes/field_requests.h"
+
+#include "app/scenes/core/scene.h"
+#include "app/ui/ui_services.h"
+#include "engine/data/error.h"
+
+namespace {
+
+class GameFieldRequests : public vqFieldRequestSeam {
+public:
+    bool showScene(int32_t index, bool clearStack, const char* label, const char* second,
+                   int32_t value) override {
+        return gScenes && gScenes->selectNamed(index, clearStack, label, second, value);
+    }
+    bool currentSlotValid() override { return false; }
+    bool reloadCurrentProfile() override {
+        errorSet("profld");
+        return false;
+    }
+};
+GameFieldRequests gameRequests;
+
+} // namespace
+
+vqFieldRequestSeam& gameFieldRequests() {
+    return gameRequests;
+}

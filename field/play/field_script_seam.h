@@ -1,0 +1,50 @@
+#pragma once
+// The script seam of the game with room play: the stand-in of the scripts (script_stand_in.h) with
+// its field-and-units group and its world group answered by the game's field (through
+// vqFieldScriptBinding) and the world's current room. Before the field is made and after it is
+// freed, the stand-in's answers hold: no field, waits on it end at once.
+
+#include "game/script/script_stand_in.h"
+
+#include <memory>
+
+class vqField;
+class vqFieldScriptBinding;
+struct vqSpeakerPlace;
+
+class vqFieldScriptSeam : public vqScriptStandIn {
+public:
+    vqFieldScriptSeam();
+    ~vqFieldScriptSeam() override;
+    // The field whose units and camera events reach; none to forget it.
+    void setField(vqField* field);
+
+    bool fieldExists() override;
+    int32_t lockLevel() override;
+    void setLockLevel(int32_t level) override;
+    void setHudShown(bool shown) override;
+    vqFieldUnit* player() override;
+    vqFieldUnit* findNpc(const char* name) override;
+    bool unitFacts(const vqFieldUnit* unit, vqScriptUnitFacts& out) override;
+    bool playerTouches(const vqFieldUnit* unit) override;
+    void endPlayerInteraction() override;
+    void cameraOrigin(float& x, float& y) override;
+    bool cameraSettled() override;
+    int32_t silhouetteState() override;
+    int32_t killAllState() override;
+    int32_t creditsState() override;
+    void stopCredits() override;
+    float letterboxHeight() override;
+
+    bool roomBit(int32_t bit) override;
+    void setRoomBit(int32_t bit, bool on) override;
+    bool isCurrentRoomPhase(const char* phase) override;
+
+private:
+    vqField* field_ = nullptr;
+    std::unique_ptr<vqFieldScriptBinding> binding_;
+};
+
+// Where a speaker of the talk window stands in the field (room pixels) and its sprite: the player,
+// a companion or a live unit of the field's lists; false for anything else.
+bool speakerPlaceInField(vqField& field, const vqFieldUnit* unit, vqSpeakerPlace& out);

@@ -1,0 +1,146 @@
+// The game's talk window over the interface's message parts, driven by the demo INTRO of 00boot:
+// the balloon in the middle of the screen, the player's face beside the typed text, the key wait,
+// the two-way choice and what drawEventWindows queues.
+#include "game/script/talk_parts.h"
+
+#include "app/ui/fixture/ui_fixture.h"
+#include "app/ui/input.h"
+#include "app/ui/sys_request.h"
+#include "app/ui/test_speakers.h"
+#include "engine/data/error.h"
+#include "game/script/event_reader.h"
+#include "game/script/game_script.h"
+#include "game/script/test_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The ASCII characters of a message line.
+std::string lineText(const vqMsgLine& line) {
+    std::string out;
+    for (int32_t i = 0; i < line.count; ++i) out += static_cast<char>(line.chars[i] & 0xff);
+    return out;
+}
+
+class TalkParts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(errorInit());
+        errorClear();
+        ASSERT_TRUE(ui.ready) << ui.failure;
+        speakers.rows[{1, 0}] = "kix";
+        ASSERT_TRUE(createGameEventReader(ui.catalog, ui.draw, false, &seam)) << recordedError();
+        ASSERT_TRUE(gEventReader->loadResidentFiles() && gEventReader->switchFile("00boot"))
+            << recordedError();
+        ASSERT_TRUE(gEventReader->startSection("INTRO", 2, nullptr));
+    }
+    void TearDown() override { destroyGameEventReader(); }
+    void run(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            gEventReader->update(input, &request);
+            input.pressed = 0;
+        }
+    }
+    void press(uint32_t buttons) {
+        input.pressed = buttons;
+        run(1);
+    }
+    // Updates until the reader's state is `state`, at most `limit`; false past it.
+    bool runUntil(int32_t state, int32_t limit = 400) {
+        for (int32_t i = 0; i < limit && gEventReader->state() != state; ++i) run(1);
+        return gEventReader->state() == state;
+    }
+    std::string firstLine() const { return lineText(gEventTalk->text.lines[0]); }
+    // The lines that hold text, one after another.
+    std::string typed() const {
+        std::string out;
+        for (int32_t i = 0; i <= gEventTalk->text.currentLine; ++i)
+            out += lineText(gEventTalk->text.lines[i]);
+        return out;
+    }
+
+    znUiFixture ui;
+    znTableSpeakers speakers;
+    vqScriptStandIn seam;
+    vqInput input;
+    vqSysRequest request;
+};
+
+TEST_F(TalkParts, TheIntroTypesBesideTheFaceWaitsAndChooses) {
+    vqPartsTalkWindow& talk = *gEventTalk;
+    // Typed a few characters every three updates into the centred balloon, beside the face.
+    run(7);
+    const std::string partly = firstLine();
+    EXPECT_FALSE(partly.empty());
+    EXPECT_LT(partly.size(), 10u);
+    EXPECT_EQ(std::string("Hello! I am Kix.").substr(0, partly.size()), partly);
+    EXPECT_TRUE(talk.balloon.visible);
+    EXPECT_TRUE(talk.balloon.faceFlag);
+    EXPECT_FLOAT_EQ(talk.balloon.centreX, 160);
+    EXPECT_FLOAT_EQ(talk.balloon.centreY, 120);
+    ASSERT_NE(talk.faces.currentFace, nullptr);
+    EXPECT_NE(talk.faces.state, vqFaces::none);
+    EXPECT_GE(talk.balloon.textRect.left,
+              talk.balloon.centreX - talk.balloon.width / 2 + talk.balloon.faceWidth)
+        << "the text starts right of the face";
+
+    ASSERT_TRUE(runUntil(eventKeyContinue));
+    EXPECT_EQ(firstLine(), "Hello! I am Kix.");
+    EXPECT_TRUE(talk.text.iconShown) << "the page icon while the key is awaited";
+    ui.resetQueues();
+    drawEventWindows(ui.draw, {0, 0, 320, 240});
+    EXPECT_EQ(ui.queueFromArea(36).size(), 1u) << "the face";
+    EXPECT_GE(ui.queueFromArea(37).size(), 13u) << "the glyphs of the line";
+    EXPECT_FALSE(ui.queueFromArea(30).empty()) << "the balloon's frame and the page icon";
+
+    // Ok only counts after ten updates of waiting.
+    press(buttonOk);
+    run(10);
+    press(buttonOk);
+    ASSERT_TRUE(runUntil(eventChoice));
+    EXPECT_TRUE(talk.choiceShown());
+    EXPECT_EQ(typed(), "Shall we look around?") << "16 characters a line";
+    int32_t type = -1;
+    EXPECT_FALSE(talk.choiceDecided(type));
+    // The second answer leads to its own section, typed right-aligned.
+    input.held = 0;
+    press(buttonDown);
+    run(2);
+    press(buttonOk);
+    ASSERT_TRUE(runUntil(eventKeyContinue));
+    EXPECT_FALSE(talk.choiceShown());
+    EXPECT_STREQ(gEventReader->currentSection(), "INTRO_NO");
+    EXPECT_EQ(talk.text.alignment, talkAlignRight);
+    EXPECT_EQ(typed(), "Oh... later, then.");
+}
+
+TEST_F(TalkParts, TheFirstAnswerGoesOnAndTheCallIntoFixReturns) {
+    ASSERT_TRUE(runUntil(eventKeyContinue));
+    run(10);
+    press(buttonOk);
+    ASSERT_TRUE(runUntil(eventChoice));
+    run(2);
+    press(buttonOk);
+    ASSERT_TRUE(runUntil(eventKeyContinue));
+    EXPECT_EQ(firstLine(), "Then let us go!");
+    EXPECT_STREQ(gEventReader->currentSection(), "INTRO");
+    run(10);
+    press(buttonOk);
+    ASSERT_TRUE(runUntil(eventKeyContinue));
+    EXPECT_STREQ(gEventReader->currentSection(), "FIX_NOTE");
+    EXPECT_EQ(gEventReader->callDepth(), 1);
+    run(10);
+    press(buttonOk);
+    ASSERT_TRUE(runUntil(eventKeyEnd));
+    EXPECT_EQ(gEventReader->callDepth(), 0) << "the call returned";
+    EXPECT_EQ(firstLine(), "Off you go.");
+    run(10);
+    press(buttonOk);
+    ASSERT_TRUE(runUntil(eventIdle));
+    EXPECT_FALSE(gEventTalk->balloon.visible) << "the event ended and took its window";
+}
+
+} // namespace
