@@ -1359,7 +1359,9 @@ bool waitForPicture(Display& x, Window w, Shot& out, Seen seen, std::chrono::sec
 // status, then the talk window in the middle of the screen types the first words beside the
 // player's face (amber, centred at (52, 120)) and waits for ok (z); the question opens the two
 // answers, and the second (Down, z) leads to its own section, typed right-aligned; the call into
-// "fix" returns and the event ends, taking its window. The day log holds each section started.
+// "fix" returns; the boot's state section counts the coins to ten and tests its flags, its sound
+// section plays the music; the event ends, taking its window. The day log holds each section
+// started and each achievement unlocked once.
 TEST(GameProgram, TheIntroTalksWaitsAndChooses) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
@@ -1413,25 +1415,48 @@ TEST(GameProgram, TheIntroTalksWaitsAndChooses) {
     EXPECT_EQ(shot.whiteIn(470, 105, 620, 185), 0) << "the answers closed";
     // Then the section after it, which calls the note of "fix"; its exit returns to the last words.
     ASSERT_TRUE(next("z", expectedText("A word from the fix file.", 72, 94, 2), "intro_6_fix_note"));
-    ASSERT_TRUE(next("z", expectedText("Off you go.", 72, 94, 2), "intro_7_last_words"));
+    // The boot's state section: goods, the coins counted to ten, the flags; then its sound section.
+    // Ok (z) goes on page by page until the text shows.
+    const auto onTo = [&](const Caption& text, const char* keepAs) {
+        for (int taps = 0; taps < 6; ++taps) {
+            std::this_thread::sleep_for(300ms);
+            tapKey(x, window, "z");
+            if (waitForPicture(
+                    x, window, shot, [&](const Shot& s) { return pixelsNotOfCaption(s, text) == 0; }, 3s)) {
+                keep(shot, keepAs);
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(onTo(expectedText("You found a secret.", 72, 94, 2), "intro_7_state"))
+        << "the coin flag and the global flag were set and tested";
+    ASSERT_TRUE(onTo(expectedText("And now the fanfare!", 72, 94, 2), "intro_8_sound"));
+    ASSERT_TRUE(onTo(expectedText("Off you go.", 72, 94, 2), "intro_9_last_words"));
     EXPECT_TRUE(face(shot));
     std::this_thread::sleep_for(300ms);
     tapKey(x, window, "z");
     ASSERT_TRUE(waitForPicture(x, window, shot, [&](const Shot& s) {
         return !talking(s) && roomShown(s, 2);
     })) << "the event ended and took its window";
-    keep(shot, "intro_8_ended");
+    keep(shot, "intro_10_ended");
 
     x.askToClose(window);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
     const std::string log = program.dayLog();
     size_t at = 0;
     // The jump of the answer and the call are logged; running on into the next section is not.
-    for (const char* line : {",*[INTRO]\n", ",*[INTRO_NO]\n", ",*[FIX_NOTE]\n"}) {
+    for (const char* line : {",*[INTRO]\n", ",*[INTRO_NO]\n", ",*[FIX_NOTE]\n", ",*[INTRO_COUNTED]\n"}) {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;
     }
+    // Both achievements, the coins reaching ten and "achi", each reported once.
+    size_t unlocks = 0;
+    for (size_t p = log.find(",ignr cloud:set_on\n"); p != std::string::npos;
+         p = log.find(",ignr cloud:set_on\n", p + 1))
+        ++unlocks;
+    EXPECT_EQ(unlocks, 2u) << log;
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
     EXPECT_EQ(log.find("EVER"), std::string::npos) << log;
 }

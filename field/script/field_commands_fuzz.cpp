@@ -6,10 +6,7 @@
 #include "app/ui/input.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
-// The field's event seam still has an exit record of its own under the reader's name.
-#define vqEventExit vqFieldEventExit
 #include "field/play/event_seam.h"
-#undef vqEventExit
 #include "field/play/field_step.h"
 #include "field/play/room.h"
 #include "field/play/world_stand_in.h"
@@ -47,7 +44,7 @@ struct Fixture {
     znUiFixture ui;
     vqFadeImage fader;
     vqUnitOutsideRecorder outside;
-    vqFieldEventsStandIn events;
+    vqFieldEventsOfReader events; // no reader: nothing starts
     vqField field;
     vqField* live = nullptr;
     vqFieldScriptSeamDouble seam{live};

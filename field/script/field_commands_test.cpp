@@ -1,9 +1,6 @@
 // The unit, player, field, room and camera commands run by the event runner on a loaded room: the
 // runner's real seam hands each command to the runner the field registered for its family.
-// The field's event seam still has an exit record of its own under the reader's name.
-#define vqEventExit vqFieldEventExit
 #include "field/play/test_field.h"
-#undef vqEventExit
 
 #include "field/script/camera_commands.h"
 #include "field/script/script_world.h"

@@ -11,6 +11,7 @@
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/script/test_script.h"
+#include "game/script/test_script_state.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@ protected:
         errorClear();
         ASSERT_TRUE(ui.ready) << ui.failure;
         speakers.rows[{1, 0}] = "kix";
+        ASSERT_TRUE(gameState.load(ui.catalog)) << recordedError();
+        seam.gameState = &gameState.services;
         ASSERT_TRUE(createGameEventReader(ui.catalog, ui.draw, false, &seam)) << recordedError();
         ASSERT_TRUE(gEventReader->loadResidentFiles() && gEventReader->switchFile("00boot"))
             << recordedError();
@@ -64,6 +67,7 @@ protected:
 
     znUiFixture ui;
     znTableSpeakers speakers;
+    vqTestGameState gameState;
     vqScriptStandIn seam;
     vqInput input;
     vqSysRequest request;
@@ -132,9 +136,17 @@ TEST_F(TalkParts, TheFirstAnswerGoesOnAndTheCallIntoFixReturns) {
     ASSERT_TRUE(runUntil(eventKeyContinue));
     EXPECT_STREQ(gEventReader->currentSection(), "FIX_NOTE");
     EXPECT_EQ(gEventReader->callDepth(), 1);
-    run(10);
-    press(buttonOk);
-    ASSERT_TRUE(runUntil(eventKeyEnd));
+    // The boot's state and sound sections are called after it, each a few key waits long.
+    for (int32_t waits = 0; waits < 12 && gEventReader->state() != eventKeyEnd; ++waits) {
+        run(10);
+        press(buttonOk);
+        for (int32_t i = 0;
+             i < 400 && gEventReader->state() != eventKeyContinue && gEventReader->state() != eventKeyEnd;
+             ++i)
+            run(1);
+    }
+    ASSERT_EQ(gEventReader->state(), eventKeyEnd)
+        << recordedError() << " in " << gEventReader->currentSection();
     EXPECT_EQ(gEventReader->callDepth(), 0) << "the call returned";
     EXPECT_EQ(firstLine(), "Off you go.");
     run(10);
