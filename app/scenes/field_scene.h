@@ -43,6 +43,9 @@ public:
     // The runner's update while an event runs; true when its exit request was carried out (then
     // the field does not step in this update).
     bool updateEvents(vqInput& input, vqSysRequest& request);
+    // Step 6 of play: a new press of Menu, with both faders off and no event above priority 1,
+    // opens the system menu (the stack kept); true when it did.
+    bool openMenu(const vqInput& input, bool menuAllowed);
     bool executeFieldRequest(const vqEventExit& exit);
     bool updateCommandMenu(vqInput& input);
     bool updateItemList(vqInput& input, vqSysRequest& request);

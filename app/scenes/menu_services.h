@@ -1,12 +1,13 @@
 #pragma once
 // What the menu scenes (key configuration, language, manual, system menu) reach beyond the
-// interface, in one place: the game's event reader, on which their event sections run (the key
-// configuration's "KeyCfg_*" and "PadCfg_*" of the resident file "fix"), the drawing of its event
-// windows, and the last-played time written before the system menu restarts or quits.
+// interface, in one table: the event runner, on which their sections run (the key configuration's
+// "KeyCfg_*" and "PadCfg_*" of the resident file "fix"), the talk window's place and the drawing
+// of the event windows, and the last-played time written before the system menu restarts or quits.
 //
-// The shell fills the event entries once the game has its reader; until then no menu section
-// runs (each start is logged, "evt: %s (%d) not run") and no event window is drawn. Tests put a
-// reader of their own in, and a recording last-played step.
+// The game's table (menuServicesOfGame) runs the sections on the field's event runner (the one
+// room play uses, field/play/event_seam.h) and writes gLastTime; the talk window's entries stay
+// empty until the game has a talk window (then nothing is placed and no event window is drawn).
+// Tests put a recording table in.
 
 #include "engine/graphics/rect.h"
 
@@ -14,30 +15,40 @@
 
 class vqBackImage;
 class vqDraw;
-class vqEventReader;
 class vqSysRequest;
 class znCatalog;
 struct vqInput;
 
 struct vqMenuServices {
-    vqEventReader* events = nullptr;
+    // A start by name at a priority, with no unit; false when refused.
+    bool (*startEvent)(const char* name, int32_t priority) = nullptr;
+    void (*stopEvent)() = nullptr;
+    // One update of the running event; the menus carry out no exit request.
+    void (*updateEvents)(vqInput& input, vqSysRequest& request) = nullptr;
+    // The talk window's text origin, its text emptied.
+    void (*placeTalk)(float x, float y) = nullptr;
     void (*drawEventWindows)(vqDraw& context, const znRectF& view) = nullptr;
-    // vqLastTime::save of the game (game/state); true when there is none.
+    // vqLastTime::save of the game; true when there is none.
     bool (*saveLastTime)() = nullptr;
 };
 extern vqMenuServices gMenuServices;
-// The game's: no reader yet, its last-played time.
 vqMenuServices menuServicesOfGame();
 
-// A start by name at a priority, with no unit; false when refused or when there is no reader.
+// The entries of gMenuServices; a missing one does nothing (a start is then logged,
+// "evt: %s (%d) not run", and fails).
 bool menuStartEvent(const char* name, int32_t priority);
 void menuStopEvent();
-void menuUpdateEvents(const vqInput& input, vqSysRequest& request);
-// The talk window's text at (x, y), emptied.
+void menuUpdateEvents(vqInput& input, vqSysRequest& request);
 void menuPlaceTalk(float x, float y);
 void menuDrawEventWindows(vqDraw& context, const znRectF& view);
 bool menuSaveLastTime();
 
-// The back image into its area at the stretch, showing rectangle `index`; "flimg:%d" when the
-// back image has no such rectangle.
+// The back image's picture into its area at the stretch, showing rectangle `index`; "flimg:%d"
+// when the back image has no such rectangle.
 bool menuLoadBackImage(vqBackImage* backImage, znCatalog& catalog, vqDraw& context, int32_t index);
+// The back image over the whole view, unscrolled.
+void menuDrawBackImage(const vqBackImage* backImage, vqDraw& context, const znRectF& view);
+// Fader A off, fader B fading in.
+void menuFadeIn();
+// Fader B is neither fading in nor missing.
+bool menuFadedIn();

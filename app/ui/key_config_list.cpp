@@ -33,7 +33,7 @@ znRectF scaled(const znRectF& r, float s) {
 struct RowDef {
     int32_t binding, word;
 };
-constexpr RowDef keyRows[] = {{0, 51}, {1, 52}, {2, 41}, {3, 42}, {4, 43}, {5, 44},
+constexpr RowDef keyRows[] = {{0, 51}, {1, 52}, {2, 41}, {3, 42},  {4, 43}, {5, 44},
                               {6, 45}, {7, 46}, {8, 50}, {10, 47}, {11, 48}};
 constexpr RowDef padRows[] = {{0, 51}, {1, 52}, {2, 45}, {3, 46}, {4, 50}, {6, 47}, {7, 48}};
 
@@ -83,8 +83,9 @@ void drawKeyboardPicture(const vqKeyboardPicture& picture, float originX, vqDraw
         const vqKeyName& key = keyNameTable[i];
         const float x = originX + picture.x[i], y = originY + picture.y[i];
         if (caps && key.code < 256 && gKeyDown[key.code])
-            context.put(std::trunc(x - 8 * s), std::trunc(y + static_cast<float>(font.cellHeight / 2) - 4 * s),
-                        cursorArea, scaled(litCap, s));
+            context.put(std::trunc(x - 8 * s),
+                        std::trunc(y + static_cast<float>(font.cellHeight / 2) - 4 * s), cursorArea,
+                        scaled(litCap, s));
         int32_t length = 0;
         if (font.loaded && key.label && utf8Length(key.label, &length, false))
             font.drawText(x, y, alignCentre, 1.0f, nullptr, key.label);
@@ -106,8 +107,8 @@ void drawPadButtons(const vqPadLamps& lamps, float x, vqDraw& context, vqFont& f
     for (int32_t i = 0; i < vqPadLamps::count; ++i) {
         if (lamps.lit[i] && pictures) context.put(x, y, cursorArea, scaled(lampPicture, s));
         const char label[2] = {static_cast<char>(i < 9 ? '1' + i : 'a' + (i - 9)), '\0'};
-        font.drawText(x + 8 * s, y + 8 * s - static_cast<float>(font.cellHeight / 2), alignCentre, 1.0f, nullptr,
-                      label);
+        font.drawText(x + 8 * s, y + 8 * s - static_cast<float>(font.cellHeight / 2), alignCentre, 1.0f,
+                      nullptr, label);
         x += 16 * s + static_cast<float>(font.columnPad);
     }
 }
@@ -261,7 +262,9 @@ void vqKeyConfigList::draw(vqDraw& context) const {
     const float halfKey = static_cast<float>(keyFont->cellHeight / 2);
     for (int32_t i = 0; i < rowCount; ++i) {
         const vqKeyConfigRow& row = rows[i];
-        const float opacity = !capturing ? 1.0f : i < firstGroup ? firstGroupOpacity : 1.0f - firstGroupOpacity;
+        const float opacity = !capturing       ? 1.0f
+                              : i < firstGroup ? firstGroupOpacity
+                                               : 1.0f - firstGroupOpacity;
         char text[16];
         keyText(row, text);
         const float x = originX + row.x, y = originY + row.y;
@@ -270,7 +273,7 @@ void vqKeyConfigList::draw(vqDraw& context) const {
         if (i == currentRow && (counter & 0x8)) cap.top += keyCap.height(), cap.bottom += keyCap.height();
         context.putAlpha(std::trunc(x), std::trunc(m - 4 * s), keyFont->area, scaled(cap, s), opacity);
         keyFont->drawText(x + 12 * s, m - halfKey, alignCentre, opacity, nullptr, text);
-        wordFont->drawfAlpha(x + 24 * s + static_cast<float>(wordFont->framePadX), m - halfWord, opacity, "%s",
-                             wordGet(row.word));
+        wordFont->drawfAlpha(x + 24 * s + static_cast<float>(wordFont->framePadX), m - halfWord, opacity,
+                             "%s", wordGet(row.word));
     }
 }

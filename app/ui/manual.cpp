@@ -185,7 +185,8 @@ void vqManual::draw(vqDraw& context) const {
         const float left = page.centreX - width / 2, top = page.centreY - height / 2;
         const float right = left + width, bottom = top + height;
         context.putFrame(frame.area, frame.outer, frame.inner,
-                         {left - frame.padX, top - frame.padY, right + frame.padX, bottom + frame.padY}, 1.0f);
+                         {left - frame.padX, top - frame.padY, right + frame.padX, bottom + frame.padY},
+                         1.0f);
         const float pw = page.picture.width(), ph = page.picture.height();
         if (pw > 0 && ph > 0) context.put(right - pw, bottom - ph, page.pictureArea, page.picture);
         if (gFont0) {
