@@ -194,11 +194,12 @@ void menuMarks(Picture& p) {
     for (int32_t r = 0; r < 3; ++r) p.fill(1 + r, 17 + r, 2 + r, 23 - r, cream);
 }
 
-// The manual's page frame, 104 x 96: a border of 8 round a plain inner part that stretches.
+// The manual's page frame, 104 x 96: a border of 8 round a plain dark inner part that stretches,
+// under the white text.
 bool manframe(const fs::path& out) {
     Picture p(104, 96);
-    p.fill(0, 0, 104, 96, mix(cream, navy, 1, 6));
-    p.fill(8, 8, 96, 88, mix(cream, grey, 1, 5));
+    p.fill(0, 0, 104, 96, mix(navy, teal, 1, 2));
+    p.fill(8, 8, 96, 88, navy);
     p.outline(0, 0, 104, 96, navy);
     p.outline(3, 3, 101, 93, amber);
     return p.save(out / "img" / "manframe.png");
