@@ -41,6 +41,7 @@ public:
     float questionY() const;
 
     int32_t question = questionNone;
+    bool answered = false; // "yes" was carried out
     vqSelectList menu;
     vqSelectList yesNo;
     vqInputSequence sequence;

@@ -76,6 +76,7 @@ bool vqScene_sysmenu::init(const znCatalog& catalog) {
 bool vqScene_sysmenu::enter(znCatalog& data, vqDraw& context, vqSceneCaption& shownCaption) {
     menuLoadBackImage(backImage, data, context, 5);
     question = questionNone;
+    answered = false;
     yesNo.setCursorByType(1);
     menu.setCursorByType(itemResume);
     menu.layout();
@@ -117,9 +118,12 @@ bool vqScene_sysmenu::update(vqInput& input, vqSysRequest& request) {
     yesNo.update(input);
     if (!yesNo.result(type, cancelled) || cancelled) return true;
     if (type == 0) {
+        // The list stays decided until the request is served: the time is written and the request
+        // posted once.
+        if (answered) return true;
+        answered = true;
         menuSaveLastTime();
         request.post(question == questionTitle ? vqSysRequest::restart : vqSysRequest::quit, 0);
-        // Decided for good: the list stays decided until the game restarts or quits.
         return true;
     }
     menu.setCursorByType(itemResume);
