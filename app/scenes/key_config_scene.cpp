@@ -250,15 +250,7 @@ bool vqScene_keyco::leave() {
 }
 
 vqScene* makeKeyConfigScene(int32_t index, const vqSceneSetup& setup) {
-    auto* scene = new (std::nothrow) vqScene_keyco;
-    if (!scene) {
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    scene->pointers = setup.pointers;
-    if (index != sceneKeyConfig || !setup.catalog || !scene->init(*setup.catalog, setup.input)) {
-        delete scene;
-        return nullptr;
-    }
-    return scene;
+    return makeMenuScene<vqScene_keyco>(index, sceneKeyConfig, setup, [&](vqScene_keyco& scene) {
+        return setup.catalog && scene.init(*setup.catalog, setup.input);
+    });
 }

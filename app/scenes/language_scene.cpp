@@ -87,15 +87,6 @@ bool vqScene_lang::draw(vqDraw& context, const znRectF& view) {
 }
 
 vqScene* makeLanguageScene(int32_t index, const vqSceneSetup& setup) {
-    auto* scene = new (std::nothrow) vqScene_lang;
-    if (!scene) {
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    scene->pointers = setup.pointers;
-    if (index != sceneLanguage || !scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    return scene;
+    return makeMenuScene<vqScene_lang>(index, sceneLanguage, setup,
+                                       [](vqScene_lang& scene) { return scene.init(); });
 }

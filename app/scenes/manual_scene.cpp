@@ -104,15 +104,6 @@ bool vqScene_manual::draw(vqDraw& context, const znRectF& view) {
 }
 
 vqScene* makeManualScene(int32_t index, const vqSceneSetup& setup) {
-    auto* scene = new (std::nothrow) vqScene_manual;
-    if (!scene) {
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    scene->pointers = setup.pointers;
-    if (index != sceneManual || !scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    return scene;
+    return makeMenuScene<vqScene_manual>(index, sceneManual, setup,
+                                         [](vqScene_manual& scene) { return scene.init(); });
 }

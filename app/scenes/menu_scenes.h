@@ -11,8 +11,10 @@
 #include "app/ui/key_config_list.h"
 #include "app/ui/manual.h"
 #include "app/ui/select_list.h"
+#include "engine/data/error.h"
 
 #include <cstdint>
+#include <new>
 
 struct vqFrame;
 
@@ -125,6 +127,23 @@ public:
     // A page asked for before the manual was loaded: applied once the load knows the page count.
     int32_t requestedPage = -1;
 };
+
+// A menu scene made for its own index: its pointers given, then `init`; null (the error recorded and
+// the scene freed) for another index or a failed init.
+template <class Scene, class Init>
+vqScene* makeMenuScene(int32_t index, int32_t own, const vqSceneSetup& setup, Init init) {
+    auto* scene = new (std::nothrow) Scene;
+    if (!scene) {
+        errorSet("** znMEM **");
+        return nullptr;
+    }
+    scene->pointers = setup.pointers;
+    if (index != own || !init(*scene)) {
+        delete scene;
+        return nullptr;
+    }
+    return scene;
+}
 
 // The scene makers of indices 10 to 13.
 vqScene* makeKeyConfigScene(int32_t index, const vqSceneSetup& setup);

@@ -15,6 +15,7 @@
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/region.h"
+#include "tests/support/test_error.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,6 @@
 #include <vector>
 
 namespace {
-
-std::string recorded() {
-    if (!errorRecorded()) return "";
-    char text[256];
-    errorText(text, sizeof text);
-    return text;
-}
 
 // What the scenes asked of the event runner and the last-played time.
 struct Recorded {
@@ -92,7 +86,7 @@ protected:
         savedServices = gMenuServices;
         gMenuServices = recordingServices();
         sounds = std::make_unique<znSoundMarks>();
-        ASSERT_TRUE(manager.createScenes(menuMakers, &keys.input, nullptr, ui->catalog)) << recorded();
+        ASSERT_TRUE(manager.createScenes(menuMakers, &keys.input, nullptr, ui->catalog)) << recordedError();
         gScenes = &manager;
     }
     void TearDown() override {
@@ -256,7 +250,7 @@ TEST_F(MenuScenes, SystemMenuSectionSetsTheItems) {
         ASSERT_TRUE(fixture.ready);
         vqScene_sysmenu menu;
         errorClear();
-        EXPECT_EQ(menu.init(fixture.catalog), c.made) << recorded();
+        EXPECT_EQ(menu.init(fixture.catalog), c.made) << recordedError();
         if (!c.made) continue;
         menu.menu.setCursorByType(0);
         menu.menu.layout();
@@ -552,7 +546,7 @@ TEST_F(MenuScenes, LanguageMarkerBackAndAFailedWrite) {
 TEST_F(MenuScenes, ManualTurnsItsPages) {
     openFromTheField(sceneManual, -1);
     auto* manual = scene<vqScene_manual>(sceneManual);
-    ASSERT_EQ(manual->state, vqScene_manual::stateReading) << recorded();
+    ASSERT_EQ(manual->state, vqScene_manual::stateReading) << recordedError();
     EXPECT_EQ(manual->manual->pageCount, 3);
     EXPECT_EQ(manager.caption.word, 10);
     sounds->take();
@@ -611,7 +605,7 @@ TEST_F(MenuScenes, ManualReturnsAndTheFirstPage) {
     errorClear();
     press({'Z'});
     EXPECT_EQ(current(), sceneManual);
-    EXPECT_EQ(recorded(), "inv end manual");
+    EXPECT_EQ(recordedError(), "inv end manual");
 }
 
 } // namespace

@@ -154,15 +154,7 @@ bool vqScene_sysmenu::draw(vqDraw& context, const znRectF& view) {
 }
 
 vqScene* makeSystemMenuScene(int32_t index, const vqSceneSetup& setup) {
-    auto* scene = new (std::nothrow) vqScene_sysmenu;
-    if (!scene) {
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    scene->pointers = setup.pointers;
-    if (index != sceneSystemMenu || !setup.catalog || !scene->init(*setup.catalog)) {
-        delete scene;
-        return nullptr;
-    }
-    return scene;
+    return makeMenuScene<vqScene_sysmenu>(index, sceneSystemMenu, setup, [&](vqScene_sysmenu& scene) {
+        return setup.catalog && scene.init(*setup.catalog);
+    });
 }

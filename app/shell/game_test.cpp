@@ -8,6 +8,7 @@
 #include "app/shell/startup.h"
 #include "app/shell/test_game_run.h"
 #include "app/shell/test_shell.h"
+#include "app/shell/test_virtual_pad.h"
 #include "app/ui/area_name.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -17,12 +18,11 @@
 #include "app/ui/game_rand.h"
 #include "app/ui/input.h"
 #include "app/ui/letterbox.h"
-#include "app/ui/screen_log.h"
-#include "app/ui/toolbar.h"
 #include "app/ui/pop_msg.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/select_list.h"
 #include "app/ui/test_sound_marks.h"
+#include "app/ui/toolbar.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
@@ -33,12 +33,12 @@
 #include "engine/data/words.h"
 #include "engine/graphics/surface.h"
 #include "engine/graphics/test_recording_draw.h"
-#include "game/state/cloud_doubles.h"
 #include "engine/input/pad_input.h"
 #include "engine/input/test_pad_host.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
 #include "field/play/world_stand_in.h"
+#include "game/state/cloud_doubles.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -134,7 +134,8 @@ TEST(Game, StatesTwoToFourOnTheClock) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), "fld:00boot[ph:-]"), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "scene[field]"), shown.end());
     EXPECT_FALSE(gScenes->caption.shown);
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "flgU:clear"), shown.end()) << "the boot's reset of the user flags";
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "flgU:clear"), shown.end())
+        << "the boot's reset of the user flags";
     const std::string log = run.log();
     size_t at = 0;
     for (const char* line : {",game init\n", ",gini[ draw ]\n", ",drwplt:OpenGL\n", ",gini[ draw ] fin\n",
@@ -739,11 +740,9 @@ TEST(Game, TheRunningUpdateReadsTheBindingsAndTheReportTheLastDevice) {
 // The first pad on SDL's joystick layer, as a virtual device: its down axis moves the language
 // list and its button 0 (btnOk of the package) decides.
 TEST(GamePad, AVirtualPadChoosesTheLanguage) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 24, 1);
-    ASSERT_EQ(index, 0) << "the only pad: " << SDL_GetError();
-    SDL_Joystick* stick = SDL_JoystickOpen(index);
-    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    znVirtualPad pad;
+    ASSERT_TRUE(pad.ready) << pad.failure;
+    SDL_Joystick* stick = pad.stick;
     {
         GameRun run;
         ASSERT_TRUE(run.init()) << recorded();
@@ -771,9 +770,6 @@ TEST(GamePad, AVirtualPadChoosesTheLanguage) {
         EXPECT_EQ(run.host.readFile("profile/region"), std::string("\x01\x00\x00\x00", 4));
         pads.close();
     }
-    SDL_JoystickClose(stick);
-    SDL_JoystickDetachVirtual(index);
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/scenes/core/scene.h"
 #include "app/scenes/menu_scenes.h"
 #include "app/shell/test_game_run.h"
+#include "app/shell/test_virtual_pad.h"
 #include "app/ui/faders.h"
 #include "app/ui/input.h"
 #include "engine/input/pad_input.h"
@@ -15,11 +16,9 @@
 namespace {
 
 TEST(GamePad, AVirtualPadRebindsThePadButtons) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 24, 1);
-    ASSERT_EQ(index, 0) << "the only pad: " << SDL_GetError();
-    SDL_Joystick* stick = SDL_JoystickOpen(index);
-    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    znVirtualPad pad;
+    ASSERT_TRUE(pad.ready) << pad.failure;
+    SDL_Joystick* stick = pad.stick;
     {
         GameRun run;
         ASSERT_TRUE(run.init()) << recorded();
@@ -72,8 +71,8 @@ TEST(GamePad, AVirtualPadRebindsThePadButtons) {
         press(-32767, 0, {}); // left applies
         EXPECT_EQ(keyco->state, vqScene_keyco::stateDone);
         const std::string file = run.host.readFile("profile/key-user.ini");
-        for (const char* row : {"btnOk=3", "btnCancel=4", "btnJump=5", "btnShot=6", "btnMenu=8", "btnStop=no-use",
-                                "btnArmL=9", "btnArmR=10", "keyOk=z"})
+        for (const char* row : {"btnOk=3", "btnCancel=4", "btnJump=5", "btnShot=6", "btnMenu=8",
+                                "btnStop=no-use", "btnArmL=9", "btnArmR=10", "keyOk=z"})
             EXPECT_NE(file.find(row), std::string::npos) << row << "\n" << file;
         EXPECT_EQ(gInput->padButtons[0], 3);
         settle(20);
@@ -82,9 +81,6 @@ TEST(GamePad, AVirtualPadRebindsThePadButtons) {
         EXPECT_EQ(gScenes->entry.index, sceneSystemMenu);
         pads.close();
     }
-    SDL_JoystickClose(stick);
-    SDL_JoystickDetachVirtual(index);
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 } // namespace

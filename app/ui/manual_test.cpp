@@ -6,6 +6,7 @@
 #include "engine/data/error.h"
 #include "engine/data/stream.h"
 #include "engine/data/text_table.h"
+#include "tests/support/test_error.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,6 @@
 #include <string>
 
 namespace {
-
-std::string recorded() {
-    if (!errorRecorded()) return "";
-    char text[256];
-    errorText(text, sizeof text);
-    return text;
-}
 
 std::string lineText(const vqMsgLine& line) {
     std::string out;
@@ -84,9 +78,9 @@ TEST_F(Manual, TheFileReadIntoPages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(read(c.text), c.error == nullptr) << recorded();
+        EXPECT_EQ(read(c.text), c.error == nullptr) << recordedError();
         if (c.error) {
-            EXPECT_EQ(recorded(), c.error);
+            EXPECT_EQ(recordedError(), c.error);
             continue;
         }
         EXPECT_EQ(manual.pageCount, c.pages);
@@ -100,10 +94,10 @@ TEST_F(Manual, TheFileReadIntoPages) {
     // Sixteen pages fit; a break to a seventeenth fails.
     std::string sixteen;
     for (int32_t i = 0; i < 15; ++i) sixteen += "t;x\n/\n";
-    ASSERT_TRUE(read(sixteen + "t;last\n")) << recorded();
+    ASSERT_TRUE(read(sixteen + "t;last\n")) << recordedError();
     EXPECT_EQ(manual.pageCount, 16);
     EXPECT_FALSE(read(sixteen + "/\n"));
-    EXPECT_EQ(recorded(), "page-ov");
+    EXPECT_EQ(recordedError(), "page-ov");
     // "/x" rows beyond sixteen pages count nothing.
     std::string slashes;
     for (int32_t i = 0; i < 20; ++i) slashes += "/x\n";
@@ -112,7 +106,7 @@ TEST_F(Manual, TheFileReadIntoPages) {
 }
 
 TEST_F(Manual, PicturesAndAReadAgainClearsThePages) {
-    ASSERT_TRUE(read(lines(2) + "img;{0,0,96,48}\n/\nt;x\nimg;{8,8,8,40}\n")) << recorded();
+    ASSERT_TRUE(read(lines(2) + "img;{0,0,96,48}\n/\nt;x\nimg;{8,8,8,40}\n")) << recordedError();
     EXPECT_EQ(manual.pages[0].picture.width(), 96);
     EXPECT_EQ(manual.pages[0].picture.height(), 48);
     EXPECT_EQ(manual.pages[1].picture.width(), 0) << "an empty picture";
@@ -128,7 +122,7 @@ TEST_F(Manual, TheDemoManualInEachLanguage) {
         SCOPED_TRACE(language);
         ui.region.index = language;
         errorClear();
-        ASSERT_TRUE(manual.load(ui.catalog)) << recorded();
+        ASSERT_TRUE(manual.load(ui.catalog)) << recordedError();
         EXPECT_EQ(manual.pageCount, 3);
         EXPECT_GT(manual.pages[1].picture.width(), 0) << "the second page has a picture";
         for (int32_t p = 0; p < 3; ++p) EXPECT_GT(manual.pages[p].lineCount, 0);
