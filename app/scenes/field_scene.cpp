@@ -161,8 +161,20 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
         subMode = subGameOver;
     }
     // 6: the Menu button opens the system or the command menu (with the bindings and the lists).
-    (void)menuAllowed;
+    openMenu(input, menuAllowed);
     return true;
+}
+
+bool vqScene_field::openMenu(const vqInput& input, bool menuAllowed) {
+    // The player's own conditions (alive, not dying, its behaviour agreeing) come with the player's
+    // menu query.
+    if (!menuAllowed || !(input.pressed & buttonMenu)) return false;
+    if ((gFaderA && gFaderA->state != vqFadeImage::off) || (gFaderB && gFaderB->state != vqFadeImage::off))
+        return false;
+    vqFieldEvents* e = events(field);
+    if (e && e->runnerState() != 0 && e->runningPriority() > 1) return false;
+    if (menuButton != menuSystem) return false; // the command menu comes with its list
+    return switchScene(sceneSystemMenu, false);
 }
 
 bool vqScene_field::updateEvents(vqInput& input, vqSysRequest& request) {

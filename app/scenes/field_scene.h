@@ -44,6 +44,9 @@ public:
     // The runner's update while an event runs; true when its exit request was carried out (then
     // the field does not step in this update).
     bool updateEvents(vqInput& input, vqSysRequest& request);
+    // Step 6 of play: a new press of Menu, with both faders off and no event above priority 1,
+    // opens the system menu (the stack kept); true when it did.
+    bool openMenu(const vqInput& input, bool menuAllowed);
     // The exit request of a finished event: 1 a room, 2 the world map, 3 drama, 4 back from the
     // world link, 6 save slots, 7 title (or save slots), 8 save slots with names, 10 manual,
     // 11 reload; 5, 9 and others ask for nothing. True when it was carried out. A room that cannot be

@@ -2,6 +2,7 @@
 // file and starts the label, update steps the field and handles the player's death, draw queues the
 // room, pre-draw loads the images the room asks for.
 #include "app/scenes/field_scene.h"
+#include "app/scenes/scene_table.h"
 
 #include "app/scenes/field_requests.h"
 #include "app/ui/faders.h"
@@ -323,6 +324,50 @@ TEST_F(FieldScene, AFinishedTransferIsCarriedOutOnceInsteadOfAStep) {
     EXPECT_STREQ(gEventReader->currentSection(), "IN");
     ASSERT_TRUE(scene->update(input, request));
     EXPECT_EQ(gField->stopwatch.ticks, ticks + 1);
+}
+
+TEST_F(FieldScene, TheMenuButtonOpensTheSystemMenu) {
+    ASSERT_TRUE(make()) << recorded();
+    ASSERT_TRUE(bootGame());
+    ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
+    vqSceneMaker placeholders[sceneCount];
+    for (vqSceneMaker& m : placeholders) m = makePlaceholderScene;
+    vqSceneManager manager;
+    ASSERT_TRUE(manager.createScenes(placeholders, &input, nullptr, ui.catalog));
+    gScenes = &manager;
+    ASSERT_TRUE(manager.select(sceneField, true));
+    const struct {
+        const char* name;
+        uint32_t pressed;
+        bool allowed;
+        int32_t faderB;
+        bool opens;
+    } cases[] = {
+        {"menu pressed", buttonMenu, true, vqFadeImage::off, true},
+        {"menu held, not pressed", 0, true, vqFadeImage::off, false},
+        {"while fader B fades", buttonMenu, true, vqFadeImage::fadingIn, false},
+        {"menu not allowed (locked or dying)", buttonMenu, false, vqFadeImage::off, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        faderA.hide();
+        faderB.state = c.faderB;
+        input.held = buttonMenu;
+        input.pressed = c.pressed;
+        manager.depth = 0;
+        manager.entry.index = sceneField;
+        EXPECT_EQ(scene->openMenu(input, c.allowed), c.opens);
+        EXPECT_EQ(manager.entry.index, c.opens ? sceneSystemMenu : sceneField);
+        EXPECT_EQ(manager.depth, c.opens ? 1 : 0) << "the field stays stacked";
+    }
+    // Through play: a new press of Menu once the fades are over.
+    manager.entry.index = sceneField;
+    faderA.hide();
+    faderB.hide();
+    input.pressed = buttonMenu;
+    scene->update(input, request);
+    EXPECT_EQ(manager.entry.index, sceneSystemMenu);
+    gScenes = nullptr;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/scenes/core/scene.h"
 #include "app/scenes/field_scene.h"
+#include "app/scenes/menu_scenes.h"
 #include "app/scenes/scene_table.h"
 #include "app/ui/back_image.h"
 #include "app/ui/draw_context.h"
@@ -65,6 +66,6 @@ vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup) {
 const vqSceneMaker sceneMakers[sceneCount] = {
     makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
     makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
-    makeFieldScene,       makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
-    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
+    makeFieldScene,       makePlaceholderScene, makeKeyConfigScene,   makeLanguageScene,
+    makeManualScene,      makeSystemMenuScene,  makePlaceholderScene,
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The concrete scenes by index, for the shell to hand to the scene manager's createScenes: room
-// play (8, field_scene.h) and, until a scene is built, a placeholder at its index: it loads the
-// back image, fades in with a caption word and tiles the "normal" background, slowly scrolling.
+// play (8, field_scene.h), the menu scenes (10 to 13, menu_scenes.h) and, until a scene is built, a
+// placeholder at its index: it loads the back image, fades in with a caption word and tiles the "normal"
+// background, slowly scrolling.
 
 #include "app/scenes/core/scene.h"
 

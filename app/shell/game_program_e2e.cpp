@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <spawn.h>
 #include <sstream>
@@ -1524,6 +1525,224 @@ TEST(GameProgram, BadEventsOfTheFirstRoom) {
         EXPECT_GT(rate, 55.0);
         EXPECT_LT(rate, 65.0);
     }
+}
+
+// ---- the menu scenes
+
+// Whether a text in font0 shows at base x, at some base y of a range, at magnification 1. Its
+// words are matched one by one: a blank is no glyph of the font table.
+bool textAt(const Shot& shot, const std::string& text, int x, int top, int bottom) {
+    std::vector<std::pair<std::string, int>> words; // each with its x
+    int at = x;
+    std::string word;
+    int wordX = x;
+    const std::vector<uint32_t> codes = codePoints(text);
+    size_t byte = 0;
+    for (const uint32_t code : codes) {
+        const size_t length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (code == ' ') {
+            if (!word.empty()) words.emplace_back(word, wordX);
+            word.clear();
+            wordX = at + 8;
+        } else {
+            if (word.empty()) wordX = at;
+            word += text.substr(byte, length);
+        }
+        at += code < 0x1E9F || (code >= 0xFF61 && code <= 0xFF9F) ? 8 : 16;
+        byte += length;
+    }
+    if (!word.empty()) words.emplace_back(word, wordX);
+    for (int y = top; y <= bottom; ++y) {
+        bool all = !words.empty();
+        for (const auto& [w, wx] : words) {
+            const Caption c = expectedText(w, wx, y, 1);
+            if (c.white.size() < 4 || c.bottom > shot.height || c.right > shot.width) {
+                all = false;
+                break;
+            }
+            const std::set<std::pair<int, int>> expected(c.white.begin(), c.white.end());
+            for (int py = c.top; py < c.bottom && all; ++py)
+                for (int px = c.left; px < c.right && all; ++px)
+                    all = shot.white(px, py) == (expected.count({px, py}) != 0);
+            if (!all) break;
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+// Waits, keeping the focus, until a text shows; keeps the screenshot under the name given.
+bool waitForText(Display& x, Window w, const std::string& text, int left, int top, int bottom,
+                 const char* keepAs) {
+    const auto until = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < until) {
+        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        const Shot shot = take(x, w);
+        if (shot.width == 320 && textAt(shot, text, left, top, bottom)) {
+            x.keepFocus(w, std::chrono::steady_clock::now() + 600ms);
+            keep(take(x, w), keepAs);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The demo's first event talks until ok has been pressed through it (its first answer taken): ok
+// while the talk window's text area (base (72, 96) to (288, 144), magnification 1) shows text,
+// until it has stayed empty for 3 s (the event waits for the music with its window empty).
+void endIntro(Display& x, Window w) {
+    auto quietSince = std::chrono::steady_clock::now();
+    for (int taps = 0; taps < 40 && std::chrono::steady_clock::now() - quietSince < 3s;) {
+        x.keepFocus(w, std::chrono::steady_clock::now() + 200ms);
+        if (take(x, w).whiteIn(72, 96, 288, 144) > 0) {
+            tapKey(x, w, "z");
+            ++taps;
+            quietSince = std::chrono::steady_clock::now();
+        }
+    }
+}
+
+void tapKeys(Display& x, Window w, std::initializer_list<const char*> keys) {
+    for (const char* k : keys) tapKey(x, w, k);
+}
+
+// Item 0 of the system menu, centred on the screen.
+bool waitForSystemMenu(Display& x, Window w, const char* keepAs, bool japanese = false) {
+    return japanese
+               ? waitForText(
+                     x, w,
+                     "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\xE3\x81\xAB\xE3\x82\x82\xE3\x81\xA9\xE3\x82\x8B",
+                     160 - 56, 55, 80, keepAs)
+               : waitForText(x, w, "Back to the game", 160 - 64, 55, 80, keepAs);
+}
+
+std::string keyUserOf(const ProgramFolder& program) {
+    return readAll(program.folder / "profile" / "key-user.ini");
+}
+
+// In the field, Menu opens the system menu; the manual turns a page and returns; the key
+// configuration takes new keys (a repeat in the first group refused, one key in both groups) and
+// writes them, F2 keeps the file; Japanese restarts the game and the menu speaks it; to the title
+// restarts; quit and yes end the program after the last-played time. The next start uses the keys,
+// and F3 then F1 writes the defaults.
+TEST(GameProgram, TheMenuScenes) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("menus", "en").empty());
+    program.storeMagnification(1);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    Window w = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(w, 0u) << readAll(child.errors);
+    ASSERT_TRUE(waitForTheScene(x, w, "8_before_the_menu")) << readAll(child.errors);
+    endIntro(x, w);
+    tapKey(x, w, "a");
+    ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu")) << readAll(child.errors);
+
+    // The manual: its first page, right turns it, ok returns.
+    tapKeys(x, w, {"Down", "z"});
+    ASSERT_TRUE(waitForText(x, w, "How to play", 24, 40, 40, "12_manual"));
+    tapKey(x, w, "Right");
+    ASSERT_TRUE(waitForText(x, w, "The buttons", 24, 40, 40, "12_manual_page_2"));
+    tapKey(x, w, "z");
+    ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_again"));
+
+    // Key configuration: ok z, then z again (refused: the group starts again), z, cancel x; left,
+    // up, right, down, jump c, shot v, menu m, arm left q, arm right z (ok's key, another group).
+    tapKeys(x, w, {"Down", "Down", "z"});
+    ASSERT_TRUE(waitForText(x, w, "OK", 12 + 32, 70, 70, "10_key_configuration"));
+    tapKey(x, w, "F1");
+    tapKeys(x, w, {"z", "z", "z", "x", "Left", "Up", "Right", "Down", "c", "v", "m", "q"});
+    keep(take(x, w), "10_key_configuration_assigning");
+    tapKey(x, w, "z");
+    x.keepFocus(w, std::chrono::steady_clock::now() + 800ms); // 30 updates
+    tapKey(x, w, "F1");
+    for (int i = 0; i < 60 && keyUserOf(program).empty(); ++i)
+        x.keepFocus(w, std::chrono::steady_clock::now() + 50ms);
+    const std::string written = keyUserOf(program);
+    const std::string expected =
+        std::string("\xEF\xBB\xBF") +
+        "code=210119a\r\nkeyOk=z\r\nkeyCancel=x\r\nkeyL=\xE2\x86\x90\r\nkeyU=\xE2\x86\x91\r\n"
+        "keyR=\xE2\x86\x92\r\nkeyD=\xE2\x86\x93\r\nkeyJump=c\r\nkeyShot=v\r\nkeyMenu=m\r\n"
+        "keyStop=no-use\r\nkeyArmL=q\r\nkeyArmR=z\r\nbtnOk=0\r\nbtnCancel=1\r\nbtnJump=2\r\n"
+        "btnShot=3\r\nbtnMenu=7\r\nbtnStop=no-use\r\nbtnArmL=4\r\nbtnArmR=5";
+    EXPECT_EQ(written, expected);
+    x.keepFocus(w, std::chrono::steady_clock::now() + 600ms); // 20 updates
+    tapKey(x, w, "z");
+    ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_after_the_keys"));
+    // Again, all rows given, then F2: the file stays.
+    tapKeys(x, w, {"Down", "Down", "z"});
+    ASSERT_TRUE(waitForText(x, w, "OK", 12 + 32, 70, 70, "10_key_configuration_again"));
+    tapKeys(x, w, {"F1", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "p"});
+    x.keepFocus(w, std::chrono::steady_clock::now() + 800ms);
+    tapKey(x, w, "F2");
+    x.keepFocus(w, std::chrono::steady_clock::now() + 600ms);
+    EXPECT_EQ(keyUserOf(program), written);
+    tapKey(x, w, "z");
+    ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_after_f2"));
+
+    // Language: Japanese writes 1 into "region" and restarts; the menu is then in Japanese.
+    tapKeys(x, w, {"Down", "Down", "Down", "z"});
+    ASSERT_TRUE(waitForText(x, w, "English", 160 - 28, 30, 50, "11_language"));
+    tapKeys(x, w, {"Up", "z"});
+    for (int i = 0; i < 60 && regionOf(program).size() != 4; ++i)
+        x.keepFocus(w, std::chrono::steady_clock::now() + 50ms);
+    EXPECT_EQ(regionOf(program), std::string("\x01\x00\x00\x00", 4));
+    ASSERT_TRUE(waitForTheScene(x, w, "8_after_the_language"));
+    endIntro(x, w);
+    tapKey(x, w, "m");
+    ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_japanese", true)) << readAll(child.errors);
+    // Back to the game.
+    tapKey(x, w, "z");
+    ASSERT_TRUE(waitForTheScene(x, w, "8_back_from_the_menu"));
+    // To the title, yes: the game restarts.
+    tapKey(x, w, "m");
+    ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_to_the_title", true));
+    tapKeys(x, w, {"Down", "Down", "Down", "Down", "z", "Up", "z"});
+    ASSERT_TRUE(waitForTheScene(x, w, "8_after_to_the_title"));
+    // Quit, yes.
+    endIntro(x, w);
+    tapKey(x, w, "m");
+    ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_quit", true));
+    tapKeys(x, w, {"Down", "Down", "Down", "Down", "Down", "z"});
+    keep(take(x, w), "13_system_menu_the_question");
+    tapKeys(x, w, {"Up", "z"});
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const std::string log = program.dayLog();
+    EXPECT_NE(log.find("scene[sysmenu]"), std::string::npos) << log;
+    EXPECT_NE(log.find("end"), std::string::npos) << log;
+    EXPECT_NE(readAll(program.folder / "save" / "game.sav").find("lasttime.bin"), std::string::npos)
+        << "the last-played time in the save image";
+    // Three starts of "INTRO": the boot, the language's restart and the title's.
+    size_t intros = 0;
+    for (size_t at = log.find("fld-ent:INTRO"); at != std::string::npos;
+         at = log.find("fld-ent:INTRO", at + 1))
+        ++intros;
+    EXPECT_EQ(intros, 3u) << log;
+
+    // The next start takes the keys of the file: m opens the menu (in English: the package's
+    // lang_init is "en"); F3 then F1 writes the defaults.
+    Child second = start(program, "errors2.txt");
+    ASSERT_GT(second.pid, 0);
+    w = x.waitForWindow(second.pid, 30s);
+    ASSERT_NE(w, 0u) << readAll(second.errors);
+    ASSERT_TRUE(waitForTheScene(x, w, "8_second_start")) << readAll(second.errors);
+    endIntro(x, w);
+    tapKey(x, w, "m");
+    ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_second_start")) << readAll(second.errors);
+    tapKeys(x, w, {"Down", "Down", "z"});
+    x.keepFocus(w, std::chrono::steady_clock::now() + 800ms);
+    tapKey(x, w, "F3");
+    x.keepFocus(w, std::chrono::steady_clock::now() + 800ms);
+    tapKey(x, w, "F1");
+    for (int i = 0; i < 60 && keyUserOf(program) == written; ++i)
+        x.keepFocus(w, std::chrono::steady_clock::now() + 50ms);
+    const std::string defaults = keyUserOf(program);
+    EXPECT_NE(defaults.find("keyMenu=a\r\n"), std::string::npos) << defaults;
+    EXPECT_NE(defaults.find("keyArmR=w\r\n"), std::string::npos) << defaults;
+    x.askToClose(w);
+    EXPECT_EQ(finish(second, 20s), 0) << readAll(second.errors);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/shell/startup.h"
 #include "app/shell/test_game_run.h"
 #include "app/shell/test_shell.h"
+#include "app/shell/test_virtual_pad.h"
 #include "app/ui/area_name.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -761,11 +762,9 @@ TEST(Game, TheRunningUpdateReadsTheBindingsAndTheReportTheLastDevice) {
 // The first pad on SDL's joystick layer, as a virtual device: its down axis moves the language
 // list and its button 0 (btnOk of the package) decides.
 TEST(GamePad, AVirtualPadChoosesTheLanguage) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 24, 1);
-    ASSERT_EQ(index, 0) << "the only pad: " << SDL_GetError();
-    SDL_Joystick* stick = SDL_JoystickOpen(index);
-    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    znVirtualPad pad;
+    ASSERT_TRUE(pad.ready) << pad.failure;
+    SDL_Joystick* stick = pad.stick;
     {
         GameRun run;
         ASSERT_TRUE(run.init()) << recorded();
@@ -793,9 +792,6 @@ TEST(GamePad, AVirtualPadChoosesTheLanguage) {
         EXPECT_EQ(run.host.readFile("profile/region"), std::string("\x01\x00\x00\x00", 4));
         pads.close();
     }
-    SDL_JoystickClose(stick);
-    SDL_JoystickDetachVirtual(index);
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 } // namespace

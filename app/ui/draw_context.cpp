@@ -205,6 +205,11 @@ const vqImageArea* vqDraw::area(int32_t index) const {
     return index >= 0 && index < areaCount ? &areas[index] : nullptr;
 }
 
+bool vqDraw::areaHasTexture(int32_t index) const {
+    const vqImageArea* a = area(index);
+    return a && a->used && texture(a->slot) != nullptr;
+}
+
 bool vqDraw::releaseTexture(int32_t slot) {
     znSurface* s = surface(slot);
     znwTexture* t = texture(slot);

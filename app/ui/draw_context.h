@@ -99,6 +99,8 @@ public:
     znwTexture* texture(int32_t slot) const;
     znSurface* surface(int32_t slot) const;
     const vqImageArea* area(int32_t index) const;
+    // Area `index` exists (the context has more areas than that) and its slot has a texture.
+    bool areaHasTexture(int32_t index) const;
 
     bool ready = false;
     bool openGlInUse = false;

@@ -184,6 +184,43 @@ bool item2(const fs::path& out) {
     return p.save(out / "img" / "item2.png");
 }
 
+// The key configuration's lit pad lamp at (240, 0)-(256, 16), and the language scene's marker
+// beside the language in use at (0, 16)-(152, 24): a band with an arrow at its left.
+void menuMarks(Picture& p) {
+    p.fill(242, 2, 254, 14, amber);
+    p.outline(241, 1, 255, 15, cream);
+    for (int32_t x = 0; x < 152; ++x)
+        p.fill(x, 17, x + 1, 23, {green.r, green.g, green.b, static_cast<uint8_t>(x < 8 ? 255 : 60 + x / 2)});
+    for (int32_t r = 0; r < 3; ++r) p.fill(1 + r, 17 + r, 2 + r, 23 - r, cream);
+}
+
+// The manual's page frame, 104 x 96: a border of 8 round a plain dark inner part that stretches,
+// under the white text.
+bool manframe(const fs::path& out) {
+    Picture p(104, 96);
+    p.fill(0, 0, 104, 96, mix(navy, teal, 1, 2));
+    p.fill(8, 8, 96, 88, navy);
+    p.outline(0, 0, 104, 96, navy);
+    p.outline(3, 3, 101, 93, amber);
+    return p.save(out / "img" / "manframe.png");
+}
+
+// The manual's pictures (area 12): the game's buttons at (0, 0)-(96, 48), a map at (96, 0)-(160, 48).
+bool fuManual(const fs::path& out) {
+    Picture p(160, 48);
+    p.fill(0, 0, 96, 48, mix(navy, teal, 1, 3));
+    const Rgba keys[4] = {amber, red, green, teal};
+    for (int32_t i = 0; i < 4; ++i) {
+        p.fill(8 + 22 * i, 16, 24 + 22 * i, 32, keys[i]);
+        p.outline(8 + 22 * i, 16, 24 + 22 * i, 32, cream);
+    }
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 96; x < 160; ++x)
+            p.set(x, y, ((x / 8 + y / 8) % 2 == 0) ? green : mix(green, navy, 1, 2));
+    p.outline(96, 0, 160, 48, cream);
+    return p.save(out / "img" / "fuManual.png");
+}
+
 bool cursor(const fs::path& out) {
     // The button panel's pictures along the top, 16 x 16 each: push button disabled, normal and
     // lit, then toggle disabled, off and on. The virtual pointer's two frames at (152, 16) and
@@ -226,6 +263,7 @@ bool cursor(const fs::path& out) {
     p.fill(224, 24, 232, 32, amber);
     p.outline(224, 24, 232, 32, cream);
     p.fill(224, 0, 240, 8, amber);
+    menuMarks(p);
     return p.save(out / "img" / "cursor.png");
 }
 
@@ -359,7 +397,8 @@ int main(int argc, char** argv) {
     }
     const fs::path out(argv[1]);
     return splash(out) && back(out) && dialog(out) && dialo2(out) && item2(out) && cursor(out) &&
-                   debug(out) && localize(out) && notify(out) && attribute(out) && face(out) && fieldArt(out)
+                   manframe(out) && fuManual(out) && debug(out) && localize(out) && notify(out) &&
+                   attribute(out) && face(out) && fieldArt(out)
                ? 0
                : 1;
 }

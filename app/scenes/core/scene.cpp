@@ -178,7 +178,7 @@ void vqSceneManager::destroyScenes() {
     lastUpdated = nullptr;
 }
 
-bool vqSceneManager::createScenes(const vqSceneMaker (&makers)[sceneCount], vqInput*, znPointerSet* pointers,
+bool vqSceneManager::createScenes(const vqSceneMaker (&makers)[sceneCount], vqInput* input, znPointerSet* pointers,
                                   znCatalog& data) {
     destroyScenes();
     catalog = &data;
@@ -204,6 +204,7 @@ bool vqSceneManager::createScenes(const vqSceneMaker (&makers)[sceneCount], vqIn
     }
     vqSceneSetup setup;
     setup.catalog = &data;
+    setup.input = input;
     setup.pointers = pointers;
     for (int32_t i = 0; i < sceneCount; ++i) {
         vqScene* made = makers[i] ? makers[i](i, setup) : nullptr;
