@@ -7,6 +7,7 @@
 #include "engine/data/pack/datapack.h"
 #include "engine/data/stream.h"
 #include "engine/graphics/surface.h"
+#include "game/sound/test_sound.h"
 #include "tests/support/test_chunk_bytes.h"
 
 #include <gtest/gtest.h>
@@ -1743,6 +1744,127 @@ TEST(GameProgram, TheMenuScenes) {
     EXPECT_NE(defaults.find("keyArmR=w\r\n"), std::string::npos) << defaults;
     x.askToClose(w);
     EXPECT_EQ(finish(second, 20s), 0) << readAll(second.errors);
+}
+
+// ---- the music and sounds of the first room, heard
+
+size_t captureFrames(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    return ec ? 0 : static_cast<size_t>(size / 4);
+}
+
+// The frames [from, from + count) of a capture of SDL's disk driver (stereo, 16 bits), or none
+// when it is shorter.
+std::vector<int16_t> framesOf(const std::vector<int16_t>& capture, size_t from, size_t count) {
+    if ((from + count) * 2 > capture.size()) return {};
+    return std::vector<int16_t>(capture.begin() + long(from * 2), capture.begin() + long((from + count) * 2));
+}
+
+bool silent(const std::vector<int16_t>& samples) {
+    return std::all_of(samples.begin(), samples.end(), [](int16_t v) { return v == 0; });
+}
+
+// The library's render of `piece` (a project of the generated data), looped, at master volume
+// `volume`, over its first `seconds`; whether a stretch of frames is somewhere in it.
+class PieceRender {
+public:
+    PieceRender(const char* piece, float volume, float fadeIn, int seconds) {
+        soundtest::Reference ref(readAll(fs::path(ZN_GENDATA_DIR) / "bgm" / (std::string(piece) + ".zmmop")),
+                                 fadeIn, true);
+        if (!ref.ok()) return;
+        ref.service().setMasterVolume(volume);
+        while (render_.size() < size_t(seconds) * 44100 * 2) {
+            const soundtest::Samples b = ref.next();
+            render_.insert(render_.end(), b.begin(), b.end());
+        }
+    }
+    bool holds(const std::vector<int16_t>& window) const {
+        if (window.size() < 2) return false;
+        for (size_t at = 0; at + window.size() <= render_.size(); at += 2)
+            if (render_[at] == window[0] && render_[at + 1] == window[1] &&
+                std::equal(window.begin(), window.end(), render_.begin() + long(at)))
+                return true;
+        return false;
+    }
+
+private:
+    std::vector<int16_t> render_;
+};
+
+// On the disk driver, the boot room's sound section is heard: while its first line waits for the
+// key the capture holds a stretch of the library's render of the demo tune at the configured
+// volume 0.6; while the last waits, one of the fanfare at 0.6 x muVo's 80 percent. The fanfare
+// loops on (muFI plays looped), and each move of the system menu's selection adds its sound to it.
+TEST(GameProgram, TheFirstRoomsMusicAndSoundsAreHeard) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("heard", "en").empty());
+    program.storeMagnification(2);
+    const fs::path capture = program.folder / "heard.raw";
+    Child child = start(program, "errors.txt", false,
+                        {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
+    ASSERT_GT(child.pid, 0);
+    const Window w = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(w, 0u) << readAll(child.errors);
+    Shot shot;
+    // Ok page by page until the text shows.
+    const auto onTo = [&](const char* text, const char* keepAs) {
+        const Caption c = expectedText(text, 72, 94, 2);
+        for (int taps = 0; taps < 12; ++taps) {
+            if (waitForPicture(
+                    x, w, shot, [&](const Shot& s) { return pixelsNotOfCaption(s, c) == 0; }, 3s)) {
+                keep(shot, keepAs);
+                return true;
+            }
+            tapKey(x, w, "z");
+        }
+        return false;
+    };
+    const size_t half = 22050, window = 2048;
+    ASSERT_TRUE(onTo("Hear the tune of this room?", "heard_1_tune")) << readAll(child.errors);
+    std::this_thread::sleep_for(1500ms);
+    const size_t tuneAt = captureFrames(capture);
+    ASSERT_TRUE(onTo("And now the fanfare!", "heard_2_fanfare"));
+    std::this_thread::sleep_for(1500ms);
+    const size_t fanfareAt = captureFrames(capture);
+    ASSERT_TRUE(onTo("Off you go.", "heard_3_last_words"));
+    tapKey(x, w, "z");
+    std::this_thread::sleep_for(1s);
+    tapKey(x, w, "a");
+    std::this_thread::sleep_for(1500ms);
+    const size_t menuAt = captureFrames(capture);
+    tapKey(x, w, "Down");
+    std::this_thread::sleep_for(1s);
+    const size_t firstMoveAt = captureFrames(capture);
+    tapKey(x, w, "Down");
+    std::this_thread::sleep_for(1s);
+    const size_t secondMoveAt = captureFrames(capture);
+    x.askToClose(w);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+
+    const std::string bytes = readAll(capture);
+    std::vector<int16_t> heard(bytes.size() / 2);
+    std::memcpy(heard.data(), bytes.data(), heard.size() * 2);
+    const PieceRender demo("demo", 0.6f, 0, 30), loud("fanfare", 0.6f * 0.8f, 0.5f, 30);
+    ASSERT_GT(tuneAt, half + window);
+    const std::vector<int16_t> tune = framesOf(heard, tuneAt - half, window);
+    ASSERT_FALSE(tune.empty() || silent(tune)) << "the tune plays while the key is awaited";
+    EXPECT_TRUE(demo.holds(tune)) << "a stretch of the demo tune at volume 0.6";
+    const std::vector<int16_t> fanfare = framesOf(heard, fanfareAt - half, window);
+    ASSERT_FALSE(fanfare.empty() || silent(fanfare));
+    EXPECT_FALSE(demo.holds(fanfare)) << "no longer the demo tune";
+    EXPECT_TRUE(loud.holds(fanfare)) << "the fanfare at 80 percent";
+    // A move's sound is there where the capture leaves the fanfare's render.
+    EXPECT_TRUE(loud.holds(framesOf(heard, menuAt - half, window))) << "only the fanfare before the moves";
+    const auto effectIn = [&](size_t from, size_t to) {
+        for (size_t f = from; f + window <= to; f += window)
+            if (!loud.holds(framesOf(heard, f, window))) return true;
+        return false;
+    };
+    EXPECT_TRUE(effectIn(menuAt, firstMoveAt)) << "the first move's sound";
+    EXPECT_TRUE(effectIn(firstMoveAt, secondMoveAt)) << "the second move's sound";
 }
 
 } // namespace
