@@ -18,7 +18,7 @@
 #include "field/play/game_field.h"
 #include "field/play/outside_game.h"
 #include "field/play/room.h"
-#include "field/play/world_stand_in.h"
+#include "field/world/game_world.h"
 
 #include <cstdio>
 #include <cstring>

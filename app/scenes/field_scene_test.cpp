@@ -13,6 +13,7 @@
 #include "field/play/field.h"
 #include "field/play/game_field.h"
 #include "field/units/type_registry.h"
+#include "field/world/game_world.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,14 @@ protected:
         faderB.init(320, 240, 17, 20);
         gFaderA = &faderA;
         gFaderB = &faderB;
+        ASSERT_TRUE(world.loadWorldFile(ui.catalog)) << recorded();
+        gWorld = &world;
     }
     void TearDown() override {
         scene.reset();
         destroyGameField();
         gFaderA = gFaderB = nullptr;
+        gWorld = nullptr;
         releaseUnitTypeRegistry();
     }
     bool make() {
@@ -54,6 +58,7 @@ protected:
     }
 
     znUiFixture ui;
+    vqWorld world;
     vqFadeImage faderA, faderB;
     std::unique_ptr<vqScene_field> scene;
     vqSceneCaption caption;

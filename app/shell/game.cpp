@@ -38,7 +38,9 @@
 #include "engine/platform/host.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
+#include "field/profiles/game_profiles.h"
 #include "field/units/type_registry.h"
+#include "field/world/game_world.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
 #include "game/state/achievements.h"
@@ -93,12 +95,12 @@ const vqGameStep initSteps[] = {
     {26, "flag sets", &vqGame::initFlags},
     {27, "pop-up message", &vqGame::initPopMsg},
     {28, "drama stage", nullptr},
-    {29, "world", nullptr},
+    {29, "world", &vqGame::initWorld},
     {30, "goods lists", &vqGame::initGoods},
-    {31, "section world", nullptr},
-    {32, "world link", nullptr},
+    {31, "section world", &vqGame::initWorldSection},
+    {32, "world link", &vqGame::initWorldLink},
     {33, "last-played time", &vqGame::initLastTime},
-    {34, "profiles", nullptr},
+    {34, "profiles", &vqGame::initProfiles},
     {35, "screen fade", &vqGame::initScreenFade},
     {36, "scene manager and scenes", &vqGame::initScenes},
     {37, "letterbox (the event reader of the field comes with it)", &vqGame::initLetterbox},
@@ -118,11 +120,12 @@ const vqGameStep gameRestartSteps[] = {
     {3, "user flags", &vqGame::restartUserFlagSet},
     {4, "surface 14 cleared; texts, dialog, font and texture images", &vqGame::restartImages},
     {5, "letterbox of the field", &vqGame::restartLetterbox},
-    {5, "world file", nullptr},
+    {5, "world file", &vqGame::restartWorldFile},
     {6, "every scene's resources reloaded", &vqGame::restartScenes},
     {7, "surface 6 and its texture dropped", &vqGame::restartSurfaceSix},
     {8, "extra sound effects dropped", &vqGame::restartExtraSounds},
-    {9, "named integers to their initial values, bags of the goods lists emptied", &vqGame::restartStateValues},
+    {9, "named integers to their initial values, bags of the goods lists emptied",
+     &vqGame::restartStateValues},
     {9, "area-name banner reset", &vqGame::restartAreaName},
     {9, "screen log cleared", &vqGame::restartScreenLog},
     {9, "drama stage reset", nullptr},
@@ -158,12 +161,13 @@ void teardownSoundEffects(vqGame&) {
     soundReleaseEffects();
 }
 void teardownGameServices(vqGame& game) {
-    // The event reader, the world, the world link, the field and the drama stage join this step
-    // with their services.
+    // The event reader and the drama stage join this step with their services; the world link is
+    // a plain value.
     serviceDestroy(game.languageList);
     destroyGameField();
     serviceDestroy(gScenes);
     serviceDestroy(gScreenFade);
+    destroyGameWorld();
     serviceDestroy(gArtifacts);
     serviceDestroy(gItems);
     serviceDestroy(gEquip);
@@ -185,10 +189,10 @@ void teardownMusicService(vqGame&) {
     soundReleaseMusic();
 }
 void teardownInterface(vqGame&) {
-    // The profiles and the player's act table (it goes with the registry) join this step with
-    // their services.
+    // The player's act table goes with the registry.
     serviceDestroy(gPopMsg);
     serviceDestroy(gScreenLog);
+    destroyGameProfiles();
     serviceDestroy(gLastTime);
     releaseUnitTypeRegistry();
     serviceDestroy(gFrames);
@@ -493,6 +497,27 @@ bool vqGame::initGoods() {
     return gEquip && gEquip->load(*catalog, "equip", screen);
 }
 
+bool vqGame::initWorld() {
+    return createGameWorld();
+}
+
+bool vqGame::initWorldSection() {
+    return gWorld && gWorld->loadWorldIni(*catalog, stretch());
+}
+
+bool vqGame::initWorldLink() {
+    gWorldLink.clear();
+    return true;
+}
+
+bool vqGame::initProfiles() {
+    return createGameProfiles(gSaveStorage, saveBackup);
+}
+
+bool vqGame::restartWorldFile() {
+    return gWorld && catalog && gWorld->loadWorldFile(*catalog);
+}
+
 bool vqGame::initLastTime() {
     gLastTime = new (std::nothrow) vqLastTime;
     return gLastTime && gLastTime->load(gSaveStorage);
@@ -701,7 +726,7 @@ vqGame::StepResult vqGame::loadSounds() {
 }
 
 vqGame::StepResult vqGame::loadImages() {
-    if (!loadTextureImages(*gDraw, *catalog) || !serviceBootGame()) return stepFailed;
+    if (!loadTextureImages(*gDraw, *catalog) || !restartWorldFile() || !serviceBootGame()) return stepFailed;
     soundSetMuteFromProfile(gProfileFolder);
     logPrintf("ldng[textures]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
     return stepNextUpdate;
@@ -754,8 +779,8 @@ bool vqGame::updateRunning(znPadInput* pads, vqMouseState& mouse, vqSysRequest& 
     if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, gToolbar, request); // 3
     if (gPlayTime) gPlayTime->frames += gPlayTime->step;                                 // 4
     if (gAchievements) gAchievements->update();                                          // 5
-    soundUpdateMusic();                                                                  // 6: "bgm" when it fails
-    updateToolbar(request);                                                              // 7
+    soundUpdateMusic();     // 6: "bgm" when it fails
+    updateToolbar(request); // 7
     if (speedOverlayStart != 0 && hostClock().tickMs() - speedOverlayStart >= 1000u)
         speedOverlayStart = 0; // 8
     return true;

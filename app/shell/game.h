@@ -105,7 +105,11 @@ public:
     bool initFlags();
     bool initPopMsg();
     bool initGoods();
+    bool initWorld();
+    bool initWorldSection();
+    bool initWorldLink();
     bool initLastTime();
+    bool initProfiles();
     bool initScreenFade();
     bool initScenes();
     bool initLetterbox();
@@ -117,6 +121,7 @@ public:
     bool restartMusic();
     bool restartUserFlagSet();
     bool restartLetterbox();
+    bool restartWorldFile();
     bool restartExtraSounds();
     bool restartStateValues();
     bool restartAreaName();

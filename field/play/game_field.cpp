@@ -5,7 +5,7 @@
 #include "field/play/field.h"
 #include "field/play/outside_game.h"
 #include "field/play/room.h"
-#include "field/play/world_stand_in.h"
+#include "field/profiles/game_profiles.h"
 
 #include <new>
 
@@ -20,7 +20,6 @@ vqFieldEventsStandIn* events = nullptr;
 
 bool createGameField(const znCatalog& catalog, float screenWidth, float screenHeight) {
     destroyGameField();
-    worldStandInSetCatalog(&catalog);
     gField = new (std::nothrow) vqField;
     outside = new (std::nothrow) vqFieldOutside;
     events = new (std::nothrow) vqFieldEventsStandIn;
@@ -46,8 +45,6 @@ void destroyGameField() {
     outside = nullptr;
     delete events;
     events = nullptr;
-    worldStandInSetCatalog(nullptr);
-    resetWorld();
 }
 
 vqFieldOutside* gameFieldOutside() {
@@ -62,9 +59,6 @@ bool bootGame() {
     if (!gField) return false;
     // The event files ("fix" and "explain" as resident) are the runner's part of the boot.
     if (events) events->stopEvent();
-    gField->resetPlayState();
-    gWorldLink = vqWorldLink{};
-    gWorldLink.inField = 1;
-    resetWorld();
+    clearGameState();
     return enterBootRoom(*gField);
 }
