@@ -1,5 +1,6 @@
 #include "app/scenes/field_scene.h"
 
+#include "app/scenes/field_save_requests.h"
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -169,6 +170,9 @@ bool vqScene_field::updateEvents(vqInput& input, vqSysRequest& request) {
 }
 
 bool vqScene_field::executeFieldRequest(const vqEventExit& exit) {
+    bool handled = false;
+    const bool done = executeSaveRequest(exit, handled);
+    if (handled) return done;
     logPrintf("fld exit %d not carried out", exit.type);
     return false;
 }

@@ -1,6 +1,8 @@
 #include "app/scenes/core/scene.h"
 #include "app/scenes/field_scene.h"
 #include "app/scenes/scene_table.h"
+#include "app/scenes/slot_scenes.h"
+#include "app/scenes/title_scene.h"
 #include "app/ui/back_image.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -63,8 +65,8 @@ vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup) {
 }
 
 const vqSceneMaker sceneMakers[sceneCount] = {
-    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
-    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
+    makeTitleScene,       makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
+    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makeSlotOperationsScene,
     makeFieldScene,       makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
-    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
+    makePlaceholderScene, makePlaceholderScene, makeSlotScene,
 };

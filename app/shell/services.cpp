@@ -6,10 +6,13 @@
 #include "app/ui/speakers.h"
 #include "app/ui/ui_services.h"
 #include "field/play/game_field.h"
+#include "field/profiles/game_profiles.h"
+#include "field/profiles/profile_commands.h"
 #include "field/units/type_registry.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
+#include "game/script/script_stand_in.h"
 #include "game/state/cloud.h"
 #include "game/state/game_state.h"
 #include "game/state/save_storage.h"
@@ -114,4 +117,17 @@ void serviceRegisterUiHooks() {
     gUiHooks.updateSaveStatus = serviceUpdateSaveStatus;
     gUiHooks.drawSaveStatus = serviceDrawSaveStatus;
     gUiHooks.drawPhaseOverlay = serviceDrawPhaseOverlay;
+}
+
+namespace {
+
+int32_t profilesCurrentSlot() {
+    return gProfiles ? gProfiles->currentSlot() : -1;
+}
+
+} // namespace
+
+void serviceRegisterProfileCommands(bool on) {
+    gScriptSceneRows = on ? runProfileCommand : nullptr;
+    gScriptCurrentSlot = on ? profilesCurrentSlot : nullptr;
 }

@@ -46,3 +46,7 @@ void serviceRegisterSpeakers();
 // Puts the services above into the interface's hook table (gUiHooks); the teardown puts the
 // stand-ins back.
 void serviceRegisterUiHooks();
+
+// The save and slot commands of the event scripts and the current slot they read, carried out by
+// the profiles (on), or standing in again (off, the teardown).
+void serviceRegisterProfileCommands(bool on);

@@ -5,6 +5,9 @@
 #include "game/script/event_reader.h"
 #include "game/script/script_sound.h"
 
+vqScriptRowRunner gScriptSceneRows = nullptr;
+int32_t (*gScriptCurrentSlot)() = nullptr;
+
 void vqScriptStandIn::once(Group group, const char* what) {
     if (loggedGroups_[group]) return;
     loggedGroups_[group] = true;
@@ -171,6 +174,7 @@ void vqScriptStandIn::runMusicState(int32_t& state, int32_t& counter) {
 // ---- The profiles: no slot chosen.
 
 int32_t vqScriptStandIn::currentSlot() {
+    if (gScriptCurrentSlot) return gScriptCurrentSlot();
     once(groupProfiles, "profiles");
     return -1;
 }
@@ -194,7 +198,12 @@ bool vqScriptStandIn::cameraCommand(vqScriptCommand& command, vqEventReader&) {
     return standIn(command);
 }
 
-bool vqScriptStandIn::sceneCommand(vqScriptCommand& command, vqEventReader&) {
+bool vqScriptStandIn::sceneCommand(vqScriptCommand& command, vqEventReader& reader) {
+    bool handled = false;
+    if (gScriptSceneRows) {
+        const bool ok = gScriptSceneRows(command, reader, handled);
+        if (handled) return ok;
+    }
     return standIn(command);
 }
 

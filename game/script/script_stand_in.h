@@ -1,14 +1,22 @@
 #pragma once
 // The script seam of the real program. Sound-effect marks go to the interface's sound hook; music
 // commands and music waits go to the music service and the effect bank once they are given.
-// Everything else stands in for a service that is not wired yet: lookups find nothing, waits on
-// absent things end at once, and the commands of a family succeed without effect. Each stand-in
-// logs its name the first time it answers.
+// The save and slot rows of the scene family and the current slot go to the hooks below, which
+// the game fills with the profiles. Everything else stands in for a service that is not wired yet: lookups
+// find nothing, waits on absent things end at once, and the commands of a family succeed without effect. Each
+// stand-in logs its name the first time it answers.
 
 #include "game/script/script_seam.h"
 
 class vqBgm;
 class vqSe;
+
+// The rows of the scene family carried out above the game layer (the save and slot commands):
+// filled at start-up; `handled` tells whether the row was theirs. None: every row stands in.
+using vqScriptRowRunner = bool (*)(vqScriptCommand& command, vqEventReader& reader, bool& handled);
+extern vqScriptRowRunner gScriptSceneRows;
+// The profiles' current slot, filled with them; none: -1.
+extern int32_t (*gScriptCurrentSlot)();
 
 class vqScriptStandIn : public vqScriptSeam {
 public:
