@@ -124,9 +124,12 @@ TEST_F(Intro, RunsThroughTheFirstAnswer) {
     EXPECT_EQ(rig.reader.callDepth(), 0);
     EXPECT_EQ(rig.talk.page(), "Off you go.");
     EXPECT_TRUE(rig.talk.called("face expression mout"));
-    EXPECT_EQ(rig.reader.state(), eventKeyEnd);
+    EXPECT_EQ(rig.reader.state(), eventKeyContinue);
+    // Then the title or the slot scene.
     pressOk();
     rig.update();
+    runToWait();
+    EXPECT_TRUE(rig.seam.called("scene slot[auto;-;-]"));
     EXPECT_EQ(rig.reader.state(), eventIdle);
     EXPECT_EQ(recordedError(), "");
 }
