@@ -27,7 +27,8 @@ bool executeSaveRequest(const vqEventExit& exit, bool& handled) {
         return toSlots();
     }
     case 8:
-        return gScenes && gScenes->selectNamed(sceneSlots, false, exit.label, exit.second, vqScene_slots::modeSave);
+        return gScenes &&
+               gScenes->selectNamed(sceneSlots, false, exit.label, exit.second, vqScene_slots::modeSave);
     case 11: {
         vqProfiles* profiles = gameProfiles();
         return profiles && profiles->reloadCurrent() && switchToField("IN");

@@ -16,7 +16,8 @@ float sceneWidth() {
 
 bool loadSceneBackImage(znCatalog& catalog, vqDraw& context, vqBackImage* image, int32_t rect) {
     if (!image) return selectBackRect(image, rect);
-    if (image->imageFile) context.loadToArea(catalog, image->area ? image->area : 1, image->imageFile, sceneStretch());
+    if (image->imageFile)
+        context.loadToArea(catalog, image->area ? image->area : 1, image->imageFile, sceneStretch());
     return selectBackRect(image, rect);
 }
 

@@ -53,7 +53,8 @@ bool vqScene_slots::init(znCatalog& catalog) {
     for (vqSlotHeader& header : headers)
         if (!header.loadLayout(catalog, s)) return false;
     if (!slotMenu.create(gFont0, alignCentre, 5, 0, gListCursor)) return false;
-    for (int32_t j = 0; j < headerCount; ++j) slotMenu.setItemSize(headers[j].boxWidth, headers[j].boxHeight, j);
+    for (int32_t j = 0; j < headerCount; ++j)
+        slotMenu.setItemSize(headers[j].boxWidth, headers[j].boxHeight, j);
     slotMenu.setItemWord(itemCopy, 6);
     slotMenu.setItemWord(itemBack, 30);
     for (int32_t i = 0; i < slotMenu.count; ++i) {
@@ -96,7 +97,8 @@ void vqScene_slots::refreshSlots() {
     for (int32_t j = 0; j < headerCount; ++j) {
         headers[j].clear();
         if (profiles) profiles->readHeader(j, headers[j]);
-        const bool open = (mode != modeClear && mode != modeCopy) || (headers[j].flags & vqSlotHeader::flagInUse);
+        const bool open =
+            (mode != modeClear && mode != modeCopy) || (headers[j].flags & vqSlotHeader::flagInUse);
         slotMenu.enableItem(j, open);
         usable += open ? 1 : 0;
     }

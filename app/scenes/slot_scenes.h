@@ -12,7 +12,14 @@
 
 class vqScene_slots : public vqScene {
 public:
-    enum Mode : int32_t { modeStart = 0, modeSave = 1, modeClear = 2, modeCopy = 3, modePaste = 4, modeCount };
+    enum Mode : int32_t {
+        modeStart = 0,
+        modeSave = 1,
+        modeClear = 2,
+        modeCopy = 3,
+        modePaste = 4,
+        modeCount
+    };
     enum Confirm : int32_t { choosing = 0, confirmStart = 1, confirmClear = 2, showingResult = 4 };
     enum Item : int32_t { itemCopy = 3, itemBack = 4 };
     // What updateYesNo gives.

@@ -26,7 +26,8 @@ bool slotRequest(vqScriptCommand& command, vqEventReader& reader) {
     static const struct {
         const char* word;
         int32_t code;
-    } kinds[] = {{"auto", vqEventExit::slotAuto}, {"start", vqEventExit::slotStart}, {"save", vqEventExit::slotSave}};
+    } kinds[] = {
+        {"auto", vqEventExit::slotAuto}, {"start", vqEventExit::slotStart}, {"save", vqEventExit::slotSave}};
     for (const auto& kind : kinds) {
         if (std::strcmp(command.text(0), kind.word) != 0) continue;
         vqEventExit& exit = reader.exitBlock();

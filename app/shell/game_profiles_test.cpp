@@ -1,0 +1,286 @@
+// The profiles in the whole game, headless: a new game started from a slot of the slot scene,
+// saved there, changed and continued from the title; damaged records that a continue refuses
+// without changing anything; the save commands of the event scripts.
+#include "app/scenes/core/scene.h"
+#include "app/scenes/slot_scenes.h"
+#include "app/scenes/title_scene.h"
+#include "app/shell/test_game_run.h"
+#include "app/ui/ui_services.h"
+#include "field/play/field.h"
+#include "field/play/game_field.h"
+#include "field/play/room.h"
+#include "field/profiles/game_profiles.h"
+#include "field/profiles/profile_commands.h"
+#include "field/world/game_world.h"
+#include "game/script/command_table.h"
+#include "game/script/event_reader.h"
+#include "game/state/flags.h"
+#include "game/state/game_state.h"
+#include "game/state/goods.h"
+#include "game/state/integers.h"
+#include "game/state/memory_records.h"
+#include "game/state/play_time.h"
+#include "game/state/save_storage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int32_t> marked;
+void recordMark(int32_t slot) {
+    marked.push_back(slot);
+}
+
+// The game loaded and running in room "00boot", sound marks recorded.
+class GameProfiles : public ::testing::Test {
+protected:
+    explicit GameProfiles(std::vector<znUiFixtureOptions::Entry> entries = {}) : run(std::move(entries)) {}
+    void SetUp() override {
+        ASSERT_TRUE(run.init()) << recorded();
+        ASSERT_EQ(run.prepare(100), 60);
+        run.host.clock.hundredNs += 30000000;
+        ASSERT_GT(run.load(20), 0) << recorded();
+        update();
+        savedMark = gUiHooks.markSound;
+        gUiHooks.markSound = recordMark;
+        marked.clear();
+    }
+    void TearDown() override { gUiHooks.markSound = savedMark; }
+    void update() { run.game->updateRunning(nullptr, run.window->mouse, run.window->request); }
+    vqScene_slots& slots() { return *static_cast<vqScene_slots*>(gScenes->scene(sceneSlots)); }
+    vqScene_auto& title() { return *static_cast<vqScene_auto*>(gScenes->scene(sceneAuto)); }
+    static void decide(vqSelectList& list, int32_t item) {
+        list.setCursor(item);
+        list.state = vqSelectList::decided;
+    }
+    std::string record(const std::string& name) { return run.host.readFile("save/" + name); }
+    bool hasRecord(const std::string& name) { return run.host.fileExists("save/" + name); }
+    // A new game in slot 2 through the slot scene's start mode.
+    void newGameInSlot2() {
+        ASSERT_TRUE(switchSceneWithArg(sceneSlots, true, vqScene_slots::modeStart));
+        update();
+        ASSERT_EQ(gScenes->current(), &slots());
+        slots().askStartSlot(2);
+        decide(slots().yesNo, vqScene_slots::answerYes);
+        update();
+        update();
+        ASSERT_EQ(gScenes->entry.index, sceneField) << recorded();
+        ASSERT_NE(gField->room, nullptr);
+    }
+    // What a save takes and a load gives back.
+    struct State {
+        int32_t coins = 0;
+        bool flag = false, roomBit = false, item = false;
+        std::string room;
+        float x = 0, y = 0;
+        bool operator==(const State&) const = default;
+    };
+    static State state() {
+        State s;
+        gIntegers->get(&s.coins, "coins");
+        s.flag = gUserFlags->isSet(44);
+        s.item = gItems->has(3);
+        s.room = gField->room ? gField->room->name : "";
+        s.roomBit = gField->room && gField->room->bit(5);
+        s.x = gField->player.x;
+        s.y = gField->player.y;
+        return s;
+    }
+    static void play() {
+        gIntegers->set("coins", 7);
+        gUserFlags->set(44);
+        gItems->define(3, "key", "Key");
+        gItems->addById(3);
+        gWorld->setCurrentRoomBit(5, true);
+        gField->player.x += 24;
+    }
+    // Changes every part of State.
+    static void elsewhere() {
+        gIntegers->set("coins", 1);
+        gUserFlags->clear(44);
+        gItems->clearBag();
+        ASSERT_TRUE(enterFirstRoom(*gField, "00boot")) << recorded();
+    }
+    // Continue on the title: true when it went to the field.
+    bool continueOnTitle() {
+        if (!switchScene(sceneAuto, true)) return false;
+        update();
+        decide(title().menu, vqScene_auto::itemContinue);
+        update();
+        update();
+        return gScenes->entry.index == sceneField;
+    }
+
+    GameRun run;
+    void (*savedMark)(int32_t) = nullptr;
+};
+
+TEST_F(GameProfiles, ANewGameSavedAndContinued) {
+    ASSERT_EQ(gWorld->rooms().size(), 5u) << "the demo world";
+    EXPECT_EQ(gProfiles->currentSlot(), -1);
+    newGameInSlot2();
+    EXPECT_STREQ(gScenes->entry.name, "newgame");
+    EXPECT_EQ(gField->room->name, "00title");
+    EXPECT_EQ(gProfiles->currentSlot(), 2);
+    EXPECT_EQ(record("profidx"), std::string("\x02\0\0\0", 4));
+
+    play();
+    const State saved = state();
+    ASSERT_TRUE(gScenes->selectNamed(sceneSlots, false, "AfterSave", nullptr, vqScene_slots::modeSave));
+    update();
+    slots().saveToSlot(2);
+    update();
+    EXPECT_EQ(gScenes->entry.index, sceneField);
+    EXPECT_STREQ(gScenes->entry.name, "AfterSave");
+    EXPECT_TRUE(hasRecord("profile2"));
+    EXPECT_EQ(record("profile2").size(), record("profileR").size());
+    EXPECT_FALSE(hasRecord("profile0"));
+    EXPECT_TRUE(marked.empty());
+
+    elsewhere();
+    ASSERT_NE(state(), saved);
+    ASSERT_TRUE(continueOnTitle()) << recorded();
+    EXPECT_EQ(title().previewSlot, 2);
+    EXPECT_TRUE(title().preview.inUse());
+    EXPECT_STREQ(gScenes->entry.name, "IN");
+    EXPECT_EQ(state(), saved) << "the room, restart point, flag, goods, integer and room bit";
+    EXPECT_EQ(record("profileR"), record("profile2")) << "the resume record written again";
+}
+
+TEST_F(GameProfiles, DamagedRecordsChangeNothing) {
+    newGameInSlot2();
+    play();
+    ASSERT_TRUE(gProfiles->saveCurrent());
+    const std::string good = record("profile2");
+    // The field state's restart point: its room 77 + 16 bytes before the end, after life and maximum.
+    const size_t roomAt = good.size() - 16 - 77 + 5;
+    ASSERT_EQ(good.compare(roomAt, 8, std::string("00title\0", 8)), 0);
+    std::string unknownRoom = good;
+    unknownRoom.replace(roomAt, 8, std::string("nowhere\0", 8));
+    std::string foreign = good;
+    foreign[0] = 'X';
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"cut inside the goods", good.substr(0, 200)},
+        {"cut before the area key", good.substr(0, good.size() - 3)},
+        {"a foreign tag", foreign},
+        {"an unknown room", unknownRoom},
+    };
+    elsewhere();
+    const State before = state();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.host.writeFile("save/profile2", c.bytes);
+        const std::string resume = record("profileR");
+        marked.clear();
+        EXPECT_FALSE(continueOnTitle());
+        EXPECT_EQ(marked, std::vector<int32_t>{27});
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(record("profile2"), c.bytes);
+        EXPECT_EQ(record("profileR"), resume);
+        EXPECT_EQ(gScenes->entry.index, sceneAuto) << "the title takes input again";
+    }
+}
+
+// The rows of the scene family that the profiles carry out, on the real game state.
+TEST_F(GameProfiles, TheSaveAndSlotCommands) {
+    newGameInSlot2();
+    vqEventReader reader;
+    const auto exec = [&](const char* code, std::vector<std::string> texts, int32_t number = 0) {
+        vqScriptCommand command;
+        EXPECT_TRUE(findScriptCommand(command.row, code)) << code;
+        command.entry = &scriptCommandTable[command.row];
+        command.params.count = int32_t(texts.size());
+        for (size_t i = 0; i < texts.size(); ++i)
+            std::snprintf(command.params.texts[i], sizeof command.params.texts[i], "%s", texts[i].c_str());
+        command.params.numbers[0] = number;
+        bool handled = false;
+        const bool ok = runProfileCommand(command, reader, handled);
+        EXPECT_TRUE(handled) << code;
+        return std::make_pair(ok, command.stop);
+    };
+    const struct {
+        const char* word;
+        int32_t code;
+    } slots[] = {
+        {"auto", vqEventExit::slotAuto}, {"start", vqEventExit::slotStart}, {"save", vqEventExit::slotSave}};
+    for (const auto& s : slots) {
+        reader.setState(eventRun);
+        EXPECT_EQ(exec("slot", {s.word, "after", "back"}), std::make_pair(true, true)) << s.word;
+        EXPECT_EQ(reader.exitBlock().code, s.code);
+        EXPECT_STREQ(reader.exitBlock().label(), "after");
+        EXPECT_STREQ(reader.exitBlock().secondLabel(), "back");
+        EXPECT_EQ(reader.state(), eventIdle);
+    }
+    EXPECT_FALSE(exec("slot", {"Save", "-", "-"}).first) << "case matters";
+    reader.setState(eventRun);
+    EXPECT_EQ(exec("load", {}), std::make_pair(true, true));
+    EXPECT_EQ(reader.exitBlock().code, vqEventExit::reload);
+    EXPECT_EQ(reader.state(), eventRun) << "load keeps the runner state";
+
+    EXPECT_FALSE(exec("slNo", {}, 3).first);
+    EXPECT_EQ(gProfiles->currentSlot(), 2);
+    EXPECT_TRUE(exec("slNo", {}, 0).first);
+    EXPECT_EQ(gProfiles->currentSlot(), 0);
+    EXPECT_EQ(record("profidx"), std::string("\0\0\0\0", 4));
+    EXPECT_TRUE(exec("ncon", {}).first);
+    EXPECT_EQ(record("profidx"), std::string("\xff\xff\xff\xff", 4));
+
+    EXPECT_TRUE(exec("sav1", {}).first);
+    EXPECT_TRUE(gField->flags & fieldSaveAllowed);
+    EXPECT_TRUE(exec("sav0", {}).first);
+    EXPECT_FALSE(gField->flags & fieldSaveAllowed);
+    EXPECT_TRUE(exec("skLT", {}, 1).first);
+    EXPECT_TRUE(gLastTime->frozen());
+    EXPECT_TRUE(exec("skLT", {}, 0).first);
+    EXPECT_FALSE(gLastTime->frozen());
+
+    // save: the restart point at the player, the slot, the resume record and the pop-up; a save
+    // that does not go in plays the error sound instead.
+    gField->restart = vqRestartPoint{};
+    gProfiles->setCurrentSlot(1);
+    marked.clear();
+    EXPECT_TRUE(exec("save", {}).first);
+    EXPECT_TRUE(marked.empty());
+    EXPECT_TRUE(gField->restart.valid);
+    EXPECT_STREQ(gField->restart.room, "00title");
+    EXPECT_TRUE(hasRecord("profile1"));
+    vqMemoryRecords failing;
+    failing.failCloseIn = 1;
+    ASSERT_TRUE(gProfiles->init(&failing, false, gameProfileParts()));
+    gProfiles->setCurrentSlot(1);
+    EXPECT_TRUE(exec("save", {}).first);
+    EXPECT_EQ(marked, std::vector<int32_t>{27});
+    ASSERT_TRUE(gProfiles->init(gSaveStorage, false, gameProfileParts()));
+    EXPECT_FALSE(exec("savN", {}).first) << "no current unit";
+    std::remove(run.host.path("save/profileR").c_str());
+    EXPECT_TRUE(exec("rely", {}).first);
+    EXPECT_TRUE(hasRecord("profileR"));
+    EXPECT_FALSE(hasRecord("profile0"));
+
+    gIntegers->set("coins", 5);
+    EXPECT_TRUE(exec("upro", {"keep"}).first);
+    int32_t coins = 0;
+    gIntegers->get(&coins, "coins");
+    EXPECT_EQ(coins, 5);
+    EXPECT_TRUE(exec("upro", {"default"}).first);
+    gIntegers->get(&coins, "coins");
+    EXPECT_EQ(coins, 0);
+
+    vqScriptCommand other;
+    ASSERT_TRUE(findScriptCommand(other.row, "fadO"));
+    other.entry = &scriptCommandTable[other.row];
+    bool handled = true;
+    EXPECT_TRUE(runProfileCommand(other, reader, handled));
+    EXPECT_FALSE(handled);
+}
+
+} // namespace
