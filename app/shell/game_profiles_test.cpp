@@ -5,6 +5,8 @@
 #include "app/scenes/slot_scenes.h"
 #include "app/scenes/title_scene.h"
 #include "app/shell/test_game_run.h"
+#include "app/ui/input.h"
+#include "app/ui/sys_request.h"
 #include "app/ui/ui_services.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
@@ -281,6 +283,133 @@ TEST_F(GameProfiles, TheSaveAndSlotCommands) {
     bool handled = true;
     EXPECT_TRUE(runProfileCommand(other, reader, handled));
     EXPECT_FALSE(handled);
+}
+
+} // namespace
+
+namespace {
+
+// One update of the current scene with buttons newly pressed.
+void press(vqScene& scene, uint32_t buttons) {
+    vqInput input;
+    input.pressed = buttons;
+    vqSysRequest request;
+    scene.update(input, request);
+}
+
+TEST_F(GameProfiles, CopyPasteAndClearThroughTheSlotScenes) {
+    newGameInSlot2();
+    ASSERT_TRUE(gProfiles->saveCurrent());
+    ASSERT_TRUE(switchSceneWithArg(sceneSlots, true, vqScene_slots::modeStart));
+    update();
+    vqSelectList& menu = slots().slotMenu;
+    // Start mode: every row usable, the copy item shown above the back item.
+    for (int32_t j = 0; j < 3; ++j) EXPECT_EQ(menu.items[j].state, vqSelectItem::enabled) << j;
+    EXPECT_EQ(menu.cursor, 2) << "on the current slot's row";
+    EXPECT_FLOAT_EQ(menu.items[1].centreY(), 58 + 36);
+    EXPECT_FLOAT_EQ(menu.itemOfType(vqScene_slots::itemCopy)->centreY(), 150);
+    EXPECT_FLOAT_EQ(menu.itemOfType(vqScene_slots::itemBack)->centreY(), 163);
+
+    // Copy opens the operations over the slot scene; its copy item the slot scene in copy mode.
+    decide(menu, vqScene_slots::itemCopy);
+    update();
+    update();
+    ASSERT_EQ(gScenes->entry.index, sceneSlotOperations);
+    EXPECT_EQ(gScenes->depth, 1);
+    auto& operations = *static_cast<vqScene_oprSlot*>(gScenes->scene(sceneSlotOperations));
+    decide(operations.menu, vqScene_oprSlot::itemCopy);
+    update();
+    update();
+    ASSERT_EQ(gScenes->entry.index, sceneSlots);
+    EXPECT_EQ(gScenes->depth, 2);
+    EXPECT_EQ(slots().mode, vqScene_slots::modeCopy);
+    EXPECT_EQ(menu.items[0].state, vqSelectItem::greyed);
+    EXPECT_EQ(menu.items[1].state, vqSelectItem::greyed);
+    EXPECT_EQ(menu.items[2].state, vqSelectItem::enabled);
+    EXPECT_FALSE(menu.itemOfType(vqScene_slots::itemCopy)->shown());
+    update();
+    EXPECT_FLOAT_EQ(menu.itemOfType(vqScene_slots::itemBack)->centreY(), 150 + 6) << "150s + trunc(6.5s)";
+
+    // The source, then the target: slot 0 gets slot 2's bytes.
+    decide(menu, 2);
+    update();
+    EXPECT_EQ(slots().mode, vqScene_slots::modePaste);
+    EXPECT_EQ(slots().pasteMark, 2);
+    EXPECT_EQ(menu.items[0].state, vqSelectItem::enabled);
+    decide(menu, 0);
+    update();
+    EXPECT_EQ(record("profile0"), record("profile2"));
+    EXPECT_EQ(slots().confirm, vqScene_slots::showingResult);
+    EXPECT_EQ(slots().pasteMark, -1);
+    // No event runs here, so the key alone leaves both scenes.
+    press(slots(), 0);
+    EXPECT_EQ(gScenes->depth, 2);
+    press(slots(), 0x1000);
+    update();
+    EXPECT_EQ(gScenes->entry.index, sceneSlots);
+    EXPECT_EQ(gScenes->depth, 0);
+    EXPECT_EQ(slots().mode, vqScene_slots::modeStart);
+
+    // Clear: the row of slot 0, yes: the record becomes the single byte 0xFF, sound 68.
+    ASSERT_TRUE(switchSceneWithArg(sceneSlots, false, vqScene_slots::modeClear));
+    update();
+    marked.clear();
+    decide(menu, 0);
+    update();
+    EXPECT_EQ(slots().confirm, vqScene_slots::confirmClear);
+    EXPECT_EQ(gProfiles->currentSlot(), 0);
+    EXPECT_EQ(slots().yesNo.cursor, vqScene_slots::answerNo);
+    decide(slots().yesNo, vqScene_slots::answerYes);
+    update();
+    EXPECT_EQ(record("profile0"), "\xff");
+    EXPECT_EQ(marked, std::vector<int32_t>{68});
+
+    // Pasting a slot onto itself is refused with sound 27.
+    ASSERT_TRUE(switchSceneWithArg(sceneSlots, false, vqScene_slots::modeCopy));
+    update();
+    slots().startPaste(2);
+    marked.clear();
+    slots().pasteToSlot(2);
+    EXPECT_EQ(marked, std::vector<int32_t>{27});
+    EXPECT_EQ(slots().confirm, vqScene_slots::showingResult);
+}
+
+TEST_F(GameProfiles, ClearModeWithNoSlotInUseGreysEveryRow) {
+    ASSERT_TRUE(switchSceneWithArg(sceneSlots, true, vqScene_slots::modeClear));
+    update();
+    for (int32_t j = 0; j < 3; ++j) EXPECT_EQ(slots().slotMenu.items[j].state, vqSelectItem::greyed) << j;
+}
+
+// A slot whose header reads but whose record does not: the start is refused once with sound 27
+// and the slots are chosen again.
+TEST_F(GameProfiles, AFailedStartAsksAgain) {
+    newGameInSlot2();
+    ASSERT_TRUE(gProfiles->saveCurrent());
+    run.host.writeFile("save/profile2", record("profile2").substr(0, 300));
+    ASSERT_TRUE(switchSceneWithArg(sceneSlots, true, vqScene_slots::modeStart));
+    update();
+    ASSERT_TRUE(slots().headers[2].inUse());
+    marked.clear();
+    slots().askStartSlot(2);
+    decide(slots().yesNo, vqScene_slots::answerYes);
+    update();
+    update();
+    EXPECT_EQ(marked, std::vector<int32_t>{27});
+    EXPECT_EQ(slots().confirm, vqScene_slots::choosing);
+    EXPECT_EQ(gScenes->entry.index, sceneSlots);
+    EXPECT_EQ(recorded(), "upro load(2)");
+}
+
+// Leave with an empty scene stack writes the last-played time and asks for a restart.
+TEST_F(GameProfiles, LeavingTheTitleRestarts) {
+    ASSERT_TRUE(switchScene(sceneAuto, true));
+    update();
+    decide(title().menu, vqScene_auto::itemLeave);
+    vqInput input;
+    vqSysRequest request;
+    title().update(input, request);
+    EXPECT_EQ(request.code, vqSysRequest::restart);
+    EXPECT_TRUE(hasRecord("lasttime.bin"));
 }
 
 } // namespace
