@@ -3,6 +3,7 @@
 #include "app/scenes/scene_table.h"
 #include "app/scenes/slot_scenes.h"
 #include "app/scenes/title_scene.h"
+#include "app/scenes/world_scene.h"
 #include "app/ui/back_image.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -67,6 +68,6 @@ vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup) {
 const vqSceneMaker sceneMakers[sceneCount] = {
     makeTitleScene,       makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
     makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makeSlotOperationsScene,
-    makeFieldScene,       makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
+    makeFieldScene,       makeWorldScene, makePlaceholderScene, makePlaceholderScene,
     makePlaceholderScene, makePlaceholderScene, makeSlotScene,
 };

@@ -34,3 +34,7 @@ int32_t sceneRunnerState() {
     vqFieldEvents* events = sceneEvents();
     return events ? events->runnerState() : 0;
 }
+
+vqSectionTexts* sceneSectionTexts() {
+    return gSceneEventHooks.sectionTexts ? gSceneEventHooks.sectionTexts() : nullptr;
+}

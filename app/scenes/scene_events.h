@@ -8,6 +8,7 @@
 
 class vqDraw;
 class vqFieldEvents;
+class vqSectionTexts;
 class vqSysRequest;
 struct vqEventExit;
 struct vqInput;
@@ -15,6 +16,8 @@ struct vqInput;
 struct vqSceneEventHooks {
     void (*setTalkOrigin)(float x, float y) = nullptr;
     void (*drawWindows)(vqDraw& context) = nullptr;
+    // The first text lines of event sections ("rm-<room>" on the world map).
+    vqSectionTexts* (*sectionTexts)() = nullptr;
 };
 extern vqSceneEventHooks gSceneEventHooks;
 
@@ -26,5 +29,7 @@ void sceneDrawEventWindows(vqDraw& context);
 bool sceneRestartSection(const char* name, int32_t priority);
 // One update of a running event (none: nothing); true with `exit` filled when it left a request.
 bool sceneUpdateEvents(vqInput& input, vqSysRequest& request, vqEventExit& exit);
+// None until the hook is filled.
+vqSectionTexts* sceneSectionTexts();
 // 0 without a runner.
 int32_t sceneRunnerState();
