@@ -68,6 +68,6 @@ vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup) {
 const vqSceneMaker sceneMakers[sceneCount] = {
     makeTitleScene,       makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
     makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makeSlotOperationsScene,
-    makeFieldScene,       makeWorldScene, makePlaceholderScene, makePlaceholderScene,
+    makeFieldScene,       makeWorldScene,       makePlaceholderScene, makePlaceholderScene,
     makePlaceholderScene, makePlaceholderScene, makeSlotScene,
 };

@@ -5,6 +5,7 @@
 
 #include "tools/demoart/field_art.h"
 #include "tools/demoart/picture.h"
+#include "tools/demoart/world_art.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -359,7 +360,8 @@ int main(int argc, char** argv) {
     }
     const fs::path out(argv[1]);
     return splash(out) && back(out) && dialog(out) && dialo2(out) && item2(out) && cursor(out) &&
-                   debug(out) && localize(out) && notify(out) && attribute(out) && face(out) && fieldArt(out)
+                   debug(out) && localize(out) && notify(out) && attribute(out) && face(out) &&
+                   fieldArt(out) && worldArt(out)
                ? 0
                : 1;
 }
