@@ -69,7 +69,8 @@ protected:
 TEST_F(FieldScene, BootEnterStepAndDraw) {
     ASSERT_TRUE(make()) << recorded();
     EXPECT_STREQ(scene->name, "field");
-    EXPECT_EQ(scene->menuButton, vqScene_field::menuSystem);
+    EXPECT_EQ(scene->menuButton, vqScene_field::menuCommand);
+    EXPECT_EQ(scene->commandItems, 4);
     ASSERT_EQ(scene->field, gField);
     // Without a room, enter fails.
     EXPECT_FALSE(scene->enter(ui.catalog, ui.draw, caption));

@@ -144,6 +144,14 @@ TEST_F(GameProfiles, ANewGameSavedAndContinued) {
     EXPECT_EQ(record("profile2").size(), record("profileR").size());
     EXPECT_FALSE(hasRecord("profile0"));
     EXPECT_TRUE(marked.empty());
+    // The demo keeps dated backups, named with the room: "profile MMDD-hhmmss 00title".
+    int32_t backups = 0;
+    for (const std::string& name : run.host.entries("save"))
+        if (name.size() == 27 && name.rfind("profile ", 0) == 0 && name.substr(19) == " 00title") {
+            ++backups;
+            EXPECT_EQ(record(name), record("profile2"));
+        }
+    EXPECT_EQ(backups, 1);
 
     elsewhere();
     ASSERT_NE(state(), saved);
