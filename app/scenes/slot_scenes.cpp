@@ -70,12 +70,12 @@ bool vqScene_slots::init(znCatalog& catalog) {
     return true;
 }
 
-bool vqScene_slots::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) {
+bool vqScene_slots::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& sceneCaption) {
     const float s = sceneStretch(), w = sceneWidth();
-    shownCaption = &caption;
+    shownCaption = &sceneCaption;
     const ModeRow& row = modeTable[mode];
     loadSceneBackImage(catalog, context, backImage, row.backRect);
-    caption.setWord(row.captionWord);
+    sceneCaption.setWord(row.captionWord);
     if (gFaderA) gFaderA->reset();
     if (gFaderB) gFaderB->fadeIn();
     sceneSetTalkOrigin(16 * s, 28 * s);
@@ -345,7 +345,7 @@ bool vqScene_oprSlot::init() {
     return true;
 }
 
-bool vqScene_oprSlot::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) {
+bool vqScene_oprSlot::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& sceneCaption) {
     const float s = sceneStretch();
     loadSceneBackImage(catalog, context, backImage, 0);
     sceneSetTalkOrigin(8 * s, 28 * s);
@@ -353,7 +353,7 @@ bool vqScene_oprSlot::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption&
     menu.setCursor(itemCopy);
     menu.resetCursor();
     menu.layout();
-    caption.setWord(6);
+    sceneCaption.setWord(6);
     return true;
 }
 

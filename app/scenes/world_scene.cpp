@@ -158,9 +158,9 @@ bool vqScene_world::onArguments() {
     return true;
 }
 
-bool vqScene_world::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) {
+bool vqScene_world::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& sceneCaption) {
     const float s = sceneStretch();
-    caption.hide();
+    sceneCaption.hide();
     context.loadToArea(catalog, mapArea, "mptWorld", s);
     context.loadTexture(catalog, 6, "fuWorld", s);
     selectBackRect(backImage, 0);

@@ -8,6 +8,7 @@
 #include "app/ui/input.h"
 #include "app/ui/sys_request.h"
 #include "app/ui/ui_services.h"
+#include "field/play/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
 #include "field/world/game_world.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -166,6 +168,64 @@ TEST_F(WorldScene, TheRoomTilesAndTheirHoles) {
     ASSERT_EQ(holes.size(), 1u);
     EXPECT_EQ(holes[0].source.top, 144 + 2 * 4);
     EXPECT_EQ(holes[0].destination.left, 48 + 24 - 2) << "centred on the right edge";
+}
+
+// The exits of map events: a room transfer (1) and the way back by the world link (4).
+TEST_F(WorldScene, TheExitsOfMapEvents) {
+    open(4);
+    vqEventExit transfer;
+    transfer.type = 1;
+    std::snprintf(transfer.room, sizeof transfer.room, "%s", "r02");
+    std::snprintf(transfer.position, sizeof transfer.position, "%s", "fromL");
+    std::snprintf(transfer.label, sizeof transfer.label, "%s", "IN");
+    bool served = false;
+    EXPECT_TRUE(world().serveExit(transfer, served));
+    EXPECT_TRUE(served);
+    EXPECT_EQ(gField->room->name, "r02");
+    EXPECT_EQ(gWorld->currentRoom(), gWorld->findRoom("r02"));
+    EXPECT_EQ(gFaderB->state, vqFadeImage::shown);
+    run.game->updateRunning(nullptr, run.window->mouse, run.window->request);
+    EXPECT_EQ(gScenes->entry.index, sceneField);
+    EXPECT_STREQ(gScenes->entry.name, "IN");
+
+    // Back by the link: its room with the player at "pos1" (no side), link cleared but its room.
+    open(4);
+    ASSERT_TRUE(setWorldLinkRoom(gWorldLink, "00title"));
+    gWorldLink.artifact = 9;
+    gWorldLink.goalParam = 2;
+    vqEventExit back;
+    back.type = 4;
+    EXPECT_TRUE(world().serveExit(back, served));
+    EXPECT_EQ(gField->room->name, "00title");
+    EXPECT_EQ(gWorldLink.artifact, 0);
+    EXPECT_EQ(gWorldLink.goalParam, 0);
+    EXPECT_EQ(gWorldLink.side, 0);
+    run.game->updateRunning(nullptr, run.window->mouse, run.window->request);
+    EXPECT_STREQ(gScenes->entry.name, "INTRO");
+
+    // A room the world lacks: false, and room play stays where it was.
+    vqEventExit nowhere = transfer;
+    std::snprintf(nowhere.room, sizeof nowhere.room, "%s", "atlantis");
+    EXPECT_FALSE(world().serveExit(nowhere, served));
+    EXPECT_EQ(gField->room->name, "00title");
+    // Other requests are not the map's.
+    vqEventExit other;
+    other.type = 6;
+    EXPECT_TRUE(world().serveExit(other, served));
+    EXPECT_FALSE(served);
+}
+
+// A world file that cannot be read stops loading at its step with its key, which the error screen
+// shows; the world then has no rooms.
+TEST(WorldFile, ABadFileStopsLoadingWithItsKey) {
+    GameRun run({{"field", "world", "znwld", "vq2105"}});
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_EQ(run.prepare(100), 60);
+    run.host.clock.hundredNs += 30000000;
+    errorClear();
+    EXPECT_EQ(run.load(20), -1);
+    EXPECT_EQ(recorded(), "wld[-1]:magic");
+    EXPECT_TRUE(gWorld->rooms().empty());
 }
 
 } // namespace
