@@ -1,7 +1,11 @@
 #pragma once
 // Small pieces the menu scenes share: the screen's stretch and base width, and their back image.
 
+#include "app/scenes/core/scene.h"
+#include "engine/data/error.h"
+
 #include <cstdint>
+#include <new>
 
 class vqBackImage;
 class vqDraw;
@@ -15,3 +19,20 @@ float sceneWidth();
 bool loadSceneBackImage(znCatalog& catalog, vqDraw& context, vqBackImage* image, int32_t rect);
 // Only the rectangle; "flimg:%d" when there is none.
 bool selectBackRect(vqBackImage* image, int32_t rect);
+
+// A scene maker's body: the scene made for its own index only, given the pointer set, then
+// `init` (false deletes it); "** znMEM **" when it cannot be made.
+template <class Scene, class Init>
+vqScene* makeSceneWith(int32_t index, int32_t own, const vqSceneSetup& setup, Init init) {
+    auto* scene = new (std::nothrow) Scene;
+    if (!scene) {
+        errorSet("** znMEM **");
+        return nullptr;
+    }
+    scene->pointers = setup.pointers;
+    if (index != own || !init(*scene)) {
+        delete scene;
+        return nullptr;
+    }
+    return scene;
+}

@@ -166,11 +166,11 @@ void vqScene_slots::updateChoosing(vqInput& input, vqSysRequest& request) {
     } else if (type == itemCopy) {
         switchSceneWithArg(sceneSlotOperations, false, input.lastDevice);
     } else if (type == itemBack) {
-        leave(request);
+        goBack(request);
     }
 }
 
-void vqScene_slots::leave(vqSysRequest& request) {
+void vqScene_slots::goBack(vqSysRequest& request) {
     if (vqFieldEvents* events = sceneEvents()) events->stopEvent();
     if (std::strlen(argName2) > 1)
         switchToField(argName2);
@@ -242,26 +242,22 @@ int32_t vqScene_slots::updateYesNo(const vqInput& input) {
 
 void vqScene_slots::askStartSlot(int32_t slot) {
     startSlot = slot;
-    vqProfiles* profiles = gameProfiles();
-    if (profiles && slot >= -1 && slot < headerCount) {
-        profiles->setCurrentSlot(slot);
-        profiles->writeIndex();
-    }
-    sceneRestartSection("SureStart", 2);
-    confirm = confirmStart;
-    yesNo.setCursor(answerNo);
-    yesNo.resetCursor();
+    ask(slot, "SureStart", confirmStart);
 }
 
 void vqScene_slots::askClearSlot(int32_t slot) {
     targetSlot = slot;
+    ask(slot, "SureClear", confirmClear);
+}
+
+void vqScene_slots::ask(int32_t slot, const char* section, int32_t state) {
     vqProfiles* profiles = gameProfiles();
     if (profiles && slot >= -1 && slot < headerCount) {
         profiles->setCurrentSlot(slot);
         profiles->writeIndex();
     }
-    sceneRestartSection("SureClear", 2);
-    confirm = confirmClear;
+    sceneRestartSection(section, 2);
+    confirm = state;
     yesNo.setCursor(answerNo);
     yesNo.resetCursor();
 }
@@ -382,29 +378,12 @@ bool vqScene_oprSlot::draw(vqDraw& context, const znRectF& view) {
 }
 
 vqScene* makeSlotScene(int32_t index, const vqSceneSetup& setup) {
-    auto* scene = new (std::nothrow) vqScene_slots;
-    if (!scene) {
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    scene->pointers = setup.pointers;
-    if (index != sceneSlots || !setup.catalog || !scene->init(*setup.catalog)) {
-        delete scene;
-        return nullptr;
-    }
-    return scene;
+    return makeSceneWith<vqScene_slots>(index, sceneSlots, setup, [&](vqScene_slots& scene) {
+        return setup.catalog && scene.init(*setup.catalog);
+    });
 }
 
 vqScene* makeSlotOperationsScene(int32_t index, const vqSceneSetup& setup) {
-    auto* scene = new (std::nothrow) vqScene_oprSlot;
-    if (!scene) {
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    scene->pointers = setup.pointers;
-    if (index != sceneSlotOperations || !scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    return scene;
+    return makeSceneWith<vqScene_oprSlot>(index, sceneSlotOperations, setup,
+                                          [](vqScene_oprSlot& scene) { return scene.init(); });
 }

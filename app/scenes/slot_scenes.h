@@ -65,7 +65,9 @@ private:
     void updateStart(const vqInput& input);
     void updateClear(const vqInput& input);
     void updateResult(const vqInput& input);
-    void leave(vqSysRequest& request);
+    void goBack(vqSysRequest& request);
+    // The slot made current (and "profidx" written), the question's section, the yes/no on "no".
+    void ask(int32_t slot, const char* section, int32_t state);
 };
 
 class vqScene_oprSlot : public vqScene {

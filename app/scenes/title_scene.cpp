@@ -105,15 +105,7 @@ bool vqScene_auto::draw(vqDraw& context, const znRectF& view) {
 }
 
 vqScene* makeTitleScene(int32_t index, const vqSceneSetup& setup) {
-    auto* scene = new (std::nothrow) vqScene_auto;
-    if (!scene) {
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    scene->pointers = setup.pointers;
-    if (index != sceneAuto || !setup.catalog || !scene->init(*setup.catalog)) {
-        delete scene;
-        return nullptr;
-    }
-    return scene;
+    return makeSceneWith<vqScene_auto>(index, sceneAuto, setup, [&](vqScene_auto& scene) {
+        return setup.catalog && scene.init(*setup.catalog);
+    });
 }

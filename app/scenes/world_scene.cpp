@@ -521,15 +521,6 @@ bool vqScene_world::draw(vqDraw& context, const znRectF& view) {
 }
 
 vqScene* makeWorldScene(int32_t index, const vqSceneSetup& setup) {
-    auto* scene = new (std::nothrow) vqScene_world;
-    if (!scene) {
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    scene->pointers = setup.pointers;
-    if (index != sceneWorld || !scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    return scene;
+    return makeSceneWith<vqScene_world>(index, sceneWorld, setup,
+                                        [](vqScene_world& scene) { return scene.init(); });
 }

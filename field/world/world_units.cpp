@@ -66,8 +66,8 @@ void vqWorldUnits::end(vqWorldUnit& u, bool setDone) {
     if (setDone) done = true;
 }
 
-bool vqWorldUnits::spawn(float x, float y, int32_t row, int32_t param, uint8_t kind, int32_t direction) {
-    if (row < rowCurrent || row >= rowCount) return false;
+vqWorldUnit* vqWorldUnits::take(int32_t row) {
+    if (row < rowCurrent || row >= rowCount) return nullptr;
     for (vqWorldUnit& u : units) {
         if (u.flags & vqWorldUnit::alive) continue;
         u = vqWorldUnit();
@@ -75,41 +75,38 @@ bool vqWorldUnits::spawn(float x, float y, int32_t row, int32_t param, uint8_t k
         u.sprite = rows[row].sprite;
         u.directional = rows[row].directional;
         u.flags = vqWorldUnit::alive | vqWorldUnit::visible;
-        u.startX = u.endX = u.x = x;
-        u.startY = u.endY = u.y = y;
-        u.param = param;
-        u.kind = kind;
-        u.direction = direction;
-        start(u);
-        return true;
+        return &u;
     }
-    return false;
+    return nullptr;
+}
+
+bool vqWorldUnits::spawn(float x, float y, int32_t row, int32_t param, uint8_t kind, int32_t direction) {
+    vqWorldUnit* u = take(row);
+    if (!u) return false;
+    u->startX = u->endX = u->x = x;
+    u->startY = u->endY = u->y = y;
+    u->param = param;
+    u->kind = kind;
+    u->direction = direction;
+    start(*u);
+    return true;
 }
 
 bool vqWorldUnits::spawnTravel(int32_t row, vqRoom* from, vqRoom* to, uint8_t kind, int32_t direction) {
     float sx = 0, sy = 0, ex = 0, ey = 0;
-    if (row < rowCurrent || row >= rowCount || !world_.getRoomMapCentre(from, sx, sy) ||
-        !world_.getRoomMapCentre(to, ex, ey))
-        return false;
-    for (vqWorldUnit& u : units) {
-        if (u.flags & vqWorldUnit::alive) continue;
-        u = vqWorldUnit();
-        u.row = row;
-        u.sprite = rows[row].sprite;
-        u.directional = rows[row].directional;
-        u.flags = vqWorldUnit::alive | vqWorldUnit::visible;
-        u.startX = u.x = sx;
-        u.startY = u.y = sy;
-        u.endX = ex;
-        u.endY = ey;
-        u.kind = kind;
-        u.direction = direction;
-        u.from = from;
-        u.to = to;
-        start(u);
-        return true;
-    }
-    return false;
+    if (!world_.getRoomMapCentre(from, sx, sy) || !world_.getRoomMapCentre(to, ex, ey)) return false;
+    vqWorldUnit* u = take(row);
+    if (!u) return false;
+    u->startX = u->x = sx;
+    u->startY = u->y = sy;
+    u->endX = ex;
+    u->endY = ey;
+    u->kind = kind;
+    u->direction = direction;
+    u->from = from;
+    u->to = to;
+    start(*u);
+    return true;
 }
 
 bool vqWorldUnits::spawnPlayerShip(vqRoom* from, vqRoom* to, uint8_t kind) {

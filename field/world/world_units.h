@@ -78,6 +78,8 @@ public:
     vqWorldUnit units[slotCount];
 
 private:
+    // The first free slot made a fresh unit of the row (alive, visible); none without one.
+    vqWorldUnit* take(int32_t row);
     void start(vqWorldUnit& unit);
     void update(vqWorldUnit& unit);
     void end(vqWorldUnit& unit, bool setDone = true);
