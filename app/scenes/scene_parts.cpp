@@ -2,7 +2,10 @@
 
 #include "app/ui/back_image.h"
 #include "app/ui/draw_context.h"
+#include "app/ui/font.h"
+#include "app/ui/frames.h"
 #include "app/ui/screen_metrics.h"
+#include "app/ui/select_list.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 
@@ -27,5 +30,15 @@ bool selectBackRect(vqBackImage* image, int32_t rect) {
         return false;
     }
     image->current = rect;
+    return true;
+}
+
+bool makeWordMenu(vqSelectList& list, int32_t alignment, std::initializer_list<int32_t> words,
+                  int32_t marked) {
+    if (!list.create(gFont0, alignment, int32_t(words.size()), 1, nullptr)) return false;
+    if (gFrames) list.frame = gFrames->frame(0);
+    int32_t item = 0;
+    for (const int32_t word : words) list.setItemWord(item++, word);
+    if (marked >= 0) list.markItem(marked);
     return true;
 }

@@ -62,12 +62,7 @@ bool vqScene_slots::init(znCatalog& catalog) {
         slotMenu.centreItemAt(w / 2, item.centreY(), item.type);
     }
     slotMenu.markItem(itemBack);
-    if (!yesNo.create(gFont0, alignCentre, 2, 1, nullptr)) return false;
-    if (gFrames) yesNo.frame = gFrames->frame(0);
-    yesNo.setItemWord(answerYes, 29);
-    yesNo.setItemWord(answerNo, 30);
-    yesNo.markItem(answerNo);
-    return true;
+    return makeWordMenu(yesNo, alignCentre, {29, 30}, answerNo);
 }
 
 bool vqScene_slots::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& sceneCaption) {
@@ -332,13 +327,7 @@ bool vqScene_slots::draw(vqDraw& context, const znRectF& view) {
 
 bool vqScene_oprSlot::init() {
     if (!strDup(name, "oprSlot")) return false;
-    if (!menu.create(gFont0, alignLeft, 3, 1, nullptr)) return false;
-    if (gFrames) menu.frame = gFrames->frame(0);
-    menu.setItemWord(itemCopy, 4);
-    menu.setItemWord(itemClear, 5);
-    menu.setItemWord(itemBack, 31);
-    menu.markItem(itemBack);
-    return true;
+    return makeWordMenu(menu, alignLeft, {4, 5, 31}, itemBack);
 }
 
 bool vqScene_oprSlot::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& sceneCaption) {

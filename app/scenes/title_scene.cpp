@@ -25,13 +25,7 @@
 bool vqScene_auto::init(znCatalog& catalog) {
     if (!preview.loadLayout(catalog, sceneStretch())) return false;
     if (!strDup(name, "auto")) return false;
-    if (!menu.create(gFont0, alignCentre, 3, 1, nullptr)) return false;
-    if (gFrames) menu.frame = gFrames->frame(0);
-    menu.setItemWord(itemContinue, 36);
-    menu.setItemWord(itemSlots, 37);
-    menu.setItemWord(itemLeave, 31);
-    menu.markItem(itemLeave);
-    return true;
+    return makeWordMenu(menu, alignCentre, {36, 37, 31}, itemLeave);
 }
 
 bool vqScene_auto::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& shownCaption) {

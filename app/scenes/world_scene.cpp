@@ -96,10 +96,7 @@ void vqWorldPopover::draw(vqDraw& context) const {
 
 bool vqScene_world::init() {
     if (!strDup(name, "world")) return false;
-    if (!sceneMenu.create(gFont0, alignLeft, 4, 1, nullptr)) return false;
-    if (gFrames) sceneMenu.frame = gFrames->frame(0);
-    static const int32_t words[4] = {24, 25, 26, 9};
-    for (int32_t i = 0; i < 4; ++i) sceneMenu.setItemWord(i, words[i]);
+    if (!makeWordMenu(sceneMenu, alignLeft, {24, 25, 26, 9}, -1)) return false;
     sceneMenu.layout();
     return true;
 }
