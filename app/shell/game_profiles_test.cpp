@@ -320,6 +320,21 @@ TEST_F(GameProfiles, AFailedStartAsksAgain) {
     EXPECT_EQ(recorded(), "upro load(2)");
 }
 
+// With no slot chosen the title's preview keeps the header it showed last, under slot number 1.
+TEST_F(GameProfiles, TheTitlesPreviewOfTheCurrentSlot) {
+    newGameInSlot2();
+    ASSERT_TRUE(gProfiles->saveCurrent());
+    ASSERT_TRUE(switchScene(sceneAuto, true));
+    update();
+    EXPECT_EQ(title().previewSlot, 2);
+    EXPECT_TRUE(title().preview.inUse());
+    gProfiles->setCurrentSlot(-1);
+    ASSERT_TRUE(switchScene(sceneAuto, true));
+    update();
+    EXPECT_EQ(title().previewSlot, 0);
+    EXPECT_TRUE(title().preview.inUse()) << "the stale preview";
+}
+
 // Leave with an empty scene stack writes the last-played time and asks for a restart.
 TEST_F(GameProfiles, LeavingTheTitleRestarts) {
     ASSERT_TRUE(switchScene(sceneAuto, true));
