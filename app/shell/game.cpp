@@ -246,7 +246,7 @@ vqGame::~vqGame() {
     freeAndNull(font1Name);
     gUiHooks = uiStandInHooks();
     speakersSet(nullptr);
-    serviceRegisterProfileCommands(false);
+    serviceRegisterScriptHooks(false);
 }
 
 // ---- initialisation
@@ -261,7 +261,7 @@ bool vqGame::init(vqMainWindow& window, znCatalog& data, float magnification, zn
     magnification_ = magnification;
     serviceRegisterUiHooks();
     serviceRegisterSpeakers();
-    serviceRegisterProfileCommands(true);
+    serviceRegisterScriptHooks(true);
     for (const vqGameStep& step : initSteps) {
         if (!step.run) continue;
         if (!(this->*step.run)()) {

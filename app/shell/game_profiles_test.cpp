@@ -17,6 +17,7 @@
 #include "field/world/game_world.h"
 #include "game/script/command_table.h"
 #include "game/script/event_reader.h"
+#include "game/script/script_stand_in.h"
 #include "game/state/flags.h"
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
@@ -196,6 +197,17 @@ TEST_F(GameProfiles, TheSaveAndSlotCommands) {
     EXPECT_TRUE(exec("upro", {"default"}).first);
     gIntegers->get(&coins, "coins");
     EXPECT_EQ(coins, 0);
+
+    // The real program's seam reads the current slot and the current room through the hooks.
+    vqScriptStandIn seam;
+    EXPECT_EQ(seam.currentSlot(), gProfiles->currentSlot());
+    ASSERT_TRUE(gWorld->selectRoomByName("00title")) << "upro default left no current room";
+    ASSERT_TRUE(gWorld->setCurrentRoomBit(7, true));
+    EXPECT_TRUE(seam.roomBit(7));
+    seam.setRoomBit(7, false);
+    EXPECT_FALSE(gWorld->testCurrentRoomBit(7));
+    EXPECT_TRUE(seam.isCurrentRoomPhase("-")) << "00title has no phase";
+    EXPECT_FALSE(seam.isCurrentRoomPhase("dark"));
 
     vqScriptCommand other;
     ASSERT_TRUE(findScriptCommand(other.row, "fadO"));

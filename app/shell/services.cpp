@@ -9,6 +9,7 @@
 #include "field/profiles/game_profiles.h"
 #include "field/profiles/profile_commands.h"
 #include "field/units/type_registry.h"
+#include "field/world/game_world.h"
 #include "game/script/script_stand_in.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
@@ -125,9 +126,26 @@ int32_t profilesCurrentSlot() {
     return gProfiles ? gProfiles->currentSlot() : -1;
 }
 
+bool worldRoomBit(int32_t bit) {
+    return gWorld && gWorld->testCurrentRoomBit(bit);
+}
+
+void setWorldRoomBit(int32_t bit, bool on) {
+    if (gWorld) gWorld->setCurrentRoomBit(bit, on);
+}
+
+bool isWorldRoomPhase(const char* phase) {
+    return gWorld && gWorld->isCurrentRoomPhase(phase);
+}
+
 } // namespace
 
-void serviceRegisterProfileCommands(bool on) {
-    gScriptSceneRows = on ? runProfileCommand : nullptr;
-    gScriptCurrentSlot = on ? profilesCurrentSlot : nullptr;
+void serviceRegisterScriptHooks(bool on) {
+    gScriptHooks = vqScriptHooks();
+    if (!on) return;
+    gScriptHooks.sceneRows = runProfileCommand;
+    gScriptHooks.currentSlot = profilesCurrentSlot;
+    gScriptHooks.roomBit = worldRoomBit;
+    gScriptHooks.setRoomBit = setWorldRoomBit;
+    gScriptHooks.isCurrentRoomPhase = isWorldRoomPhase;
 }

@@ -47,6 +47,7 @@ void serviceRegisterSpeakers();
 // stand-ins back.
 void serviceRegisterUiHooks();
 
-// The save and slot commands of the event scripts and the current slot they read, carried out by
-// the profiles (on), or standing in again (off, the teardown).
-void serviceRegisterProfileCommands(bool on);
+// What the event scripts' seam asks of the profiles and the world (the save and slot commands,
+// the current slot, the current room's bits and phase), answered by them (on), or standing in
+// again (off, the teardown).
+void serviceRegisterScriptHooks(bool on);

@@ -5,8 +5,7 @@
 #include "game/script/event_reader.h"
 #include "game/script/script_sound.h"
 
-vqScriptRowRunner gScriptSceneRows = nullptr;
-int32_t (*gScriptCurrentSlot)() = nullptr;
+vqScriptHooks gScriptHooks;
 
 void vqScriptStandIn::once(Group group, const char* what) {
     if (loggedGroups_[group]) return;
@@ -94,18 +93,21 @@ bool vqScriptStandIn::npcTypeDamageClass(const char*, int32_t&) {
     return false;
 }
 
-// ---- The world: no room.
+// ---- The world: the game's, else no room.
 
-bool vqScriptStandIn::roomBit(int32_t) {
+bool vqScriptStandIn::roomBit(int32_t bit) {
+    if (gScriptHooks.roomBit) return gScriptHooks.roomBit(bit);
     once(groupWorld, "room bits");
     return false;
 }
 
-void vqScriptStandIn::setRoomBit(int32_t, bool) {
+void vqScriptStandIn::setRoomBit(int32_t bit, bool on) {
+    if (gScriptHooks.setRoomBit) return gScriptHooks.setRoomBit(bit, on);
     once(groupWorld, "room bits");
 }
 
-bool vqScriptStandIn::isCurrentRoomPhase(const char*) {
+bool vqScriptStandIn::isCurrentRoomPhase(const char* phase) {
+    if (gScriptHooks.isCurrentRoomPhase) return gScriptHooks.isCurrentRoomPhase(phase);
     once(groupWorld, "room phase");
     return false;
 }
@@ -174,7 +176,7 @@ void vqScriptStandIn::runMusicState(int32_t& state, int32_t& counter) {
 // ---- The profiles: no slot chosen.
 
 int32_t vqScriptStandIn::currentSlot() {
-    if (gScriptCurrentSlot) return gScriptCurrentSlot();
+    if (gScriptHooks.currentSlot) return gScriptHooks.currentSlot();
     once(groupProfiles, "profiles");
     return -1;
 }
@@ -200,8 +202,8 @@ bool vqScriptStandIn::cameraCommand(vqScriptCommand& command, vqEventReader&) {
 
 bool vqScriptStandIn::sceneCommand(vqScriptCommand& command, vqEventReader& reader) {
     bool handled = false;
-    if (gScriptSceneRows) {
-        const bool ok = gScriptSceneRows(command, reader, handled);
+    if (gScriptHooks.sceneRows) {
+        const bool ok = gScriptHooks.sceneRows(command, reader, handled);
         if (handled) return ok;
     }
     return standIn(command);

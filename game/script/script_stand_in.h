@@ -1,8 +1,9 @@
 #pragma once
 // The script seam of the real program. Sound-effect marks go to the interface's sound hook; music
 // commands and music waits go to the music service and the effect bank once they are given.
-// The save and slot rows of the scene family and the current slot go to the hooks below, which
-// the game fills with the profiles. Everything else stands in for a service that is not wired yet: lookups
+// The save and slot rows of the scene family, the current slot and the current room's bits and
+// phase go to the hooks below, which the game fills with the profiles and the world. Everything
+// else stands in for a service that is not wired yet: lookups
 // find nothing, waits on absent things end at once, and the commands of a family succeed without effect. Each
 // stand-in logs its name the first time it answers.
 
@@ -11,12 +12,20 @@
 class vqBgm;
 class vqSe;
 
-// The rows of the scene family carried out above the game layer (the save and slot commands):
-// filled at start-up; `handled` tells whether the row was theirs. None: every row stands in.
-using vqScriptRowRunner = bool (*)(vqScriptCommand& command, vqEventReader& reader, bool& handled);
-extern vqScriptRowRunner gScriptSceneRows;
-// The profiles' current slot, filled with them; none: -1.
-extern int32_t (*gScriptCurrentSlot)();
+// What the services above the game layer answer for the real program's seam, filled at start-up
+// (none: that part stands in).
+struct vqScriptHooks {
+    // The rows of the scene family carried out by the profiles (the save and slot commands);
+    // `handled` tells whether the row was theirs.
+    bool (*sceneRows)(vqScriptCommand& command, vqEventReader& reader, bool& handled) = nullptr;
+    // The profiles' current slot.
+    int32_t (*currentSlot)() = nullptr;
+    // The current room of the world: its bits and phase.
+    bool (*roomBit)(int32_t bit) = nullptr;
+    void (*setRoomBit)(int32_t bit, bool on) = nullptr;
+    bool (*isCurrentRoomPhase)(const char* phase) = nullptr;
+};
+extern vqScriptHooks gScriptHooks;
 
 class vqScriptStandIn : public vqScriptSeam {
 public:
