@@ -1,5 +1,6 @@
 #include "app/shell/services.h"
 
+#include "app/scenes/scene_events.h"
 #include "app/shell/main_window.h"
 #include "app/ui/input.h"
 #include "app/ui/screen_metrics.h"
@@ -142,6 +143,7 @@ bool isWorldRoomPhase(const char* phase) {
 
 void serviceRegisterScriptHooks(bool on) {
     gScriptHooks = vqScriptHooks();
+    gSceneEventHooks.sectionTexts = on ? serviceSectionTexts : nullptr;
     if (!on) return;
     gScriptHooks.sceneRows = runProfileCommand;
     gScriptHooks.currentSlot = profilesCurrentSlot;
