@@ -1,25 +1,18 @@
 #pragma once
 // What the title, slot and world scenes ask of the event runner: sections, the running state and
 // one update go through the field's event seam (field/play/event_seam.h, the game's through
-// gameFieldEvents); the talk window's place and the drawing of the event windows go through the
-// hooks below, which the runner's owner fills at start-up. Until then they do nothing.
+// gameFieldEvents); the talk window's place, the drawing of the event windows and the section
+// texts go through the hooks of scene_event_hooks.h.
+
+#include "app/scenes/scene_event_hooks.h"
 
 #include <cstdint>
 
 class vqDraw;
 class vqFieldEvents;
-class vqSectionTexts;
 class vqSysRequest;
 struct vqEventExit;
 struct vqInput;
-
-struct vqSceneEventHooks {
-    void (*setTalkOrigin)(float x, float y) = nullptr;
-    void (*drawWindows)(vqDraw& context) = nullptr;
-    // The first text lines of event sections ("rm-<room>" on the world map).
-    vqSectionTexts* (*sectionTexts)() = nullptr;
-};
-extern vqSceneEventHooks gSceneEventHooks;
 
 // The game's event seam, or none.
 vqFieldEvents* sceneEvents();

@@ -1,6 +1,6 @@
 #include "app/shell/services.h"
 
-#include "app/scenes/scene_events.h"
+#include "app/scenes/scene_event_hooks.h"
 #include "app/shell/main_window.h"
 #include "app/ui/input.h"
 #include "app/ui/screen_metrics.h"
