@@ -3,6 +3,7 @@
 #include "app/scenes/core/scene.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
+#include "field/profiles/game_profiles.h"
 
 namespace {
 
@@ -12,8 +13,13 @@ public:
                    int32_t value) override {
         return gScenes && gScenes->selectNamed(index, clearStack, label, second, value);
     }
-    bool currentSlotValid() override { return false; }
+    bool currentSlotValid() override {
+        vqProfiles* profiles = gameProfiles();
+        return profiles && profiles->checkTag(profiles->currentSlot());
+    }
     bool reloadCurrentProfile() override {
+        vqProfiles* profiles = gameProfiles();
+        if (profiles) return profiles->reloadCurrent();
         errorSet("profld");
         return false;
     }

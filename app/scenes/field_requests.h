@@ -1,8 +1,8 @@
 #pragma once
 // What the field scene reaches beyond the field when it carries out the exit request of a finished
 // event: the scenes it switches to (world map, drama, manual, save slots, title) and the profiles
-// (the title's check of the current slot, the reload). The game's answers go to the scene manager;
-// the profiles stand in until they are wired: no slot is valid and every load fails ("profld").
+// (the title's check of the current slot, the reload). The game's answers go to the scene manager
+// and the game's profiles (without profiles no slot is valid and a reload fails, "profld").
 // Tests use a recording double.
 
 #include <cstdint>

@@ -19,7 +19,7 @@
 #include "field/play/game_field.h"
 #include "field/play/outside_game.h"
 #include "field/play/room.h"
-#include "field/play/world_stand_in.h"
+#include "field/world/game_world.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 
@@ -217,7 +217,7 @@ void placementOfLinkSide(uint8_t side, const char*& name, int32_t& mode, int32_t
 bool vqScene_field::enterRoom(const char* roomName, bool reset, const char* place, int32_t mode,
                               int32_t direction, const char* label) {
     vqRoom* room = nullptr;
-    if (!selectRoomByName(roomName, room) || !loadField(*field, room, reset)) {
+    if (!selectWorldRoom(roomName, room) || !loadField(*field, room, reset)) {
         // A room that cannot be entered ends play with its error, not a frozen black screen.
         if (gScenes) gScenes->playFailed = true;
         return false;

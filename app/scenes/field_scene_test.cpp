@@ -17,10 +17,10 @@
 #include "field/play/field_script_seam.h"
 #include "field/play/game_field.h"
 #include "field/play/room.h"
-#include "field/play/world_stand_in.h"
 #include "field/units/type_registry.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
+#include "field/world/game_world.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,8 @@ protected:
         gFaderB = &faderB;
         speakers.rows[{1, 0}] = "kix";
         ASSERT_TRUE(createGameEventReader(ui.catalog, ui.draw, false, &seam)) << recorded();
+        ASSERT_TRUE(world.loadWorldFile(ui.catalog)) << recorded();
+        gWorld = &world;
     }
     void TearDown() override {
         scene.reset();
@@ -58,6 +60,7 @@ protected:
         seam.setField(nullptr);
         destroyGameField();
         gFaderA = gFaderB = nullptr;
+        gWorld = nullptr;
         releaseUnitTypeRegistry();
     }
     bool make() {
@@ -69,6 +72,7 @@ protected:
     }
 
     znUiFixture ui;
+    vqWorld world;
     vqFadeImage faderA, faderB;
     vqFieldScriptSeam seam;
     znTableSpeakers speakers; // the player's face row, as the game's registry names it

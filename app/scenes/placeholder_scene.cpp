@@ -2,6 +2,9 @@
 #include "app/scenes/field_scene.h"
 #include "app/scenes/menu_scenes.h"
 #include "app/scenes/scene_table.h"
+#include "app/scenes/slot_scenes.h"
+#include "app/scenes/title_scene.h"
+#include "app/scenes/world_scene.h"
 #include "app/ui/back_image.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -64,8 +67,8 @@ vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup) {
 }
 
 const vqSceneMaker sceneMakers[sceneCount] = {
-    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
-    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
-    makeFieldScene,       makePlaceholderScene, makeKeyConfigScene,   makeLanguageScene,
-    makeManualScene,      makeSystemMenuScene,  makePlaceholderScene,
+    makeTitleScene,       makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
+    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makeSlotOperationsScene,
+    makeFieldScene,       makeWorldScene,       makeKeyConfigScene,   makeLanguageScene,
+    makeManualScene,      makeSystemMenuScene,  makeSlotScene,
 };

@@ -1,8 +1,9 @@
 #pragma once
-// The concrete scenes by index, for the shell to hand to the scene manager's createScenes: room
-// play (8, field_scene.h), the menu scenes (10 to 13, menu_scenes.h) and, until a scene is built, a
-// placeholder at its index: it loads the back image, fades in with a caption word and tiles the "normal"
-// background, slowly scrolling.
+// The concrete scenes by index, for the shell to hand to the scene manager's createScenes: the
+// title (0, title_scene.h), the slot operations (7) and the save slots (14, slot_scenes.h), room
+// play (8, field_scene.h), the world map (9, world_scene.h), the menu scenes (10 to 13,
+// menu_scenes.h) and, until a scene is built, a placeholder at its index: it loads the back image,
+// fades in with a caption word and tiles the "normal" background, slowly scrolling.
 
 #include "app/scenes/core/scene.h"
 

@@ -38,8 +38,10 @@
 #include "engine/platform/host.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
+#include "field/profiles/game_profiles.h"
 #include "field/script/field_commands.h"
 #include "field/units/type_registry.h"
+#include "field/world/game_world.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/sound/game_sound.h"
@@ -96,12 +98,12 @@ const vqGameStep initSteps[] = {
     {26, "flag sets", &vqGame::initFlags},
     {27, "pop-up message", &vqGame::initPopMsg},
     {28, "drama stage", nullptr},
-    {29, "world", nullptr},
+    {29, "world", &vqGame::initWorld},
     {30, "goods lists", &vqGame::initGoods},
-    {31, "section world", nullptr},
-    {32, "world link", nullptr},
+    {31, "section world", &vqGame::initWorldSection},
+    {32, "world link", &vqGame::initWorldLink},
     {33, "last-played time", &vqGame::initLastTime},
-    {34, "profiles", nullptr},
+    {34, "profiles", &vqGame::initProfiles},
     {35, "screen fade", &vqGame::initScreenFade},
     {36, "scene manager and scenes", &vqGame::initScenes},
     {37, "letterbox (the event reader of the field comes with it)", &vqGame::initLetterbox},
@@ -121,7 +123,7 @@ const vqGameStep gameRestartSteps[] = {
     {3, "user flags", &vqGame::restartUserFlagSet},
     {4, "surface 14 cleared; texts, dialog, font and texture images", &vqGame::restartImages},
     {5, "letterbox of the field", &vqGame::restartLetterbox},
-    {5, "world file", nullptr},
+    {5, "world file", &vqGame::restartWorldFile},
     {6, "every scene's resources reloaded", &vqGame::restartScenes},
     {7, "surface 6 and its texture dropped", &vqGame::restartSurfaceSix},
     {8, "extra sound effects dropped", &vqGame::restartExtraSounds},
@@ -162,13 +164,14 @@ void teardownSoundEffects(vqGame&) {
     soundReleaseEffects();
 }
 void teardownGameServices(vqGame& game) {
-    // The world, the world link and the drama stage join this step with their services.
+    // The drama stage joins this step with its services; the world link is a plain value.
     serviceDestroy(game.languageList);
     serviceDestroy(gScenes);
     destroyGameEventReader();
     serviceForgetField();
     destroyGameField();
     serviceDestroy(gScreenFade);
+    destroyGameWorld();
     serviceDestroy(gArtifacts);
     serviceDestroy(gItems);
     serviceDestroy(gEquip);
@@ -190,10 +193,10 @@ void teardownMusicService(vqGame&) {
     soundReleaseMusic();
 }
 void teardownInterface(vqGame&) {
-    // The profiles and the player's act table (it goes with the registry) join this step with
-    // their services.
+    // The player's act table goes with the registry.
     serviceDestroy(gPopMsg);
     serviceDestroy(gScreenLog);
+    destroyGameProfiles();
     serviceDestroy(gLastTime);
     releaseUnitTypeRegistry();
     serviceDestroy(gFrames);
@@ -248,6 +251,7 @@ vqGame::~vqGame() {
     gUiHooks = uiStandInHooks();
     speakersSet(nullptr);
     unregisterFieldCommands();
+    serviceRegisterScriptHooks(false);
 }
 
 // ---- initialisation
@@ -263,6 +267,7 @@ bool vqGame::init(vqMainWindow& window, znCatalog& data, float magnification, zn
     serviceRegisterUiHooks();
     serviceRegisterSpeakers();
     registerFieldCommands();
+    serviceRegisterScriptHooks(true);
     for (const vqGameStep& step : initSteps) {
         if (!step.run) continue;
         if (!(this->*step.run)()) {
@@ -506,6 +511,27 @@ bool vqGame::initGoods() {
     return gEquip && gEquip->load(*catalog, "equip", screen);
 }
 
+bool vqGame::initWorld() {
+    return createGameWorld();
+}
+
+bool vqGame::initWorldSection() {
+    return gWorld && gWorld->loadWorldIni(*catalog, stretch());
+}
+
+bool vqGame::initWorldLink() {
+    gWorldLink.clear();
+    return true;
+}
+
+bool vqGame::initProfiles() {
+    return createGameProfiles(gSaveStorage, saveBackup);
+}
+
+bool vqGame::restartWorldFile() {
+    return gWorld && catalog && gWorld->loadWorldFile(*catalog);
+}
+
 bool vqGame::initLastTime() {
     gLastTime = new (std::nothrow) vqLastTime;
     return gLastTime && gLastTime->load(gSaveStorage);
@@ -714,7 +740,7 @@ vqGame::StepResult vqGame::loadSounds() {
 }
 
 vqGame::StepResult vqGame::loadImages() {
-    if (!loadTextureImages(*gDraw, *catalog) || !serviceBootGame()) return stepFailed;
+    if (!loadTextureImages(*gDraw, *catalog) || !restartWorldFile() || !serviceBootGame()) return stepFailed;
     soundSetMuteFromProfile(gProfileFolder);
     logPrintf("ldng[textures]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
     return stepNextUpdate;

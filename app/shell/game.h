@@ -106,7 +106,11 @@ public:
     bool initFlags();
     bool initPopMsg();
     bool initGoods();
+    bool initWorld();
+    bool initWorldSection();
+    bool initWorldLink();
     bool initLastTime();
+    bool initProfiles();
     bool initScreenFade();
     bool initScenes();
     bool initLetterbox();
@@ -118,6 +122,7 @@ public:
     bool restartMusic();
     bool restartUserFlagSet();
     bool restartLetterbox();
+    bool restartWorldFile();
     bool restartExtraSounds();
     bool restartStateValues();
     bool restartAreaName();

@@ -717,6 +717,23 @@ TEST(GameProgram, SplashLoadingAndTheFirstRoom) {
 
 // Without the image "attribute" loading fails: the "game error" box, then the error screen of
 // state 5 over the splash until the window closes.
+// The window runs frames only while it has the focus; the "game error" box comes once loading
+// fails, and Return closes it. False when it never came or stayed.
+bool closeGameErrorBox(Display& x, Window window) {
+    Window box = 0;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!box && std::chrono::steady_clock::now() < until) {
+        x.keepFocus(window, std::chrono::steady_clock::now() + 200ms);
+        box = x.windowNamed("game error", 0s);
+    }
+    if (!box) return false;
+    for (int i = 0; i < 40 && x.windowNamed("game error", 0s); ++i) {
+        x.sendKey(box, XK_Return);
+        std::this_thread::sleep_for(250ms);
+    }
+    return x.windowNamed("game error", 0s) == 0;
+}
+
 TEST(GameProgram, AFailedLoadShowsTheErrorScreenUntilTheWindowCloses) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
@@ -727,19 +744,7 @@ TEST(GameProgram, AFailedLoadShowsTheErrorScreenUntilTheWindowCloses) {
     ASSERT_GT(child.pid, 0);
     const Window window = x.waitForWindow(child.pid, 30s);
     ASSERT_NE(window, 0u) << readAll(child.errors);
-    // The window runs frames only while it has the focus; the box comes once loading fails.
-    Window box = 0;
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    while (!box && std::chrono::steady_clock::now() < until) {
-        x.keepFocus(window, std::chrono::steady_clock::now() + 200ms);
-        box = x.windowNamed("game error", 0s);
-    }
-    ASSERT_NE(box, 0u) << "the game error box\n" << readAll(child.errors);
-    for (int i = 0; i < 40 && x.windowNamed("game error", 0s); ++i) {
-        x.sendKey(box, XK_Return);
-        std::this_thread::sleep_for(250ms);
-    }
-    ASSERT_EQ(x.windowNamed("game error", 0s), 0u) << "the box closed";
+    ASSERT_TRUE(closeGameErrorBox(x, window)) << readAll(child.errors);
     x.keepFocus(window, std::chrono::steady_clock::now() + 800ms);
     const Shot shot = take(x, window);
     keep(shot, "5_error_screen");
@@ -762,6 +767,27 @@ TEST(GameProgram, AFailedLoadShowsTheErrorScreenUntilTheWindowCloses) {
     const std::string log = program.dayLog();
     EXPECT_NE(log.find(",Err:pngld:attribute\n"), std::string::npos) << log;
     EXPECT_NE(log.find(",end\n"), std::string::npos) << log;
+}
+
+// A world file that cannot be read stops loading with its key on the error screen.
+TEST(GameProgram, ABadWorldFileShowsItsKey) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("badworld", "en", {}, {{"field", "world", "znwld", "vq2105"}}).empty());
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    ASSERT_TRUE(closeGameErrorBox(x, window)) << readAll(child.errors);
+    x.keepFocus(window, std::chrono::steady_clock::now() + 800ms);
+    const Shot shot = take(x, window);
+    keep(shot, "bad_world_error_screen");
+    EXPECT_GT(shot.whiteIn(0, shot.height / 2 - 40, shot.width, shot.height / 2 + 40), 100)
+        << "the panel's texts";
+    x.askToClose(window);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    EXPECT_NE(program.dayLog().find(",Err:wld[-1]:magic\n"), std::string::npos) << program.dayLog();
 }
 
 // What a save folder holds: each entry's name with its size (-1 for a folder), inode and time.

@@ -37,7 +37,7 @@
 #include "engine/input/test_pad_host.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
-#include "field/play/world_stand_in.h"
+#include "field/world/game_world.h"
 #include "game/state/cloud_doubles.h"
 #include "game/state/flags.h"
 #include "game/state/game_state.h"
@@ -127,7 +127,7 @@ TEST(Game, StatesTwoToFourOnTheClock) {
     // Loading step 3 booted the game into room "00boot"; the end of loading took fader A off.
     ASSERT_NE(gField, nullptr);
     ASSERT_NE(gField->room, nullptr);
-    EXPECT_STREQ(gField->room->name, "00boot");
+    EXPECT_EQ(gField->room->name, "00boot");
     EXPECT_EQ(gFaderA->state, vqFadeImage::off);
     // State 4: scene 8 enters: fader B fades in over the room, and no caption shows.
     ASSERT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));

@@ -1,5 +1,6 @@
 #include "app/shell/services.h"
 
+#include "app/scenes/scene_event_hooks.h"
 #include "app/shell/main_window.h"
 #include "app/ui/input.h"
 #include "app/ui/screen_metrics.h"
@@ -8,9 +9,13 @@
 #include "field/play/field.h"
 #include "field/play/field_script_seam.h"
 #include "field/play/game_field.h"
+#include "field/profiles/game_profiles.h"
+#include "field/profiles/profile_commands.h"
 #include "field/units/type_registry.h"
+#include "field/world/game_world.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
+#include "game/script/script_stand_in.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
@@ -159,4 +164,35 @@ void serviceRegisterUiHooks() {
     gUiHooks.updateSaveStatus = serviceUpdateSaveStatus;
     gUiHooks.drawSaveStatus = serviceDrawSaveStatus;
     gUiHooks.drawPhaseOverlay = serviceDrawPhaseOverlay;
+}
+
+namespace {
+
+int32_t profilesCurrentSlot() {
+    return gProfiles ? gProfiles->currentSlot() : -1;
+}
+
+bool worldRoomBit(int32_t bit) {
+    return gWorld && gWorld->testCurrentRoomBit(bit);
+}
+
+void setWorldRoomBit(int32_t bit, bool on) {
+    if (gWorld) gWorld->setCurrentRoomBit(bit, on);
+}
+
+bool isWorldRoomPhase(const char* phase) {
+    return gWorld && gWorld->isCurrentRoomPhase(phase);
+}
+
+} // namespace
+
+void serviceRegisterScriptHooks(bool on) {
+    gScriptHooks = vqScriptHooks();
+    gSceneEventHooks.sectionTexts = on ? serviceSectionTexts : nullptr;
+    if (!on) return;
+    gScriptHooks.sceneRows = runProfileCommand;
+    gScriptHooks.currentSlot = profilesCurrentSlot;
+    gScriptHooks.roomBit = worldRoomBit;
+    gScriptHooks.setRoomBit = setWorldRoomBit;
+    gScriptHooks.isCurrentRoomPhase = isWorldRoomPhase;
 }

@@ -53,3 +53,8 @@ void serviceRegisterSpeakers();
 // Puts the services above into the interface's hook table (gUiHooks); the teardown puts the
 // stand-ins back.
 void serviceRegisterUiHooks();
+
+// What the event scripts' seam asks of the profiles and the world (the save and slot commands,
+// the current slot, the current room's bits and phase), answered by them, and the section texts
+// the menu scenes show (on); or standing in again (off, the teardown).
+void serviceRegisterScriptHooks(bool on);

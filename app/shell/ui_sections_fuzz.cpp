@@ -12,10 +12,10 @@
 #include "app/ui/screen_metrics.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
+#include "engine/data/pack/datapack.h"
 #include "engine/data/stream.h"
 #include "engine/data/text_table.h"
 #include "engine/graphics/test_recording_draw.h"
-#include "engine/data/pack/datapack.h"
 
 #include <cstddef>
 #include <cstdint>

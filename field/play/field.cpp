@@ -7,7 +7,7 @@
 #include "engine/data/log.h"
 #include "engine/data/text_table.h"
 #include "field/play/event_seam.h"
-#include "field/play/world_stand_in.h"
+#include "field/world/game_world.h"
 #include "field/units/collision.h"
 #include "field/units/outside.h"
 #include "field/units/type_registry.h"
@@ -367,8 +367,8 @@ void vqField::removeParticlesOfType(int32_t typeId) {
 }
 
 bool vqField::getRoomName(const char*& out) const {
-    if (!room || !room->name[0]) return false;
-    out = room->name;
+    if (!room || room->name.empty()) return false;
+    out = room->name.c_str();
     return true;
 }
 

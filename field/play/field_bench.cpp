@@ -10,7 +10,7 @@
 #include "field/play/field.h"
 #include "field/play/field_step.h"
 #include "field/play/room.h"
-#include "field/play/world_stand_in.h"
+#include "field/world/game_world.h"
 #include "field/play/write/field_write.h"
 #include "field/units/sandbox/outside_recorder.h"
 #include "field/units/toolkit.h"
@@ -63,7 +63,7 @@ void BM_FieldUpdate(benchmark::State& state) {
     outside.recording = false;
     vqField field;
     vqRoom record;
-    record.name[0] = 'b';
+    record.name = "b";
     znStream stream;
     const std::string bytes = fw::encodeRoom(room);
     if (!ui.ready || !field.load(ui.catalog, &outside, nullptr, 320, 240) ||

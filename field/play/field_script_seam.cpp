@@ -3,7 +3,6 @@
 #include "app/ui/speakers.h"
 #include "field/play/field.h"
 #include "field/play/field_script_api.h"
-#include "field/play/world_stand_in.h"
 
 #include <cstdio>
 #include <cstring>
@@ -109,20 +108,6 @@ void vqFieldScriptSeam::stopCredits() {
 
 float vqFieldScriptSeam::letterboxHeight() {
     return fieldExists() ? static_cast<float>(field_->letterbox.height) : 0;
-}
-
-bool vqFieldScriptSeam::roomBit(int32_t bit) {
-    const vqRoom* room = currentWorldRoom();
-    return room && roomBitSet(*room, bit);
-}
-
-void vqFieldScriptSeam::setRoomBit(int32_t bit, bool on) {
-    if (vqRoom* room = currentWorldRoom()) ::setRoomBit(*room, bit, on);
-}
-
-bool vqFieldScriptSeam::isCurrentRoomPhase(const char* phase) {
-    const vqRoom* room = currentWorldRoom();
-    return room && phase && std::strcmp(roomPhaseName(*room), phase) == 0;
 }
 
 bool speakerPlaceInField(vqField& field, const vqFieldUnit* unit, vqSpeakerPlace& out) {

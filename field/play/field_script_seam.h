@@ -1,8 +1,8 @@
 #pragma once
 // The script seam of the game with room play: the stand-in of the scripts (script_stand_in.h) with
-// its field-and-units group and its world group answered by the game's field (through
-// vqFieldScriptBinding) and the world's current room. Before the field is made and after it is
-// freed, the stand-in's answers hold: no field, waits on it end at once.
+// its field-and-units group answered by the game's field (through vqFieldScriptBinding); the
+// current room's bits and phase go through the stand-in's hooks to the world. Before the field is
+// made and after it is freed, the stand-in's answers hold: no field, waits on it end at once.
 
 #include "game/script/script_stand_in.h"
 
@@ -36,9 +36,6 @@ public:
     void stopCredits() override;
     float letterboxHeight() override;
 
-    bool roomBit(int32_t bit) override;
-    void setRoomBit(int32_t bit, bool on) override;
-    bool isCurrentRoomPhase(const char* phase) override;
 
 private:
     vqField* field_ = nullptr;

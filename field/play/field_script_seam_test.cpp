@@ -67,15 +67,6 @@ TEST_F(FieldScriptSeam, TheFieldGroupReachesTheField) {
     EXPECT_EQ(x, float(field->camera.viewLeft()));
     EXPECT_EQ(y, float(field->camera.viewTop()));
 
-    // The world's current room: bits 0 and 1 fixed, the others kept; phase "-".
-    EXPECT_FALSE(seam.roomBit(0));
-    EXPECT_TRUE(seam.roomBit(1));
-    EXPECT_FALSE(seam.roomBit(7));
-    seam.setRoomBit(7, true);
-    EXPECT_TRUE(seam.roomBit(7));
-    EXPECT_TRUE(seam.isCurrentRoomPhase("-"));
-    EXPECT_FALSE(seam.isCurrentRoomPhase("ph1"));
-
     // The talk window's speakers stand where their units are.
     vqSpeakerPlace place;
     ASSERT_TRUE(speakerPlaceInField(*field, &field->player, place));

@@ -10,9 +10,9 @@
 #include "field/play/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/room.h"
-#include "field/play/world_stand_in.h"
 #include "field/units/collision.h"
 #include "field/units/outside.h"
+#include "field/world/game_world.h"
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
 #include "game/state/state_draw.h"
@@ -117,13 +117,12 @@ void stepVisitedCell(vqField& field) {
     if (cw <= 0 || ch <= 0) return;
     const int32_t c = int32_t(field.player.x - field.context.cellW * 0.5f) / cw / field.guideX;
     const int32_t r = int32_t(field.player.y - field.context.cellH * 0.5f) / ch / field.guideY;
-    if (c < 0 || r < 0 || c >= room->w || r >= room->h || c + r * room->w >= int32_t(sizeof room->visited))
-        return;
-    uint8_t& cell = room->visited[c + r * room->w];
+    const size_t at = size_t(c) + size_t(r) * size_t(room->w);
+    if (c < 0 || r < 0 || c >= room->w || r >= room->h || at >= room->visited.size()) return;
+    uint8_t& cell = room->visited[at];
     if (cell & 1) return;
     cell |= 1;
-    room->flags |= 1;
-    // The unit states of the room open with the visit once the world keeps them.
+    room->open();
 }
 
 } // namespace

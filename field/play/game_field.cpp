@@ -5,7 +5,7 @@
 #include "field/play/field.h"
 #include "field/play/outside_game.h"
 #include "field/play/room.h"
-#include "field/play/world_stand_in.h"
+#include "field/profiles/game_profiles.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 
@@ -22,7 +22,6 @@ vqFieldEventsOfReader* events = nullptr;
 
 bool createGameField(const znCatalog& catalog, float screenWidth, float screenHeight) {
     destroyGameField();
-    worldStandInSetCatalog(&catalog);
     gField = new (std::nothrow) vqField;
     outside = new (std::nothrow) vqFieldOutside;
     events = new (std::nothrow) vqFieldEventsOfReader(gEventReader);
@@ -48,8 +47,6 @@ void destroyGameField() {
     outside = nullptr;
     delete events;
     events = nullptr;
-    worldStandInSetCatalog(nullptr);
-    resetWorld();
 }
 
 vqFieldOutside* gameFieldOutside() {
@@ -64,9 +61,6 @@ bool bootGame() {
     if (!gField) return false;
     // Every event file forgotten, the event stopped, "fix" and "explain" loaded resident.
     if (gEventReader && !gEventReader->loadResidentFiles()) return false;
-    gField->resetPlayState();
-    gWorldLink = vqWorldLink{};
-    gWorldLink.inField = 1;
-    resetWorld();
+    clearGameState();
     return enterBootRoom(*gField);
 }

@@ -8,8 +8,9 @@
 #include "field/play/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/room.h"
-#include "field/play/world_stand_in.h"
+#include "field/world/game_world.h"
 #include "game/state/flags.h"
+#include "game/state/game_state.h"
 #include "game/state/integers.h"
 
 void vqFieldOutside::markSound(int32_t slot) {
@@ -34,17 +35,17 @@ void vqFieldOutside::setUserFlag(int32_t id) {
 
 const char* vqFieldOutside::roomName() {
     const vqRoom* room = currentWorldRoom();
-    return room && room->name[0] ? room->name : nullptr;
+    return room && !room->name.empty() ? room->name.c_str() : nullptr;
 }
 
 bool vqFieldOutside::roomBit(int32_t bit) {
     const vqRoom* room = currentWorldRoom();
-    return room && roomBitSet(*room, bit);
+    return room && room->bit(bit);
 }
 
 bool vqFieldOutside::setRoomBit(int32_t bit) {
     vqRoom* room = currentWorldRoom();
-    return room && ::setRoomBit(*room, bit, true);
+    return room && room->setBit(bit, true, &gameStateLog());
 }
 
 vqUnitInteger* vqFieldOutside::findInteger(const char* name) {

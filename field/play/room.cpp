@@ -7,11 +7,11 @@
 #include "engine/data/little_endian.h"
 #include "engine/data/stream.h"
 #include "field/play/stream_read.h"
-#include "field/play/world_stand_in.h"
 #include "field/units/collision.h"
 #include "field/units/damage.h"
 #include "field/units/outside.h"
 #include "field/units/type_registry.h"
+#include "field/world/game_world.h"
 #include "game/state/record_io.h"
 
 #include <cstdio>
@@ -96,6 +96,16 @@ void sendPlace(vqField& field, const vqUnitPlacement& placement) {
     sendUnitMessage(&field.arm, unitMsgArmReset, nullptr, ctx(field));
 }
 
+// The player placed, then the view follows it at once.
+void placeAndFocus(vqField& field, const vqUnitPlacement& placement) {
+    sendPlace(field, placement);
+    if (field.context.viewMode == 2) field.context.viewMode = 0;
+    field.camera.followPlayer(field.camera.verticalOffset, true);
+    field.playerHandle.updatePartRects();
+    field.armHandle.updatePartRects();
+    field.aerHandle.updatePartRects();
+}
+
 // At most 15 bytes and a NUL: room names of the world stay below 16.
 void copyName16(char (&out)[16], const char* name) {
     size_t n = 0;
@@ -127,7 +137,7 @@ bool readFieldHeader(znStream& stream, vqFieldHeader& header) {
 bool testFlagOrRoomBit(vqField& field, int32_t flagId) {
     if (flagId <= 0) return false;
     if (flagId == 1) return true;
-    if (flagId < 32) return field.room && roomBitSet(*field.room, flagId);
+    if (flagId < 32) return field.room && field.room->bit(flagId);
     return field.outside && field.outside->userFlag(flagId);
 }
 
@@ -241,10 +251,10 @@ void resetForRoom(vqField& field, vqRoom* room) {
 
 bool loadFieldFrom(vqField& field, vqRoom* room, znStream* stream, bool resetPlayer) {
     field.hudShown = true;
-    if (!room || !room->name[0] || !field.loaded) return false;
-    screenLog(field, "fld:%s[ph:%s]", room->name, roomPhaseName(*room));
+    if (!room || room->name.empty() || !field.loaded) return false;
+    screenLog(field, "fld:%s[ph:%s]", room->name.c_str(), room->phaseName());
     resetForRoom(field, room);
-    const char* name = room->name;
+    const char* name = room->name.c_str();
     bool ok = stream != nullptr;
     if (!ok || !readFieldHeader(*stream, field.header)) {
         errorSet("LDf-prm:%s", name);
@@ -265,8 +275,8 @@ bool loadFieldFrom(vqField& field, vqRoom* room, znStream* stream, bool resetPla
         errorSet("LDf-uni:%s", name);
         ok = false;
     }
-    if (ok && spawnFieldUnits(field, room->phaseIndex, true) == 0) {
-        errorSet("LDf-uni:%s(%d)", name, room->phaseIndex);
+    if (ok && spawnFieldUnits(field, room->phase, true) == 0) {
+        errorSet("LDf-uni:%s(%d)", name, room->phase);
         ok = false;
     }
     if (ok) {
@@ -291,7 +301,8 @@ bool loadFieldFrom(vqField& field, vqRoom* room, znStream* stream, bool resetPla
 
 bool loadField(vqField& field, vqRoom* room, bool resetPlayer) {
     znStream* stream = nullptr;
-    if (room && room->name[0] && field.catalog) field.catalog->open(stream, "field", room->name, "znpack");
+    if (room && !room->name.empty() && field.catalog)
+        field.catalog->open(stream, "field", room->name.c_str(), "znpack");
     const bool ok = loadFieldFrom(field, room, stream, resetPlayer);
     deleteStream(stream);
     return ok;
@@ -367,13 +378,12 @@ bool placePlayer(vqField& field, const char* name, int32_t mode, int32_t directi
             placement.contact = contactGround;
         }
     }
-    sendPlace(field, placement);
-    if (field.context.viewMode == 2) field.context.viewMode = 0;
-    field.camera.followPlayer(field.camera.verticalOffset, true);
-    field.playerHandle.updatePartRects();
-    field.armHandle.updatePartRects();
-    field.aerHandle.updatePartRects();
+    placeAndFocus(field, placement);
     return true;
+}
+
+void placePlayerAtRestartPoint(vqField& field) {
+    placeAndFocus(field, {field.restart.x, field.restart.y, 4, 0});
 }
 
 bool getPlayerGridCell(vqField& field, int32_t& column, int32_t& row) {
@@ -502,7 +512,7 @@ bool readFieldState(vqField& field, vqRecordIo& io, char (&room)[16], char (&lab
 void setRestartPoint(vqField& field, float x, float y, int32_t direction) {
     vqRestartPoint& r = field.restart;
     r.valid = 1;
-    copyName16(r.room, field.room ? field.room->name : "");
+    copyName16(r.room, field.room ? field.room->name.c_str() : "");
     r.label[0] = '\0';
     r.x = x;
     r.y = y;
@@ -520,7 +530,11 @@ bool setRestartPointAtNpc(vqField& field, const vqFieldUnit* unit) {
 }
 
 bool enterBootRoom(vqField& field) {
+    return enterFirstRoom(field, "00boot");
+}
+
+bool enterFirstRoom(vqField& field, const char* name) {
     vqRoom* room = nullptr;
-    return selectRoomByName("00boot", room) && loadField(field, room, true) &&
+    return selectWorldRoom(name, room) && loadField(field, room, true) &&
            placePlayer(field, "pos1", placeAtUnit, 4);
 }

@@ -66,6 +66,8 @@ void placePlayerAt(vqField& field, float x, float y, int32_t direction);
 // At a named unit (modes 2..6; an empty name means "pos1"), at the gate of a side (7..10) or where
 // it is (other modes); the camera snaps onto the player.
 bool placePlayer(vqField& field, const char* name, int32_t mode, int32_t direction);
+// At the restart point, keeping the player's facing, with the view snapped onto it (after a load).
+void placePlayerAtRestartPoint(vqField& field);
 bool getPlayerGridCell(vqField& field, int32_t& column, int32_t& row);
 void endPlayerInteraction(vqField& field);
 bool queueInteractionEvent(vqField& field);
@@ -88,3 +90,5 @@ bool setRestartPointAtNpc(vqField& field, const vqFieldUnit* unit);
 
 // The first room of a game: "00boot", the player at "pos1".
 bool enterBootRoom(vqField& field);
+// A named room of the world entered, the player at "pos1" ("00title" begins a new game).
+bool enterFirstRoom(vqField& field, const char* room);

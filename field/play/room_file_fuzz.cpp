@@ -10,7 +10,7 @@
 #include "field/play/field.h"
 #include "field/play/field_step.h"
 #include "field/play/room.h"
-#include "field/play/world_stand_in.h"
+#include "field/world/game_world.h"
 #include "field/units/sandbox/outside_recorder.h"
 #include "field/units/type_registry.h"
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f->ready || size == 0) return 0;
     errorClear();
     f->room = vqRoom{};
-    f->room.name[0] = 'z';
+    f->room.name = "z";
     znStream stream;
     if (!stream.openMemory(data, int32_t(size))) return 0;
     f->field.resetPlayState();

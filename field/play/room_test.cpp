@@ -100,7 +100,7 @@ TEST_F(Room, EachFailureNamesItsPartAndTheRoom) {
     // A failed load keeps what it reset: the lists stay empty, the room current.
     EXPECT_FALSE(enter("badgrid", false));
     EXPECT_EQ(field->npc.liveCount(), 0);
-    EXPECT_STREQ(field->room->name, "badgrid");
+    EXPECT_EQ(field->room->name, "badgrid");
 }
 
 TEST_F(Room, PlacementFlagsPhasesAndSerials) {
@@ -127,7 +127,7 @@ TEST_F(Room, PlacementFlagsPhasesAndSerials) {
     EXPECT_EQ(field->npc.units[1].serial, 1);
     EXPECT_EQ(field->npc.serialCounter, 256);
     // Phase 2 initially: phases 0 and 2; the phase step of 3 takes only 3.
-    field->room->phaseIndex = 2;
+    field->room->phase = 2;
     ASSERT_TRUE(loadField(*field, field->room, false));
     EXPECT_TRUE(field->npc.findByName(u, "ph2"));
     EXPECT_FALSE(field->npc.findByName(u, "ph3"));
@@ -138,7 +138,7 @@ TEST_F(Room, PlacementFlagsPhasesAndSerials) {
     EXPECT_EQ(field->npc.liveCount(), before + 1);
     EXPECT_EQ(field->phaseCounter, 3);
     EXPECT_EQ(field->npc.serialCounter, 301) << "never back to the capacity while it is past it";
-    field->room->phaseIndex = 0;
+    field->room->phase = 0;
 }
 
 TEST_F(Room, MarksOfTypes13And86AndFailedSpawnsGoOn) {

@@ -14,10 +14,11 @@
 #include "field/play/field.h"
 #include "field/play/field_step.h"
 #include "field/play/room.h"
-#include "field/play/world_stand_in.h"
 #include "field/play/write/field_write.h"
 #include "field/units/sandbox/outside_recorder.h"
 #include "field/units/type_registry.h"
+#include "field/world/game_world.h"
+#include "field/world/write/world_write.h"
 
 #include <gtest/gtest.h>
 
@@ -104,14 +105,14 @@ protected:
         fader.init(320, 240, 12, 20);
         savedFader = gFaderA;
         gFaderA = &fader;
+        savedWorld = gWorld;
         make(entries());
     }
     void TearDown() override {
         field.reset();
         bareCatalog.reset();
         ui.reset();
-        worldStandInSetCatalog(nullptr);
-        resetWorld();
+        gWorld = savedWorld;
         gFaderA = savedFader;
         releaseUnitTypeRegistry();
     }
@@ -119,8 +120,7 @@ protected:
         field.reset();
         ui = std::make_unique<znUiFixture>(znUiFixtureOptions{.entries = extra});
         ASSERT_TRUE(ui->ready) << ui->failure;
-        worldStandInSetCatalog(&ui->catalog);
-        resetWorld();
+        makeWorld(extra);
         field = std::make_unique<vqField>();
         loaded = field->load(ui->catalog, &outside, &events, 320, 240);
     }
@@ -137,10 +137,34 @@ protected:
         field = std::make_unique<vqField>();
         loaded = field->load(*bareCatalog, &outside, &events, 320, 240);
     }
+    // The game's world for the test: one 1 x 1 room for each demo room and each room entry the
+    // test adds, in a row.
+    void makeWorld(const std::vector<znUiFixtureOptions::Entry>& extra) {
+        std::vector<std::string> names = {"00boot", "00title", "r01", "r02"};
+        for (const znUiFixtureOptions::Entry& e : extra)
+            if (e.group == "field" && e.extension == "znpack") names.push_back(e.name);
+        wwWorld source;
+        for (const std::string& name : names) {
+            bool known = false;
+            for (const wwRoom& r : source.rooms) known = known || r.name == name;
+            if (known) continue;
+            wwRoom room;
+            room.name = name;
+            room.x = int32_t(source.rooms.size());
+            room.cells = {0};
+            source.rooms.push_back(room);
+        }
+        std::string bytes, why;
+        ASSERT_TRUE(wwEncodeWorld(source, bytes, why)) << why;
+        world = std::make_unique<vqWorld>();
+        ASSERT_TRUE(world->readWorldFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        world->markRoomsWithFields(ui->catalog);
+        gWorld = world.get();
+    }
     // Selects and loads a room; the player placed at "pos1" when it has one.
     bool enter(const char* name, bool place = true) {
         vqRoom* room = nullptr;
-        if (!selectRoomByName(name, room)) return false;
+        if (!selectWorldRoom(name, room)) return false;
         field->resetPlayState();
         if (!loadField(*field, room, true)) return false;
         return !place || placePlayer(*field, "pos1", placeAtUnit, 4);
@@ -160,6 +184,8 @@ protected:
     std::unique_ptr<znCatalog> bareCatalog;
     vqFadeImage fader;
     vqFadeImage* savedFader = nullptr;
+    std::unique_ptr<vqWorld> world;
+    vqWorld* savedWorld = nullptr;
     std::unique_ptr<znUiFixture> ui;
     vqUnitOutsideRecorder outside;
     vqFieldEventsRecorder events;

@@ -35,6 +35,7 @@ public:
     // record gives -1. Reads it again when the storage has loaded what was saved.
     bool init(vqRecordIo* storage, bool backup, const vqProfileParts& parts);
     void setParts(const vqProfileParts& parts) { parts_ = parts; }
+    const vqProfileParts& parts() const { return parts_; }
 
     // "prof set idx:wb" when it cannot be opened.
     bool writeIndex();

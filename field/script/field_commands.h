@@ -1,8 +1,13 @@
 #pragma once
 // The field's command families, handed to the event scripts at start-up: the unit, player, field
 // and room commands (unit_commands.h) and the camera commands (camera_commands.h), both over the
-// game's field (gField, read at every command) and the room commands over the world stand-in's
-// rooms. Registered by the game's init, unregistered by its teardown.
+// game's field (gField, read at every command), and the room commands over the game's world
+// (gWorld, likewise). Registered by the game's init, unregistered by its teardown.
+
+class vqScriptWorld;
+
+// The game's world as the room commands reach it.
+vqScriptWorld& gameScriptWorld();
 
 void registerFieldCommands();
 void unregisterFieldCommands();

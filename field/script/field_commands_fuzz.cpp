@@ -9,9 +9,9 @@
 #include "field/play/event_seam.h"
 #include "field/play/field_step.h"
 #include "field/play/room.h"
-#include "field/play/world_stand_in.h"
 #include "field/script/camera_commands.h"
-#include "field/script/script_world_stand_in.h"
+#include "field/script/field_commands.h"
+#include "field/world/game_world.h"
 #include "field/script/test_field_script.h"
 #include "field/script/unit_commands.h"
 #include "field/units/sandbox/outside_recorder.h"
@@ -35,8 +35,9 @@ struct Fixture {
         fader.init(320, 240, 12, 20);
         gFaderA = &fader;
         outside.recording = false;
-        worldStandInSetCatalog(&ui.catalog);
-        ready = ui.ready && field.load(ui.catalog, &outside, &events, 320, 240);
+        ready = ui.ready && world.loadWorldFile(ui.catalog);
+        gWorld = &world;
+        ready = ready && field.load(ui.catalog, &outside, &events, 320, 240);
         live = &field;
         registerScriptFamily(familyUnit, &units);
         registerScriptFamily(familyCamera, &camera);
@@ -48,8 +49,8 @@ struct Fixture {
     vqField field;
     vqField* live = nullptr;
     vqFieldScriptSeamDouble seam{live};
-    vqScriptWorldStandIn world;
-    vqUnitCommands units{&live, &world};
+    vqWorld world;
+    vqUnitCommands units{&live, &gameScriptWorld()};
     vqCameraCommands camera{&live};
     bool ready = false;
 };
@@ -60,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixture* f = new Fixture;
     if (!f->ready || size == 0) return 0;
     errorClear();
-    resetWorld();
+    f->world.resetWorld();
     vqRoom* room = nullptr;
     f->field.resetPlayState();
-    if (!selectRoomByName("r01", room) || !loadField(f->field, room, true) ||
+    if (!selectWorldRoom("r01", room) || !loadField(f->field, room, true) ||
         !placePlayer(f->field, "fromL", placeAtUnit, 4))
         std::abort();
     f->fader.hide();

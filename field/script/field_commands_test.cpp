@@ -4,7 +4,7 @@
 
 #include "field/script/camera_commands.h"
 #include "field/script/script_world.h"
-#include "field/script/script_world_stand_in.h"
+#include "field/script/field_commands.h"
 #include "field/script/test_field_script.h"
 #include "field/script/unit_commands.h"
 #include "game/script/event_reader.h"
@@ -542,45 +542,11 @@ TEST_F(FieldCommands, WithoutAFieldEveryCommandFails) {
     EXPECT_EQ(recordedError(), "nofld");
 }
 
-// The world the game's room commands reach while it plays on the world stand-in.
-TEST_F(FieldCommands, TheWorldStandInOfTheRoomCommands) {
-    vqScriptWorldStandIn standIn;
-    EXPECT_TRUE(standIn.findRoom("-", false)) << "the current room";
-    ASSERT_TRUE(standIn.findRoom("r01", true));
-    EXPECT_EQ(findWorldRoom("r01")->flags & 1, 1) << "opened on the map";
-    EXPECT_FALSE(standIn.findRoom("r09", false)) << "no room file";
-
-    EXPECT_TRUE(standIn.setRoomPhase("r01", "-"));
-    errorClear();
-    EXPECT_FALSE(standIn.setRoomPhase("r01", "night"));
-    EXPECT_EQ(recordedError(), "phs[r01 night]");
-    EXPECT_EQ(standIn.neighbourRoomName('R'), nullptr);
-
-    const char* name = nullptr;
-    ASSERT_TRUE(standIn.selectRoomByName("r02", name));
-    EXPECT_STREQ(name, "r02");
-    EXPECT_EQ(currentWorldRoom(), findWorldRoom("r02"));
-    errorClear();
-    EXPECT_FALSE(standIn.selectRoomByName("l", name)) << "no neighbours";
-    EXPECT_EQ(recordedError(), "rm:l");
-
-    EXPECT_TRUE(standIn.setLinkRoom("r02", 'R'));
-    EXPECT_STREQ(gWorldLink.room, "r02");
-    EXPECT_EQ(gWorldLink.side, 'R');
-    errorClear();
-    EXPECT_FALSE(standIn.setLinkRoom("a-name-of-16-byt", 0));
-    EXPECT_EQ(recordedError(), "ovman");
-    EXPECT_STREQ(gWorldLink.room, "");
-    standIn.setLinkGoalParam(3);
-    EXPECT_EQ(gWorldLink.goalParam, 3);
-    gWorldLink = vqWorldLink{};
-}
-
 // The demo rooms' own transfer sections, as their room-edge lines start them, each request then
 // carried out as the field scene does: 00boot to r01, on to r02 and back to r01.
 class DemoTransfers : public ScriptedField {
 protected:
-    DemoTransfers() : ScriptedField(&world) {}
+    DemoTransfers() : ScriptedField(&gameScriptWorld()) {}
     void SetUp() override {
         ScriptedField::SetUp();
         ASSERT_TRUE(reader.init(ui->catalog, false)) << recordedError();
@@ -590,7 +556,7 @@ protected:
     void leaveBy(const char* line) {
         vqFieldUnit* unit = nullptr;
         ASSERT_TRUE(field->npc.findByName(unit, line)) << line;
-        ASSERT_TRUE(reader.switchFile(field->room->name)) << recordedError();
+        ASSERT_TRUE(reader.switchFile(field->room->name.c_str())) << recordedError();
         reader.exitBlock().clear();
         ASSERT_TRUE(reader.startSection(line, 2, unit)) << line;
         for (int32_t i = 0; i < 4 && reader.state() != eventTransferFade; ++i) reader.update(input, nullptr);
@@ -600,7 +566,7 @@ protected:
     void arrive() {
         const vqEventExit& exit = reader.exitBlock();
         vqRoom* room = nullptr;
-        ASSERT_TRUE(selectRoomByName(exit.room(), room)) << exit.room();
+        ASSERT_TRUE(selectWorldRoom(exit.room(), room)) << exit.room();
         ASSERT_TRUE(loadField(*field, room, true)) << recordedError();
         ASSERT_TRUE(placePlayer(*field, exit.gate(), exit.placement, exit.direction)) << recordedError();
         reader.stopEvent();
@@ -611,7 +577,6 @@ protected:
         return unit ? unit->x : 0;
     }
 
-    vqScriptWorldStandIn world;
 };
 
 TEST_F(DemoTransfers, BootToR01ToR02AndBack) {
@@ -624,13 +589,13 @@ TEST_F(DemoTransfers, BootToR01ToR02AndBack) {
     EXPECT_EQ(exit.placement, placeRightOfUnit);
     EXPECT_EQ(field->context.lockLevel, 5);
     arrive();
-    EXPECT_STREQ(field->room->name, "r01");
+    EXPECT_EQ(field->room->name, "r01");
     EXPECT_GT(field->player.x, xOf("fromL")) << "right of the marker";
 
     leaveBy("toR2r02");
     EXPECT_STREQ(exit.room(), "r02");
     arrive();
-    EXPECT_STREQ(field->room->name, "r02");
+    EXPECT_EQ(field->room->name, "r02");
     EXPECT_GT(field->player.x, xOf("fromL"));
 
     leaveBy("toL2r01");
@@ -638,7 +603,7 @@ TEST_F(DemoTransfers, BootToR01ToR02AndBack) {
     EXPECT_STREQ(exit.gate(), "fromR");
     EXPECT_EQ(exit.placement, placeLeftOfUnit);
     arrive();
-    EXPECT_STREQ(field->room->name, "r01");
+    EXPECT_EQ(field->room->name, "r01");
     EXPECT_LT(field->player.x, xOf("fromR")) << "left of the marker";
 }
 

@@ -74,6 +74,17 @@ TEST_F(DemoFiles, ResidentFilesHoldEveryStatusLineInEveryLanguage) {
     EXPECT_EQ(recordedError(), "");
 }
 
+// Every room's event file and the world map's pass the load check beside the resident files.
+TEST_F(DemoFiles, TheRoomAndMapFilesLoad) {
+    vqScriptRig rig;
+    ASSERT_TRUE(makeReader(rig)) << recordedError();
+    for (const char* name : {"00boot", "00title", "r01", "r02", "island"})
+        EXPECT_TRUE(rig.reader.switchFile(name)) << name << " " << recordedError();
+    char text[33] = {};
+    ASSERT_TRUE(rig.reader.copySectionText("rm-r01", text, sizeof text, true));
+    EXPECT_STREQ(text, "The meadow");
+}
+
 TEST(DemoFileSeeds, AreTheDemoFiles) {
     // The fuzz entry's seeds include the demo files as they stand.
     const auto read = [](const std::string& path) {

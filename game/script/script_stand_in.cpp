@@ -11,6 +11,8 @@
 #include "game/state/flags.h"
 #include "game/state/integers.h"
 
+vqScriptHooks gScriptHooks;
+
 void vqScriptStandIn::once(Group group, const char* what) {
     if (loggedGroups_[group]) return;
     loggedGroups_[group] = true;
@@ -99,18 +101,21 @@ bool vqScriptStandIn::npcTypeDamageClass(const char* name, int32_t& out) {
     return name && speakers().findType(2, name, typeId, out);
 }
 
-// ---- The world: no room.
+// ---- The world: the game's, else no room.
 
-bool vqScriptStandIn::roomBit(int32_t) {
+bool vqScriptStandIn::roomBit(int32_t bit) {
+    if (gScriptHooks.roomBit) return gScriptHooks.roomBit(bit);
     once(groupWorld, "room bits");
     return false;
 }
 
-void vqScriptStandIn::setRoomBit(int32_t, bool) {
+void vqScriptStandIn::setRoomBit(int32_t bit, bool on) {
+    if (gScriptHooks.setRoomBit) return gScriptHooks.setRoomBit(bit, on);
     once(groupWorld, "room bits");
 }
 
-bool vqScriptStandIn::isCurrentRoomPhase(const char*) {
+bool vqScriptStandIn::isCurrentRoomPhase(const char* phase) {
+    if (gScriptHooks.isCurrentRoomPhase) return gScriptHooks.isCurrentRoomPhase(phase);
     once(groupWorld, "room phase");
     return false;
 }
@@ -199,6 +204,7 @@ void vqScriptStandIn::runMusicState(int32_t& state, int32_t& counter) {
 // ---- The profiles: no slot chosen.
 
 int32_t vqScriptStandIn::currentSlot() {
+    if (gScriptHooks.currentSlot) return gScriptHooks.currentSlot();
     once(groupProfiles, "profiles");
     return -1;
 }
@@ -231,7 +237,12 @@ bool vqScriptStandIn::cameraCommand(vqScriptCommand& command, vqEventReader& rea
     return standIn(command);
 }
 
-bool vqScriptStandIn::sceneCommand(vqScriptCommand& command, vqEventReader&) {
+bool vqScriptStandIn::sceneCommand(vqScriptCommand& command, vqEventReader& reader) {
+    bool handled = false;
+    if (gScriptHooks.sceneRows) {
+        const bool ok = gScriptHooks.sceneRows(command, reader, handled);
+        if (handled) return ok;
+    }
     return standIn(command);
 }
 

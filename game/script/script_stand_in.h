@@ -4,16 +4,33 @@
 // and commands go to the flags, integers, goods and achievements (script_state.h). Those are the
 // game's own unless others are given, and are used once they exist. The unit and camera families
 // go to the runners registered for them (script_families.h); npc unit types are looked up through
-// the talk window's speaker seam (app/ui/speakers.h). The field overrides its group once room play
-// exists (field/play/field_script_seam.h). Everything else stands in for a service that is not
-// wired yet: lookups find nothing, waits on absent things end at once, and the commands of a
-// family succeed without effect. Each stand-in logs its name the first time it answers.
+// the talk window's speaker seam (app/ui/speakers.h). The save and slot rows of the scene family,
+// the current slot and the current room's bits and phase go to the hooks below, which the game
+// fills with the profiles and the world. The field overrides its group once room play exists
+// (field/play/field_script_seam.h). Everything else stands in for a service that is not wired
+// yet: lookups find nothing, waits on absent things end at once, and the commands of a family
+// succeed without effect. Each stand-in logs its name the first time it answers.
 
 #include "game/script/script_seam.h"
 #include "game/script/script_state.h"
 
 class vqBgm;
 class vqSe;
+
+// What the services above the game layer answer for the real program's seam, filled at start-up
+// (none: that part stands in).
+struct vqScriptHooks {
+    // The rows of the scene family carried out by the profiles (the save and slot commands);
+    // `handled` tells whether the row was theirs.
+    bool (*sceneRows)(vqScriptCommand& command, vqEventReader& reader, bool& handled) = nullptr;
+    // The profiles' current slot.
+    int32_t (*currentSlot)() = nullptr;
+    // The current room of the world: its bits and phase.
+    bool (*roomBit)(int32_t bit) = nullptr;
+    void (*setRoomBit)(int32_t bit, bool on) = nullptr;
+    bool (*isCurrentRoomPhase)(const char* phase) = nullptr;
+};
+extern vqScriptHooks gScriptHooks;
 
 class vqScriptStandIn : public vqScriptSeam {
 public:

@@ -137,18 +137,16 @@ TEST_F(TalkParts, TheFirstAnswerGoesOnAndTheCallIntoFixReturns) {
     EXPECT_STREQ(gEventReader->currentSection(), "FIX_NOTE");
     EXPECT_EQ(gEventReader->callDepth(), 1);
     // The boot's state and sound sections are called after it, each a few key waits long.
-    for (int32_t waits = 0; waits < 12 && gEventReader->state() != eventKeyEnd; ++waits) {
+    for (int32_t waits = 0; waits < 12 && firstLine() != "Off you go."; ++waits) {
         run(10);
         press(buttonOk);
-        for (int32_t i = 0;
-             i < 400 && gEventReader->state() != eventKeyContinue && gEventReader->state() != eventKeyEnd;
-             ++i)
-            run(1);
+        for (int32_t i = 0; i < 400 && gEventReader->state() != eventKeyContinue; ++i) run(1);
     }
-    ASSERT_EQ(gEventReader->state(), eventKeyEnd)
+    ASSERT_EQ(gEventReader->state(), eventKeyContinue)
         << recordedError() << " in " << gEventReader->currentSection();
     EXPECT_EQ(gEventReader->callDepth(), 0) << "the call returned";
     EXPECT_EQ(firstLine(), "Off you go.");
+    // Then the event ends (its request for the save slots goes to the profiles).
     run(10);
     press(buttonOk);
     ASSERT_TRUE(runUntil(eventIdle));

@@ -5,6 +5,7 @@
 
 #include "tools/demoart/field_art.h"
 #include "tools/demoart/picture.h"
+#include "tools/demoart/world_art.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,14 +64,16 @@ void triangle(Picture& p, int32_t x, int32_t y, int32_t w, int32_t height, bool 
 }
 
 bool dialog(const fs::path& out) {
-    // Seven frames of 24 x 24 along the top; the pop-up icon's four frames of 16 x 16 below; the
-    // save storage's waiting marker at (12 f, 108), 12 x 12: four turns of a dot around a ring,
+    // Seven frames of 24 x 24 along the top (the last two hollow); the pop-up icon's four frames of 16 x 16
+    // below; the save storage's waiting marker at (12 f, 108), 12 x 12: four turns of a dot around a ring,
     // then the ring full (f = 4, preparation complete). The next-page icon's two frames of 8 x 12
     // at (0, 96); the balloon's tails of 16 x 24 at (72, 96), pointing down, and (88, 96),
     // pointing up, in the "normal" frame's colours.
     Picture p(256, 128);
     const Rgba edges[7] = {cream, grey, amber, amber, green, teal, navy};
-    for (int32_t i = 0; i < 7; ++i) frame(p, 24 * i, 0, edges[i], mix(navy, {0, 0, 0, 255}, i, 10));
+    // The two frames of the list cursor (blur0, blur1) are hollow: the box they slide over shows.
+    for (int32_t i = 0; i < 7; ++i)
+        frame(p, 24 * i, 0, edges[i], i >= 5 ? clear : mix(navy, {0, 0, 0, 255}, i, 10));
     for (int32_t i = 0; i < 4; ++i) {
         p.fill(16 * i + 2, 34, 16 * i + 14, 46, amber);
         p.fill(16 * i + 2 + 3 * i, 38, 16 * i + 5 + 3 * i, 42, red);
@@ -398,7 +401,7 @@ int main(int argc, char** argv) {
     const fs::path out(argv[1]);
     return splash(out) && back(out) && dialog(out) && dialo2(out) && item2(out) && cursor(out) &&
                    manframe(out) && fuManual(out) && debug(out) && localize(out) && notify(out) &&
-                   attribute(out) && face(out) && fieldArt(out)
+                   attribute(out) && face(out) && fieldArt(out) && worldArt(out)
                ? 0
                : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "field/play/map_layer.h"
 #include "field/play/room.h"
+#include "field/world/write/world_write.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -374,6 +375,16 @@ int compilerMain(int argc, const char* const* argv, std::string& out, std::strin
         }
         if (!writeFile(output / "field" / (room.name + ".znpack"), fw::encodeRoom(room), err)) return 1;
         out += "field/" + room.name + ".znpack\n";
+    }
+    for (const fs::path& path : sources(src, ".znwsrc")) {
+        std::string bytes;
+        if (!readFile(path, text) || !wwCompileWorldSource(text, path.string(), bytes, error)) {
+            err = (error.empty() ? path.string() + ": cannot be read" : error) + "\n";
+            return 1;
+        }
+        const std::string name = path.stem().string();
+        if (!writeFile(output / "field" / (name + ".znwld"), bytes, err)) return 1;
+        out += "field/" + name + ".znwld\n";
     }
     return 0;
 }

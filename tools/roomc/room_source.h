@@ -16,6 +16,8 @@
 //   place TYPE COLUMN ROW [name=..] [dir=0..3] [param=..] [phase=..] [flag=..] [when=on|off]
 //                      [dx=..] [dy=..]   an npc at the centre of the cell, moved by dx, dy pixels
 // Blank lines and lines starting with '#' are skipped. A refusal names the file and the line.
+// A world source, <name>.znwsrc, in the text form of field/world/write/world_write.h, becomes
+// "field"/<name>.znwld.
 
 #include "field/play/write/field_write.h"
 
@@ -47,7 +49,8 @@ bool compileRoom(const std::string& where, const std::string& text, const RoomCo
 // "map_max_x" and "map_max_y" of the text of section "field".
 bool readLimits(const std::string& fieldSection, Limits& out, std::string& error);
 
-// roomc <data folder> <output folder>: every data/src/*.attr, then every data/src/*.room.
+// roomc <data folder> <output folder>: every data/src/*.attr, then every data/src/*.room, then
+// every data/src/*.znwsrc.
 int compilerMain(int argc, const char* const* argv, std::string& out, std::string& err);
 
 } // namespace rc

@@ -1,16 +1,17 @@
 #include "tools/uishot/ui_shot.h"
 
+#include "app/scenes/core/scene.h"
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
 #include "app/shell/startup.h"
-#include "field/play/field.h"
-#include "field/play/game_field.h"
 #include "app/ui/area_name.h"
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/font.h"
 #include "app/ui/frames.h"
+#include "app/ui/input.h"
 #include "app/ui/letterbox.h"
+#include "app/ui/sys_request.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/stream.h"
@@ -18,10 +19,17 @@
 #include "engine/graphics/opengl_draw.h"
 #include "engine/graphics/surface.h"
 #include "engine/input/pointer_set.h"
+#include "field/play/field.h"
+#include "field/play/game_field.h"
+#include "field/profiles/game_profiles.h"
+#include "field/world/game_world.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
-const char* const znUiShot::pieceNames[5] = {"banner", "letterbox", "credits", "numpad", "panel"};
+const char* const znUiShot::pieceNames[8] = {"banner", "letterbox", "credits", "numpad",
+                                             "panel",  "title",     "slots",   "world"};
 
 bool znUiShot::isPiece(const std::string& name) {
     for (const char* p : pieceNames)
@@ -150,6 +158,8 @@ void znUiShot::start(const std::string& piece) {
     } else if (piece == "numpad") {
         pad = std::make_unique<vqNumPad>(&pointers, gFrames ? gFrames->frame(frameNoExpand) : nullptr);
         pad->layout(88 * s, 4 * s);
+    } else if (isScene(piece)) {
+        startScene(piece);
     } else if (piece == "panel") {
         static const char* const labels[5] = {"go", "back", "fast", "slow", "lock"};
         for (int32_t i = 0; i < 5; ++i) {
@@ -182,6 +192,41 @@ void znUiShot::step(const std::string& piece, int32_t update) {
     } else if (piece == "panel") {
         clickScript(panelButtons[2].x, panelButtons[2].y, update, 10);
         panel->update();
+    } else if (isScene(piece) && gScenes && gInput) {
+        vqSysRequest request;
+        gScenes->update(*gDraw, *gInput, gToolbar, request);
+    }
+}
+
+bool znUiShot::isScene(const std::string& piece) {
+    return piece == "title" || piece == "slots" || piece == "world";
+}
+
+void znUiShot::startScene(const std::string& piece) {
+    // The game as loading leaves it: its world and the boot room; slot 1 holds a game saved in
+    // the room a new game starts in.
+    if (!booted_) {
+        // The storage prepared first: scenes update only then.
+        bool prepared = false;
+        for (int32_t i = 0; i < 5000 && !prepared; ++i) {
+            window_->game->updateSavePrepare(prepared);
+            if (!prepared) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        booted_ = prepared && gWorld && gWorld->loadWorldFile(catalog_) && bootGame() && startTitle();
+        if (vqProfiles* profiles = gameProfiles(); booted_ && profiles) {
+            profiles->setCurrentSlot(1);
+            profiles->saveCurrent();
+        }
+    }
+    if (piece == "title") {
+        switchScene(sceneAuto, true);
+    } else if (piece == "slots") {
+        switchSceneWithArg(sceneSlots, true, 0);
+    } else if (gWorld) {
+        for (const char* room : {"00boot", "00title", "r01"})
+            if (vqRoom* r = gWorld->findRoom(room)) r->open();
+        gWorld->selectRoomByName("00title");
+        switchSceneWithArg(sceneWorld, true, 1);
     }
 }
 
@@ -199,6 +244,8 @@ void znUiShot::draw(const std::string& piece) {
         pad->draw(*gDraw, 0, 0);
     else if (piece == "panel" && gFont1)
         panel->draw(*gDraw, *gFont1, 0);
+    else if (isScene(piece) && gScenes)
+        gScenes->draw(*gDraw, {0, 0, metrics_.baseWidth, metrics_.baseHeight});
 }
 
 bool znUiShot::readFrame() {

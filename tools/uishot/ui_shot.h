@@ -5,13 +5,17 @@
 // a number of updates, unpaced, and draws one frame in the layer order over a grey screen
 // (128, 128, 128 on texture 1), reading it back before it is shown.
 //
-// The pieces and their scripts:
+// The pieces and their scripts (the last three are scenes over the game as loading leaves it, with
+// slot 1 saved in "00title"; each update is one of the scene manager):
 //   banner     the first key of areas.txt is set and started before update 1
 //   letterbox  shown from the start
 //   credits    the text "credits" loaded and rolling
 //   numpad     clicks on 1, 0 and 5 at updates 10, 20 and 30, each held 2 updates
 //   panel      two push buttons, two toggles (the second on) and a disabled button; the first
 //              toggle clicked at update 10, held 2 updates
+//   title      the title menu, slot 1 current
+//   slots      the slot scene in start mode
+//   world      the world map browsed from "00title", with "00boot", "00title" and "r01" open
 // Every shot starts its piece afresh.
 
 #include "app/ui/button_panel.h"
@@ -37,7 +41,7 @@ public:
     znUiShot(const znUiShot&) = delete;
     znUiShot& operator=(const znUiShot&) = delete;
 
-    static const char* const pieceNames[5];
+    static const char* const pieceNames[8];
     static bool isPiece(const std::string& name);
 
     // False with `failure` set; `noWindow` when no window could be opened.
@@ -62,13 +66,16 @@ public:
     std::unique_ptr<vqButtonPanel> panel;
 
 private:
+    static bool isScene(const std::string& piece);
     void start(const std::string& piece);
+    void startScene(const std::string& piece);
     void step(const std::string& piece, int32_t update);
     void draw(const std::string& piece);
     bool readFrame();
     // A point pressed on a button before update `from` and lifted before update `from + 2`.
     void clickScript(float x, float y, int32_t update, int32_t from);
 
+    bool booted_ = false;
     znRegion region_;
     znCatalog catalog_;
     vqScreenMetrics metrics_;

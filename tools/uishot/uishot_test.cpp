@@ -1,6 +1,6 @@
 // The pieces in a real window through the tool's own harness, checked by the frame read back:
-// the banner's timeline, the letterbox's bars, the credits' rise and halt, the pad's number and
-// the panel's pictures.
+// the banner's timeline, the letterbox's bars, the credits' rise and halt, the pad's number, the
+// panel's pictures and the menu scenes.
 #include "tools/uishot/ui_shot.h"
 
 #include "app/ui/draw_context.h"
@@ -167,6 +167,35 @@ TEST_F(UiShot, ThePanelsPictures) {
         }
     }
     EXPECT_TRUE(shot->panel->isToggled(2));
+}
+
+// The menu scenes over the game with slot 1 saved: the white of text where the preview, the
+// headers and the menus lie, the frames of plain and highlighted slot boxes, the room tiles.
+TEST_F(UiShot, TheTitleSlotAndWorldScenes) {
+    const auto white = [](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        int32_t n = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = left; x < right; ++x) n += near(x, y, 255, 255, 255, 0) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(shot->shoot("title", 60)) << shot->failure;
+    EXPECT_GT(white(4, 64, 212, 96), 50) << "the preview of slot 1";
+    EXPECT_GT(white(100, 96, 220, 160), 100) << "the three items";
+    ASSERT_TRUE(shot->save(::testing::TempDir() + "/title.png"));
+
+    // Boxes of 208 x 32 centred on 160, tops 42, 78 and 114; slot 1 is current, so highlighted.
+    ASSERT_TRUE(shot->shoot("slots", 60)) << shot->failure;
+    for (const int32_t top : {42, 78, 114}) EXPECT_GT(white(56, top, 264, top + 32), 50) << top;
+    EXPECT_TRUE(near(52, 42 + 16, 90, 90, 100)) << "frame 1's edge, 4 outside the box";
+    EXPECT_TRUE(near(52, 78 + 16, 220, 150, 40)) << "frame 2's edge";
+    ASSERT_TRUE(shot->save(::testing::TempDir() + "/slots.png"));
+
+    // Tiles of 24 x 18: "00boot" plain at the origin, "00title" highlighted at cell (2, 2).
+    ASSERT_TRUE(shot->shoot("world", 60)) << shot->failure;
+    EXPECT_TRUE(near(0, 9, 200, 180, 120)) << "a plain tile's edge";
+    EXPECT_TRUE(near(48 + 23, 36 + 12, 220, 150, 40)) << "the highlighted tile's edge";
+    EXPECT_TRUE(near(300, 200, 25, 60, 120, 2)) << "the sea";
+    ASSERT_TRUE(shot->save(::testing::TempDir() + "/world.png"));
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+#include "app/scenes/scene_events.h"
+
+#include "field/play/event_seam.h"
+#include "field/play/game_field.h"
+
+vqSceneEventHooks gSceneEventHooks;
+
+vqFieldEvents* sceneEvents() {
+    return gameFieldEvents();
+}
+
+void sceneSetTalkOrigin(float x, float y) {
+    if (gSceneEventHooks.setTalkOrigin) gSceneEventHooks.setTalkOrigin(x, y);
+}
+
+void sceneDrawEventWindows(vqDraw& context) {
+    if (gSceneEventHooks.drawWindows) gSceneEventHooks.drawWindows(context);
+}
+
+bool sceneRestartSection(const char* name, int32_t priority) {
+    vqFieldEvents* events = sceneEvents();
+    if (!events) return false;
+    events->stopEvent();
+    return events->startSection(name, priority, nullptr);
+}
+
+bool sceneUpdateEvents(vqInput& input, vqSysRequest& request, vqEventExit& exit) {
+    vqFieldEvents* events = sceneEvents();
+    if (!events || events->runnerState() == 0) return false;
+    return events->update(input, request, exit);
+}
+
+int32_t sceneRunnerState() {
+    vqFieldEvents* events = sceneEvents();
+    return events ? events->runnerState() : 0;
+}
+
+vqSectionTexts* sceneSectionTexts() {
+    return gSceneEventHooks.sectionTexts ? gSceneEventHooks.sectionTexts() : nullptr;
+}

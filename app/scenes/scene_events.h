@@ -1,0 +1,28 @@
+#pragma once
+// What the title, slot and world scenes ask of the event runner: sections, the running state and
+// one update go through the field's event seam (field/play/event_seam.h, the game's through
+// gameFieldEvents); the talk window's place, the drawing of the event windows and the section
+// texts go through the hooks of scene_event_hooks.h.
+
+#include "app/scenes/scene_event_hooks.h"
+
+#include <cstdint>
+
+class vqDraw;
+class vqFieldEvents;
+class vqSysRequest;
+class vqEventExit;
+struct vqInput;
+
+// The game's event seam, or none.
+vqFieldEvents* sceneEvents();
+void sceneSetTalkOrigin(float x, float y);
+void sceneDrawEventWindows(vqDraw& context);
+// The running event stopped and the section started; false when refused or without a runner.
+bool sceneRestartSection(const char* name, int32_t priority);
+// One update of a running event (none: nothing); true with `exit` filled when it left a request.
+bool sceneUpdateEvents(vqInput& input, vqSysRequest& request, vqEventExit& exit);
+// None until the hook is filled.
+vqSectionTexts* sceneSectionTexts();
+// 0 without a runner.
+int32_t sceneRunnerState();

@@ -1,0 +1,44 @@
+#include "app/scenes/scene_parts.h"
+
+#include "app/ui/back_image.h"
+#include "app/ui/draw_context.h"
+#include "app/ui/font.h"
+#include "app/ui/frames.h"
+#include "app/ui/screen_metrics.h"
+#include "app/ui/select_list.h"
+#include "app/ui/ui_services.h"
+#include "engine/data/error.h"
+
+float sceneStretch() {
+    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
+}
+
+float sceneWidth() {
+    return gScreenMetrics ? gScreenMetrics->baseWidth : 320.0f;
+}
+
+bool loadSceneBackImage(znCatalog& catalog, vqDraw& context, vqBackImage* image, int32_t rect) {
+    if (!image) return selectBackRect(image, rect);
+    if (image->imageFile)
+        context.loadToArea(catalog, image->area ? image->area : 1, image->imageFile, sceneStretch());
+    return selectBackRect(image, rect);
+}
+
+bool selectBackRect(vqBackImage* image, int32_t rect) {
+    if (!image || rect < 0 || rect >= image->count) {
+        errorSet("flimg:%d", rect);
+        return false;
+    }
+    image->current = rect;
+    return true;
+}
+
+bool makeWordMenu(vqSelectList& list, int32_t alignment, std::initializer_list<int32_t> words,
+                  int32_t marked) {
+    if (!list.create(gFont0, alignment, int32_t(words.size()), 1, nullptr)) return false;
+    if (gFrames) list.frame = gFrames->frame(0);
+    int32_t item = 0;
+    for (const int32_t word : words) list.setItemWord(item++, word);
+    if (marked >= 0) list.markItem(marked);
+    return true;
+}

@@ -1,0 +1,106 @@
+#include "app/scenes/title_scene.h"
+
+#include "app/scenes/scene_events.h"
+#include "app/scenes/scene_parts.h"
+#include "app/ui/back_image.h"
+#include "app/ui/draw_context.h"
+#include "app/ui/faders.h"
+#include "app/ui/font.h"
+#include "app/ui/frames.h"
+#include "app/ui/input.h"
+#include "app/ui/screen_metrics.h"
+#include "app/ui/sys_request.h"
+#include "app/ui/ui_services.h"
+#include "engine/data/error.h"
+#include "engine/data/strings.h"
+#include "field/play/event_seam.h"
+#include "field/profiles/game_profiles.h"
+#include "field/world/game_world.h"
+#include "game/script/event_reader.h"
+#include "game/state/game_state.h"
+#include "game/state/play_time.h"
+#include "game/state/state_draw.h"
+
+#include <new>
+
+bool vqScene_auto::init(znCatalog& catalog) {
+    if (!preview.loadLayout(catalog, sceneStretch())) return false;
+    if (!strDup(name, "auto")) return false;
+    return makeWordMenu(menu, alignCentre, {36, 37, 31}, itemLeave);
+}
+
+bool vqScene_auto::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& shownCaption) {
+    const float s = sceneStretch();
+    loadSceneBackImage(catalog, context, backImage, 0);
+    sceneSetTalkOrigin(8 * s, 28 * s);
+    sceneRestartSection("ThereIsRelay", 1);
+    if (gFaderA) gFaderA->reset();
+    if (gFaderB) gFaderB->fadeIn();
+    menu.setCursor(itemContinue);
+    menu.markItem(itemLeave);
+    menu.layout();
+    shownCaption.setWord(7);
+    // With no slot chosen the box keeps what it showed last (an empty slot at first).
+    vqProfiles* profiles = gameProfiles();
+    if (profiles && profiles->currentSlot() >= 0) {
+        previewSlot = profiles->currentSlot();
+        profiles->readHeader(previewSlot, preview);
+    } else {
+        previewSlot = 0;
+    }
+    return true;
+}
+
+bool vqScene_auto::update(vqInput& input, vqSysRequest& request) {
+    vqEventExit exit;
+    sceneUpdateEvents(input, request, exit);
+    menu.update(input);
+    int32_t type = 0;
+    bool cancelled = false;
+    if (!menu.result(type, cancelled) || cancelled) return true;
+    switch (type) {
+    case itemContinue: {
+        vqProfiles* profiles = gameProfiles();
+        if (profiles && profiles->reloadCurrent()) {
+            if (gWorldLink.inField)
+                switchToField("IN");
+            else
+                switchSceneWithArg(sceneWorld, true, 4);
+        } else {
+            uiMarkSound(27);
+            menu.resetCursor();
+        }
+        break;
+    }
+    case itemSlots:
+        switchSceneWithArg(sceneSlots, true, 0);
+        break;
+    case itemLeave:
+        if (gScenes && gScenes->depth > 0) {
+            popScenes(1);
+        } else {
+            if (gLastTime) gLastTime->save();
+            request.post(vqSysRequest::restart, 0);
+        }
+        break;
+    default:
+        menu.setCursor(itemContinue);
+        break;
+    }
+    return true;
+}
+
+bool vqScene_auto::draw(vqDraw& context, const znRectF& view) {
+    const float s = sceneStretch(), w = sceneWidth();
+    if (backImage) backImage->draw(context, view, 0, 0);
+    if (gFont0) preview.draw({context, *gFont0, gFrames}, w / 2 - 52 * s, 64 * s, previewSlot, false);
+    menu.draw(context, w / 2, 96 * s);
+    sceneDrawEventWindows(context);
+    return true;
+}
+
+vqScene* makeTitleScene(int32_t index, const vqSceneSetup& setup) {
+    return makeSceneWith<vqScene_auto>(index, sceneAuto, setup, [&](vqScene_auto& scene) {
+        return setup.catalog && scene.init(*setup.catalog);
+    });
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The game's one world and its world link. The world is made at game init (step 29), given its
+// section (step 31) and its file (loading step 3, the restart); the field, the scenes and the
+// profiles reach it here. Null before it is made and after the teardown.
+
+#include "field/world/world.h"
+#include "field/world/world_link.h"
+
+extern vqWorld* gWorld;
+extern vqWorldLink gWorldLink;
+
+// Step 29: the world made, its phase and bit lines going to the game's state log.
+bool createGameWorld();
+void destroyGameWorld();
+
+// The current room of the game's world; null without a world or a current room.
+vqRoom* currentWorldRoom();
+// Makes the named room current ("l", "r", "u", "d": the current room's neighbour); "rm:%s" and
+// false when the world has none.
+bool selectWorldRoom(const char* name, vqRoom*& out);
