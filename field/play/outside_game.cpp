@@ -124,6 +124,10 @@ void vqFieldOutside::gameRandByte(int32_t type, uint8_t& hit, uint8_t& value) {
     ::gameRandByte(type, hit, value);
 }
 
+void vqFieldOutside::refillGameRand() {
+    ::refillGameRand();
+}
+
 int32_t vqFieldOutside::runtimeRand() {
     return runtimeRandom() & 0x7fff;
 }

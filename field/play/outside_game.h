@@ -44,6 +44,7 @@ public:
     znRand16& gameRand() override;
     void gameRandByte(int32_t type, uint8_t& hit, uint8_t& value) override;
     int32_t runtimeRand() override;
+    void refillGameRand() override;
 
     // Mirrors back into the game's integers, then read anew.
     void syncIntegers();

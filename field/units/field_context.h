@@ -16,6 +16,7 @@ class vqCameraFocus;
 struct vqOverlayRect;
 class vqStopwatch;
 class vqMeter;
+class vqFieldUnitList;
 
 struct vqEnemyCounter {
     int16_t count;
@@ -49,6 +50,7 @@ struct vqFieldContext {
     vqMeter* beatMeter;
     int16_t liveBullets;
     vqFieldUnit* player;
+    vqFieldUnitList* npcList;       // where the camera units look for anchors
     vqFieldUnit* interactionTarget; // cleared at the start of every step
     vqFieldUnit* pendingPhaseUnit;
     vqFieldUnit* pendingEventUnit;

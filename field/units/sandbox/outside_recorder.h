@@ -31,6 +31,7 @@ public:
     znRand16& gameRand() override { return game; }
     void gameRandByte(int32_t type, uint8_t& hit, uint8_t& value) override;
     int32_t runtimeRand() override { return runtime.next(); }
+    void refillGameRand() override;
 
     // The calls since the last take, in order.
     std::vector<std::string> take();

@@ -62,3 +62,15 @@ void prefixUnitName(vqFieldUnit* unit, const char* prefix) {
     std::snprintf(name, sizeof name, "%s%s", prefix ? prefix : "", unit->name);
     copyUnitName(unit->name, name);
 }
+
+void unitSetPendingEvent(vqFieldUnit* unit, vqFieldContext* context) {
+    if (!context) return;
+    context->pendingEventUnit = unit;
+    // The slot may be freed and reused before the field step starts the event.
+    copyUnitName(context->pendingEventName, unit->name);
+}
+
+bool unitMarkerInit(vqFieldUnit* unit, vqFieldContext* context) {
+    unitMarkerVisibility(unit, context);
+    return true;
+}
