@@ -58,8 +58,6 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
     X(unitBehaviourCarrierPart)                                                                              \
     X(unitBehaviourCeilingDropper)                                                                           \
     X(unitBehaviourCeilingShooter)                                                                           \
-    X(unitBehaviourCellEater)                                                                                \
-    X(unitBehaviourChainBlock)                                                                               \
     X(unitBehaviourCoverDissolver)                                                                           \
     X(unitBehaviourCrawler)                                                                                  \
     X(unitBehaviourCrawlerEnemy)                                                                             \
@@ -82,7 +80,6 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
     X(unitBehaviourHealPickup)                                                                               \
     X(unitBehaviourHimawari)                                                                                 \
     X(unitBehaviourLiftHazardPart)                                                                           \
-    X(unitBehaviourMapLayerSwitch)                                                                           \
     X(unitBehaviourMovingPillar)                                                                             \
     X(unitBehaviourPassThrough)                                                                              \
     X(unitBehaviourPeriodicFaller)                                                                           \
@@ -91,7 +88,6 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
     X(unitBehaviourRailLiftH)                                                                                \
     X(unitBehaviourRailLiftV)                                                                                \
     X(unitBehaviourRetype)                                                                                   \
-    X(unitBehaviourRisingBlock)                                                                              \
     X(unitBehaviourShakeAndDrop)                                                                             \
     X(unitBehaviourSinkingPlatform)                                                                          \
     X(unitBehaviourSnowset)                                                                                  \
@@ -103,7 +99,6 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
     X(unitBehaviourSwingLiftH)                                                                               \
     X(unitBehaviourSwingLiftV)                                                                               \
     X(unitBehaviourTestCircle)                                                                               \
-    X(unitBehaviourTileLine)                                                                                 \
     X(unitBehaviourWallTurnWalker)                                                                           \
     X(unitBehaviourWrapWalker)
 

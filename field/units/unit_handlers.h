@@ -54,6 +54,7 @@ struct vqBehaviourFolder {
 // no role folder holds yet); unitBehaviourFolders holds them all.
 extern const vqBehaviourFolder triggerBehaviours;
 extern const vqBehaviourFolder cameraBehaviours;
+extern const vqBehaviourFolder mapEditBehaviours;
 extern const vqBehaviourFolder playerBehaviours;
 extern const vqBehaviourFolder genericUnitBehaviours;
 extern const vqBehaviourFolder placeholderBehaviours;
