@@ -146,6 +146,17 @@ TEST_F(Triggers, SpanTriggerSpansTheCorridorAndGoesOnceThePlayerIsPast) {
     EXPECT_FALSE(unitAlive(u));
 }
 
+TEST_F(Triggers, LinesFarOffTheMapSpanTheEdgeCells) {
+    ASSERT_TRUE(box.setMap(corridor));
+    // Far below: rows past the map read its last row, a wall: the line is one cell high there.
+    vqFieldUnit* u = place(spanTrigger, 80, 5e8f, "far");
+    EXPECT_EQ(u->boxHalfH, 8);
+    // Far right on row 1, which has no wall: the span runs to column -10, more than 16 bits hold.
+    u = place(spanTrigger, 1e8f, 24, "far", 1);
+    EXPECT_EQ(u->boxHalfW, 32767);
+    EXPECT_LT(u->x, 1e8f);
+}
+
 TEST_F(Triggers, TalkPointsTakeTheirInteraction) {
     vqFieldUnit* u = box.spawn(unitKindNpc, interactPoint, 50, 50, "sign");
     EXPECT_EQ(u->interaction & (unitInteractTalk | unitInteractAttention), unitInteractTalk);
