@@ -27,23 +27,6 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
 
 // The behaviours no role folder holds yet.
 #define ZN_PLACEHOLDERS(X)                                                                                   \
-    X(particleBehaviourAnimate)                                                                              \
-    X(particleBehaviourAttentionMark)                                                                        \
-    X(particleBehaviourChip)                                                                                 \
-    X(particleBehaviourDrift)                                                                                \
-    X(particleBehaviourFallingPuff)                                                                          \
-    X(particleBehaviourFloatingSpeck)                                                                        \
-    X(particleBehaviourLargeAnim)                                                                            \
-    X(particleBehaviourParentEffect)                                                                         \
-    X(particleBehaviourPoseAttached)                                                                         \
-    X(particleBehaviourPuffEmitter)                                                                          \
-    X(particleBehaviourScatter)                                                                              \
-    X(particleBehaviourSlowingPuff)                                                                          \
-    X(particleBehaviourSlowingSpark)                                                                         \
-    X(particleBehaviourSparkEmitter)                                                                         \
-    X(particleBehaviourSpiral)                                                                               \
-    X(particleBehaviourSpiralTrail)                                                                          \
-    X(particleBehaviourStreak)                                                                               \
     X(unitBehaviourAngledFragment)                                                                           \
     X(unitBehaviourAtten)                                                                                    \
     X(unitBehaviourBlinkingColumn)                                                                           \

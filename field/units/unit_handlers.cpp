@@ -66,8 +66,8 @@ const vqBehaviourName genericNames[] = {ZN_BEHAVIOUR_NAME(unitBehaviourDefault)}
 const vqBehaviourFolder playerBehaviours = {"player", playerNames, 2};
 const vqBehaviourFolder genericUnitBehaviours = {"units", genericNames, 1};
 
-const vqBehaviourFolder* const unitBehaviourFolders[] = {&triggerBehaviours,     &cameraBehaviours,
-                                                         &mapEditBehaviours,     &playerBehaviours,
-                                                         &genericUnitBehaviours, &placeholderBehaviours};
+const vqBehaviourFolder* const unitBehaviourFolders[] = {
+    &triggerBehaviours, &cameraBehaviours,      &mapEditBehaviours,    &particleBehaviours,
+    &playerBehaviours,  &genericUnitBehaviours, &placeholderBehaviours};
 const int32_t unitBehaviourFolderCount =
     int32_t(sizeof unitBehaviourFolders / sizeof unitBehaviourFolders[0]);

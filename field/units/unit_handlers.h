@@ -55,6 +55,7 @@ struct vqBehaviourFolder {
 extern const vqBehaviourFolder triggerBehaviours;
 extern const vqBehaviourFolder cameraBehaviours;
 extern const vqBehaviourFolder mapEditBehaviours;
+extern const vqBehaviourFolder particleBehaviours;
 extern const vqBehaviourFolder playerBehaviours;
 extern const vqBehaviourFolder genericUnitBehaviours;
 extern const vqBehaviourFolder placeholderBehaviours;
