@@ -27,7 +27,6 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
 
 // The behaviours no role folder holds yet.
 #define ZN_PLACEHOLDERS(X)                                                                                   \
-    X(unitBehaviourAngledFragment)                                                                           \
     X(unitBehaviourAtten)                                                                                    \
     X(unitBehaviourBlinkingColumn)                                                                           \
     X(unitBehaviourBoardingPod)                                                                              \
@@ -35,20 +34,16 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
     X(unitBehaviourBoardingPodTop)                                                                           \
     X(unitBehaviourBouncePad)                                                                                \
     X(unitBehaviourBouncer)                                                                                  \
-    X(unitBehaviourBubble)                                                                                   \
     X(unitBehaviourBulletShooter)                                                                            \
     X(unitBehaviourBurstingBlock)                                                                            \
     X(unitBehaviourCarrierPart)                                                                              \
     X(unitBehaviourCeilingDropper)                                                                           \
     X(unitBehaviourCeilingShooter)                                                                           \
-    X(unitBehaviourCoverDissolver)                                                                           \
     X(unitBehaviourCrawler)                                                                                  \
     X(unitBehaviourCrawlerEnemy)                                                                             \
     X(unitBehaviourCrusherTopPart)                                                                           \
     X(unitBehaviourCyclingPlatform)                                                                          \
-    X(unitBehaviourDebris)                                                                                   \
     X(unitBehaviourDoor)                                                                                     \
-    X(unitBehaviourDrip)                                                                                     \
     X(unitBehaviourDropperMount)                                                                             \
     X(unitBehaviourEnemyShot)                                                                                \
     X(unitBehaviourFallOnPlayer)                                                                             \
@@ -60,20 +55,17 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
     X(unitBehaviourGoalGatePart)                                                                             \
     X(unitBehaviourGondola)                                                                                  \
     X(unitBehaviourGondolaPart)                                                                              \
-    X(unitBehaviourHealPickup)                                                                               \
     X(unitBehaviourHimawari)                                                                                 \
     X(unitBehaviourLiftHazardPart)                                                                           \
     X(unitBehaviourMovingPillar)                                                                             \
     X(unitBehaviourPassThrough)                                                                              \
     X(unitBehaviourPeriodicFaller)                                                                           \
-    X(unitBehaviourPickup)                                                                                   \
     X(unitBehaviourPopUpEnemy)                                                                               \
     X(unitBehaviourRailLiftH)                                                                                \
     X(unitBehaviourRailLiftV)                                                                                \
     X(unitBehaviourRetype)                                                                                   \
     X(unitBehaviourShakeAndDrop)                                                                             \
     X(unitBehaviourSinkingPlatform)                                                                          \
-    X(unitBehaviourSnowset)                                                                                  \
     X(unitBehaviourSolidBlocker)                                                                             \
     X(unitBehaviourSolidEnemy)                                                                               \
     X(unitBehaviourSpreadShooter)                                                                            \

@@ -62,10 +62,10 @@ TEST_F(Handlers, EveryRowOfEveryTableNamesARegisteredBehaviour) {
     EXPECT_GT(rows, 150);
     // The role folders built so far hold no placeholder; the rest still stand in.
     for (const vqBehaviourFolder* f :
-         {&triggerBehaviours, &cameraBehaviours, &mapEditBehaviours, &particleBehaviours})
+         {&triggerBehaviours, &cameraBehaviours, &mapEditBehaviours, &particleBehaviours, &effectBehaviours})
         for (int32_t j = 0; j < f->count; ++j)
             EXPECT_FALSE(unitBehaviourIsPlaceholder(f->names[j].behaviour));
-    EXPECT_EQ(placeholderBehaviours.count, 57);
+    EXPECT_EQ(placeholderBehaviours.count, 49);
     RecordProperty("placeholder rows", placeholders);
 }
 
