@@ -1340,7 +1340,8 @@ TEST(GameProgram, TheBindingsOfKeyUser) {
 // 00boot's). Its colour filter tints the view (0.8, 0.2, 0.2) at alpha 0.3: the sky (60, 90, 140)
 // shows as 0.7 x sky + 0.3 x (204, 51, 51) = (103, 78, 113), the grass (60, 170, 60) as
 // (103, 134, 57). Its tile line (flag 1) lies grown as a bridge of grass from cell (4, 9) to the
-// brick at (12, 9); the parallax strip of layer 2's clouds drifts left along base rows 48..63.
+// brick at (12, 9); the parallax strip of layer 2's clouds drifts left along base rows 48..63, and
+// snow falls over the view.
 // Walking right the player touches the trigger "zooTouch", whose event starts (the events' stand-in
 // logs it; it never ends there, so later touches wait).
 TEST(GameProgram, TheFirstZooRoomsUnits) {
@@ -1376,9 +1377,15 @@ TEST(GameProgram, TheFirstZooRoomsUnits) {
     ASSERT_TRUE(shown) << "the tinted sky and grass";
     // The bridge: grass on row 9 from column 4 to 11, as on the floor's top row; none at 12.
     const uint8_t* floor = first.at(8 * 16 + 8, 13 * 16 + 2);
-    for (int column = 4; column <= 11; ++column)
-        EXPECT_TRUE(first.near(column * 16 + 8, 9 * 16 + 2, floor[0], floor[1], floor[2], 0)) << column;
-    EXPECT_FALSE(first.near(13 * 16 + 8, 9 * 16 + 2, floor[0], floor[1], floor[2], 0));
+    // A snow flake may lie over one sample point: one of three in the cell's top row suffices.
+    const auto grassAt = [&](int column) {
+        int n = 0;
+        for (int dx : {3, 8, 13})
+            n += first.near(column * 16 + dx, 9 * 16 + 1, floor[0], floor[1], floor[2], 0);
+        return n > 0;
+    };
+    for (int column = 4; column <= 11; ++column) EXPECT_TRUE(grassAt(column)) << column;
+    EXPECT_FALSE(grassAt(13));
     // The strip moves between shots.
     x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
     const Shot later = take(x, window);
@@ -1388,6 +1395,12 @@ TEST(GameProgram, TheFirstZooRoomsUnits) {
         for (int px = 0; px < 320; ++px)
             changed += std::memcmp(first.at(px, y), later.at(px, y), 3) != 0 ? 1 : 0;
     EXPECT_GT(changed, 50) << "the parallax strip's band";
+    // The snow falls: pixels change below the strip too.
+    int snow = 0;
+    for (int y = 70; y < 200; ++y)
+        for (int px = 20; px < 300; ++px)
+            snow += std::memcmp(first.at(px, y), later.at(px, y), 3) != 0 ? 1 : 0;
+    EXPECT_GT(snow, 40) << "the snow between two shots";
     // Walk right onto the trigger.
     x.keepFocus(window, std::chrono::steady_clock::now());
     runTool({"xdotool", "keydown", "Right", "sleep", "2.5", "keyup", "Right"});
