@@ -42,22 +42,18 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
     X(unitBehaviourCrawler)                                                                                  \
     X(unitBehaviourCrawlerEnemy)                                                                             \
     X(unitBehaviourCrusherTopPart)                                                                           \
-    X(unitBehaviourCyclingPlatform)                                                                          \
     X(unitBehaviourDoor)                                                                                     \
     X(unitBehaviourDropperMount)                                                                             \
     X(unitBehaviourEnemyShot)                                                                                \
     X(unitBehaviourFallOnPlayer)                                                                             \
     X(unitBehaviourFallingBlock)                                                                             \
     X(unitBehaviourFallingCrusher)                                                                           \
-    X(unitBehaviourFloatPlatform)                                                                            \
     X(unitBehaviourGate)                                                                                     \
     X(unitBehaviourGoal)                                                                                     \
     X(unitBehaviourGoalGatePart)                                                                             \
     X(unitBehaviourGondola)                                                                                  \
     X(unitBehaviourGondolaPart)                                                                              \
     X(unitBehaviourHimawari)                                                                                 \
-    X(unitBehaviourLiftHazardPart)                                                                           \
-    X(unitBehaviourMovingPillar)                                                                             \
     X(unitBehaviourPassThrough)                                                                              \
     X(unitBehaviourPeriodicFaller)                                                                           \
     X(unitBehaviourPopUpEnemy)                                                                               \
@@ -65,14 +61,11 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
     X(unitBehaviourRailLiftV)                                                                                \
     X(unitBehaviourRetype)                                                                                   \
     X(unitBehaviourShakeAndDrop)                                                                             \
-    X(unitBehaviourSinkingPlatform)                                                                          \
     X(unitBehaviourSolidBlocker)                                                                             \
     X(unitBehaviourSolidEnemy)                                                                               \
     X(unitBehaviourSpreadShooter)                                                                            \
     X(unitBehaviourStillEnemy)                                                                               \
     X(unitBehaviourStillEnemyFloor)                                                                          \
-    X(unitBehaviourSwingLiftH)                                                                               \
-    X(unitBehaviourSwingLiftV)                                                                               \
     X(unitBehaviourTestCircle)                                                                               \
     X(unitBehaviourWallTurnWalker)                                                                           \
     X(unitBehaviourWrapWalker)

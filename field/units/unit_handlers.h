@@ -57,6 +57,7 @@ extern const vqBehaviourFolder cameraBehaviours;
 extern const vqBehaviourFolder mapEditBehaviours;
 extern const vqBehaviourFolder particleBehaviours;
 extern const vqBehaviourFolder effectBehaviours;
+extern const vqBehaviourFolder platformBehaviours;
 extern const vqBehaviourFolder playerBehaviours;
 extern const vqBehaviourFolder genericUnitBehaviours;
 extern const vqBehaviourFolder placeholderBehaviours;

@@ -1,0 +1,13 @@
+#include "field/units/behaviours.h"
+#include "field/units/unit_handlers.h"
+
+namespace {
+const vqBehaviourName names[] = {
+    ZN_BEHAVIOUR_NAME(unitBehaviourFloatPlatform),   ZN_BEHAVIOUR_NAME(unitBehaviourSwingLiftV),
+    ZN_BEHAVIOUR_NAME(unitBehaviourSwingLiftH),      ZN_BEHAVIOUR_NAME(unitBehaviourMovingPillar),
+    ZN_BEHAVIOUR_NAME(unitBehaviourLiftHazardPart),  ZN_BEHAVIOUR_NAME(unitBehaviourSinkingPlatform),
+    ZN_BEHAVIOUR_NAME(unitBehaviourCyclingPlatform),
+};
+} // namespace
+
+const vqBehaviourFolder platformBehaviours = {"platforms", names, int32_t(sizeof names / sizeof names[0])};
