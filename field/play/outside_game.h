@@ -45,6 +45,7 @@ public:
     void gameRandByte(int32_t type, uint8_t& hit, uint8_t& value) override;
     int32_t runtimeRand() override;
     void refillGameRand() override;
+    uint32_t roomFlags() override;
 
     // Mirrors back into the game's integers, then read anew.
     void syncIntegers();

@@ -29,9 +29,6 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
 #define ZN_PLACEHOLDERS(X)                                                                                   \
     X(unitBehaviourAtten)                                                                                    \
     X(unitBehaviourBlinkingColumn)                                                                           \
-    X(unitBehaviourBoardingPod)                                                                              \
-    X(unitBehaviourBoardingPodSide)                                                                          \
-    X(unitBehaviourBoardingPodTop)                                                                           \
     X(unitBehaviourBouncePad)                                                                                \
     X(unitBehaviourBouncer)                                                                                  \
     X(unitBehaviourBulletShooter)                                                                            \
@@ -42,15 +39,11 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
     X(unitBehaviourCrawler)                                                                                  \
     X(unitBehaviourCrawlerEnemy)                                                                             \
     X(unitBehaviourCrusherTopPart)                                                                           \
-    X(unitBehaviourDoor)                                                                                     \
     X(unitBehaviourDropperMount)                                                                             \
     X(unitBehaviourEnemyShot)                                                                                \
     X(unitBehaviourFallOnPlayer)                                                                             \
     X(unitBehaviourFallingBlock)                                                                             \
     X(unitBehaviourFallingCrusher)                                                                           \
-    X(unitBehaviourGate)                                                                                     \
-    X(unitBehaviourGoal)                                                                                     \
-    X(unitBehaviourGoalGatePart)                                                                             \
     X(unitBehaviourGondola)                                                                                  \
     X(unitBehaviourGondolaPart)                                                                              \
     X(unitBehaviourHimawari)                                                                                 \
@@ -59,7 +52,6 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
     X(unitBehaviourPopUpEnemy)                                                                               \
     X(unitBehaviourRailLiftH)                                                                                \
     X(unitBehaviourRailLiftV)                                                                                \
-    X(unitBehaviourRetype)                                                                                   \
     X(unitBehaviourShakeAndDrop)                                                                             \
     X(unitBehaviourSolidBlocker)                                                                             \
     X(unitBehaviourSolidEnemy)                                                                               \

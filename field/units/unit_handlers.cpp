@@ -33,6 +33,10 @@ bool unitHandledNoEffect(vqFieldUnit*, vqFieldContext*) {
     return true;
 }
 
+bool unitStepNoEffect(vqFieldUnit*, vqFieldContext*, const vqInput*) {
+    return true;
+}
+
 bool unitTouchNoEffect(vqFieldUnit*, vqFieldContext*, vqFieldUnit*) {
     return true;
 }
@@ -67,7 +71,8 @@ const vqBehaviourFolder playerBehaviours = {"player", playerNames, 2};
 const vqBehaviourFolder genericUnitBehaviours = {"units", genericNames, 1};
 
 const vqBehaviourFolder* const unitBehaviourFolders[] = {
-    &triggerBehaviours,  &cameraBehaviours, &mapEditBehaviours,     &particleBehaviours,   &effectBehaviours,
-    &platformBehaviours, &playerBehaviours, &genericUnitBehaviours, &placeholderBehaviours};
+    &triggerBehaviours,     &cameraBehaviours,     &mapEditBehaviours, &particleBehaviours,
+    &effectBehaviours,      &platformBehaviours,   &passageBehaviours, &playerBehaviours,
+    &genericUnitBehaviours, &placeholderBehaviours};
 const int32_t unitBehaviourFolderCount =
     int32_t(sizeof unitBehaviourFolders / sizeof unitBehaviourFolders[0]);

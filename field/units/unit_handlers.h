@@ -30,6 +30,7 @@ bool runUnitHandlers(const vqUnitHandlers& handlers, vqFieldUnit* unit, int mess
 
 // Handlers that take their message and do nothing.
 bool unitHandledNoEffect(vqFieldUnit* unit, vqFieldContext* context);
+bool unitStepNoEffect(vqFieldUnit* unit, vqFieldContext* context, const vqInput* input);
 bool unitTouchNoEffect(vqFieldUnit* unit, vqFieldContext* context, vqFieldUnit* toucher);
 bool unitPushOutNoEffect(vqFieldUnit* unit, vqFieldContext* context, const vqPushOut* record);
 
@@ -58,6 +59,7 @@ extern const vqBehaviourFolder mapEditBehaviours;
 extern const vqBehaviourFolder particleBehaviours;
 extern const vqBehaviourFolder effectBehaviours;
 extern const vqBehaviourFolder platformBehaviours;
+extern const vqBehaviourFolder passageBehaviours;
 extern const vqBehaviourFolder playerBehaviours;
 extern const vqBehaviourFolder genericUnitBehaviours;
 extern const vqBehaviourFolder placeholderBehaviours;

@@ -61,11 +61,12 @@ TEST_F(Handlers, EveryRowOfEveryTableNamesARegisteredBehaviour) {
     for (const auto& t : unitEditionTables) walk(t);
     EXPECT_GT(rows, 150);
     // The role folders built so far hold no placeholder; the rest still stand in.
-    for (const vqBehaviourFolder* f : {&triggerBehaviours, &cameraBehaviours, &mapEditBehaviours,
-                                       &particleBehaviours, &effectBehaviours, &platformBehaviours})
+    for (const vqBehaviourFolder* f :
+         {&triggerBehaviours, &cameraBehaviours, &mapEditBehaviours, &particleBehaviours, &effectBehaviours,
+          &platformBehaviours, &passageBehaviours})
         for (int32_t j = 0; j < f->count; ++j)
             EXPECT_FALSE(unitBehaviourIsPlaceholder(f->names[j].behaviour));
-    EXPECT_EQ(placeholderBehaviours.count, 42);
+    EXPECT_EQ(placeholderBehaviours.count, 34);
     RecordProperty("placeholder rows", placeholders);
 }
 
