@@ -32,34 +32,20 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
     X(unitBehaviourBouncePad)                                                                                \
     X(unitBehaviourBouncer)                                                                                  \
     X(unitBehaviourBulletShooter)                                                                            \
-    X(unitBehaviourBurstingBlock)                                                                            \
     X(unitBehaviourCarrierPart)                                                                              \
     X(unitBehaviourCeilingDropper)                                                                           \
-    X(unitBehaviourCeilingShooter)                                                                           \
     X(unitBehaviourCrawler)                                                                                  \
     X(unitBehaviourCrawlerEnemy)                                                                             \
     X(unitBehaviourCrusherTopPart)                                                                           \
-    X(unitBehaviourDropperMount)                                                                             \
-    X(unitBehaviourEnemyShot)                                                                                \
     X(unitBehaviourFallOnPlayer)                                                                             \
-    X(unitBehaviourFallingBlock)                                                                             \
     X(unitBehaviourFallingCrusher)                                                                           \
     X(unitBehaviourGondola)                                                                                  \
     X(unitBehaviourGondolaPart)                                                                              \
     X(unitBehaviourHimawari)                                                                                 \
     X(unitBehaviourPassThrough)                                                                              \
-    X(unitBehaviourPeriodicFaller)                                                                           \
     X(unitBehaviourPopUpEnemy)                                                                               \
     X(unitBehaviourRailLiftH)                                                                                \
     X(unitBehaviourRailLiftV)                                                                                \
-    X(unitBehaviourShakeAndDrop)                                                                             \
-    X(unitBehaviourSolidBlocker)                                                                             \
-    X(unitBehaviourSolidEnemy)                                                                               \
-    X(unitBehaviourSpreadShooter)                                                                            \
-    X(unitBehaviourStillEnemy)                                                                               \
-    X(unitBehaviourStillEnemyFloor)                                                                          \
-    X(unitBehaviourTestCircle)                                                                               \
-    X(unitBehaviourWallTurnWalker)                                                                           \
     X(unitBehaviourWrapWalker)
 
 ZN_PLACEHOLDERS(ZN_PLACEHOLDER)

@@ -200,7 +200,7 @@ TEST_F(TypeRegistry, IdsThatNameNothingAreDroppedWithoutAnError) {
 
 // A placeholder handles init and step, and leaves the rest to the default handling.
 TEST_F(TypeRegistry, PlaceholdersStandIn) {
-    vqFieldUnit* u = box.spawn(unitKindNpc, 10, 100, 50, "faller"); // a row still on a placeholder
+    vqFieldUnit* u = box.spawn(unitKindNpc, 88, 100, 50, "faller"); // a row still on a placeholder
     ASSERT_NE(u, nullptr);
     u->act = 5;
     EXPECT_TRUE(sendUnitMessage(u, unitMsgStep, nullptr, ctx()));

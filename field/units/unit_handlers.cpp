@@ -71,8 +71,8 @@ const vqBehaviourFolder playerBehaviours = {"player", playerNames, 2};
 const vqBehaviourFolder genericUnitBehaviours = {"units", genericNames, 1};
 
 const vqBehaviourFolder* const unitBehaviourFolders[] = {
-    &triggerBehaviours,     &cameraBehaviours,     &mapEditBehaviours, &particleBehaviours,
-    &effectBehaviours,      &platformBehaviours,   &passageBehaviours, &playerBehaviours,
-    &genericUnitBehaviours, &placeholderBehaviours};
+    &triggerBehaviours, &cameraBehaviours,      &mapEditBehaviours,    &particleBehaviours,
+    &effectBehaviours,  &platformBehaviours,    &passageBehaviours,    &enemyBehaviours,
+    &playerBehaviours,  &genericUnitBehaviours, &placeholderBehaviours};
 const int32_t unitBehaviourFolderCount =
     int32_t(sizeof unitBehaviourFolders / sizeof unitBehaviourFolders[0]);
