@@ -58,6 +58,9 @@ struct vqFieldContext {
     uint8_t lowLifeSteps;
     float gondolaCarryX;
     int32_t lockLevel; // 0..5
+    // Set while a pass-through unit has just moved the player; a room load clears it, so that a
+    // room left before the unit could clear it does not keep every passage waiting.
+    uint8_t passThroughLock;
     // The name of the pending event unit, kept because its slot is freed and may be reused by
     // the next drain before the event starts.
     char pendingEventName[unitNameSize];

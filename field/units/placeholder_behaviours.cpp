@@ -28,25 +28,18 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
 // The behaviours no role folder holds yet.
 #define ZN_PLACEHOLDERS(X)                                                                                   \
     X(unitBehaviourAtten)                                                                                    \
-    X(unitBehaviourBlinkingColumn)                                                                           \
-    X(unitBehaviourBouncePad)                                                                                \
     X(unitBehaviourBouncer)                                                                                  \
     X(unitBehaviourBulletShooter)                                                                            \
-    X(unitBehaviourCarrierPart)                                                                              \
     X(unitBehaviourCeilingDropper)                                                                           \
-    X(unitBehaviourCrawler)                                                                                  \
-    X(unitBehaviourCrawlerEnemy)                                                                             \
     X(unitBehaviourCrusherTopPart)                                                                           \
     X(unitBehaviourFallOnPlayer)                                                                             \
     X(unitBehaviourFallingCrusher)                                                                           \
     X(unitBehaviourGondola)                                                                                  \
     X(unitBehaviourGondolaPart)                                                                              \
     X(unitBehaviourHimawari)                                                                                 \
-    X(unitBehaviourPassThrough)                                                                              \
     X(unitBehaviourPopUpEnemy)                                                                               \
     X(unitBehaviourRailLiftH)                                                                                \
-    X(unitBehaviourRailLiftV)                                                                                \
-    X(unitBehaviourWrapWalker)
+    X(unitBehaviourRailLiftV)
 
 ZN_PLACEHOLDERS(ZN_PLACEHOLDER)
 

@@ -64,11 +64,9 @@ bool unitBehaviourIsPlaceholder(vqUnitBehaviour behaviour) {
 namespace {
 const vqBehaviourName playerNames[] = {ZN_BEHAVIOUR_NAME(playerBehaviour),
                                        ZN_BEHAVIOUR_NAME(unitBehaviourCompanionIdle)};
-const vqBehaviourName genericNames[] = {ZN_BEHAVIOUR_NAME(unitBehaviourDefault)};
 } // namespace
 
 const vqBehaviourFolder playerBehaviours = {"player", playerNames, 2};
-const vqBehaviourFolder genericUnitBehaviours = {"units", genericNames, 1};
 
 const vqBehaviourFolder* const unitBehaviourFolders[] = {
     &triggerBehaviours, &cameraBehaviours,      &mapEditBehaviours,    &particleBehaviours,
