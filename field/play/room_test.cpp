@@ -40,9 +40,9 @@ TEST_F(Room, TheDemoRoomsLoad) {
 // sooner (a room change), the lock would keep every later passage waiting: a room load clears it.
 TEST_F(Room, ARoomLoadClearsThePassThroughLock) {
     ASSERT_TRUE(loaded);
-    ASSERT_TRUE(enter("r01", true));
+    ASSERT_TRUE(enter("00boot", true));
     field->context.passThroughLock = 1;
-    ASSERT_TRUE(enter("r02", false));
+    ASSERT_TRUE(enter("r01", false));
     EXPECT_EQ(field->context.passThroughLock, 0);
 }
 
