@@ -27,8 +27,6 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
 
 // The behaviours no role folder holds yet.
 #define ZN_PLACEHOLDERS(X)                                                                                   \
-    X(unitBehaviourAtten)                                                                                    \
-    X(unitBehaviourBouncer)                                                                                  \
     X(unitBehaviourBulletShooter)                                                                            \
     X(unitBehaviourCeilingDropper)                                                                           \
     X(unitBehaviourCrusherTopPart)                                                                           \
@@ -36,7 +34,6 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
     X(unitBehaviourFallingCrusher)                                                                           \
     X(unitBehaviourGondola)                                                                                  \
     X(unitBehaviourGondolaPart)                                                                              \
-    X(unitBehaviourHimawari)                                                                                 \
     X(unitBehaviourPopUpEnemy)                                                                               \
     X(unitBehaviourRailLiftH)                                                                                \
     X(unitBehaviourRailLiftV)

@@ -69,8 +69,8 @@ const vqBehaviourName playerNames[] = {ZN_BEHAVIOUR_NAME(playerBehaviour),
 const vqBehaviourFolder playerBehaviours = {"player", playerNames, 2};
 
 const vqBehaviourFolder* const unitBehaviourFolders[] = {
-    &triggerBehaviours, &cameraBehaviours,      &mapEditBehaviours,    &particleBehaviours,
-    &effectBehaviours,  &platformBehaviours,    &passageBehaviours,    &enemyBehaviours,
-    &playerBehaviours,  &genericUnitBehaviours, &placeholderBehaviours};
+    &triggerBehaviours, &cameraBehaviours,   &mapEditBehaviours,     &particleBehaviours,
+    &effectBehaviours,  &platformBehaviours, &passageBehaviours,     &enemyBehaviours,
+    &editionBehaviours, &playerBehaviours,   &genericUnitBehaviours, &placeholderBehaviours};
 const int32_t unitBehaviourFolderCount =
     int32_t(sizeof unitBehaviourFolders / sizeof unitBehaviourFolders[0]);

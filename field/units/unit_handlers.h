@@ -61,6 +61,7 @@ extern const vqBehaviourFolder effectBehaviours;
 extern const vqBehaviourFolder platformBehaviours;
 extern const vqBehaviourFolder passageBehaviours;
 extern const vqBehaviourFolder enemyBehaviours;
+extern const vqBehaviourFolder editionBehaviours;
 extern const vqBehaviourFolder playerBehaviours;
 extern const vqBehaviourFolder genericUnitBehaviours;
 extern const vqBehaviourFolder placeholderBehaviours;

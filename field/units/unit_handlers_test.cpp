@@ -63,10 +63,11 @@ TEST_F(Handlers, EveryRowOfEveryTableNamesARegisteredBehaviour) {
     // The role folders built so far hold no placeholder; the rest still stand in.
     for (const vqBehaviourFolder* f :
          {&triggerBehaviours, &cameraBehaviours, &mapEditBehaviours, &particleBehaviours, &effectBehaviours,
-          &platformBehaviours, &passageBehaviours, &enemyBehaviours, &genericUnitBehaviours})
+          &platformBehaviours, &passageBehaviours, &enemyBehaviours, &genericUnitBehaviours,
+          &editionBehaviours})
         for (int32_t j = 0; j < f->count; ++j)
             EXPECT_FALSE(unitBehaviourIsPlaceholder(f->names[j].behaviour));
-    EXPECT_EQ(placeholderBehaviours.count, 13);
+    EXPECT_EQ(placeholderBehaviours.count, 10);
     RecordProperty("placeholder rows", placeholders);
 }
 
