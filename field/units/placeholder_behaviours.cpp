@@ -27,14 +27,8 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
 
 // The behaviours no role folder holds yet.
 #define ZN_PLACEHOLDERS(X)                                                                                   \
-    X(unitBehaviourBulletShooter)                                                                            \
-    X(unitBehaviourCeilingDropper)                                                                           \
-    X(unitBehaviourCrusherTopPart)                                                                           \
-    X(unitBehaviourFallOnPlayer)                                                                             \
-    X(unitBehaviourFallingCrusher)                                                                           \
     X(unitBehaviourGondola)                                                                                  \
     X(unitBehaviourGondolaPart)                                                                              \
-    X(unitBehaviourPopUpEnemy)                                                                               \
     X(unitBehaviourRailLiftH)                                                                                \
     X(unitBehaviourRailLiftV)
 

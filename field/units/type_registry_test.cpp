@@ -139,7 +139,7 @@ TEST_F(TypeRegistry, SpawnCopiesTheRowScaledByTheStretch) {
     EXPECT_EQ(u->damageClass, 5);
     EXPECT_EQ(u->lockThreshold, 3);
     EXPECT_EQ(u->cellMask, 2);
-    EXPECT_EQ(u->unitFlags, 0x0041);
+    EXPECT_EQ(u->unitFlags, 0x0820) << "the crusher's init sets its own";
     EXPECT_EQ(u->hitMask, 1);
     EXPECT_EQ(u->partsInUse, 1);
     EXPECT_EQ(u->homeX, 100);
@@ -200,7 +200,7 @@ TEST_F(TypeRegistry, IdsThatNameNothingAreDroppedWithoutAnError) {
 
 // A placeholder handles init and step, and leaves the rest to the default handling.
 TEST_F(TypeRegistry, PlaceholdersStandIn) {
-    vqFieldUnit* u = box.spawn(unitKindNpc, 88, 100, 50, "faller"); // a row still on a placeholder
+    vqFieldUnit* u = box.spawn(unitKindNpc, 33, 100, 50, "lift"); // a row still on a placeholder
     ASSERT_NE(u, nullptr);
     u->act = 5;
     EXPECT_TRUE(sendUnitMessage(u, unitMsgStep, nullptr, ctx()));

@@ -9,6 +9,9 @@ const vqBehaviourName names[] = {
     ZN_BEHAVIOUR_NAME(unitBehaviourTestCircle),      ZN_BEHAVIOUR_NAME(unitBehaviourDropperMount),
     ZN_BEHAVIOUR_NAME(unitBehaviourSolidBlocker),    ZN_BEHAVIOUR_NAME(unitBehaviourBurstingBlock),
     ZN_BEHAVIOUR_NAME(unitBehaviourFallingBlock),    ZN_BEHAVIOUR_NAME(unitBehaviourEnemyShot),
+    ZN_BEHAVIOUR_NAME(unitBehaviourCeilingDropper),  ZN_BEHAVIOUR_NAME(unitBehaviourPopUpEnemy),
+    ZN_BEHAVIOUR_NAME(unitBehaviourFallingCrusher),  ZN_BEHAVIOUR_NAME(unitBehaviourCrusherTopPart),
+    ZN_BEHAVIOUR_NAME(unitBehaviourBulletShooter),   ZN_BEHAVIOUR_NAME(unitBehaviourFallOnPlayer),
     ZN_BEHAVIOUR_NAME(unitBehaviourShakeAndDrop),    ZN_BEHAVIOUR_NAME(unitBehaviourPeriodicFaller),
 };
 } // namespace

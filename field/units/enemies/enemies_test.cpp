@@ -110,3 +110,55 @@ TEST_F(Enemies, WalkerTurnsAtWallsAndShotsBounceOnce) {
 }
 
 } // namespace
+
+namespace {
+
+using Droppers = UnitTest;
+
+TEST_F(Droppers, PopUpEnemyCannotBeKilled) {
+    vqFieldUnit* u = place(17, 50, 50);
+    u->maxLife = 3;
+    u->life = 0;
+    u->act = unitActDying;
+    box.update();
+    EXPECT_EQ(u->act, 10);
+    EXPECT_EQ(u->life, 3);
+    EXPECT_TRUE(unitAlive(u));
+}
+
+TEST_F(Droppers, FallingCrusherHopsOnceThenRests) {
+    ASSERT_TRUE(box.setMap("0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n1 1 1 1 1\n"));
+    vqFieldUnit* u = place(35, 40, 20);
+    EXPECT_EQ(box.queue.count, 1) << "its top";
+    player()->x = 40, player()->y = 90; // below it, within 15 cells
+    player()->unitFlags &= ~unitFlagActive;
+    box.update();
+    EXPECT_EQ(u->act, 1);
+    EXPECT_TRUE(box.outside.called("sound 59"));
+    int landings = 0, n = 0;
+    while (u->act == 1 && n < 300) {
+        box.update();
+        ++n;
+        for (const std::string& call : box.outside.take()) landings += call == "sound 6";
+    }
+    EXPECT_EQ(u->act, 2);
+    EXPECT_EQ(landings, 2) << "the hop, then the rest";
+    EXPECT_EQ(u->contactDamage, 0);
+}
+
+TEST_F(Droppers, BulletShooterMakesNoRequestForTypesNoTableHolds) {
+    ASSERT_TRUE(box.setMap("0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n1 1 1 1 1\n"));
+    vqFieldUnit* u = place(43, 40, 8);
+    player()->x = 40, player()->y = 40;
+    player()->unitFlags &= ~unitFlagActive;
+    box.update();
+    EXPECT_EQ(u->act, 1);
+    EXPECT_EQ(box.queue.count, 0) << "blt 139 is not requested";
+    int n = 0;
+    while (unitAlive(u) && n < 300) box.update(), ++n;
+    EXPECT_FALSE(unitAlive(u)) << "it fell, shook the view and burst";
+    EXPECT_TRUE(box.outside.called("sound 19"));
+    EXPECT_EQ(recorded(), "");
+}
+
+} // namespace
