@@ -28,9 +28,7 @@ bool placeholderMessage(const char* name, bool& logged, vqFieldUnit* unit, int m
 // The behaviours no role folder holds yet.
 #define ZN_PLACEHOLDERS(X)                                                                                   \
     X(unitBehaviourGondola)                                                                                  \
-    X(unitBehaviourGondolaPart)                                                                              \
-    X(unitBehaviourRailLiftH)                                                                                \
-    X(unitBehaviourRailLiftV)
+    X(unitBehaviourGondolaPart)
 
 ZN_PLACEHOLDERS(ZN_PLACEHOLDER)
 

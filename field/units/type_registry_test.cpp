@@ -200,7 +200,7 @@ TEST_F(TypeRegistry, IdsThatNameNothingAreDroppedWithoutAnError) {
 
 // A placeholder handles init and step, and leaves the rest to the default handling.
 TEST_F(TypeRegistry, PlaceholdersStandIn) {
-    vqFieldUnit* u = box.spawn(unitKindNpc, 33, 100, 50, "lift"); // a row still on a placeholder
+    vqFieldUnit* u = box.spawn(unitKindNpc, 69, 100, 50, "gondola"); // a row still on a placeholder
     ASSERT_NE(u, nullptr);
     u->act = 5;
     EXPECT_TRUE(sendUnitMessage(u, unitMsgStep, nullptr, ctx()));

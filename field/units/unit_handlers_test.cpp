@@ -67,7 +67,7 @@ TEST_F(Handlers, EveryRowOfEveryTableNamesARegisteredBehaviour) {
           &editionBehaviours})
         for (int32_t j = 0; j < f->count; ++j)
             EXPECT_FALSE(unitBehaviourIsPlaceholder(f->names[j].behaviour));
-    EXPECT_EQ(placeholderBehaviours.count, 4);
+    EXPECT_EQ(placeholderBehaviours.count, 2);
     RecordProperty("placeholder rows", placeholders);
 }
 

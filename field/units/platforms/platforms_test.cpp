@@ -111,4 +111,22 @@ TEST_F(Platforms, SinkingPlatformSinksUnderThePlayerAndComesBack) {
     EXPECT_FLOAT_EQ(u->vy, 0);
 }
 
+TEST_F(Platforms, RailLiftRestsOverItsTrackAndPausesAtAStop) {
+    // Solid 1 on rows 0 and 5 of column 1: from row 2 the free run ends at row 4.
+    ASSERT_TRUE(box.setMap("0 1 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 1 0\n"));
+    vqFieldUnit* u = place(33, 24, 40);
+    EXPECT_FLOAT_EQ(u->homeY, 4 * 16 + 8);
+    EXPECT_FLOAT_EQ(u->vy, -1);
+    u->contact = contactTop; // blocked ahead while rising
+    u->behaviour(u, unitMsgStep, nullptr, ctx());
+    EXPECT_EQ(u->act, 1);
+    EXPECT_FLOAT_EQ(u->vy, 0);
+    u->contact = 0;
+    for (int i = 0; i < 59; ++i) u->behaviour(u, unitMsgStep, nullptr, ctx());
+    EXPECT_EQ(u->act, 1);
+    u->behaviour(u, unitMsgStep, nullptr, ctx());
+    EXPECT_EQ(u->act, 0);
+    EXPECT_FLOAT_EQ(u->vy, 1) << "back the way it came after 60 steps";
+}
+
 } // namespace
