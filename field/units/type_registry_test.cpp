@@ -198,13 +198,10 @@ TEST_F(TypeRegistry, IdsThatNameNothingAreDroppedWithoutAnError) {
     EXPECT_EQ(recorded(), "fuid:2-386");
 }
 
-// A placeholder handles init and step, and leaves the rest to the default handling.
-TEST_F(TypeRegistry, PlaceholdersStandIn) {
-    vqFieldUnit* u = box.spawn(unitKindNpc, 69, 100, 50, "gondola"); // a row still on a placeholder
+// A row's behaviour leaves the messages it does not handle to the default handling.
+TEST_F(TypeRegistry, BehavioursLeaveTheRestToTheDefault) {
+    vqFieldUnit* u = box.spawn(unitKindNpc, 69, 100, 50, "gondola");
     ASSERT_NE(u, nullptr);
-    u->act = 5;
-    EXPECT_TRUE(sendUnitMessage(u, unitMsgStep, nullptr, ctx()));
-    EXPECT_EQ(recorded(), "");
     u->playerState[1] = 1;
     EXPECT_TRUE(sendUnitMessage(u, unitMsgEquip, nullptr, ctx()));
     EXPECT_EQ(u->playerState[1], 0);

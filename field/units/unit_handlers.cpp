@@ -55,12 +55,6 @@ const char* unitBehaviourName(vqUnitBehaviour behaviour) {
     return nullptr;
 }
 
-bool unitBehaviourIsPlaceholder(vqUnitBehaviour behaviour) {
-    for (int32_t j = 0; behaviour && j < placeholderBehaviours.count; ++j)
-        if (placeholderBehaviours.names[j].behaviour == behaviour) return true;
-    return false;
-}
-
 namespace {
 const vqBehaviourName playerNames[] = {ZN_BEHAVIOUR_NAME(playerBehaviour),
                                        ZN_BEHAVIOUR_NAME(unitBehaviourCompanionIdle)};
@@ -69,8 +63,8 @@ const vqBehaviourName playerNames[] = {ZN_BEHAVIOUR_NAME(playerBehaviour),
 const vqBehaviourFolder playerBehaviours = {"player", playerNames, 2};
 
 const vqBehaviourFolder* const unitBehaviourFolders[] = {
-    &triggerBehaviours, &cameraBehaviours,   &mapEditBehaviours,     &particleBehaviours,
-    &effectBehaviours,  &platformBehaviours, &passageBehaviours,     &enemyBehaviours,
-    &editionBehaviours, &playerBehaviours,   &genericUnitBehaviours, &placeholderBehaviours};
+    &triggerBehaviours, &cameraBehaviours,   &mapEditBehaviours,    &particleBehaviours,
+    &effectBehaviours,  &platformBehaviours, &passageBehaviours,    &enemyBehaviours,
+    &editionBehaviours, &playerBehaviours,   &genericUnitBehaviours};
 const int32_t unitBehaviourFolderCount =
     int32_t(sizeof unitBehaviourFolders / sizeof unitBehaviourFolders[0]);

@@ -51,8 +51,8 @@ struct vqBehaviourFolder {
     int32_t count;
 };
 
-// Each role folder's list, the player's, the generic unit's and the placeholders' (the behaviours
-// no role folder holds yet); unitBehaviourFolders holds them all.
+// Each role folder's list and the player's; unitBehaviourFolders holds them all, and together they
+// name every behaviour the generator tables use.
 extern const vqBehaviourFolder triggerBehaviours;
 extern const vqBehaviourFolder cameraBehaviours;
 extern const vqBehaviourFolder mapEditBehaviours;
@@ -64,13 +64,10 @@ extern const vqBehaviourFolder enemyBehaviours;
 extern const vqBehaviourFolder editionBehaviours;
 extern const vqBehaviourFolder playerBehaviours;
 extern const vqBehaviourFolder genericUnitBehaviours;
-extern const vqBehaviourFolder placeholderBehaviours;
 extern const vqBehaviourFolder* const unitBehaviourFolders[];
 extern const int32_t unitBehaviourFolderCount;
 // The registered name of a behaviour; null for one no folder registers.
 const char* unitBehaviourName(vqUnitBehaviour behaviour);
-// Whether the placeholders' list holds the behaviour.
-bool unitBehaviourIsPlaceholder(vqUnitBehaviour behaviour);
 
 // One name of a folder's list.
 #define ZN_BEHAVIOUR_NAME(name)                                                                              \

@@ -47,28 +47,21 @@ TEST_F(Handlers, EveryRowOfEveryTableNamesARegisteredBehaviour) {
         for (int32_t j = 0; j < f.count; ++j)
             EXPECT_TRUE(names.insert(f.names[j].name).second) << f.names[j].name << " named twice";
     }
-    int rows = 0, placeholders = 0;
+    int rows = 0;
     const auto walk = [&](const vqUnitTypeTableDef& table) {
         for (int32_t i = 0; i < table.count; ++i) {
             const vqUnitBehaviour b = table.rows[i].behaviour;
             if (!b) continue; // a type that never handles messages
             ++rows;
             EXPECT_NE(unitBehaviourName(b), nullptr) << table.name << " row " << table.firstId + i;
-            placeholders += unitBehaviourIsPlaceholder(b);
         }
     };
     for (const auto& t : unitGeneratorTables) walk(t);
     for (const auto& t : unitEditionTables) walk(t);
     EXPECT_GT(rows, 150);
-    // The role folders built so far hold no placeholder; the rest still stand in.
-    for (const vqBehaviourFolder* f :
-         {&triggerBehaviours, &cameraBehaviours, &mapEditBehaviours, &particleBehaviours, &effectBehaviours,
-          &platformBehaviours, &passageBehaviours, &enemyBehaviours, &genericUnitBehaviours,
-          &editionBehaviours})
-        for (int32_t j = 0; j < f->count; ++j)
-            EXPECT_FALSE(unitBehaviourIsPlaceholder(f->names[j].behaviour));
-    EXPECT_EQ(placeholderBehaviours.count, 2);
-    RecordProperty("placeholder rows", placeholders);
+    // No row stands on a placeholder: every folder is a role folder (or the player's).
+    for (int32_t i = 0; i < unitBehaviourFolderCount; ++i)
+        EXPECT_STRNE(unitBehaviourFolders[i]->folder, "placeholders");
 }
 
 } // namespace

@@ -7,7 +7,8 @@ const vqBehaviourName names[] = {
     ZN_BEHAVIOUR_NAME(unitBehaviourSwingLiftH),      ZN_BEHAVIOUR_NAME(unitBehaviourMovingPillar),
     ZN_BEHAVIOUR_NAME(unitBehaviourLiftHazardPart),  ZN_BEHAVIOUR_NAME(unitBehaviourSinkingPlatform),
     ZN_BEHAVIOUR_NAME(unitBehaviourCyclingPlatform), ZN_BEHAVIOUR_NAME(unitBehaviourRailLiftV),
-    ZN_BEHAVIOUR_NAME(unitBehaviourRailLiftH),
+    ZN_BEHAVIOUR_NAME(unitBehaviourRailLiftH),       ZN_BEHAVIOUR_NAME(unitBehaviourGondola),
+    ZN_BEHAVIOUR_NAME(unitBehaviourGondolaPart),
 };
 } // namespace
 

@@ -129,4 +129,30 @@ TEST_F(Platforms, RailLiftRestsOverItsTrackAndPausesAtAStop) {
     EXPECT_FLOAT_EQ(u->vy, 1) << "back the way it came after 60 steps";
 }
 
+TEST_F(Platforms, GondolaActNamesEndModeAndMove) {
+    ASSERT_TRUE(box.setMap("0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n"));
+    vqFieldUnit* g = place(69, 24, 56, "gondola");
+    g->pose = 4;
+    // An unknown name: the pose is cleared, then the default act by name ("3" gives act 30).
+    EXPECT_TRUE(tellAct(g, "3"));
+    EXPECT_EQ(g->pose, 0);
+    errorClear();
+    box.update(); // act 30 finds no 515 or 516 marker in its column
+    EXPECT_EQ(recorded(), "gond");
+    EXPECT_EQ(g->act, 33);
+    // "up-mid" after "up-end" keeps end mode: it arrives from below and stops at home.
+    ASSERT_TRUE(tellAct(g, "up-end"));
+    ASSERT_TRUE(tellAct(g, "up-mid"));
+    g->homeY = 56;
+    box.update();
+    EXPECT_FLOAT_EQ(g->y, 8 * 16 + 6 - 4) << "from the map's bottom + 6, rising at 4";
+    int n = 0;
+    while (g->act == 16 && n < 300) box.update(), ++n;
+    EXPECT_EQ(g->act, 17);
+    EXPECT_FLOAT_EQ(g->y, 56);
+    for (int i = 0; i < 10; ++i) box.update();
+    EXPECT_EQ(g->act, 0);
+    EXPECT_EQ(g->pose, 4);
+}
+
 } // namespace
