@@ -1,11 +1,12 @@
 // Room play from bytes over real map layers: a small room of meaningful tiles (walls, chain links,
-// the rising block's patch, dots, water) on three layers, placements of the room units (triggers,
-// camera and screen units, map changers) with their param, facing, flag id and name, positions
+// the rising block's patch, dots, water) on three layers, placements of the room units of every
+// role folder with their param, facing, flag id and name, positions
 // on, beside and far off the map; then a bounded number of updates in which the player moves and
 // the bytes send act names, switch flags and the debug switch.
 #include "engine/data/error.h"
 #include "field/play/map_layer.h"
 #include "field/units/sandbox/sandbox.h"
+#include "field/units/test_fuzz_bytes.h"
 #include "field/units/type_registry.h"
 
 #include <cstddef>
@@ -14,29 +15,37 @@
 
 namespace {
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    uint16_t word() { return static_cast<uint16_t>(byte() | byte() << 8); }
-    int16_t signedWord() { return static_cast<int16_t>(word()); }
-
-private:
-    const uint8_t* data_;
-    size_t size_, at_ = 0;
-};
-
 // The attribute of tile word (0, column) of the table, for columns 0..15.
 const uint16_t attributes[16] = {0, 0, 1, 1025, 7, 256, 257, 258, 259, 260, 261, 262, 772, 775, 1024, 2};
 
-const uint16_t types[] = {3,  26, 27, 28, 29, 30, 105, 20, 70, 76, 73, 59, 90, 13, 86,
-                          7,  2,  4,  65, 95, 60, 21, 104, 11, 12, 14, 5,  46, 34, 54, 49};
-const char* const names[] = {"",       "R1",        "L",         "U9",      "D",        "3,2",
-                             "9999,9999", "1,305,2,2", "-1,5,1,1", "3,1,1,1", "2,9999,40,40", "fltr0[.5.5.5.3]",
-                             "fltr0[.5]", "door",      "pos1",      "Sparker", "-sign",    "dLinkL"};
-const char* const acts[] = {"L", "U", "R", "D", "1", "2", "on", "open", "eat", "4", "stop", "gen-hide", ""};
+const uint16_t types[] = {3,  26,  27,  28, 29,  30, 105, 20, 70,  76,  73,  59,  90,  13, 86, 7,
+                          2,  4,   65,  95, 60,  21, 104, 11, 12,  14,  5,   46,  34,  54, 49, 40,
+                          23, 25,  126, 56, 33,  32, 8,   69, 42,  71,  89,  80,  19,  15, 53, 51,
+                          52, 47,  67,  44, 45,  18, 17,  35, 43,  72,  88,  10,  37,  38, 39, 22,
+                          87, 110, 77,  41, 127, 57, 91,  81, 128, 129, 130, 131, 132, 133};
+const char* const names[] = {"",
+                             "R1",
+                             "L",
+                             "U9",
+                             "D",
+                             "3,2",
+                             "9999,9999",
+                             "1,305,2,2",
+                             "-1,5,1,1",
+                             "3,1,1,1",
+                             "2,9999,40,40",
+                             "fltr0[.5.5.5.3]",
+                             "fltr0[.5]",
+                             "door",
+                             "pos1",
+                             "Sparker",
+                             "-sign",
+                             "dLinkL"};
+const char* const acts[] = {"L",    "U",        "R",       "D",        "1",     "2",     "on",     "open",
+                            "eat",  "4",        "stop",    "gen-hide", "close", "up",    "up-end", "down-mid",
+                            "move", "wipe-out", "wipe-in", "go2",      "right", "atten", ""};
 
-float position(Bytes& in, float size) {
+float position(FuzzBytes& in, float size) {
     const uint8_t how = in.byte();
     if (how == 0xff) return 1e9f;
     if (how == 0xfe) return -1e9f;
@@ -53,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     if (!registry) return 0;
     errorClear();
-    Bytes in(data, size);
+    FuzzBytes in(data, size);
 
     vqUnitSandboxShape shape;
     shape.npcs = 48;

@@ -1,6 +1,7 @@
 #include "field/units/unit_handlers.h"
 
 #include "field/units/behaviours.h"
+#include "field/units/toolkit.h"
 
 bool runUnitHandlers(const vqUnitHandlers& h, vqFieldUnit* unit, int message, void* argument,
                      vqFieldContext* context) {
@@ -27,6 +28,20 @@ bool runUnitHandlers(const vqUnitHandlers& h, vqFieldUnit* unit, int message, vo
     // A handler may remove its unit; the default handling then has nothing left to do.
     if (handled || !unitAlive(unit)) return handled;
     return unitDefaultMessage(unit, message, argument, context);
+}
+
+void unitSetAct(vqFieldUnit* unit, uint8_t act) {
+    unit->act = act;
+    unit->actStep = 0;
+    unit->actTimer = 0;
+}
+
+vqFieldUnitPart* unitFirstPart(vqFieldUnit* unit) {
+    return unit->parts && unit->partCapacity > 0 ? &unit->parts[0] : nullptr;
+}
+
+void unitShowRow(vqFieldUnit* unit, int32_t row) {
+    unitAnimate(unit, 0, 0, row, 1, 0);
 }
 
 bool unitHandledNoEffect(vqFieldUnit*, vqFieldContext*) {

@@ -17,13 +17,9 @@
 
 namespace {
 
-vqFieldUnitPart* firstPartOf(vqFieldUnit* unit) {
-    return unit->parts && unit->partCapacity > 0 ? &unit->parts[0] : nullptr;
-}
-
 void showFrameZero(vqFieldUnit* unit) {
     unitResetAnimation(unit);
-    if (vqFieldUnitPart* part = firstPartOf(unit)) part->column = part->row = 0;
+    if (vqFieldUnitPart* part = unitFirstPart(unit)) part->column = part->row = 0;
 }
 
 vqViewRect viewOf(vqFieldContext* context) {
@@ -159,7 +155,7 @@ bool colorFilterStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*)
 bool parallaxInit(vqFieldUnit* unit, vqFieldContext*) {
     unit->cellMask &= ~0x02;
     unit->drawFlags |= unitDrawNoFacing;
-    vqFieldUnitPart* part = firstPartOf(unit);
+    vqFieldUnitPart* part = unitFirstPart(unit);
     switch (unit->param) {
     case 0:
         unit->vx = -3.0f;
@@ -195,7 +191,7 @@ bool parallaxInit(vqFieldUnit* unit, vqFieldContext*) {
 }
 
 bool parallaxStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
-    const vqFieldUnitPart* part = firstPartOf(unit);
+    const vqFieldUnitPart* part = unitFirstPart(unit);
     const float halfW = part ? float(part->frameW / 2) : 0;
     unit->x += unit->vx;
     if (unit->x < -halfW) unit->x = unitMapWidth(context) + halfW;
@@ -222,7 +218,7 @@ bool sliderParentLives(const vqFieldUnit* unit) {
 bool sliderStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
     ++unit->actTimer;
     const int32_t jitter = unit->actTimer % 2 == 0 ? -8 : 0;
-    const vqFieldUnitPart* part = firstPartOf(unit);
+    const vqFieldUnitPart* part = unitFirstPart(unit);
     const int32_t w = part ? part->frameW : 0, h = part ? part->frameH : 0;
     if (unit->act == 0) {
         if (!sliderParentLives(unit))

@@ -17,14 +17,6 @@ namespace {
 constexpr int32_t particleAttention = 30;
 constexpr int32_t bouncerType = 129;
 
-vqFieldUnitPart* part0(vqFieldUnit* u) {
-    return u->parts && u->partCapacity > 0 ? &u->parts[0] : nullptr;
-}
-
-void showRow(vqFieldUnit* u, int32_t row) {
-    unitAnimate(u, 0, 0, row, 1, 0);
-}
-
 bool flagOn(const vqFieldUnit* u, vqFieldContext* context) {
     return u->flagId != 0 && unitTestFlag(u, context);
 }
@@ -33,7 +25,7 @@ bool flagOn(const vqFieldUnit* u, vqFieldContext* context) {
 bool attenInit(vqFieldUnit* u, vqFieldContext* context) {
     u->interaction |= unitInteractTalk;
     u->interactKind = 1;
-    if (vqFieldUnitPart* p = part0(u)) p->sheetY = int16_t(p->sheetY + u->param * p->frameH);
+    if (vqFieldUnitPart* p = unitFirstPart(u)) p->sheetY = int16_t(p->sheetY + u->param * p->frameH);
     unitSnapToFloor(u, context);
     return true;
 }
@@ -41,13 +33,13 @@ bool attenInit(vqFieldUnit* u, vqFieldContext* context) {
 bool attenStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     if (u->act != 0) return false; // the default step records the act
     unitTouchesPlayer(u, context);
-    showRow(u, flagOn(u, context) ? 1 : 0);
+    unitShowRow(u, flagOn(u, context) ? 1 : 0);
     return true;
 }
 
 bool attenAct(vqFieldUnit* u, vqFieldContext* context, const char* name) {
     if (name && std::strcmp(name, "atten") == 0) {
-        const vqFieldUnitPart* p = part0(u);
+        const vqFieldUnitPart* p = unitFirstPart(u);
         unitQueueParticle(context, particleAttention, u->x, u->y - (p ? float(p->frameH) / 2 : 0));
     }
     return true;
@@ -87,7 +79,7 @@ bool bouncerStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     if ((u->contact & contactRight) && u->vx > 0) u->vx = -u->vx;
     if ((u->contact & contactTop) && u->vy < 0) u->vy = -u->vy;
     if ((u->contact & contactGround) && u->vy > 0) u->vy = -u->vy;
-    showRow(u, 0);
+    unitShowRow(u, 0);
     unitApplyVelocity(u);
     return true;
 }
@@ -97,7 +89,7 @@ bool himawariInit(vqFieldUnit* u, vqFieldContext*) {
     if (!u->name[0]) copyUnitName(u->name, "himawari");
     u->interaction |= unitInteractTalk;
     u->y -= 2;
-    if (vqFieldUnitPart* p = part0(u)) p->sheetX = int16_t(p->sheetX + u->param * p->frameW);
+    if (vqFieldUnitPart* p = unitFirstPart(u)) p->sheetX = int16_t(p->sheetX + u->param * p->frameW);
     return true;
 }
 
@@ -105,7 +97,7 @@ bool himawariStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     if (u->act != 0) return false;
     unitTouchesPlayer(u, context);
     const bool on = flagOn(u, context);
-    showRow(u, on ? 1 : 0);
+    unitShowRow(u, on ? 1 : 0);
     if (on) u->unitFlags |= unitFlagOneWayTop;
     return true;
 }

@@ -41,7 +41,7 @@ TEST_F(Effects, SnowSetterQueuesItsDriftersOnce) {
 }
 
 TEST_F(Effects, DebrisInWaterLastsFourCountedSteps) {
-    box.map.resize(20, 20); // inside the map: not removed as fallen below it
+    box.map.resize(20, 20);                                // inside the map: not removed as fallen below it
     vqFieldUnit* u = place(debris, 100, 100, nullptr, 64); // thrown downward
     EXPECT_FLOAT_EQ(u->vy, 2.5f);
     vqPushOut stay{100, 100, nullptr, 0};

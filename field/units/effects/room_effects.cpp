@@ -24,18 +24,8 @@ constexpr int32_t soundDrip = 13;
 constexpr int32_t particleDrift = 1;
 constexpr uint32_t contactSides = contactTop | contactLeft | contactRight | contactGround;
 
-vqFieldUnitPart* part0(vqFieldUnit* u) {
-    return u->parts && u->partCapacity > 0 ? &u->parts[0] : nullptr;
-}
-
-void setAct(vqFieldUnit* u, uint8_t act) {
-    u->act = act;
-    u->actStep = 0;
-    u->actTimer = 0;
-}
-
 void randomStartFrame(vqFieldUnit* u, vqFieldContext* context, int32_t waits) {
-    if (vqFieldUnitPart* p = part0(u)) {
+    if (vqFieldUnitPart* p = unitFirstPart(u)) {
         p->frame = uint8_t(particleRuntimeRandom(context) % 2);
         p->frameWait = uint8_t(particleRuntimeRandom(context) % waits);
     }
@@ -58,7 +48,7 @@ bool pickupInit(vqFieldUnit* u, vqFieldContext* context) {
 bool pickupStep(vqFieldUnit* u, int32_t wait) {
     if (u->act == 0 && ++u->actTimer >= 10) {
         u->unitFlags |= unitFlagActive;
-        setAct(u, 1);
+        unitSetAct(u, 1);
     }
     unitAnimate(u, 3, 0, 0, 2, wait);
     return true;
@@ -93,18 +83,18 @@ bool dripStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             break;
         }
         u->drawFlags &= ~unitDrawHidden;
-        setAct(u, 1);
+        unitSetAct(u, 1);
         break;
     case 1:
         unitAnimate(u, 0, 0, 0, 1, 0);
         if (++u->actTimer < 60) break;
         if (u->direction != 0) u->vy = 6;
-        setAct(u, 2);
+        unitSetAct(u, 2);
         break;
     case 2: {
         if (u->y >= u->homeY + ch) u->cellMask |= 0x02;
         if (isUnitOffMapSides(u, context)) {
-            setAct(u, 4);
+            unitSetAct(u, 4);
             break;
         }
         bool landed = (u->contact & contactSides) != 0;
@@ -119,7 +109,7 @@ bool dripStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (landed) {
             u->vy = 0;
             unitPlaySoundIfNear(u, context, soundDrip);
-            setAct(u, 3);
+            unitSetAct(u, 3);
             break;
         }
         u->y = std::floor(u->y / 2) * 2;
@@ -129,14 +119,14 @@ bool dripStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     }
     case 3:
         unitAnimate(u, 3, 0, 3, 2, 4);
-        if (++u->actTimer >= 10) setAct(u, 4);
+        if (++u->actTimer >= 10) unitSetAct(u, 4);
         break;
     case 4:
         u->drawFlags |= unitDrawHidden;
         u->cellMask &= ~0x02;
         u->vy = 0;
         u->y = u->homeY;
-        setAct(u, 0);
+        unitSetAct(u, 0);
         u->actTimer = int16_t(particleGameRandom(context, 120) + 120);
         break;
     default:
@@ -204,7 +194,7 @@ bool fragmentInit(vqFieldUnit* u, vqFieldContext* context) {
     u->vy = speed * cy;
     if (wide) {
         const int32_t k = particleGameRandom(context, 4);
-        if (vqFieldUnitPart* p = part0(u); p && k > 0) p->frameW = int16_t(p->frameW * (k + 1));
+        if (vqFieldUnitPart* p = unitFirstPart(u); p && k > 0) p->frameW = int16_t(p->frameW * (k + 1));
     }
     u->direction = u->vx > 0 ? 1 : 0;
     return true;
@@ -218,7 +208,7 @@ bool fragmentStep(vqFieldUnit* u, vqFieldContext*, const vqInput*) {
     u->vy = std::fmin(u->vy + 0.1f, 6.0f);
     const float vy = u->vy;
     const int32_t row = vy < -2 ? 0 : vy < -1 ? 1 : vy < 0 ? 2 : vy < 1.2f ? 3 : vy < 2 ? 4 : 5;
-    if (vqFieldUnitPart* p = part0(u)) p->row = uint8_t(row);
+    if (vqFieldUnitPart* p = unitFirstPart(u)) p->row = uint8_t(row);
     unitApplyVelocity(u);
     return true;
 }
@@ -321,7 +311,7 @@ bool dissolverAct(vqFieldUnit* u, vqFieldContext* context, const char* name) {
     if (!name) return false;
     for (const auto& a : acts) {
         if (std::strcmp(a.name, name) != 0) continue;
-        setAct(u, a.act);
+        unitSetAct(u, a.act);
         u->counter = a.period;
         if (a.shown)
             u->drawFlags &= ~unitDrawHidden;

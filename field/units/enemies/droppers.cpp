@@ -23,20 +23,6 @@ constexpr int32_t soundAppear = 1, soundLand6 = 6, soundDestroy1 = 19, soundLand
                   soundDrop = 59, soundFallLand = 64, soundShake = 92, soundPopLand = 96;
 constexpr int32_t particleAppear = 11;
 
-void setAct(vqFieldUnit* u, uint8_t act) {
-    u->act = act;
-    u->actStep = 0;
-    u->actTimer = 0;
-}
-
-vqFieldUnitPart* part0(vqFieldUnit* u) {
-    return u->parts && u->partCapacity > 0 ? &u->parts[0] : nullptr;
-}
-
-void showRow(vqFieldUnit* u, int32_t row) {
-    unitAnimate(u, 0, 0, row, 1, 0);
-}
-
 bool playerBelow(const vqFieldUnit* u, vqFieldContext* context) {
     return context && context->player && context->player->y > u->y;
 }
@@ -50,21 +36,21 @@ bool dropperInit(vqFieldUnit* u, vqFieldContext* context) {
 bool dropperStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     if (u->act < 10 && unitDetectPlayer(u, context, 3, 1, 3, 15)) {
         u->contactDamage = 1;
-        setAct(u, 10);
+        unitSetAct(u, 10);
     }
     switch (u->act) {
     case 0: // idle: blinks until its time runs out
         unitAnimate(u, 3, 0, 0, 2, 1);
         if (--u->actTimer <= 0) {
-            setAct(u, 1);
+            unitSetAct(u, 1);
             u->actTimer = int16_t(particleGameRandom(context, 120) + 30);
         }
         break;
     case 1:
-        showRow(u, 1);
+        unitShowRow(u, 1);
         if (--u->actTimer <= 0) {
             unitPlaySoundIfNear(u, context, soundIdle);
-            setAct(u, 0);
+            unitSetAct(u, 0);
             u->actTimer = int16_t(particleGameRandom(context, 120));
         }
         break;
@@ -74,7 +60,7 @@ bool dropperStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (u->actTimer % 6 == 0) unitMarkSound(context, soundShake);
         if (u->actTimer >= 15) {
             u->x = u->homeX;
-            setAct(u, 11);
+            unitSetAct(u, 11);
         }
         break;
     case 11:
@@ -86,17 +72,17 @@ bool dropperStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             unitMarkSound(context, soundLand);
             u->contactDamage = 0;
             u->unitFlags &= ~unitFlagActive;
-            setAct(u, 13);
+            unitSetAct(u, 13);
         }
         break;
     case 13:
         if (++u->actTimer >= 3) {
             u->unitFlags |= unitFlagActive;
-            setAct(u, 14);
+            unitSetAct(u, 14);
         }
         break;
     case 14:
-        showRow(u, 2);
+        unitShowRow(u, 2);
         break;
     case unitActDying:
         unitDieAfterDelay(u, context, 1);
@@ -122,11 +108,11 @@ bool popUpStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     const bool resting = u->stateFlags & unitStateBehaviour;
     switch (u->act) {
     case 0:
-        setAct(u, 1);
+        unitSetAct(u, 1);
         u->actTimer = int16_t(u->param * 10);
         break;
     case 1:
-        if (--u->actTimer <= 0) setAct(u, 2);
+        if (--u->actTimer <= 0) unitSetAct(u, 2);
         break;
     case 2:
         u->x = u->homeX;
@@ -137,7 +123,7 @@ bool popUpStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         u->life = u->maxLife;
         u->contactDamage = 1;
         unitPlaySoundIfNear(u, context, soundAppear);
-        setAct(u, 3);
+        unitSetAct(u, 3);
         break;
     case 3:
         if (resting) {
@@ -145,26 +131,26 @@ bool popUpStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             if (u->y <= u->homeY) {
                 u->y = u->homeY;
                 u->unitFlags &= ~unitFlagActive;
-                setAct(u, 1);
+                unitSetAct(u, 1);
             }
             break;
         }
         u->y = std::fmin(u->y + 4, u->homeY + 30);
         if (u->y >= u->homeY + 13) u->unitFlags |= unitFlagActive;
-        if (u->y >= u->homeY + 30) setAct(u, 4);
+        if (u->y >= u->homeY + 30) unitSetAct(u, 4);
         break;
     case 4:
         ++u->actTimer;
-        showRow(u,
-                (u->actTimer >= 16 && u->actTimer <= 18) || (u->actTimer >= 27 && u->actTimer <= 29) ? 1 : 0);
+        unitShowRow(
+            u, (u->actTimer >= 16 && u->actTimer <= 18) || (u->actTimer >= 27 && u->actTimer <= 29) ? 1 : 0);
         if (u->actTimer >= 40) {
             unitPlaySoundIfNear(u, context, soundDrop);
-            setAct(u, 5);
+            unitSetAct(u, 5);
         }
         break;
     case 5:
         if (isUnitOffMapSides(u, context)) {
-            setAct(u, 10);
+            unitSetAct(u, 10);
             break;
         }
         if (u->y >= u->homeY + 2 * ch) u->cellMask |= 0x02;
@@ -172,23 +158,23 @@ bool popUpStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             unitPlaySoundIfNear(u, context, soundPopLand);
             u->unitFlags &= ~unitFlagActive;
             u->contactDamage = 0;
-            setAct(u, 6);
+            unitSetAct(u, 6);
         }
         break;
     case 6:
-        if (unitWaitFrames(u, 10, 2)) setAct(u, 10);
+        if (unitWaitFrames(u, 10, 2)) unitSetAct(u, 10);
         break;
     case 10:
         u->cellMask &= ~0x02;
         u->drawFlags |= unitDrawHidden;
         u->vy = 0;
-        if (++u->actTimer >= 30) setAct(u, 2);
+        if (++u->actTimer >= 30) unitSetAct(u, 2);
         break;
     case unitActDying:
-        showRow(u, 1);
+        unitShowRow(u, 1);
         u->life = u->maxLife;
         u->lifeState = unitLifeAlive;
-        setAct(u, 10);
+        unitSetAct(u, 10);
         break;
     default:
         return false;
@@ -213,7 +199,7 @@ bool crusherStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             u->stateWord |= 0x01;
             unitMarkSound(context, soundDrop);
             u->contactDamage = 1;
-            setAct(u, 1);
+            unitSetAct(u, 1);
         }
         return true;
     case 1:
@@ -234,7 +220,7 @@ bool crusherStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
                 u->vy = -2;
             } else {
                 u->contactDamage = 0;
-                setAct(u, 2);
+                unitSetAct(u, 2);
             }
         }
         unitApplyVelocity(u);
@@ -265,7 +251,7 @@ bool crusherTopStep(vqFieldUnit* u, vqFieldContext*, const vqInput*) {
     const vqFieldUnit* parent = u->parent;
     const bool gone = !unitAlive(parent) || parent->serial != u->serial;
     if (u->act == 0 && (gone || (parent->stateWord & 0x01))) {
-        if (vqFieldUnitPart* p = part0(u)) {
+        if (vqFieldUnitPart* p = unitFirstPart(u)) {
             p->sheetX = int16_t(p->sheetX + p->frameW);
             p->frameW = int16_t(p->frameW / 3);
             p->frameH = int16_t(p->frameH * 2);
@@ -287,7 +273,7 @@ bool bulletShooterInit(vqFieldUnit* u, vqFieldContext*) {
     u->cellMask &= ~0x02;
     u->auxSpeed = 2;
     if (u->direction != 0) {
-        if (vqFieldUnitPart* p = part0(u)) {
+        if (vqFieldUnitPart* p = unitFirstPart(u)) {
             p->sheetX = int16_t(p->sheetX + p->frameW / 2);
             p->frameW = int16_t(p->frameW / 2);
         }
@@ -306,14 +292,14 @@ bool bulletShooterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) 
     case 0:
         if (u->life >= u->maxLife && unitDetectPlayer(u, context, u->auxSpeed, 2.5f, u->auxSpeed, 2.2f)) {
             passageRequest(u, context, unitKindBlt, shooterDrop, u->x, u->y);
-            setAct(u, 1);
+            unitSetAct(u, 1);
         }
         break;
     case 1:
-        if (vqFieldUnitPart* p = part0(u)) p->offsetX = (u->actTimer / 2) % 2 ? 1.0f : -1.0f;
+        if (vqFieldUnitPart* p = unitFirstPart(u)) p->offsetX = (u->actTimer / 2) % 2 ? 1.0f : -1.0f;
         unitSparkle(u, context);
         if (unitWaitFrames(u, 40, 0)) {
-            if (vqFieldUnitPart* p = part0(u)) p->offsetX = 0;
+            if (vqFieldUnitPart* p = unitFirstPart(u)) p->offsetX = 0;
             u->unitFlags &= ~unitFlagSolidBlock;
         }
         break;
@@ -349,10 +335,10 @@ bool fallOnStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (u->actTimer > 120 && particleRuntimeRandom(context) % 60 == 0)
             unitAnimate(u, 0, 0, 1, 1, 0);
         else
-            showRow(u, 0);
+            unitShowRow(u, 0);
         if (unitDetectPlayer(u, context, u->param, 1, u->param, 15)) {
             unitMarkSound(context, soundDrop);
-            setAct(u, 2);
+            unitSetAct(u, 2);
         }
         break;
     case 2:
@@ -363,14 +349,14 @@ bool fallOnStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (unitBounceAndFall(u, context, 0.2f, 8, 1)) {
             unitPlaySoundIfNear(u, context, soundFallLand);
             u->contactDamage = 0;
-            setAct(u, 3);
-        } else if (vqFieldUnitPart* p = part0(u)) {
+            unitSetAct(u, 3);
+        } else if (vqFieldUnitPart* p = unitFirstPart(u)) {
             p->row = uint8_t(particleRuntimeRandom(context) % 2);
         }
         unitApplyVelocity(u);
         break;
     case 3:
-        showRow(u, 2);
+        unitShowRow(u, 2);
         if (++u->actTimer >= 9) unitRemove(u, context);
         break;
     case 10: {
@@ -380,15 +366,15 @@ bool fallOnStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         }
         const vqFieldUnit* parent = u->parent;
         if (!unitAlive(parent) || (parent->stateFlags & unitStateBehaviour)) {
-            if (vqFieldUnitPart* p = part0(u)) p->frame = uint8_t(particleRuntimeRandom(context) % 2);
-            setAct(u, 11);
+            if (vqFieldUnitPart* p = unitFirstPart(u)) p->frame = uint8_t(particleRuntimeRandom(context) % 2);
+            unitSetAct(u, 11);
         }
         break;
     }
     case 11:
         if (++u->actTimer >= u->param * 2) {
             unitMarkSound(context, soundDrop);
-            setAct(u, 2);
+            unitSetAct(u, 2);
         }
         break;
     case unitActDying:

@@ -25,20 +25,6 @@ constexpr int32_t soundShake = 92, soundDrop = 59, soundLand = 20, soundCeilingS
                   soundFallerHit = 61;
 constexpr int32_t particleSmallExplosion = 9;
 
-void setAct(vqFieldUnit* u, uint8_t act) {
-    u->act = act;
-    u->actStep = 0;
-    u->actTimer = 0;
-}
-
-vqFieldUnitPart* part0(vqFieldUnit* u) {
-    return u->parts && u->partCapacity > 0 ? &u->parts[0] : nullptr;
-}
-
-void showRow(vqFieldUnit* u, int32_t row) {
-    unitAnimate(u, 0, 0, row, 1, 0);
-}
-
 bool touchBySolid(vqFieldUnit* u, vqFieldContext* context, vqFieldUnit* toucher) {
     unitPushOutOfSolid(u, toucher, context);
     return true;
@@ -55,7 +41,7 @@ bool stillFloorInit(vqFieldUnit* u, vqFieldContext* context) {
 
 bool stillInit(vqFieldUnit* u, vqFieldContext*) {
     u->unitFlags &= ~unitFlagActive;
-    if (vqFieldUnitPart* p = part0(u)) p->offsetY -= 2;
+    if (vqFieldUnitPart* p = unitFirstPart(u)) p->offsetY -= 2;
     u->y += 2;
     return true;
 }
@@ -70,7 +56,7 @@ bool solidEnemyInit(vqFieldUnit* u, vqFieldContext* context) {
     if (map && context->cellW > 0 && context->cellH > 0 &&
         (map->attributeAt(unitCellIndex(u->x, context->cellW), unitCellIndex(u->y, context->cellH), 0) &
          attributeWater))
-        if (vqFieldUnitPart* p = part0(u)) p->sheetY = int16_t(p->sheetY + 2 * p->frameH);
+        if (vqFieldUnitPart* p = unitFirstPart(u)) p->sheetY = int16_t(p->sheetY + 2 * p->frameH);
     u->maxLife = u->life;
     return true;
 }
@@ -81,7 +67,7 @@ bool stillStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         unitActivateOnScreen(u, context);
         return true;
     case 1:
-        showRow(u, 0);
+        unitShowRow(u, 0);
         return true;
     case unitActDying:
         unitDieOnce(u, context);
@@ -125,13 +111,13 @@ bool shooterDeath(vqFieldUnit* u, vqFieldContext* context) {
         unitShootThreeWay(u, context, 0, shotSpread);
         u->act = unitActDying2;
     }
-    showRow(u, 1);
+    unitShowRow(u, 1);
     return true;
 }
 
 bool spreadShooterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     if (u->act == 0) return unitActivateOnScreen(u, context), true;
-    if (u->act == 1) return showRow(u, 0), true;
+    if (u->act == 1) return unitShowRow(u, 0), true;
     if (u->act == unitActDying || u->act == unitActDying2) return shooterDeath(u, context);
     return false;
 }
@@ -146,7 +132,7 @@ bool ceilingShooterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*)
         const int32_t below = unitCellsToFloor(u, context, 19, true);
         if (unitDetectPlayer(u, context, u->param, 1, u->param, float(below))) {
             unitPlaySoundIfNear(u, context, soundCeilingShake);
-            setAct(u, 2);
+            unitSetAct(u, 2);
         }
         return true;
     }
@@ -157,11 +143,11 @@ bool ceilingShooterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*)
             passageRequest(u, context, unitKindNpc, droppedUnit, u->homeX, u->y);
             u->contactDamage = 0;
             u->unitFlags &= ~unitFlagActive;
-            setAct(u, 4);
+            unitSetAct(u, 4);
         }
         return true;
     case 4:
-        showRow(u, 1);
+        unitShowRow(u, 1);
         return true;
     case unitActDying:
     case unitActDying2:
@@ -195,7 +181,7 @@ bool testCircleInit(vqFieldUnit* u, vqFieldContext*) {
 }
 
 bool frameZeroStep(vqFieldUnit* u, vqFieldContext*, const vqInput*) {
-    showRow(u, 0);
+    unitShowRow(u, 0);
     return true;
 }
 
@@ -216,7 +202,7 @@ bool blockerInit(vqFieldUnit* u, vqFieldContext*) {
 
 bool blockerStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     if (u->act == 0) return unitActivateOnScreen(u, context), true;
-    if (u->act == 1) return showRow(u, 0), true;
+    if (u->act == 1) return unitShowRow(u, 0), true;
     if (u->act == unitActDying) return unitDieAfterDelay(u, context, 1), true;
     return false;
 }
@@ -244,7 +230,7 @@ bool blockStep(vqFieldUnit* u, vqFieldContext* context, float gravity, float lim
         return true;
     }
     unitFallAsBlock(u, context, gravity, limit);
-    showRow(u, u->life < u->maxLife ? 1 : 0);
+    unitShowRow(u, u->life < u->maxLife ? 1 : 0);
     return true;
 }
 
@@ -263,7 +249,7 @@ bool shotInit(vqFieldUnit* u, vqFieldContext*) {
     u->unitFlags = uint16_t((u->unitFlags & ~unitFlagActive) | unitFlagRound);
     const float speed = u->direction == 0 ? 1.7f : u->direction == 1 ? 2.9f : u->direction == 2 ? 2.3f : 2.0f;
     if (u->direction == 0)
-        if (vqFieldUnitPart* p = part0(u)) p->sheetX = int16_t(p->sheetX + p->frameW);
+        if (vqFieldUnitPart* p = unitFirstPart(u)) p->sheetX = int16_t(p->sheetX + p->frameW);
     float cx = 0, cy = 0;
     byteAngleVector(u->param, cx, cy);
     u->vx = speed * cx;
@@ -316,7 +302,7 @@ bool shakeStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 0:
         if (unitDetectPlayer(u, context, 3, 1, 3, u->counter)) {
             u->contactDamage = 1;
-            setAct(u, 1);
+            unitSetAct(u, 1);
         } else {
             unitAnimate(u, 3, 0, 0, 2, 2);
         }
@@ -327,7 +313,7 @@ bool shakeStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (u->actTimer % 6 == 0) unitMarkSound(context, soundShake);
         if (u->actTimer > 14) {
             u->x = u->homeX;
-            setAct(u, 2);
+            unitSetAct(u, 2);
         }
         break;
     case 2:
@@ -343,17 +329,17 @@ bool shakeStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             passageRequest(u, context, unitKindBlt, blockShot, u->x, u->y, 0, 1);
             unitMarkSound(context, soundLand);
             u->contactDamage = 0;
-            setAct(u, 4);
+            unitSetAct(u, 4);
             u->actTimer = 2;
         } else {
-            showRow(u, 0);
+            unitShowRow(u, 0);
         }
         break;
     case 4:
-        showRow(u, 0);
+        unitShowRow(u, 0);
         if (--u->actTimer <= 0) {
             u->unitFlags |= unitFlagActive;
-            setAct(u, 5);
+            unitSetAct(u, 5);
         }
         break;
     case 5:
@@ -395,7 +381,7 @@ bool fallerStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         u->x = u->homeX;
         u->y = u->homeY;
         u->opacity = 1;
-        setAct(u, 1);
+        unitSetAct(u, 1);
         break;
     case 1:
         unitWaitFrames(u, 60, 0);
@@ -406,13 +392,13 @@ bool fallerStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 3:
         if (++u->actStep >= 9) u->cellMask |= 0x02;
         if (isUnitOffMap(u, context)) {
-            setAct(u, 5);
+            unitSetAct(u, 5);
             break;
         }
         if (u->contact & (contactTop | contactLeft | contactRight | contactGround)) {
             unitPlaySoundIfNear(u, context, soundFallerHit);
             u->vy = 0;
-            setAct(u, 4);
+            unitSetAct(u, 4);
             break;
         }
         u->vy = std::fmin(u->vy + 0.3f, 6.0f);
@@ -422,19 +408,19 @@ bool fallerStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         unitAnimate(u, 3, 0, 4, 2, 3);
         if (++u->actTimer >= 16) {
             u->unitFlags &= ~unitFlagActive;
-            setAct(u, 5);
+            unitSetAct(u, 5);
         }
         break;
     case 5:
         ++u->actTimer;
-        if (u->actTimer <= 60) showRow(u, 6);
+        if (u->actTimer <= 60) unitShowRow(u, 6);
         u->opacity = (u->actTimer / 2) % 2 ? 0.3f : 1.0f;
         if (u->actTimer >= 90) u->drawFlags |= unitDrawHidden;
         if (u->actTimer >= 160) {
             u->cellMask &= ~0x02;
             u->vy = 0;
             u->opacity = 1;
-            setAct(u, 0);
+            unitSetAct(u, 0);
         }
         break;
     default:

@@ -22,23 +22,13 @@ namespace {
 constexpr int32_t soundBoost = 11;
 constexpr float passage = 24;
 
-void setAct(vqFieldUnit* u, uint8_t act) {
-    u->act = act;
-    u->actStep = 0;
-    u->actTimer = 0;
-}
-
-vqFieldUnitPart* part0(vqFieldUnit* u) {
-    return u->parts && u->partCapacity > 0 ? &u->parts[0] : nullptr;
-}
-
 // Two frames shown wait + 1 updates each, on a column.
 void twoFrames(vqFieldUnit* u, int32_t wait, int32_t column) {
     unitAnimate(u, 3, column, 0, 2, wait);
 }
 
 void randomStart(vqFieldUnit* u, vqFieldContext* context, int32_t frames, int32_t waits) {
-    if (vqFieldUnitPart* p = part0(u)) {
+    if (vqFieldUnitPart* p = unitFirstPart(u)) {
         p->frame = uint8_t(particleRuntimeRandom(context) % frames);
         p->frameWait = uint8_t(waits > 0 ? particleRuntimeRandom(context) % waits : 0);
     }
@@ -50,14 +40,14 @@ bool wrapWalkerStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         unitSnapToFloor(u, context);
         randomStart(u, context, 2, 10);
         u->vx = u->direction != 0 ? 1.0f : -1.0f;
-        setAct(u, 1);
+        unitSetAct(u, 1);
     }
     if (u->act == 1) {
         if (isUnitMovingOffScreen(u, context)) {
             const vqViewRect v =
                 context && context->view ? context->view->viewRect() : vqViewRect{0, 0, 320, 240};
             u->x = particleGameRandom(context, 8) < 4 ? v.left - 32 : v.right() + 32;
-            setAct(u, 0);
+            unitSetAct(u, 0);
         } else {
             twoFrames(u, 10, 0);
         }
@@ -118,7 +108,7 @@ bool bouncePadStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (p && std::fabs(p->x - u->x) <= 1.5f * cw && p->y >= u->y - ch && p->y <= u->y && p->vy < 0) {
             unitMarkSound(context, soundBoost);
             p->vy *= 1.8f;
-            setAct(u, 1);
+            unitSetAct(u, 1);
         } else {
             twoFrames(u, 8, 0);
             return true;
@@ -126,7 +116,7 @@ bool bouncePadStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     }
     if (u->act == 1) {
         if (++u->actTimer >= 60)
-            setAct(u, 0);
+            unitSetAct(u, 0);
         else
             twoFrames(u, 1, 1);
     }
@@ -186,7 +176,7 @@ bool passThroughStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     switch (u->act) {
     case 1:
         if (context->passThroughLock) {
-            setAct(u, 20);
+            unitSetAct(u, 20);
             break;
         }
         toMouth(u);
@@ -200,19 +190,19 @@ bool passThroughStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             p->vx = p->vy = 0;
             u->direction = across[d];
             context->passThroughLock = 1;
-            setAct(u, 10);
+            unitSetAct(u, 10);
         }
         break;
     case 10:
         toMouth(u);
         if (playerInside(u, p)) u->actTimer = 0;
         if (unitWaitFrames(u, 20, 2)) {
-            setAct(u, 0);
+            unitSetAct(u, 0);
             context->passThroughLock = 0;
         }
         break;
     case 20:
-        if (!context->passThroughLock) setAct(u, 0);
+        if (!context->passThroughLock) unitSetAct(u, 0);
         break;
     default:
         break;
@@ -250,7 +240,7 @@ bool columnInit(vqFieldUnit* u, vqFieldContext* context) {
         unitFollowParent(u);
         copyUnitName(u->name, parent->name);
     } else if (context && context->spawnQueue) {
-        const vqFieldUnitPart* p = part0(u);
+        const vqFieldUnitPart* p = unitFirstPart(u);
         const float h = p ? float(p->frameH) : 0;
         for (int32_t i = 1; i <= u->param; ++i) {
             vqSpawnRequest r{};
@@ -278,7 +268,7 @@ bool columnStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     if (u->act == 0) {
         ++u->actTimer;
         unitResetAnimation(u);
-        if (vqFieldUnitPart* p = part0(u)) {
+        if (vqFieldUnitPart* p = unitFirstPart(u)) {
             p->column = uint8_t((u->actTimer / 2) % 2);
             p->row = 0;
         }

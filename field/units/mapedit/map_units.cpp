@@ -21,12 +21,6 @@ constexpr int32_t soundQuake = 91;
 constexpr int32_t soundShutter = 92;
 constexpr uint16_t attributeRisingBlock = 772;
 
-void setAct(vqFieldUnit* unit, uint8_t act) {
-    unit->act = act;
-    unit->actStep = 0;
-    unit->actTimer = 0;
-}
-
 bool playerNotDying(const vqFieldContext* context) {
     return !context || !context->player || context->player->act < unitActDying;
 }
@@ -63,45 +57,45 @@ bool tileLineStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
     bool restored = false;
     switch (unit->act) {
     case 0:
-        setAct(unit, 10);
+        unitSetAct(unit, 10);
         break;
     case 1:
         // Grown at once, without sound: the flag was set before the room loaded.
         for (int32_t n = lineBound(context); n > 0 && unitExtendTileLine(unit, context); --n) {
         }
-        setAct(unit, 20);
+        unitSetAct(unit, 20);
         break;
     case 10:
     case 11:
         if (unit->act == 10) {
             if (!(playerNotDying(context) && unitTestFlag(unit, context))) break;
-            setAct(unit, 11);
+            unitSetAct(unit, 11);
         }
         if (++unit->actTimer < 8) break;
         unit->actTimer = 0;
         if (unitExtendTileLine(unit, context))
             unitMarkSound(context, soundShutter);
         else
-            setAct(unit, 20);
+            unitSetAct(unit, 20);
         break;
     case 20:
     case 21:
         if (unit->act == 20) {
             if (!(playerNotDying(context) && !unitTestFlag(unit, context))) break;
-            setAct(unit, 21);
+            unitSetAct(unit, 21);
         }
         if (++unit->actTimer < 8) break;
         unit->actTimer = 0;
         if (unitRetractTileLine(unit, context, restored)) {
             if (restored) unitMarkSound(context, soundShutter);
         } else {
-            setAct(unit, 10);
+            unitSetAct(unit, 10);
         }
         break;
     case 40:
         for (int32_t n = lineBound(context); n > 0 && unitRetractTileLine(unit, context, restored); --n) {
         }
-        setAct(unit, 41);
+        unitSetAct(unit, 41);
         break;
     default:
         break;
@@ -126,14 +120,14 @@ bool cellEaterInit(vqFieldUnit* unit, vqFieldContext* context) {
 bool cellEaterAct(vqFieldUnit* unit, vqFieldContext* context, const char* name) {
     if (!name || std::strcmp(name, "eat") != 0) return false;
     unitSetFlag(unit, context);
-    if (unit->act == 0) setAct(unit, 1);
+    if (unit->act == 0) unitSetAct(unit, 1);
     return true;
 }
 
 bool cellEaterStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
     if (unit->act == 1 || (unit->act == 0 && unitTestFlag(unit, context))) {
         unitEatCells(unit, context);
-        setAct(unit, 10);
+        unitSetAct(unit, 10);
     }
     unitMarkerVisibility(unit, context);
     return true;
@@ -183,9 +177,9 @@ bool layerSwitchInit(vqFieldUnit* unit, vqFieldContext* context) {
 
 bool layerSwitchStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
     if (unit->act == 0 && unitTestFlag(unit, context))
-        setAct(unit, unitWriteLayerCells(unit, context, false) ? 10 : 60);
+        unitSetAct(unit, unitWriteLayerCells(unit, context, false) ? 10 : 60);
     else if (unit->act == 10 && !unitTestFlag(unit, context))
-        setAct(unit, unitWriteLayerCells(unit, context, true) ? 0 : 60);
+        unitSetAct(unit, unitWriteLayerCells(unit, context, true) ? 0 : 60);
     unitMarkerVisibility(unit, context);
     return true;
 }
@@ -195,14 +189,6 @@ bool layerSwitchStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*)
 
 bool risingTile(vqFieldContext* context, uint16_t& tile) {
     return context && context->layers[0] && context->layers[0]->findAttribute(attributeRisingBlock, tile);
-}
-
-void showRow(vqFieldUnit* unit, int32_t row) {
-    unitResetAnimation(unit);
-    if (unit->parts && unit->partCapacity > 0) {
-        unit->parts[0].column = 0;
-        unit->parts[0].row = uint8_t(row);
-    }
 }
 
 bool risingBlockInit(vqFieldUnit* unit, vqFieldContext* context) {
@@ -218,10 +204,10 @@ bool risingBlockInit(vqFieldUnit* unit, vqFieldContext* context) {
 }
 
 bool risingBlockStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
-    if (unit->act == 30) setAct(unit, 1);
+    if (unit->act == 30) unitSetAct(unit, 1);
     if (unit->act == 0) {
         if (unit->flagId && !unitTestFlag(unit, context)) {
-            showRow(unit, 0);
+            unitShowRow(unit, 0);
             return true;
         }
         if (!unitDetectPlayer(unit, context, 2, 8, 2, 8)) {
@@ -229,12 +215,12 @@ bool risingBlockStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*)
             return true;
         }
         unitMarkSound(context, soundAppear);
-        setAct(unit, 1);
+        unitSetAct(unit, 1);
     }
     if (unit->act == 1) {
         markUnitOnMap(unit, context, 0, 2, 4);
         unit->cellMask |= 0x02;
-        setAct(unit, 2);
+        unitSetAct(unit, 2);
     }
     if (unit->act == 2) {
         if (unit->contact & contactTop) {
@@ -247,14 +233,14 @@ bool risingBlockStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*)
             if (risingTile(context, tile)) {
                 markUnitOnMap(unit, context, tile, 2, 4);
                 unit->vy = 0;
-                setAct(unit, 3);
+                unitSetAct(unit, 3);
             }
         } else {
             unit->vy = -2;
             unit->y -= 2;
         }
     }
-    if (unit->act == 1 || unit->act == 2 || unit->act == 3 || unit->act == 20) showRow(unit, 1);
+    if (unit->act == 1 || unit->act == 2 || unit->act == 3 || unit->act == 20) unitShowRow(unit, 1);
     return true;
 }
 

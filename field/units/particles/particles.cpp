@@ -20,12 +20,8 @@ constexpr int32_t soundPoseEffect = 65;
 constexpr int32_t particleSlowingPuff = 14;
 constexpr int32_t particleSmallPuff = 21;
 
-vqFieldUnitPart* part0(vqFieldUnit* u) {
-    return u->parts && u->partCapacity > 0 ? &u->parts[0] : nullptr;
-}
-
 void show(vqFieldUnit* u, int32_t column, int32_t row) {
-    if (vqFieldUnitPart* p = part0(u)) {
+    if (vqFieldUnitPart* p = unitFirstPart(u)) {
         p->column = uint8_t(column);
         p->row = uint8_t(row);
     }
@@ -52,7 +48,7 @@ bool parentGone(const vqFieldUnit* parent) {
 // Animated rows (ptc 0, 2, 9 .. 12, 21, 24, 26 .. 29): column = param, the row's life frames of
 // its value's wait.
 bool animateInit(vqFieldUnit* u, vqFieldContext*) {
-    if (vqFieldUnitPart* p = part0(u)) {
+    if (vqFieldUnitPart* p = unitFirstPart(u)) {
         p->frame = 0;
         p->column = u->param;
     }
@@ -99,7 +95,7 @@ bool sparkEmitterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 
 // Streak (ptc 5): under its parent's feet, five frames of three steps.
 bool streakInit(vqFieldUnit* u, vqFieldContext*) {
-    vqFieldUnitPart* p = part0(u);
+    vqFieldUnitPart* p = unitFirstPart(u);
     if (p && u->param != 0) {
         p->sheetX = int16_t(p->sheetX + p->frameW);
         p->frameW = int16_t(p->frameW * 2);
@@ -300,7 +296,7 @@ bool chipInit(vqFieldUnit* u, vqFieldContext*) {
 }
 
 bool chipStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
-    const vqFieldUnitPart* p = part0(u);
+    const vqFieldUnitPart* p = unitFirstPart(u);
     const float mapBottom = context && context->collisionLayer ? context->collisionLayer->pixelHeight() : 0;
     if (u->y - (p ? float(p->frameH) : 0) > mapBottom) {
         unitRemove(u, context);
@@ -351,7 +347,7 @@ bool scatterInit(vqFieldUnit* u, vqFieldContext* context) {
     byteAngleVector(u->param, cx, cy);
     u->vx = speed * cx;
     u->vy = speed * cy;
-    if (vqFieldUnitPart* p = part0(u)) p->sheetX = int16_t(p->sheetX + p->frameW * u->direction);
+    if (vqFieldUnitPart* p = unitFirstPart(u)) p->sheetX = int16_t(p->sheetX + p->frameW * u->direction);
     return true;
 }
 

@@ -16,16 +16,6 @@ namespace {
 constexpr int32_t podTop = 263, podSide = 268, helperUnit = 385;
 constexpr int32_t soundPod = 104;
 
-void setAct(vqFieldUnit* u, uint8_t act) {
-    u->act = act;
-    u->actStep = 0;
-    u->actTimer = 0;
-}
-
-vqFieldUnitPart* part0(vqFieldUnit* u) {
-    return u->parts && u->partCapacity > 0 ? &u->parts[0] : nullptr;
-}
-
 bool podInit(vqFieldUnit* u, vqFieldContext* context) {
     u->interaction |= unitInteractStarted;
     u->drawFlags |= unitDrawNoFacing;
@@ -36,7 +26,7 @@ bool podInit(vqFieldUnit* u, vqFieldContext* context) {
     passageRequest(u, context, unitKindNpc, podSide, u->x - 6, u->y + 2, 0, 0);
     passageRequest(u, context, unitKindNpc, podSide, u->x + 8, u->y + 2, 0, 1);
     passageRequest(u, context, unitKindNpc, helperUnit, u->x, u->y + 8);
-    if (vqFieldUnitPart* p = part0(u)) p->offsetY = -8;
+    if (vqFieldUnitPart* p = unitFirstPart(u)) p->offsetY = -8;
     return true;
 }
 
@@ -53,12 +43,12 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             u->auxSpeed = p->y;
             u->scratchByte = uint8_t(p->direction);
         }
-        setAct(u, 1);
+        unitSetAct(u, 1);
         break;
     case 1:
         // The player has to have left the spot it was seen at for 10 steps.
         if (p && std::hypot(p->x - u->scratchF, p->y - u->auxSpeed) > 16) {
-            if (++u->actTimer >= 10) setAct(u, 2);
+            if (++u->actTimer >= 10) unitSetAct(u, 2);
         } else {
             u->actTimer = 0;
         }
@@ -68,13 +58,13 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         unitMarkSound(context, soundPod);
         u->stateWord |= passageOpening;
         u->interaction |= unitInteractStarted;
-        setAct(u, 3);
+        unitSetAct(u, 3);
         break;
     case 3:
         if (++u->actTimer < 14) break;
         u->interaction &= ~unitInteractStarted;
         u->interaction |= unitInteractTouchEvent;
-        setAct(u, 4);
+        unitSetAct(u, 4);
         break;
     case 4:
         if (near(4, 4, 4, 2)) {
@@ -84,19 +74,19 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         unitMarkSound(context, soundPod);
         u->stateWord &= ~passageOpening;
         u->interaction |= unitInteractStarted;
-        setAct(u, 5);
+        unitSetAct(u, 5);
         break;
     case 5:
-        if (++u->actTimer >= 60) setAct(u, 0);
+        if (++u->actTimer >= 60) unitSetAct(u, 0);
         break;
     case 10:
         unitMarkSound(context, soundPod);
         u->stateWord = int16_t((u->stateWord & ~passageOpening) | passageClosing | passagePodRun);
-        setAct(u, 11);
+        unitSetAct(u, 11);
         break;
     case 11:
         if (++u->actTimer == 60) u->stateWord &= ~(passageIdle | passagePodRun | passageClosing);
-        if (u->actTimer >= 180) setAct(u, 0);
+        if (u->actTimer >= 180) unitSetAct(u, 0);
         break;
     case 20:
         u->stateWord = int16_t((u->stateWord & ~(passagePodRun | passageOpening)) | passageIdle);
@@ -113,7 +103,7 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (u->actTimer >= 120) {
             unitMarkSound(context, soundPod);
             u->stateWord |= passageOpening | passageClosing;
-            setAct(u, 22);
+            unitSetAct(u, 22);
         }
         break;
     case 22:
@@ -124,15 +114,15 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (++u->actTimer >= 20) {
             unitMarkSound(context, soundPod);
             u->stateWord &= ~(passageIdle | passagePodRun | passageOpening);
-            setAct(u, 23);
+            unitSetAct(u, 23);
         }
         break;
     case 23:
-        if (++u->actTimer >= 180) setAct(u, 0);
+        if (++u->actTimer >= 180) unitSetAct(u, 0);
         break;
     case 30:
         u->stateWord = int16_t((u->stateWord & ~passagePodRun) | passageIdle);
-        setAct(u, 31);
+        unitSetAct(u, 31);
         break;
     case 31:
         break;
@@ -143,7 +133,7 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         break;
     case 100:
         u->stateWord = passagePodRun;
-        setAct(u, 101);
+        unitSetAct(u, 101);
         break;
     case 101:
         break;
@@ -186,7 +176,7 @@ bool podSideInit(vqFieldUnit* u, vqFieldContext*) {
         u->homeX = u->x - pod->x;
         u->homeY = u->y - pod->y;
     }
-    if (vqFieldUnitPart* p = part0(u)) {
+    if (vqFieldUnitPart* p = unitFirstPart(u)) {
         if (u->direction != 0) p->sheetX = int16_t(p->sheetX + p->frameW);
         if (pod) p->sheetX = int16_t(p->sheetX + pod->param * 2 * p->frameW);
         p->offsetY = -8;
@@ -202,7 +192,7 @@ bool podSideStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         return true;
     }
     unitStickToParent(u);
-    vqFieldUnitPart* p = part0(u);
+    vqFieldUnitPart* p = unitFirstPart(u);
     if (!p) return true;
     const float towardPod = u->direction != 0 ? -1.0f : 1.0f;
     const bool open = pod->stateWord & passageOpening;

@@ -21,12 +21,6 @@ constexpr int32_t particleAppear = 11;
 constexpr int32_t soundOpen = 42, soundClose = 41;
 constexpr uint16_t doorSolid = unitFlagActive | unitFlagSolid | unitFlagSolidBlock | unitFlagArmoured;
 
-void setAct(vqFieldUnit* u, uint8_t act) {
-    u->act = act;
-    u->actStep = 0;
-    u->actTimer = 0;
-}
-
 bool flagAllows(const vqFieldUnit* u, vqFieldContext* context) {
     return u->flagId == 0 || unitTestFlag(u, context);
 }
@@ -55,6 +49,27 @@ void stopPlayer(vqFieldContext* context) {
 void appear(vqFieldUnit* u, vqFieldContext* context) {
     unitQueueParticle(context, particleAppear, u->x, u->y);
     u->drawFlags &= ~unitDrawHidden;
+}
+
+// Acts 11 and 12 (the player drawn in, open) and 20 and 21 (closing) of goals and gates.
+void openAndClose(vqFieldUnit* u, vqFieldContext* context) {
+    switch (u->act) {
+    case 11:
+        passageShowColumn(u, 1);
+        if (drawPlayerIn(u, context)) unitSetAct(u, 12);
+        break;
+    case 12:
+        passageShowColumn(u, 2);
+        break;
+    case 20:
+        u->stateWord = int16_t((u->stateWord & ~(passageOpening | passageOpenPose)) | passageClosing);
+        unitSetAct(u, 21);
+        break;
+    default:
+        passageShowColumn(u, 1);
+        if (++u->actTimer >= 20) unitSetAct(u, 22);
+        break;
+    }
 }
 
 // The panel and the helper every goal and gate requests.
@@ -88,7 +103,7 @@ bool goalStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (!flagAllows(u, context)) break;
         appear(u, context);
         u->interaction |= unitInteractTouchEvent;
-        setAct(u, 1);
+        unitSetAct(u, 1);
         break;
     case 1:
         unitTouchesPlayer(u, context);
@@ -98,22 +113,13 @@ bool goalStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         stopPlayer(context);
         unitMarkSound(context, soundOpen);
         u->stateWord |= passageOpening;
-        setAct(u, 11);
+        unitSetAct(u, 11);
         break;
     case 11:
-        passageShowColumn(u, 1);
-        if (drawPlayerIn(u, context)) setAct(u, 12);
-        break;
     case 12:
-        passageShowColumn(u, 2);
-        break;
     case 20:
-        u->stateWord = int16_t((u->stateWord & ~(passageOpening | passageOpenPose)) | passageClosing);
-        setAct(u, 21);
-        break;
     case 21:
-        passageShowColumn(u, 1);
-        if (++u->actTimer >= 20) setAct(u, 22);
+        openAndClose(u, context);
         break;
     case 22:
         passageShowColumn(u, 0);
@@ -160,13 +166,13 @@ bool gateStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     switch (u->act) {
     case 0:
         if (!flagAllows(u, context)) {
-            setAct(u, 1);
+            unitSetAct(u, 1);
             u->unitFlags &= ~unitFlagActive;
             u->stateWord |= passageLocked;
         } else {
             u->unitFlags |= unitFlagActive;
             u->stateWord &= ~passageLocked;
-            setAct(u, 2);
+            unitSetAct(u, 2);
         }
         break;
     case 1:
@@ -174,7 +180,7 @@ bool gateStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         unitQueueParticle(context, particleAppear, u->x, u->y);
         u->unitFlags |= unitFlagActive;
         u->stateWord &= ~passageLocked;
-        setAct(u, 2);
+        unitSetAct(u, 2);
         break;
     case 2:
         if (u->interaction & unitInteractTouchEvent) unitTouchesPlayer(u, context);
@@ -190,22 +196,13 @@ bool gateStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         unitMarkSound(context, soundOpen);
         u->stateWord |= passageOpening;
         u->drawFlags &= ~unitDrawHidden;
-        setAct(u, 11);
+        unitSetAct(u, 11);
         break;
     case 11:
-        passageShowColumn(u, 1);
-        if (drawPlayerIn(u, context)) setAct(u, 12);
-        break;
     case 12:
-        passageShowColumn(u, 2);
-        break;
     case 20:
-        u->stateWord = int16_t((u->stateWord & ~(passageOpening | passageOpenPose)) | passageClosing);
-        setAct(u, 21);
-        break;
     case 21:
-        passageShowColumn(u, 1);
-        if (++u->actTimer >= 20) setAct(u, 22);
+        openAndClose(u, context);
         break;
     case 22:
         if (u->direction == 1) {
@@ -216,7 +213,7 @@ bool gateStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         }
         break;
     case 40:
-        if (!(u->stateWord & passageWipeIn)) setAct(u, 0);
+        if (!(u->stateWord & passageWipeIn)) unitSetAct(u, 0);
         break;
     default:
         break; // acts up to 40 wait; above 40 nothing
@@ -227,15 +224,15 @@ bool gateStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 bool gateActByName(vqFieldUnit* u, vqFieldContext*, const char* name) {
     if (!name) return false;
     if (std::strcmp(name, "open") == 0) {
-        setAct(u, 10);
+        unitSetAct(u, 10);
     } else if (std::strcmp(name, "close") == 0) {
-        setAct(u, 20);
+        unitSetAct(u, 20);
     } else if (std::strcmp(name, "wipe-out") == 0) {
-        setAct(u, 30);
+        unitSetAct(u, 30);
         u->interaction |= unitInteractStarted;
         u->stateWord = passageWipeOut;
     } else if (std::strcmp(name, "wipe-in") == 0) {
-        setAct(u, 40);
+        unitSetAct(u, 40);
         u->interaction |= unitInteractStarted;
         u->stateWord = passageWipeIn;
     } else {
@@ -314,54 +311,54 @@ bool panelStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         break;
     case 1:
         if (s & passageLocked)
-            setAct(u, 9);
+            unitSetAct(u, 9);
         else if (s & passageOpening)
-            setAct(u, 2);
+            unitSetAct(u, 2);
         else if (s & passageOpenPose)
-            setAct(u, 3);
+            unitSetAct(u, 3);
         else if (s & passageSecondPose)
-            setAct(u, 5);
+            unitSetAct(u, 5);
         else if (s & passageWipeOut)
-            setAct(u, 6);
+            unitSetAct(u, 6);
         else if (s & passageWipeIn)
-            setAct(u, 7);
+            unitSetAct(u, 7);
         else
             panelColumn(u, 0);
         u->partsInUse = (s & (passageOpening | passageOpenPose | passageSecondPose | passageLocked)) ? 1 : 2;
         break;
     case 2:
         panelColumn(u, 1);
-        if (++u->actTimer >= 4) setAct(u, 3);
+        if (++u->actTimer >= 4) unitSetAct(u, 3);
         break;
     case 3:
         panelColumn(u, 2);
-        if (!(s & passageOpening)) setAct(u, 4);
+        if (!(s & passageOpening)) unitSetAct(u, 4);
         break;
     case 4:
         panelColumn(u, 1);
         if (++u->actTimer >= 4) {
             unitMarkSound(context, soundClose);
-            setAct(u, 0);
+            unitSetAct(u, 0);
         }
         break;
     case 5:
         panelColumn(u, 1);
-        if (!(s & passageSecondPose)) setAct(u, 4);
+        if (!(s & passageSecondPose)) unitSetAct(u, 4);
         break;
     case 6:
-        if (wipeStep(u, -2)) setAct(u, 0);
+        if (wipeStep(u, -2)) unitSetAct(u, 0);
         break;
     case 7:
         if (wipeStep(u, 2)) {
             parent->stateWord &= ~passageWipeIn;
-            setAct(u, 0);
+            unitSetAct(u, 0);
         }
         break;
     case 9:
         panelColumn(u, 3);
         if (!(s & passageLocked)) {
             u->partsInUse = 2;
-            setAct(u, 0);
+            unitSetAct(u, 0);
         }
         break;
     default:
@@ -390,7 +387,7 @@ bool doorStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     switch (u->act) {
     case 0:
         u->unitFlags = doorSolid;
-        setAct(u, 1);
+        unitSetAct(u, 1);
         break;
     case 1:
         if (unitIsFlagClear(u, context)) {
@@ -406,21 +403,21 @@ bool doorStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (++u->actTimer >= 3 && p && (p->contact & contactGround) && playerNear(u, context, 1, 3, 1, 3)) {
             unitMarkSound(context, soundOpen);
             u->unitFlags &= ~doorSolid;
-            setAct(u, 2);
+            unitSetAct(u, 2);
         }
         break;
     case 2:
         unitWaitFrames(u, 5, 1);
         break;
     case 3:
-        if (!(p && ((p->drawFlags & unitDrawHidden) || playerNear(u, context, 2, 3, 1, 3)))) setAct(u, 4);
+        if (!(p && ((p->drawFlags & unitDrawHidden) || playerNear(u, context, 2, 3, 1, 3)))) unitSetAct(u, 4);
         break;
     case 4:
     case 42:
     case 50:
         if (unitWaitFrames(u, 5, 1)) {
             unitMarkSound(context, soundClose);
-            setAct(u, 0);
+            unitSetAct(u, 0);
         }
         break;
     case 10:
@@ -430,7 +427,7 @@ bool doorStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         u->unitFlags |= doorSolid;
         break;
     case 30:
-        setAct(u, 4);
+        unitSetAct(u, 4);
         break;
     case 40:
         if (u->actTimer == 0) {
@@ -443,7 +440,7 @@ bool doorStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         break;
     case 100:
         if (p) unitApproachPlayer(u, float(u->boxHalfW + p->mapHalfW + 2));
-        setAct(u, 0);
+        unitSetAct(u, 0);
         break;
     default:
         unitAnimate(u, 0, 0, 2, 1, 0);

@@ -21,12 +21,6 @@ constexpr uint16_t markerTop = 516, markerBottom = 515, attributeNpcWall = 2;
 constexpr int16_t endMode = 0x01; // scratchWord
 constexpr uint8_t poseBottom = 2, poseTop = 4;
 
-void setAct(vqFieldUnit* u, uint8_t act) {
-    u->act = act;
-    u->actStep = 0;
-    u->actTimer = 0;
-}
-
 bool ready(vqFieldContext* context) {
     return context && context->collisionLayer && context->cellW > 0 && context->cellH > 0;
 }
@@ -106,7 +100,7 @@ bool gondolaAct(vqFieldUnit* u, vqFieldContext*, const char* name) {
                 {"down-mid", 25, -1}, {"down-end", 25, 1}, {"move", 30, -1}};
     for (const auto& a : acts) {
         if (!name || std::strcmp(name, a.name) != 0) continue;
-        setAct(u, a.act);
+        unitSetAct(u, a.act);
         if (a.end == 1) u->scratchWord |= endMode;
         if (a.end == 0) u->scratchWord &= ~endMode;
         return true;
@@ -122,7 +116,7 @@ bool gondolaStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     switch (u->act) {
     case 0:
         markBlock(u, context, true);
-        setAct(u, 1);
+        unitSetAct(u, 1);
         break;
     case 1:
         if (unitDetectPlayer(u, context, 1, 2, 1, 0))
@@ -140,7 +134,7 @@ bool gondolaStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             u->stateFlags |= unitStateActClear;
             if (p) context->gondolaCarryX = p->x - u->x;
             u->vy = 0;
-            setAct(u, 12);
+            unitSetAct(u, 12);
         }
         break;
     case 15: // arriving from below
@@ -172,7 +166,7 @@ bool gondolaStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         u->vy = 0;
         if (++u->actTimer >= 10) {
             const uint8_t pose = u->act == 17 ? poseTop : poseBottom;
-            setAct(u, 0);
+            unitSetAct(u, 0);
             u->pose = pose;
         }
         break;
@@ -186,7 +180,7 @@ bool gondolaStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             u->stateFlags |= unitStateActClear;
             if (p) context->gondolaCarryX = p->x - u->x;
             u->vy = 0;
-            setAct(u, 22);
+            unitSetAct(u, 22);
         }
         break;
     case 25: // arriving from above
@@ -217,14 +211,14 @@ bool gondolaStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (findMarker(u, context, markerTop, -1, row)) {
             u->homeY = cellCentre(row - 1, context);
             u->scratchWord |= endMode;
-            setAct(u, 16);
+            unitSetAct(u, 16);
         } else if (findMarker(u, context, markerBottom, 1, row)) {
             u->homeY = cellCentre(row + 1, context);
             u->scratchWord |= endMode;
-            setAct(u, 26);
+            unitSetAct(u, 26);
         } else {
             errorSet("gond");
-            setAct(u, 33);
+            unitSetAct(u, 33);
         }
         break;
     }

@@ -25,12 +25,6 @@ constexpr int32_t soundLanded = 20, soundCycle = 12;
 constexpr int32_t particleCycleMark = 16;
 constexpr float bobLimit = 4;
 
-void setAct(vqFieldUnit* u, uint8_t act) {
-    u->act = act;
-    u->actStep = 0;
-    u->actTimer = 0;
-}
-
 // The bob steps a lift has already taken when the room starts: param x 10.
 void presetBob(vqFieldUnit* u, bool vertical, float limit) {
     for (int32_t i = 0; i < u->param * 10; ++i) platformBob(u, nullptr, vertical, limit, false, false);
@@ -58,7 +52,7 @@ bool floatStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     if (u->act == 0) {
         platformBob(u, context, true, bobLimit, true, false);
         if (u->childCount != 0) {
-            setAct(u, 1);
+            unitSetAct(u, 1);
             u->cellMask |= 0x02; // it falls onto the map
         }
         return true;
@@ -73,7 +67,7 @@ bool floatStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             uint16_t ground = 0;
             if (context && context->layers[0] && context->layers[0]->findAttribute(1, ground))
                 markUnitOnMap(u, context, ground, 3, 1);
-            setAct(u, 2);
+            unitSetAct(u, 2);
         }
         unitApplyVelocity(u);
         unitCarryPlayer(u, context);
@@ -213,14 +207,14 @@ bool cyclingStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (++u->actTimer < 60) break;
         unitPlaySoundIfNear(u, context, soundCycle);
         u->drawFlags &= ~unitDrawHidden;
-        setAct(u, 2);
+        unitSetAct(u, 2);
         break;
     case 2:
         u->y -= 2;
         unitWaitFrames(u, 6, 1);
         break;
     case 3:
-        if (unitWaitFrames(u, 30, 1)) setAct(u, 10);
+        if (unitWaitFrames(u, 30, 1)) unitSetAct(u, 10);
         break;
     case 10: {
         if (u->y <= u->homeY - 2 * ch) u->cellMask |= 0x02;
@@ -236,7 +230,7 @@ bool cyclingStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         } else {
             u->vy = 0;
             u->y = std::floor(u->y / 2) * 2;
-            setAct(u, 11);
+            unitSetAct(u, 11);
         }
         break;
     }
@@ -248,11 +242,11 @@ bool cyclingStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             u->drawFlags &= ~unitDrawHidden;
         if (u->actTimer >= 90) {
             u->drawFlags &= ~unitDrawHidden;
-            setAct(u, 12);
+            unitSetAct(u, 12);
         }
         break;
     case 12:
-        if (unitWaitFrames(u, 10, 2)) setAct(u, 0);
+        if (unitWaitFrames(u, 10, 2)) unitSetAct(u, 0);
         break;
     default:
         return false;

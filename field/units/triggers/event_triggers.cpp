@@ -20,14 +20,10 @@ float moveToward(float from, float to, float most) {
     return from + (d > 0 ? most : -most);
 }
 
-vqFieldUnitPart* firstPartOf(vqFieldUnit* unit) {
-    return unit->parts && unit->partCapacity > 0 ? &unit->parts[0] : nullptr;
-}
-
 void showFirstFrame(vqFieldUnit* unit, int32_t column, int32_t row) {
     unit->drawFlags &= ~unitDrawHidden;
     unitResetAnimation(unit);
-    if (vqFieldUnitPart* part = firstPartOf(unit)) {
+    if (vqFieldUnitPart* part = unitFirstPart(unit)) {
         part->column = static_cast<uint8_t>(column);
         part->row = static_cast<uint8_t>(row);
     }
@@ -78,7 +74,7 @@ bool eventTriggerStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*
         unit->interaction |= unitInteractStarted;
     }
     unitMarkerVisibility(unit, context);
-    if (vqFieldUnitPart* part = firstPartOf(unit); part && !(unit->drawFlags & unitDrawHidden))
+    if (vqFieldUnitPart* part = unitFirstPart(unit); part && !(unit->drawFlags & unitDrawHidden))
         part->row = unit->param;
     return true;
 }
@@ -256,7 +252,7 @@ bool savePointStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
         ++unit->actTimer;
         if (unit->actTimer <= 30) {
             unitAnimate(unit, 3, 0, 1, 2, 4);
-        } else if (vqFieldUnitPart* part = firstPartOf(unit)) {
+        } else if (vqFieldUnitPart* part = unitFirstPart(unit)) {
             part->column = 1;
             part->row = 0;
         }
