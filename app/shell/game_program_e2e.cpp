@@ -1893,4 +1893,83 @@ TEST(GameProgram, TheFirstRoomsMusicAndSoundsAreHeard) {
     EXPECT_TRUE(effectIn(firstMoveAt, secondMoveAt)) << "the second move's sound";
 }
 
+// ---- room units
+
+// The first zoo room, z01, played as the game's first room (its file and events in place of
+// 00boot's). Its colour filter tints the view (0.8, 0.2, 0.2) at alpha 0.3: the sky (60, 90, 140)
+// shows as 0.7 x sky + 0.3 x (204, 51, 51) = (103, 78, 113), the grass (60, 170, 60) as
+// (103, 134, 57). Its tile line (flag 1) lies grown as a bridge of grass from cell (4, 9) to the
+// brick at (12, 9); the parallax strip of layer 2's clouds drifts left along base rows 48..63, and
+// snow falls over the view.
+// Walking right the player touches the trigger "zooTouch", whose event starts (the events' stand-in
+// logs it; it never ends there, so later touches wait).
+TEST(GameProgram, TheFirstZooRoomsUnits) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    const std::string zoo = readAll(fs::path(ZN_GENDATA_DIR) / "field/z01.znpack");
+    const std::string events = readAll(
+        fs::path(std::getenv("ZN_SOURCE_DIR") ? std::getenv("ZN_SOURCE_DIR") : ".") / "data/text/z01.zneve");
+    ASSERT_FALSE(zoo.empty());
+    ASSERT_FALSE(events.empty());
+    ASSERT_FALSE(program
+                     .writePackage("zoo", "en", {},
+                                   {{"field", "00boot", "znpack", zoo}, {"text", "00boot", "zneve", events}})
+                     .empty());
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    const auto tinted = [](const Shot& s) {
+        return s.width == 320 && s.near(40, 100, 103, 78, 113, 4) && s.near(150, 210, 103, 134, 57, 4);
+    };
+    Shot first;
+    bool shown = false;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!shown && std::chrono::steady_clock::now() < until) {
+        x.keepFocus(window, std::chrono::steady_clock::now() + 100ms);
+        first = take(x, window);
+        shown = tinted(first);
+    }
+    keep(first, "zoo1_1_tinted");
+    ASSERT_TRUE(shown) << "the tinted sky and grass";
+    // The bridge: grass on row 9 from column 4 to 11, as on the floor's top row; none at 12.
+    const uint8_t* floor = first.at(8 * 16 + 8, 13 * 16 + 2);
+    // A snow flake may lie over one sample point: one of three in the cell's top row suffices.
+    const auto grassAt = [&](int column) {
+        int n = 0;
+        for (int dx : {3, 8, 13})
+            n += first.near(column * 16 + dx, 9 * 16 + 1, floor[0], floor[1], floor[2], 0);
+        return n > 0;
+    };
+    for (int column = 4; column <= 11; ++column) EXPECT_TRUE(grassAt(column)) << column;
+    EXPECT_FALSE(grassAt(13));
+    // The strip moves between shots.
+    x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
+    const Shot later = take(x, window);
+    keep(later, "zoo1_2_strip_moved");
+    int changed = 0;
+    for (int y = 48; y < 64; ++y)
+        for (int px = 0; px < 320; ++px)
+            changed += std::memcmp(first.at(px, y), later.at(px, y), 3) != 0 ? 1 : 0;
+    EXPECT_GT(changed, 50) << "the parallax strip's band";
+    // The snow falls: pixels change below the strip too.
+    int snow = 0;
+    for (int y = 70; y < 200; ++y)
+        for (int px = 20; px < 300; ++px)
+            snow += std::memcmp(first.at(px, y), later.at(px, y), 3) != 0 ? 1 : 0;
+    EXPECT_GT(snow, 40) << "the snow between two shots";
+    // Walk right onto the trigger.
+    x.keepFocus(window, std::chrono::steady_clock::now());
+    runTool({"xdotool", "keydown", "Right", "sleep", "2.5", "keyup", "Right"});
+    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    keep(take(x, window), "zoo1_3_walked");
+    x.askToClose(window);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const std::string log = program.dayLog();
+    EXPECT_NE(log.find("evt: zooTouch (2)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+}
+
 } // namespace

@@ -7,10 +7,11 @@
 #include "engine/data/log.h"
 #include "engine/data/text_table.h"
 #include "field/play/event_seam.h"
-#include "field/world/game_world.h"
+#include "field/units/camera/camera_steps.h"
 #include "field/units/collision.h"
 #include "field/units/outside.h"
 #include "field/units/type_registry.h"
+#include "field/world/game_world.h"
 
 #include <cstdio>
 #include <cstring>
@@ -202,6 +203,7 @@ bool vqField::load(const znCatalog& data, vqUnitOutside* unitOutside, vqFieldEve
     context.view = &camera;
     context.outside = outside;
     context.player = &player;
+    context.npcList = &npc;
     context.overlay = &overlay;
     context.stopwatch = &stopwatch;
     context.enemyCounter = &enemies;
@@ -373,8 +375,7 @@ bool vqField::getRoomName(const char*& out) const {
 }
 
 void vqField::resetCameraFocus(bool snap) {
-    if (context.viewMode == 2) context.viewMode = 0;
-    camera.followPlayer(camera.defaultOffset, snap);
+    resetCameraFocusOnPlayer(&context, snap);
 }
 
 vqUnitPools vqField::pools() {

@@ -10,13 +10,18 @@
 #include "field/play/field.h"
 #include "field/play/field_step.h"
 #include "field/play/room.h"
-#include "field/world/game_world.h"
 #include "field/play/write/field_write.h"
 #include "field/units/sandbox/outside_recorder.h"
 #include "field/units/toolkit.h"
 #include "field/units/type_registry.h"
+#include "field/world/game_world.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +34,54 @@ bool walker(vqFieldUnit* u, int message, void*, vqFieldContext*) {
     unitApplyVelocity(u);
     return true;
 }
+
+// Pools large enough for 200 npcs above the quarter kept for room placements.
+const char* const benchFieldSection =
+    "grid_w = 16\ngrid_h = 16\nguide_x = 20\nguide_y = 15\nmax_npc = 512\n"
+    "max_blt = 64\nmax_ptc = 256\nmax_ntf = 32\nfllr_mv = 3\ncrnr_gap = 2\n"
+    "put_sort = y\nmpc_life = default\nmap_max_x = 128\nmap_max_y = 64\ndead_stun = 30\n";
+
+// A field with one room loaded from its file bytes and the player at "pos1", over the recording
+// renderer; one update is a field step and a draw.
+class BenchField {
+public:
+    BenchField(const std::string& roomBytes, std::vector<znUiFixtureOptions::Entry> entries)
+        : ui_({.entries = withField(roomBytes, std::move(entries))}) {
+        fader_.init(320, 240, 12, 20);
+        gFaderA = &fader_;
+        outside_.recording = false;
+        record_.name = "b";
+        znStream stream;
+        ready = ui_.ready && field.load(ui_.catalog, &outside_, nullptr, 320, 240) &&
+                stream.openMemory(roomBytes.data(), int32_t(roomBytes.size()));
+        if (ready) field.resetPlayState();
+        ready = ready && loadFieldFrom(field, &record_, &stream, true) &&
+                placePlayer(field, "pos1", placeAtUnit, 4);
+    }
+    ~BenchField() { gFaderA = nullptr; }
+    void update(const vqInput& input) {
+        stepField(field, &input);
+        ui_.resetQueues();
+        drawField(field, ui_.draw, {0, 0, 320, 240}, 1);
+        benchmark::DoNotOptimize(ui_.queued(9));
+    }
+    int32_t tiles() { return ui_.queued(9) + ui_.queued(3) + ui_.queued(2); }
+
+    vqField field;
+    bool ready = false;
+
+private:
+    static std::vector<znUiFixtureOptions::Entry> withField(const std::string& roomBytes,
+                                                            std::vector<znUiFixtureOptions::Entry> entries) {
+        entries.push_back({"field", "bench", "znpack", roomBytes});
+        entries.push_back({"system", "field", "ini", benchFieldSection});
+        return entries;
+    }
+    znUiFixture ui_;
+    vqFadeImage fader_;
+    vqUnitOutsideRecorder outside_;
+    vqRoom record_;
+};
 
 void BM_FieldUpdate(benchmark::State& state) {
     errorInit();
@@ -49,33 +102,12 @@ void BM_FieldUpdate(benchmark::State& state) {
     marker.y = 200;
     marker.name = "pos1";
     room.placements.push_back(marker);
-    // Pools large enough for 200 npcs above the quarter kept for room placements.
-    const std::string section =
-        "grid_w = 16\ngrid_h = 16\nguide_x = 20\nguide_y = 15\nmax_npc = 512\n"
-        "max_blt = 64\nmax_ptc = 256\nmax_ntf = 32\nfllr_mv = 3\ncrnr_gap = 2\n"
-        "put_sort = y\nmpc_life = default\nmap_max_x = 128\nmap_max_y = 64\ndead_stun = 30\n";
-    znUiFixture ui({.entries = {{"field", "bench", "znpack", fw::encodeRoom(room)},
-                                {"system", "field", "ini", section}}});
-    vqFadeImage fader;
-    fader.init(320, 240, 12, 20);
-    gFaderA = &fader;
-    vqUnitOutsideRecorder outside;
-    outside.recording = false;
-    vqField field;
-    vqRoom record;
-    record.name = "b";
-    znStream stream;
-    const std::string bytes = fw::encodeRoom(room);
-    if (!ui.ready || !field.load(ui.catalog, &outside, nullptr, 320, 240) ||
-        !stream.openMemory(bytes.data(), int32_t(bytes.size()))) {
-        state.SkipWithError("no field");
-        return;
-    }
-    field.resetPlayState();
-    if (!loadFieldFrom(field, &record, &stream, true) || !placePlayer(field, "pos1", placeAtUnit, 4)) {
+    BenchField bench(fw::encodeRoom(room), {});
+    if (!bench.ready) {
         state.SkipWithError("no room");
         return;
     }
+    vqField& field = bench.field;
     for (int32_t i = 0; i < 200; ++i) {
         vqFieldUnit* u = unitServeRequest(&field.context, field.pools(), [&] {
             vqSpawnRequest r{};
@@ -92,17 +124,35 @@ void BM_FieldUpdate(benchmark::State& state) {
     }
     vqInput input;
     input.held = buttonRight;
-    for (auto _ : state) {
-        stepField(field, &input);
-        ui.resetQueues();
-        drawField(field, ui.draw, {0, 0, 320, 240}, 1);
-        benchmark::DoNotOptimize(ui.queued(9));
-    }
+    for (auto _ : state) bench.update(input);
     state.counters["npcs"] = double(field.npc.liveCount());
-    state.counters["tiles"] = double(ui.queued(9) + ui.queued(3) + ui.queued(2));
-    gFaderA = nullptr;
+    state.counters["tiles"] = double(bench.tiles());
     releaseUnitTypeRegistry();
 }
 BENCHMARK(BM_FieldUpdate)->Unit(benchmark::kMicrosecond);
+
+// The busiest zoo room as the room compiler wrote it, with its units (colour filter, tile line,
+// parallax strip, triggers, camera anchor and boundary, random refill) and the player walking.
+void BM_ZooRoomUpdate(benchmark::State& state) {
+    errorInit();
+    createUnitTypeRegistry(5);
+    const auto file = [](const char* path) {
+        std::ifstream in(std::string(ZN_GENDATA_DIR) + "/" + path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    BenchField bench(file("field/z01.znpack"), {});
+    if (!bench.ready) {
+        state.SkipWithError("no zoo room");
+        return;
+    }
+    vqInput input;
+    input.held = buttonRight;
+    for (auto _ : state) bench.update(input);
+    state.counters["npcs"] = double(bench.field.npc.liveCount());
+    releaseUnitTypeRegistry();
+}
+BENCHMARK(BM_FieldUpdate)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_ZooRoomUpdate)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -134,6 +134,15 @@ void vqFieldOutside::gameRandByte(int32_t type, uint8_t& hit, uint8_t& value) {
     ::gameRandByte(type, hit, value);
 }
 
+uint32_t vqFieldOutside::roomFlags() {
+    const vqRoom* room = currentWorldRoom();
+    return room ? room->flags : 0;
+}
+
+void vqFieldOutside::refillGameRand() {
+    ::refillGameRand();
+}
+
 int32_t vqFieldOutside::runtimeRand() {
     return runtimeRandom() & 0x7fff;
 }

@@ -45,6 +45,8 @@ public:
     znRand16& gameRand() override;
     void gameRandByte(int32_t type, uint8_t& hit, uint8_t& value) override;
     int32_t runtimeRand() override;
+    void refillGameRand() override;
+    uint32_t roomFlags() override;
 
     // The game's integers into the mirrors (before a field step).
     void pullIntegers();

@@ -235,6 +235,7 @@ void resetForRoom(vqField& field, vqRoom* room) {
     field.player.stateFlags &= ~unitStatePlaced;
     field.flags &= ~fieldSaveAllowed;
     c.pendingPhaseUnit = nullptr;
+    c.passThroughLock = 0;
     c.pendingEventUnit = nullptr;
     c.pendingEventName[0] = '\0';
     c.interactionTarget = nullptr;

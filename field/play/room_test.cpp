@@ -18,7 +18,7 @@ fw::Room floorRoom(const std::string& name, std::vector<fw::Placement> extra = {
 
 TEST_F(Room, TheDemoRoomsLoad) {
     ASSERT_TRUE(loaded);
-    for (const char* name : {"00boot", "r01", "r02"}) {
+    for (const char* name : {"00boot", "r01", "r02", "z01"}) {
         SCOPED_TRACE(name);
         errorClear();
         ASSERT_TRUE(enter(name, std::string(name) == "00boot")) << recordedError();
@@ -34,6 +34,16 @@ TEST_F(Room, TheDemoRoomsLoad) {
     ASSERT_TRUE(enter("r01", false));
     EXPECT_EQ(field->layers[0].usedColumns(), 40);
     EXPECT_FALSE(field->camera.x.fixed);
+}
+
+// A passage that moved the player sets the field's lock and clears it 20 updates later; left
+// sooner (a room change), the lock would keep every later passage waiting: a room load clears it.
+TEST_F(Room, ARoomLoadClearsThePassThroughLock) {
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(enter("00boot", true));
+    field->context.passThroughLock = 1;
+    ASSERT_TRUE(enter("r01", false));
+    EXPECT_EQ(field->context.passThroughLock, 0);
 }
 
 TEST_F(Room, ShortStringsOf31AreKeptAnd32Refused) {

@@ -140,7 +140,7 @@ protected:
     // The game's world for the test: one 1 x 1 room for each demo room and each room entry the
     // test adds, in a row.
     void makeWorld(const std::vector<znUiFixtureOptions::Entry>& extra) {
-        std::vector<std::string> names = {"00boot", "00title", "r01", "r02"};
+        std::vector<std::string> names = {"00boot", "00title", "r01", "r02", "z01"};
         for (const znUiFixtureOptions::Entry& e : extra)
             if (e.group == "field" && e.extension == "znpack") names.push_back(e.name);
         wwWorld source;

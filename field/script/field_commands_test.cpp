@@ -3,8 +3,8 @@
 #include "field/play/test_field.h"
 
 #include "field/script/camera_commands.h"
-#include "field/script/script_world.h"
 #include "field/script/field_commands.h"
+#include "field/script/script_world.h"
 #include "field/script/test_field_script.h"
 #include "field/script/unit_commands.h"
 #include "game/script/event_reader.h"
@@ -98,7 +98,7 @@ const char* const sections = "*[curN]\n<curN[nobody]<exit\n"
 // the world the room commands are given.
 class ScriptedField : public FieldTest {
 protected:
-    explicit ScriptedField(vqScriptWorld* world) : units{&live, world} {}
+    explicit ScriptedField(vqScriptWorld* roomWorld) : units{&live, roomWorld} {}
     void SetUp() override {
         FieldTest::SetUp();
         ASSERT_TRUE(loaded) << recordedError();
@@ -576,7 +576,6 @@ protected:
         EXPECT_TRUE(field->npc.findByName(unit, name)) << name;
         return unit ? unit->x : 0;
     }
-
 };
 
 TEST_F(DemoTransfers, BootToR01ToR02AndBack) {

@@ -1,8 +1,7 @@
 #pragma once
-// Every behaviour the generator tables name. unitBehaviourDefault is the generic animated unit;
-// the others stand in (placeholder_behaviours.cpp) until their role folders replace them: init and
-// step are handled with no effect, everything else goes to the default handling, and the
-// behaviour's name is logged once.
+// Every behaviour the generator tables name. Each is defined in the role folder of field/units
+// that registers it by name (unit_handlers.h); unitBehaviourDefault, the generic animated unit, is
+// field/units/behaviour_default.cpp.
 
 struct vqFieldUnit;
 struct vqFieldContext;

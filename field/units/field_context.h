@@ -16,6 +16,7 @@ class vqCameraFocus;
 struct vqOverlayRect;
 class vqStopwatch;
 class vqMeter;
+class vqFieldUnitList;
 
 struct vqEnemyCounter {
     int16_t count;
@@ -49,6 +50,7 @@ struct vqFieldContext {
     vqMeter* beatMeter;
     int16_t liveBullets;
     vqFieldUnit* player;
+    vqFieldUnitList* npcList;       // where the camera units look for anchors
     vqFieldUnit* interactionTarget; // cleared at the start of every step
     vqFieldUnit* pendingPhaseUnit;
     vqFieldUnit* pendingEventUnit;
@@ -56,6 +58,9 @@ struct vqFieldContext {
     uint8_t lowLifeSteps;
     float gondolaCarryX;
     int32_t lockLevel; // 0..5
+    // Set while a pass-through unit has just moved the player; a room load clears it, so that a
+    // room left before the unit could clear it does not keep every passage waiting.
+    uint8_t passThroughLock;
     // The name of the pending event unit, kept because its slot is freed and may be reused by
     // the next drain before the event starts.
     char pendingEventName[unitNameSize];

@@ -80,6 +80,10 @@ public:
     virtual void gameRandByte(int32_t type, uint8_t& hit, uint8_t& value) = 0;
     // The runtime's general generator, 0..32767: only where the picture alone changes.
     virtual int32_t runtimeRand() = 0;
+    // Every shuffle bag marked anew (the random refill unit); nothing where there are none.
+    virtual void refillGameRand() {}
+    // The current room's flags byte (bit 0x02: expanded); 0 without a room.
+    virtual uint32_t roomFlags() { return 0; }
 };
 
 // The runtime's general generator as a seedable value (the C library's rule), so that tests and

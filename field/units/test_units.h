@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 class UnitTest : public ::testing::Test {
@@ -46,6 +47,33 @@ protected:
         return u;
     }
     vqFieldContext* ctx() { return &box.context; }
+    // A watched unit as a trace shows it: "x y act shown|hidden column row" (position to 0.1).
+    static std::string traceLine(const vqFieldUnit* u) {
+        char text[96];
+        const vqFieldUnitPart* part = u->parts && u->partCapacity ? &u->parts[0] : nullptr;
+        std::snprintf(text, sizeof text, "%.1f %.1f %d %s %d %d", u->x, u->y, u->act,
+                      u->drawFlags & unitDrawHidden ? "hidden" : "shown", part ? part->column : -1,
+                      part ? part->row : -1);
+        return text;
+    }
+    // An npc placed as a room places it: type, position, name, param, direction and flag id.
+    vqFieldUnit* place(int32_t typeId, float x, float y, const char* name = nullptr, uint8_t param = 0,
+                       int32_t direction = 0, int16_t flagId = 0) {
+        vqSpawnRequest r{};
+        r.kind = unitKindNpc;
+        r.typeId = static_cast<uint16_t>(typeId);
+        r.x = x;
+        r.y = y;
+        r.param = param;
+        r.direction = direction;
+        r.flagId = flagId;
+        copyUnitName(r.name, name);
+        return unitServeRequest(&box.context, box.pools, r);
+    }
+    // Sends an act name as the event commands do.
+    bool tellAct(vqFieldUnit* u, const char* name) {
+        return sendUnitMessage(u, unitMsgAct, const_cast<char*>(name), ctx());
+    }
     vqFieldUnit* player() { return &box.playerUnit; }
 
     znTestHost host;

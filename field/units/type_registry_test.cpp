@@ -139,7 +139,7 @@ TEST_F(TypeRegistry, SpawnCopiesTheRowScaledByTheStretch) {
     EXPECT_EQ(u->damageClass, 5);
     EXPECT_EQ(u->lockThreshold, 3);
     EXPECT_EQ(u->cellMask, 2);
-    EXPECT_EQ(u->unitFlags, 0x0041);
+    EXPECT_EQ(u->unitFlags, 0x0820) << "the crusher's init sets its own";
     EXPECT_EQ(u->hitMask, 1);
     EXPECT_EQ(u->partsInUse, 1);
     EXPECT_EQ(u->homeX, 100);
@@ -198,13 +198,10 @@ TEST_F(TypeRegistry, IdsThatNameNothingAreDroppedWithoutAnError) {
     EXPECT_EQ(recorded(), "fuid:2-386");
 }
 
-// A placeholder handles init and step, and leaves the rest to the default handling.
-TEST_F(TypeRegistry, PlaceholdersStandIn) {
-    vqFieldUnit* u = box.spawn(unitKindNpc, 42, 100, 50, "goal");
+// A row's behaviour leaves the messages it does not handle to the default handling.
+TEST_F(TypeRegistry, BehavioursLeaveTheRestToTheDefault) {
+    vqFieldUnit* u = box.spawn(unitKindNpc, 69, 100, 50, "gondola");
     ASSERT_NE(u, nullptr);
-    u->act = 5;
-    EXPECT_TRUE(sendUnitMessage(u, unitMsgStep, nullptr, ctx()));
-    EXPECT_EQ(recorded(), "");
     u->playerState[1] = 1;
     EXPECT_TRUE(sendUnitMessage(u, unitMsgEquip, nullptr, ctx()));
     EXPECT_EQ(u->playerState[1], 0);

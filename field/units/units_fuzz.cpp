@@ -6,6 +6,7 @@
 #include "field/units/collision.h"
 #include "field/units/damage.h"
 #include "field/units/sandbox/sandbox.h"
+#include "field/units/test_fuzz_bytes.h"
 #include "field/units/toolkit.h"
 #include "field/units/type_registry.h"
 
@@ -15,24 +16,6 @@
 
 namespace {
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    uint16_t word() { return static_cast<uint16_t>(byte() | byte() << 8); }
-    int16_t signedWord() { return static_cast<int16_t>(word()); }
-    std::string text(size_t most) {
-        std::string s;
-        const size_t n = byte() % (most + 1);
-        for (size_t i = 0; i < n; ++i) s += static_cast<char>(byte());
-        return s;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_, at_ = 0;
-};
-
 // Attributes with a meaning, so that most cells do something.
 const uint16_t palette[] = {0,   0,   0,   1,   1,   2,   3,   4,   5,   6,    7,   8,   9,
                             10,  11,  12,  13,  14,  15,  256, 262, 268, 269,  270, 271, 512,
@@ -41,7 +24,7 @@ const uint16_t palette[] = {0,   0,   0,   1,   1,   2,   3,   4,   5,   6,    7
 
 const char* const actNames[] = {"nrml", "hide", "stop", "gate", "gen-hide", "frez", "12", "dStop", "", "260"};
 
-float position(Bytes& in, int16_t base) {
+float position(FuzzBytes& in, int16_t base) {
     const uint8_t how = in.byte();
     if (how == 0xff) return 1e9f;
     if (how == 0xfe) return -1e9f;
@@ -58,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!registry) return 0;
     errorClear();
     resetHitSparkToggle();
-    Bytes in(data, size);
+    FuzzBytes in(data, size);
 
     vqUnitSandboxShape shape;
     shape.npcs = 32;

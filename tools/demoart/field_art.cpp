@@ -67,6 +67,14 @@ bool tiles(const fs::path& out) {
         p.fill(x + 2, y + 10, x + 14, y + cell, darkGrass);
         p.fill(x + 4 + 4 * frame, y + 7, x + 7 + 4 * frame, y + 10, frame ? grass : gold);
     }
+    // Drifting snow reads this sheet's 8 x 8 frames from (0, 112): columns 0 to 2, a row for each
+    // speed; a small flake in each.
+    for (int32_t j = 0; j < 2; ++j)
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t fx = 8 * i, fy = 112 + 8 * j;
+            p.fill(fx + 3, fy + 1, fx + 5, fy + 7, cloud);
+            p.fill(fx + 1, fy + 3, fx + 7, fy + 5, cloud);
+        }
     return p.save(out / "img" / "mpt01.png");
 }
 

@@ -2,6 +2,7 @@
 
 #include "field/play/map_layer.h"
 #include "field/play/room.h"
+#include "field/units/toolkit.h"
 #include "field/world/write/world_write.h"
 
 #include <algorithm>
@@ -118,6 +119,29 @@ bool readLegend(const Line& line, std::map<char, uint16_t>& legend, bool tiles, 
     if (!tiles) value = uint16_t(v);
     legend[line.words[1][0]] = value;
     return true;
+}
+
+// The units that read their name as parameters: a name they would refuse in play is refused here.
+const char* unitNameProblem(int32_t typeId, const std::string& name) {
+    int32_t a = 0, b = 0, c = 0, d = 0, length = 0;
+    float tint[4];
+    switch (typeId) {
+    case 3:
+        return name.empty() ? "a touch trigger without a name" : nullptr;
+    case 46:
+        return parseSmallInt(name.c_str(), a, length) && name[size_t(length)] == ',' &&
+                       parseSmallInt(name.c_str() + length + 1, b, length)
+                   ? nullptr
+                   : "a cell eater's name is w,h";
+    case 54:
+        return parseIntList(name.c_str(), &a, &b, &c, &d) && a >= 0 && a <= 2
+                   ? nullptr
+                   : "a layer switch's name is layer,value,w,h with layer 0 to 2";
+    case 60:
+        return parseFilterSpec(name.c_str(), tint) ? nullptr : "a colour filter's name is fltr?[.r.g.b.a]";
+    default:
+        return nullptr;
+    }
 }
 
 bool nameFits(const std::string& name, size_t limit) {
@@ -250,6 +274,7 @@ bool compileRoom(const std::string& where, const std::string& text, const RoomCo
             if ((marker || line2) && p.name.empty())
                 return refuse(line.number,
                               marker ? "a marker without a name" : "a room-edge line without a name");
+            if (const char* problem = unitNameProblem(p.typeId, p.name)) return refuse(line.number, problem);
             if (out.placements.size() + 1 >= size_t(roomUnitCapacity))
                 return refuse(line.number, "a room holds at most 1023 placements");
             out.placements.push_back(p);

@@ -73,6 +73,13 @@ TEST(RoomCompiler, Refusals) {
         {"a grid without its end", roomSource() + "grid 2\n..\n", "grid without its end"},
         {"a character without legend", roomSource() + "grid 1\n.x\nend\n", "no legend for 'x'"},
         {"rows of two lengths", roomSource() + "grid 1\n..\n.\nend\n", "rows of one grid differ"},
+        {"an unnamed touch trigger", roomSource("place 3 1 0\n"), "a touch trigger without a name"},
+        {"a cell eater without its comma", roomSource("place 46 1 0 name=32\n"),
+         "a cell eater's name is w,h"},
+        {"a layer switch on layer 3", roomSource("place 54 1 0 name=3,305,1,1\n"), "with layer 0 to 2"},
+        {"a layer switch on layer -1", roomSource("place 54 1 0 name=-1,305,1,1\n"), "with layer 0 to 2"},
+        {"a layer switch short of numbers", roomSource("place 54 1 0 name=1,305\n"), "with layer 0 to 2"},
+        {"a colour filter's bad text", roomSource("place 60 1 0 name=fltr0[.5.5]\n"), "fltr?[.r.g.b.a]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -100,3 +100,7 @@ void vqUnitOutsideRecorder::gameRandByte(int32_t type, uint8_t& hit, uint8_t& va
     if (type >= 1 && type <= 4) hit = answer.first;
     if (hit) value = answer.second;
 }
+
+void vqUnitOutsideRecorder::refillGameRand() {
+    record("refill");
+}

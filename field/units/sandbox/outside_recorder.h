@@ -31,6 +31,8 @@ public:
     znRand16& gameRand() override { return game; }
     void gameRandByte(int32_t type, uint8_t& hit, uint8_t& value) override;
     int32_t runtimeRand() override { return runtime.next(); }
+    void refillGameRand() override;
+    uint32_t roomFlags() override { return hasRoom ? roomFlagsByte : 0; }
 
     // The calls since the last take, in order.
     std::vector<std::string> take();
@@ -47,6 +49,7 @@ public:
     bool hasRoom = false;
     std::string room;
     uint32_t roomBits = 0;
+    uint32_t roomFlagsByte = 0;
     std::map<std::string, vqUnitInteger> integers;
     bool debug[6] = {};
     znRand16 game;

@@ -52,6 +52,12 @@ bool vqUnitSandbox::create(const vqUnitSandboxShape& shape) {
     context.enemyCounter = &enemies;
     context.dotCounter = &dots;
     context.player = &playerUnit;
+    context.npcList = &npc;
+    context.camera = &camera;
+    context.overlay = &overlay;
+    camera.player = &playerUnit;
+    camera.viewWidth = view.rect.width;
+    camera.viewHeight = view.rect.height;
     pools.npc = &npc;
     pools.blt = &blt;
     pools.ptc = &ptc;

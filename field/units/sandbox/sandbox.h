@@ -4,6 +4,8 @@
 // update that makes the unit passes in the field step's order. For the units' own tests and for
 // every later issue that builds behaviours on them.
 
+#include "app/ui/letterbox.h"
+#include "field/play/camera_focus.h"
 #include "field/units/field_context.h"
 #include "field/units/passes.h"
 #include "field/units/sandbox/grid_map.h"
@@ -44,6 +46,9 @@ public:
     vqFieldContext context{};
     vqTextGridMap map;
     vqFixedUnitView view;
+    // What the camera units steer and tint; the view stays the fixed one.
+    vqCameraFocus camera;
+    vqOverlayRect overlay;
     vqUnitOutsideRecorder outside;
     vqSpawnQueue queue;
     vqFieldUnitList npc, blt, ptc, ntf, storedNpc;

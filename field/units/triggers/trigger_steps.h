@@ -18,3 +18,7 @@ void unitArmTouchEvent(vqFieldUnit* unit, vqFieldContext* context);
 float unitSpanToWalls(vqFieldUnit* unit, vqFieldContext* context, bool vertical);
 // The prefix followed by the old name, cut at 31 bytes.
 void prefixUnitName(vqFieldUnit* unit, const char* prefix);
+// The unit whose event the field step starts next (priority 2), by the name it has now.
+void unitSetPendingEvent(vqFieldUnit* unit, vqFieldContext* context);
+// An init or step handler that only applies marker visibility.
+bool unitMarkerInit(vqFieldUnit* unit, vqFieldContext* context);

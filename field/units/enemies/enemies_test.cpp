@@ -1,0 +1,164 @@
+// Enemies and blocks in the sandbox over a real map layer where they write cells. Each case names
+// the rule behind the values it expects.
+#include "field/play/map_layer.h"
+#include "field/units/test_units.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int bursting = 37, fallingBlock = 39, shakeAndDrop = 44, walker = 18, shot = 272;
+
+// Tile words of layer 0: 0 empty, 2 wall (1), 3 one-way floor (7), 4 the block tile (772).
+class Enemies : public UnitTest {
+protected:
+    void SetUp() override {
+        UnitTest::SetUp();
+        ASSERT_TRUE(layer.create(16, 16, true));
+        layer.setView(320, 240, 16, 16, 19, 21);
+        vqMapGrid& a = layer.attributes;
+        a.usedW = attributeTableWidth;
+        a.usedH = attributeTableHeight;
+        a.usedCount = a.usedW * a.usedH;
+        a.at(2, 0) = 1;
+        a.at(3, 0) = 7;
+        a.at(4, 0) = 772;
+        box.context.layers[0] = &layer;
+        box.context.collisionLayer = &layer;
+    }
+    void rows(const std::vector<std::string>& text) {
+        vqMapGrid& g = layer.tiles;
+        g.usedH = int32_t(text.size());
+        g.usedW = int32_t(text[0].size());
+        g.usedCount = g.usedW * g.usedH;
+        for (int r = 0; r < g.usedH; ++r)
+            for (int c = 0; c < g.usedW; ++c) g.at(c, r) = uint16_t(text[r][c] - '0');
+    }
+    std::string row(int r) const {
+        std::string s;
+        for (int c = 0; c < layer.tiles.usedW; ++c) s += char('0' + layer.tiles.at(c, r));
+        return s;
+    }
+    vqMapLayer layer;
+};
+
+TEST_F(Enemies, BurstingBlockBreaksIntoThreeShotsAndSetsItsFlag) {
+    rows({"000000", "000000", "222222"});
+    vqFieldUnit* u = place(bursting, 40, 24, nullptr, 0, 0, 40);
+    ASSERT_TRUE(unitAlive(u));
+    EXPECT_NE(u->stateFlags & unitStateBehaviour, 0) << "resting";
+    EXPECT_NE(row(1).find('4'), std::string::npos) << "its cells are the block tile: " << row(1);
+    u->act = unitActDying;
+    box.update();
+    EXPECT_FALSE(unitAlive(u));
+    EXPECT_EQ(row(1), "000000") << "its cells restored";
+    int shots = 0;
+    for (int i = 0; i < box.queue.count; ++i) shots += box.queue.requests[i].typeId == 273;
+    EXPECT_EQ(shots, 3);
+    EXPECT_TRUE(box.outside.flags[40]);
+    // With its flag set, it does not come back.
+    EXPECT_FALSE(unitAlive(place(bursting, 40, 24, nullptr, 0, 0, 40)));
+}
+
+TEST_F(Enemies, FallingBlockStaysOnAOneWayFloorAndFallsOffAnEmptyCell) {
+    rows({"0000", "0000", "3300", "0000", "2222"});
+    vqFieldUnit* u = place(fallingBlock, 16, 24);
+    ASSERT_TRUE(unitAlive(u));
+    for (int i = 0; i < 10; ++i) box.update();
+    EXPECT_NE(u->stateFlags & unitStateBehaviour, 0) << "resting on the one-way floor";
+    // The floor goes: it falls and rests again on the wall row, rewriting its cells there.
+    layer.tiles.at(0, 2) = layer.tiles.at(1, 2) = 0;
+    int n = 0;
+    while (n < 60 && !(n > 2 && (u->stateFlags & unitStateBehaviour))) box.update(), ++n;
+    EXPECT_NE(u->stateFlags & unitStateBehaviour, 0);
+    EXPECT_EQ(row(1), "0000") << "its old cells given back";
+    EXPECT_NE(row(3).find('4'), std::string::npos) << row(3);
+}
+
+TEST_F(Enemies, ShakeAndDropTriggerDepthIsAtMost32) {
+    std::vector<std::string> tall(45, "000");
+    tall.back() = "222";
+    rows(tall);
+    vqFieldUnit* u = place(shakeAndDrop, 24, 8);
+    EXPECT_EQ(u->counter, 32) << "the floor is 40 cells below";
+    rows({"000", "000", "000", "222"});
+    u = place(shakeAndDrop, 24, 8);
+    EXPECT_EQ(u->counter, 2);
+}
+
+TEST_F(Enemies, WalkerTurnsAtWallsAndShotsBounceOnce) {
+    vqFieldUnit* w = place(walker, 50, 50, nullptr, 0, 1);
+    EXPECT_FLOAT_EQ(w->vx, 1);
+    w->contact = contactRight;
+    w->behaviour(w, unitMsgStep, nullptr, ctx());
+    EXPECT_FLOAT_EQ(w->vx, -1);
+    EXPECT_FLOAT_EQ(w->x, 49);
+
+    rows({"0000", "0000", "0000", "0000"});
+    vqFieldUnit* s = place(shot, 30, 30, nullptr, 64, 1); // straight down at 2.9
+    EXPECT_FLOAT_EQ(s->vy, 2.9f);
+    s->contact = contactGround;
+    s->behaviour(s, unitMsgStep, nullptr, ctx());
+    EXPECT_TRUE(unitAlive(s)) << "the first floor bounce";
+    EXPECT_LT(s->vy, 0);
+    EXPECT_GE(s->vy, -1.5f);
+    s->vy = 1;
+    s->contact = contactGround;
+    s->behaviour(s, unitMsgStep, nullptr, ctx());
+    EXPECT_FALSE(unitAlive(s)) << "the second";
+}
+
+} // namespace
+
+namespace {
+
+using Droppers = UnitTest;
+
+TEST_F(Droppers, PopUpEnemyCannotBeKilled) {
+    vqFieldUnit* u = place(17, 50, 50);
+    u->maxLife = 3;
+    u->life = 0;
+    u->act = unitActDying;
+    box.update();
+    EXPECT_EQ(u->act, 10);
+    EXPECT_EQ(u->life, 3);
+    EXPECT_TRUE(unitAlive(u));
+}
+
+TEST_F(Droppers, FallingCrusherHopsOnceThenRests) {
+    ASSERT_TRUE(box.setMap("0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n1 1 1 1 1\n"));
+    vqFieldUnit* u = place(35, 40, 20);
+    EXPECT_EQ(box.queue.count, 1) << "its top";
+    player()->x = 40, player()->y = 90; // below it, within 15 cells
+    player()->unitFlags &= ~unitFlagActive;
+    box.update();
+    EXPECT_EQ(u->act, 1);
+    EXPECT_TRUE(box.outside.called("sound 59"));
+    int landings = 0, n = 0;
+    while (u->act == 1 && n < 300) {
+        box.update();
+        ++n;
+        for (const std::string& call : box.outside.take()) landings += call == "sound 6";
+    }
+    EXPECT_EQ(u->act, 2);
+    EXPECT_EQ(landings, 2) << "the hop, then the rest";
+    EXPECT_EQ(u->contactDamage, 0);
+}
+
+TEST_F(Droppers, BulletShooterMakesNoRequestForTypesNoTableHolds) {
+    ASSERT_TRUE(box.setMap("0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n1 1 1 1 1\n"));
+    vqFieldUnit* u = place(43, 40, 8);
+    player()->x = 40, player()->y = 40;
+    player()->unitFlags &= ~unitFlagActive;
+    box.update();
+    EXPECT_EQ(u->act, 1);
+    EXPECT_EQ(box.queue.count, 0) << "blt 139 is not requested";
+    int n = 0;
+    while (unitAlive(u) && n < 300) box.update(), ++n;
+    EXPECT_FALSE(unitAlive(u)) << "it fell, shook the view and burst";
+    EXPECT_TRUE(box.outside.called("sound 19"));
+    EXPECT_EQ(recorded(), "");
+}
+
+} // namespace

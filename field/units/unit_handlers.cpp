@@ -1,0 +1,85 @@
+#include "field/units/unit_handlers.h"
+
+#include "field/units/behaviours.h"
+#include "field/units/toolkit.h"
+
+bool runUnitHandlers(const vqUnitHandlers& h, vqFieldUnit* unit, int message, void* argument,
+                     vqFieldContext* context) {
+    bool handled = false;
+    switch (message) {
+    case unitMsgInit:
+        handled = h.init && h.init(unit, context);
+        break;
+    case unitMsgStep:
+        handled = h.step && h.step(unit, context, static_cast<const vqInput*>(argument));
+        break;
+    case unitMsgAct:
+        handled = h.act && h.act(unit, context, static_cast<const char*>(argument));
+        break;
+    case unitMsgTouch:
+        handled = h.touch && h.touch(unit, context, static_cast<vqFieldUnit*>(argument));
+        break;
+    case unitMsgPushOut:
+        handled = h.pushOut && h.pushOut(unit, context, static_cast<const vqPushOut*>(argument));
+        break;
+    default:
+        break;
+    }
+    // A handler may remove its unit; the default handling then has nothing left to do.
+    if (handled || !unitAlive(unit)) return handled;
+    return unitDefaultMessage(unit, message, argument, context);
+}
+
+void unitSetAct(vqFieldUnit* unit, uint8_t act) {
+    unit->act = act;
+    unit->actStep = 0;
+    unit->actTimer = 0;
+}
+
+vqFieldUnitPart* unitFirstPart(vqFieldUnit* unit) {
+    return unit->parts && unit->partCapacity > 0 ? &unit->parts[0] : nullptr;
+}
+
+void unitShowRow(vqFieldUnit* unit, int32_t row) {
+    unitAnimate(unit, 0, 0, row, 1, 0);
+}
+
+bool unitHandledNoEffect(vqFieldUnit*, vqFieldContext*) {
+    return true;
+}
+
+bool unitStepNoEffect(vqFieldUnit*, vqFieldContext*, const vqInput*) {
+    return true;
+}
+
+bool unitTouchNoEffect(vqFieldUnit*, vqFieldContext*, vqFieldUnit*) {
+    return true;
+}
+
+bool unitPushOutNoEffect(vqFieldUnit*, vqFieldContext*, const vqPushOut*) {
+    return true;
+}
+
+const char* unitBehaviourName(vqUnitBehaviour behaviour) {
+    if (!behaviour) return nullptr;
+    for (int32_t i = 0; i < unitBehaviourFolderCount; ++i) {
+        const vqBehaviourFolder& f = *unitBehaviourFolders[i];
+        for (int32_t j = 0; j < f.count; ++j)
+            if (f.names[j].behaviour == behaviour) return f.names[j].name;
+    }
+    return nullptr;
+}
+
+namespace {
+const vqBehaviourName playerNames[] = {ZN_BEHAVIOUR_NAME(playerBehaviour),
+                                       ZN_BEHAVIOUR_NAME(unitBehaviourCompanionIdle)};
+} // namespace
+
+const vqBehaviourFolder playerBehaviours = {"player", playerNames, 2};
+
+const vqBehaviourFolder* const unitBehaviourFolders[] = {
+    &triggerBehaviours, &cameraBehaviours,   &mapEditBehaviours,    &particleBehaviours,
+    &effectBehaviours,  &platformBehaviours, &passageBehaviours,    &enemyBehaviours,
+    &editionBehaviours, &playerBehaviours,   &genericUnitBehaviours};
+const int32_t unitBehaviourFolderCount =
+    int32_t(sizeof unitBehaviourFolders / sizeof unitBehaviourFolders[0]);
