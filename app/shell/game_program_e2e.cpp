@@ -1464,10 +1464,11 @@ TEST(GameProgram, TheIntroTalksWaitsAndChooses) {
     EXPECT_TRUE(face(shot));
     std::this_thread::sleep_for(300ms);
     tapKey(x, window, "z");
-    ASSERT_TRUE(waitForPicture(x, window, shot, [&](const Shot& s) {
-        return !talking(s) && roomShown(s, 2);
-    })) << "the event ended and took its window";
-    keep(shot, "intro_10_ended");
+    // The event ends, taking its window, and leads to the save slots (no slot holds a game yet).
+    ASSERT_TRUE(waitForPicture(x, window, shot, [&](const Shot& s) { return !roomShown(s, 2); }))
+        << "the save slots in place of the room";
+    std::this_thread::sleep_for(1s);
+    keep(take(x, window), "intro_10_slots");
 
     x.askToClose(window);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
@@ -1614,6 +1615,17 @@ bool waitForText(Display& x, Window w, const std::string& text, int left, int to
     return false;
 }
 
+// The demo's boot room with an INTRO that only fades in, for tests of what room play leads to
+// rather than of the first event (which ends in the save slots).
+ProgramFolder::Added quietBoot() {
+    std::string text = readAll(fs::path(std::getenv("ZN_SOURCE_DIR") ? std::getenv("ZN_SOURCE_DIR") : ".") /
+                               "data/text/00boot.zneve");
+    const size_t intro = text.find("*[INTRO]\n");
+    const size_t next = intro == std::string::npos ? intro : text.find("\n*[", intro + 1);
+    if (next != std::string::npos) text.replace(intro, next + 1 - intro, "*[INTRO]\n<fadI <exit\n");
+    return {"text", "00boot", "zneve", text};
+}
+
 // The demo's first event talks until ok has been pressed through it (its first answer taken): ok
 // while the talk window's text area (base (72, 96) to (288, 144), magnification 1) shows text,
 // until it has stayed empty for 3 s (the event waits for the music with its window empty).
@@ -1656,7 +1668,7 @@ TEST(GameProgram, TheMenuScenes) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("menus", "en").empty());
+    ASSERT_FALSE(program.writePackage("menus", "en", {}, {quietBoot()}).empty());
     program.storeMagnification(1);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
@@ -1821,7 +1833,8 @@ private:
 // On the disk driver, the boot room's sound section is heard: while its first line waits for the
 // key the capture holds a stretch of the library's render of the demo tune at the configured
 // volume 0.6; while the last waits, one of the fanfare at 0.6 x muVo's 80 percent. The fanfare
-// loops on (muFI plays looped), and each move of the system menu's selection adds its sound to it.
+// loops on (muFI plays looped) into the save slots the event leads to, and each move of their
+// selection adds its sound to it.
 TEST(GameProgram, TheFirstRoomsMusicAndSoundsAreHeard) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
@@ -1857,9 +1870,7 @@ TEST(GameProgram, TheFirstRoomsMusicAndSoundsAreHeard) {
     const size_t fanfareAt = captureFrames(capture);
     ASSERT_TRUE(onTo("Off you go.", "heard_3_last_words"));
     tapKey(x, w, "z");
-    std::this_thread::sleep_for(1s);
-    tapKey(x, w, "a");
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(2500ms);
     const size_t menuAt = captureFrames(capture);
     tapKey(x, w, "Down");
     std::this_thread::sleep_for(1s);
@@ -1968,7 +1979,7 @@ TEST(GameProgram, TheFirstZooRoomsUnits) {
     x.askToClose(window);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
     const std::string log = program.dayLog();
-    EXPECT_NE(log.find("evt: zooTouch (2)"), std::string::npos) << log;
+    EXPECT_NE(log.find(",*[zooTouch]\n"), std::string::npos) << "the touch trigger's section ran\n" << log;
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
 }
 
