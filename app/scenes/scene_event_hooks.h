@@ -1,14 +1,11 @@
 #pragma once
-// The hooks of the menu scenes into the event runner (app/scenes/scene_events.h): the talk
-// window's place, the drawing of the event windows and the section texts, filled at start-up by
-// the runner's owner. Until then they do nothing.
+// The hook of the scenes into the event reader's section texts (app/scenes/scene_events.h),
+// filled at start-up by the runner's owner; until then there are none. The talk window's place
+// and the event windows go through the menus' services (menu_services.h).
 
-class vqDraw;
 class vqSectionTexts;
 
 struct vqSceneEventHooks {
-    void (*setTalkOrigin)(float x, float y) = nullptr;
-    void (*drawWindows)(vqDraw& context) = nullptr;
     // The first text lines of event sections ("rm-<room>" on the world map).
     vqSectionTexts* (*sectionTexts)() = nullptr;
 };

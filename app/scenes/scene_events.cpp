@@ -1,5 +1,6 @@
 #include "app/scenes/scene_events.h"
 
+#include "app/scenes/menu_services.h"
 #include "field/play/event_seam.h"
 #include "field/play/game_field.h"
 
@@ -10,11 +11,11 @@ vqFieldEvents* sceneEvents() {
 }
 
 void sceneSetTalkOrigin(float x, float y) {
-    if (gSceneEventHooks.setTalkOrigin) gSceneEventHooks.setTalkOrigin(x, y);
+    menuPlaceTalk(x, y);
 }
 
-void sceneDrawEventWindows(vqDraw& context) {
-    if (gSceneEventHooks.drawWindows) gSceneEventHooks.drawWindows(context);
+void sceneDrawEventWindows(vqDraw& context, const znRectF& view) {
+    menuDrawEventWindows(context, view);
 }
 
 bool sceneRestartSection(const char* name, int32_t priority) {

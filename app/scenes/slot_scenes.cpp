@@ -320,7 +320,7 @@ bool vqScene_slots::draw(vqDraw& context, const znRectF& view) {
     }
     if (pasteMark >= 0 && frameCounter % 4 < 2)
         context.putCentred((w / 2 - 100) * s, (36 * float(pasteMark) + 58) * s, 19, {496, 0, 512, 48});
-    sceneDrawEventWindows(context);
+    sceneDrawEventWindows(context, view);
     return true;
 }
 
@@ -363,7 +363,7 @@ bool vqScene_oprSlot::draw(vqDraw& context, const znRectF& view) {
     const float s = sceneStretch();
     if (backImage) backImage->draw(context, view, 0, 0);
     menu.draw(context, 16 * s, 60 * s);
-    sceneDrawEventWindows(context);
+    sceneDrawEventWindows(context, view);
     return true;
 }
 

@@ -95,7 +95,7 @@ bool vqScene_auto::draw(vqDraw& context, const znRectF& view) {
     if (backImage) backImage->draw(context, view, 0, 0);
     if (gFont0) preview.draw({context, *gFont0, gFrames}, w / 2 - 52 * s, 64 * s, previewSlot, false);
     menu.draw(context, w / 2, 96 * s);
-    sceneDrawEventWindows(context);
+    sceneDrawEventWindows(context, view);
     return true;
 }
 

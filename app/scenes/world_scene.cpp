@@ -514,7 +514,7 @@ bool vqScene_world::draw(vqDraw& context, const znRectF& view) {
             gFont1->drawf(32, 80, "room[ %d ] %s", int32_t(cursor - world->rooms().data()),
                           cursor->name.c_str());
     }
-    sceneDrawEventWindows(context);
+    sceneDrawEventWindows(context, view);
     return true;
 }
 
