@@ -436,12 +436,37 @@ TEST(Game, TheTopStripDragsExceptOnTheButtonsAndInTheDebugScenes) {
     EXPECT_TRUE(run.game->isDragArea(100, 4));
 }
 
+// Which back ends open for the report's rows: bit 0 OpenGL, bit 1 the second renderer.
+int reportBackEnds = 0;
+
+class RefusingDraw : public znRecordingDraw {
+public:
+    bool open(znWindowHandle, int32_t, int32_t, int32_t) override { return false; }
+};
+
 TEST(Game, TheReportNamesTheRendererInUseAndTheOneAskedFor) {
-    GameRun run({}, "draw = DirectX11\nquicktalk = no\n");
-    ASSERT_TRUE(run.init()) << recorded();
-    char report[256] = {};
-    ASSERT_TRUE(run.game->buildReport(report, sizeof report));
-    EXPECT_NE(std::string(report).find(",GL(DX),"), std::string::npos) << report;
+    const struct {
+        const char* draw;
+        int backEnds;
+        const char* item;
+    } rows[] = {
+        {"OpenGL", 3, ",GL(GL),"},    {"OpenGL", 2, ",DX(GL),"},    {"DirectX11", 3, ",DX(DX),"},
+        {"DirectX11", 1, ",GL(DX),"}, {"DirectX11", 2, ",DX(DX),"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.draw) + " " + std::to_string(row.backEnds));
+        GameRun run({}, std::string("draw = ") + row.draw + "\nquicktalk = no\n");
+        reportBackEnds = row.backEnds;
+        drawSetRendererMaker([](vqRendererKind kind) -> zniDraw* {
+            const int bit = kind == vqRendererKind::openGl ? 1 : 2;
+            if (reportBackEnds & bit) return new znRecordingDraw;
+            return new RefusingDraw;
+        });
+        ASSERT_TRUE(run.init()) << recorded();
+        char report[256] = {};
+        ASSERT_TRUE(run.game->buildReport(report, sizeof report));
+        EXPECT_NE(std::string(report).find(row.item), std::string::npos) << report;
+    }
 }
 
 TEST(Game, TeardownInItsLogSteps) {
