@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <spawn.h>
 #include <sstream>
@@ -211,12 +212,13 @@ int finish(Child& child, std::chrono::milliseconds limit, double* cpuSeconds = n
 
 class Display {
 public:
-    Display() : display_(XOpenDisplay(nullptr)) {
+    // The display named, or DISPLAY's.
+    explicit Display(const char* name = nullptr) : display_(XOpenDisplay(name)) {
         // The server resets when its last client leaves (the previous test's): it takes a moment
         // before it takes connections again.
-        for (int i = 0; i < 40 && !display_ && std::getenv("DISPLAY"); ++i) {
+        for (int i = 0; i < 40 && !display_ && (name || std::getenv("DISPLAY")); ++i) {
             std::this_thread::sleep_for(50ms);
-            display_ = XOpenDisplay(nullptr);
+            display_ = XOpenDisplay(name);
         }
         // Windows of other tests come and go while this one looks at them: a request about one
         // already gone fails, and is answered here as a failed call rather than ending the test.
@@ -480,7 +482,7 @@ void expectCaption(const Shot& shot, const Caption& c, int line = __builtin_LINE
 #define ZN_REQUIRE_DISPLAY(display)                                                                          \
     do {                                                                                                     \
         if (!(display)) {                                                                                    \
-            if (displayRequired()) FAIL() << "no X display, and the test command needs the window tests";              \
+            if (displayRequired()) FAIL() << "no X display, and the test command needs the window tests";    \
             GTEST_SKIP() << "no X display";                                                                  \
         }                                                                                                    \
     } while (0)
@@ -1331,6 +1333,150 @@ TEST(GameProgram, TheBindingsOfKeyUser) {
         EXPECT_EQ(regionOf(program), std::string("\x01\x00\x00\x00", 4)) << c.name << ": " << c.deciding;
         x.askToClose(window);
         EXPECT_EQ(finish(child, 20s), 0) << c.name << readAll(child.errors);
+    }
+}
+
+// An X server of its own without the GLX extension, where no window is made for OpenGL; it
+// ends with the object. DISPLAY names it while it stands, for the tools the test runs.
+class ServerWithoutGl {
+public:
+    ServerWithoutGl() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb",      "-displayfd", fd,        "-extension", "GLX",
+                                         "-nolisten", "tcp",        "-screen", "0",          "1280x1024x24"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        char number[16] = {};
+        ssize_t got = 0;
+        for (ssize_t n;
+             pid_ > 0 && got < 15 && (n = read(fds[0], number + got, 1)) == 1 && number[got] != '\n';)
+            got += n;
+        close(fds[0]);
+        if (got == 0) return;
+        number[got] = '\0';
+        name = std::string(":") + number;
+        if (const char* old = std::getenv("DISPLAY")) previous_ = old;
+        setenv("DISPLAY", name.c_str(), 1);
+    }
+    ~ServerWithoutGl() {
+        if (!previous_.empty()) setenv("DISPLAY", previous_.c_str(), 1);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::string name; // empty when it did not start
+private:
+    pid_t pid_ = -1;
+    std::string previous_;
+};
+
+// The room as each renderer draws it: OpenGL, the second renderer on SDL's accelerated driver and
+// forced to its software driver, and, on a display without GL, draw = OpenGL falling back to the
+// second renderer in software. Each picture is the OpenGL one's within a small tolerance, before
+// and after Alt+Enter.
+TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
+    {
+        Display x;
+        ZN_REQUIRE_DISPLAY(x);
+    }
+    const struct {
+        const char* name;
+        const char* draw;
+        std::vector<std::string> environment;
+        bool withoutGl;
+        std::vector<const char*> logged;
+    } runs[] = {
+        {"opengl", "OpenGL", {}, false, {",drwplt:OpenGL\n", ",drw-slct:GL\n"}},
+        {"sdl_accelerated",
+         "DirectX11",
+         {},
+         false,
+         {",drwplt:DirectX11\n", ",sdr-cr-acc\n", ",sdr-drv:opengl\n", ",sdr-blend:pm\n", ",drw-slct:DX\n"}},
+        {"sdl_software",
+         "DirectX11",
+         {"SDL_RENDER_DRIVER=software"},
+         false,
+         {",sdr-cr-acc\n", ",sdr-drv:software\n", ",sdr-blend:str\n", ",drw-slct:DX\n"}},
+        {"sdl_without_gl",
+         "OpenGL",
+         {},
+         true,
+         {",win-plain:", ",drwplt:OpenGL\n", ",sdr-cr-soft\n", ",sdr-drv:software\n", ",drw-slct:DX\n"}},
+    };
+    Shot reference[2];
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        std::optional<ServerWithoutGl> server;
+        std::vector<std::string> environment = run.environment;
+        if (run.withoutGl) {
+            server.emplace();
+            ASSERT_FALSE(server->name.empty()) << "an X server without GLX";
+            environment.push_back("DISPLAY=" + server->name);
+        }
+        Display x;
+        ASSERT_TRUE(x);
+        ProgramFolder program(false);
+        ASSERT_FALSE(program.writePackage((std::string("renderer_") + run.name).c_str(), "en").empty());
+        std::ofstream(program.folder / "option.ini") << "draw = " << run.draw << "\nquicktalk = no\n";
+        const fs::path screensize = program.storeMagnification(2);
+        ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
+        Child child = start(program, "errors.txt", false, environment);
+        ASSERT_GT(child.pid, 0);
+        const Window window = x.waitForWindow(child.pid, 30s);
+        ASSERT_NE(window, 0u) << readAll(child.errors);
+        Shot shots[2];
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < until) {
+            x.keepFocus(window, std::chrono::steady_clock::now());
+            shots[0] = take(x, window);
+            if (shots[0].width == 640 && shots[0].height == 480 && roomShown(shots[0], 2)) break;
+        }
+        ASSERT_TRUE(roomShown(shots[0], 2)) << "the room at magnification 2";
+        keep(shots[0], (std::string("renderer_") + run.name).c_str());
+        EXPECT_EQ(runTool({"xdotool", "mousemove", "640", "500", "key", "alt+Return"}), 0);
+        for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(1); ++i)
+            std::this_thread::sleep_for(50ms);
+        // The toolbar the pointer's move showed hides again first.
+        x.keepFocus(window, std::chrono::steady_clock::now() + 2700ms);
+        shots[1] = take(x, window);
+        keep(shots[1], (std::string("renderer_") + run.name + "_smaller").c_str());
+        ASSERT_EQ(shots[1].width, 320);
+        EXPECT_TRUE(roomShown(shots[1], 1)) << "the picture kept after Alt+Enter";
+        x.askToClose(window);
+        EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+        const std::string log = program.dayLog();
+        for (const char* line : run.logged)
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+        if (reference[0].rgba.empty()) {
+            reference[0] = shots[0];
+            reference[1] = shots[1];
+            continue;
+        }
+        // The sparkles of the room move between pictures; everything else is the same within a
+        // few levels (the software path rounds straight-alpha copies).
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(shots[i].rgba.size(), reference[i].rgba.size());
+            size_t differing = 0;
+            for (size_t p = 0; p < shots[i].rgba.size(); p += 4)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(shots[i].rgba[p + c] - reference[i].rgba[p + c]) > 8) {
+                        ++differing;
+                        break;
+                    }
+            EXPECT_LT(differing, shots[i].rgba.size() / 4 / 100) << "pixels unlike OpenGL's, picture " << i;
+        }
     }
 }
 
