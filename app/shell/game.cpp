@@ -36,9 +36,11 @@
 #include "engine/graphics/surface.h"
 #include "engine/input/pointer_set.h"
 #include "engine/platform/host.h"
+#include "field/play/drama_stage.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
 #include "field/units/type_registry.h"
+#include "game/script/script_stand_in.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
 #include "game/state/achievements.h"
@@ -92,7 +94,7 @@ const vqGameStep initSteps[] = {
     {25, "screen log", &vqGame::initScreenLog},
     {26, "flag sets", &vqGame::initFlags},
     {27, "pop-up message", &vqGame::initPopMsg},
-    {28, "drama stage", nullptr},
+    {28, "drama stage", &vqGame::initDramaStage},
     {29, "world", nullptr},
     {30, "goods lists", &vqGame::initGoods},
     {31, "section world", nullptr},
@@ -122,10 +124,11 @@ const vqGameStep gameRestartSteps[] = {
     {6, "every scene's resources reloaded", &vqGame::restartScenes},
     {7, "surface 6 and its texture dropped", &vqGame::restartSurfaceSix},
     {8, "extra sound effects dropped", &vqGame::restartExtraSounds},
-    {9, "named integers to their initial values, bags of the goods lists emptied", &vqGame::restartStateValues},
+    {9, "named integers to their initial values, bags of the goods lists emptied",
+     &vqGame::restartStateValues},
     {9, "area-name banner reset", &vqGame::restartAreaName},
     {9, "screen log cleared", &vqGame::restartScreenLog},
-    {9, "drama stage reset", nullptr},
+    {9, "drama stage reset", &vqGame::restartDramaStage},
     {9, "screen fade cleared", &vqGame::restartScreenFade},
     {10, "faders A and B reset", &vqGame::restartFaders},
     {11, "boot of the game", &vqGame::restartBoot},
@@ -163,6 +166,8 @@ void teardownGameServices(vqGame& game) {
     serviceDestroy(game.languageList);
     destroyGameField();
     serviceDestroy(gScenes);
+    gDramaCommands = nullptr;
+    destroyGameDramaStage();
     serviceDestroy(gScreenFade);
     serviceDestroy(gArtifacts);
     serviceDestroy(gItems);
@@ -483,6 +488,20 @@ bool vqGame::initPopMsg() {
     return gPopMsg && gPopMsg->load(*catalog);
 }
 
+bool vqGame::initDramaStage() {
+    const float s = stretch();
+    if (!createGameDramaStage(metricsWidth() * s, metricsHeight() * s, s, gUnitTypeRegistry)) return false;
+    gDramaCommands = [](vqScriptCommand& command) {
+        return gDramaStage && runDramaCommand(*gDramaStage, command);
+    };
+    return true;
+}
+
+bool vqGame::restartDramaStage() {
+    if (gDramaStage) gDramaStage->reset();
+    return true;
+}
+
 bool vqGame::initGoods() {
     const vqStateScreen screen = gameStateScreen();
     gItems = new (std::nothrow) vqGoodsList;
@@ -754,8 +773,8 @@ bool vqGame::updateRunning(znPadInput* pads, vqMouseState& mouse, vqSysRequest& 
     if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, gToolbar, request); // 3
     if (gPlayTime) gPlayTime->frames += gPlayTime->step;                                 // 4
     if (gAchievements) gAchievements->update();                                          // 5
-    soundUpdateMusic();                                                                  // 6: "bgm" when it fails
-    updateToolbar(request);                                                              // 7
+    soundUpdateMusic();     // 6: "bgm" when it fails
+    updateToolbar(request); // 7
     if (speedOverlayStart != 0 && hostClock().tickMs() - speedOverlayStart >= 1000u)
         speedOverlayStart = 0; // 8
     return true;

@@ -104,6 +104,8 @@ public:
     bool initScreenLog();
     bool initFlags();
     bool initPopMsg();
+    bool initDramaStage();
+    bool restartDramaStage();
     bool initGoods();
     bool initLastTime();
     bool initScreenFade();

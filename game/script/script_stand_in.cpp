@@ -198,7 +198,10 @@ bool vqScriptStandIn::sceneCommand(vqScriptCommand& command, vqEventReader&) {
     return standIn(command);
 }
 
+bool (*gDramaCommands)(vqScriptCommand& command) = nullptr;
+
 bool vqScriptStandIn::dramaCommand(vqScriptCommand& command, vqEventReader&) {
+    if (gDramaCommands) return gDramaCommands(command);
     return standIn(command);
 }
 
