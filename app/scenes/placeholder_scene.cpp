@@ -1,4 +1,5 @@
 #include "app/scenes/core/scene.h"
+#include "app/scenes/drama_scene.h"
 #include "app/scenes/field_scene.h"
 #include "app/scenes/scene_table.h"
 #include "app/ui/back_image.h"
@@ -63,8 +64,19 @@ vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup) {
 }
 
 const vqSceneMaker sceneMakers[sceneCount] = {
-    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
-    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
-    makeFieldScene,       makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
-    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
+    makePlaceholderScene, // 0
+    makePlaceholderScene, // 1
+    makePlaceholderScene, // 2
+    makePlaceholderScene, // 3
+    makePlaceholderScene, // 4
+    makePlaceholderScene, // 5
+    makeDramaScene,       // 6
+    makePlaceholderScene, // 7
+    makeFieldScene,       // 8
+    makePlaceholderScene, // 9
+    makePlaceholderScene, // 10
+    makePlaceholderScene, // 11
+    makePlaceholderScene, // 12
+    makePlaceholderScene, // 13
+    makePlaceholderScene, // 14
 };

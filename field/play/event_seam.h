@@ -8,8 +8,11 @@
 // The event runner is built by the scripts issue; until the field scene is wired to it, the game
 // uses vqFieldEventsStandIn below, and tests a recording double.
 
+#include "engine/graphics/rect.h"
+
 #include <cstdint>
 
+class vqDraw;
 struct vqFieldUnit;
 struct vqInput;
 class vqSysRequest;
@@ -45,6 +48,10 @@ public:
     virtual bool update(vqInput& input, vqSysRequest& request, vqEventExit& exit) = 0;
     // The skip state is cleared when the field scene is left.
     virtual void clearSkip() = 0;
+    // For scenes that show event text outside the field (the drama scene): the message text at a
+    // point, left aligned, not bound to the balloon; and the talk window drawn.
+    virtual void setTalkOrigin(float, float) {}
+    virtual void drawWindows(vqDraw&, const znRectF&) {}
 };
 
 // Until the runner is wired: no section runs, so nothing would ever fade a room in after its load
