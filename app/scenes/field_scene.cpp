@@ -1,5 +1,7 @@
 #include "app/scenes/field_scene.h"
 
+#include "app/scenes/debug_scenes.h"
+
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -156,8 +158,20 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
         subMode = subGameOver;
     }
     // 6: the Menu button opens the system or the command menu (with the bindings and the lists).
-    (void)menuAllowed;
+    // A development build opens the debug menu with F1 under the same conditions.
+    if (menuMayOpen(menuAllowed) && debugMenuKeyPressed()) switchScene(sceneDebugMenu, false);
     return true;
+}
+
+bool vqScene_field::menuMayOpen(bool menuAllowed) {
+    if (!menuAllowed || !field) return false;
+    vqFieldUnit& player = field->player;
+    if ((player.lifeState & unitLifeContactOff) || !(player.lifeState & unitLifeAlive)) return false;
+    if (!sendUnitMessage(&player, unitMsgMenuQuery, nullptr, &field->context)) return false;
+    if ((gFaderA && gFaderA->state != vqFadeImage::off) || (gFaderB && gFaderB->state != vqFadeImage::off))
+        return false;
+    vqFieldEvents* e = events(field);
+    return !e || e->runningPriority() <= 1;
 }
 
 bool vqScene_field::updateEvents(vqInput& input, vqSysRequest& request) {

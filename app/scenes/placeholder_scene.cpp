@@ -1,4 +1,5 @@
 #include "app/scenes/core/scene.h"
+#include "app/scenes/debug_scenes.h"
 #include "app/scenes/drama_scene.h"
 #include "app/scenes/field_scene.h"
 #include "app/scenes/scene_table.h"
@@ -67,7 +68,7 @@ const vqSceneMaker sceneMakers[sceneCount] = {
     makePlaceholderScene, // 0
     makePlaceholderScene, // 1
     makePlaceholderScene, // 2
-    makePlaceholderScene, // 3
+    makeDebugMenuScene,   // 3
     makePlaceholderScene, // 4
     makePlaceholderScene, // 5
     makeDramaScene,       // 6
