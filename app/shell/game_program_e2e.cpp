@@ -1480,4 +1480,57 @@ TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
     }
 }
 
+// F1 in room play: in a development build the debug menu, whose toggles turn the information
+// overlay and the screen log on and whose "export png" writes the named surfaces into profile/tex;
+// in the player's build nothing.
+TEST(GameProgram, FOneOpensTheDebugMenuInADevelopmentBuildOnly) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("debugmenu", "en").empty());
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    ASSERT_TRUE(waitForTheScene(x, window, "debug_0_room")) << readAll(child.errors);
+    EXPECT_EQ(take(x, window).whiteIn(0, 0, 320, 240), 0) << "no text over the room";
+    tapKey(x, window, "F1");
+    x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
+    const Shot menu = take(x, window);
+#ifdef ZN_DEBUG_SCENES
+    keep(menu, "debug_1_menu");
+    EXPECT_FALSE(roomShown(menu, 1)) << "the menu over its back image";
+    // "show logs" at (52, 27) and "show info" at (52, 49), then "export png" at (136, 38).
+    for (const auto& at : {std::pair{52, 27}, {52, 49}, {136, 38}}) {
+        ASSERT_EQ(pointer(window, clickAt(at.first, at.second)), 0);
+        x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    }
+    keep(take(x, window), "debug_2_toggled");
+    // "CLOSE" at (136, 104): the field again, now with the overlay's texts and the screen log.
+    ASSERT_EQ(pointer(window, clickAt(136, 104)), 0);
+    x.keepFocus(window, std::chrono::steady_clock::now() + 1500ms);
+    const Shot overlays = take(x, window);
+    keep(overlays, "debug_3_room_with_overlays");
+    EXPECT_GT(overlays.whiteIn(0, 0, 320, 240), 50) << "texts over the room";
+#else
+    EXPECT_TRUE(roomShown(menu, 1)) << "F1 does nothing in the player's build";
+#endif
+    x.askToClose(window);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const std::string log = program.dayLog();
+    const fs::path tex = program.folder / "profile" / "tex";
+#ifdef ZN_DEBUG_SCENES
+    EXPECT_NE(log.find(",scene[dMenu]\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(",scene[field]\n", log.find(",scene[dMenu]\n")), std::string::npos) << log;
+    EXPECT_NE(log.find(",tex export:"), std::string::npos) << log;
+    for (const char* name : {"tex14-dialog.png", "tex19-Font1.png", "tex07-fuMain.png"})
+        EXPECT_TRUE(fs::exists(tex / name)) << name;
+#else
+    EXPECT_EQ(log.find("scene[dMenu]"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(tex));
+#endif
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+}
+
 } // namespace
