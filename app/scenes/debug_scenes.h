@@ -9,10 +9,13 @@
 
 #include "app/scenes/core/scene.h"
 #include "app/ui/button_panel.h"
+#include "app/ui/num_pad.h"
 
 #include <cstdint>
+#include <vector>
 
 class vqDraw;
+class vqFlags;
 
 constexpr int32_t debugMenuItemCount = 20;
 
@@ -62,12 +65,82 @@ public:
     vqDraw* drawContext = nullptr; // remembered at enter, for the export
 };
 
+// Scene 2: the user flags (value 0) or the game flags (value 1), a row each, toggled with stop +
+// ok or through the number pad.
+class vqScene_dFlag : public vqScene {
+public:
+    vqScene_dFlag();
+    // Name "dFlags"; fails without frame 1, which the pad is drawn in.
+    bool init(znPointerSet* pointerSet);
+    bool onArguments() override;
+    bool enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) override;
+    bool update(vqInput& input, vqSysRequest& request) override;
+    bool draw(vqDraw& context, const znRectF& view) override;
+
+    // Flag 1 is always on and flag 0 never.
+    bool isOn(int32_t n) const;
+    void toggleCurrent();
+    // To `row`, wrapped into the set, kept visible; `showInPad` puts the number in the pad.
+    void moveTo(int32_t row, bool showInPad);
+    vqFlags* flags() const;
+
+    bool gameSet = false;
+    int32_t cursor = 0, top = 0, visibleRows = 1;
+    vqNumPad pad;
+};
+
+// Scene 4: the equipment table as a grid of cells, a click checking or unchecking one; leaving
+// puts the checked goods into the bag.
+class vqScene_dParam : public vqScene {
+public:
+    static constexpr int32_t columns = 12;
+
+    vqScene_dParam();
+    bool init(znPointerSet* pointerSet);
+    bool enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) override;
+    bool update(vqInput& input, vqSysRequest& request) override;
+    bool draw(vqDraw& context, const znRectF& view) override;
+    bool leave() override;
+
+    // The cell under a point; clicks beside the grid or above it change nothing.
+    void toggleCellAt(float x, float y);
+    void drawCells(vqDraw& context) const;
+
+    vqPanelButton closeButton[1];
+    vqButtonPanel panel;
+    std::vector<uint8_t> checks; // one per goods id; empty until an enter made them
+    const char* explanation = "";
+};
+
+// Scene 5: the named integers, a row each; a click on a row opens the pad on its value.
+class vqScene_dInteger : public vqScene {
+public:
+    vqScene_dInteger();
+    bool init(znPointerSet* pointerSet);
+    bool onArguments() override;
+    bool enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) override;
+    bool update(vqInput& input, vqSysRequest& request) override;
+    bool draw(vqDraw& context, const znRectF& view) override;
+
+    // A new click on a row's box selects its integer and opens the pad with its value.
+    void pickAtClick();
+
+    vqNumPad pad;
+    vqPanelButton closeButton[1];
+    vqButtonPanel panel;
+    int32_t selected = 0;
+    bool editorOpen = false;
+};
+
 // The surface names of the export, by number (null: none).
 const char* debugSurfaceName(int32_t number);
 // A back image of the scene manager by number; "flimg:%d" when it has too few.
 bool selectBackImage(vqScene& scene, int32_t number);
 
 vqScene* makeDebugMenuScene(int32_t index, const vqSceneSetup& setup);
+vqScene* makeDebugFlagScene(int32_t index, const vqSceneSetup& setup);
+vqScene* makeDebugParamScene(int32_t index, const vqSceneSetup& setup);
+vqScene* makeDebugIntegerScene(int32_t index, const vqSceneSetup& setup);
 
 // Room play's key into the menu: F1 newly pressed opens it (stack kept) in a build that binds it.
 bool debugMenuKeyPressed();

@@ -15,6 +15,11 @@
 #include "engine/data/stream.h"
 #include "engine/graphics/surface.h"
 #include "engine/input/pointer_set.h"
+#include "game/state/flags.h"
+#include "game/state/game_state.h"
+#include "game/state/goods.h"
+#include "game/state/integers.h"
+#include "game/state/state_log.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -25,6 +30,13 @@
 #include <vector>
 
 namespace {
+
+std::string recordedText() {
+    if (!errorRecorded()) return "";
+    char text[256];
+    errorText(text, sizeof text);
+    return text;
+}
 
 class DebugMenu : public ::testing::Test {
 protected:
@@ -206,6 +218,217 @@ TEST_F(DebugMenu, DrawShowsTheButtonsAndTheTextureMemory) {
     ui.resetQueues();
     ASSERT_TRUE(scene->draw(ui.draw, {0, 0, 320, 240}));
     EXPECT_EQ(ui.queueFromArea(32).size(), 20u) << "a cursor picture per button";
+}
+
+// The editors over the demo's user flags, integers and equipment, with scripted presses.
+class DebugEditors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(errorInit());
+        errorClear();
+        ASSERT_TRUE(ui.ready) << ui.failure;
+        pointers.init(8);
+        pointers.setArea(320, 240);
+        setup.catalog = &ui.catalog;
+        setup.pointers = &pointers;
+        manager.scenes[sceneDebugMenu] = makePlaceholderScene(sceneDebugMenu, setup);
+        gScenes = &manager;
+        gUserFlags = std::make_unique<vqFlags>();
+        ASSERT_TRUE(gUserFlags->load(ui.catalog, "flgU", nullptr, &stateLog)) << recordedText();
+        ASSERT_TRUE(integers.load(ui.catalog, gameStateScreen()));
+        gIntegers = &integers;
+        ASSERT_TRUE(equip.load(ui.catalog, "equip", gameStateScreen()));
+        gEquip = &equip;
+        uiSounds.clear();
+        gUiHooks.markSound = [](int32_t slot) { uiSounds.push_back(slot); };
+    }
+    void TearDown() override {
+        manager.entry = vqSceneEntry{};
+        gScenes = nullptr;
+        gUserFlags.reset();
+        gIntegers = nullptr;
+        gEquip = nullptr;
+        gUiHooks = uiStandInHooks();
+    }
+    // The scene entered from the menu (the menu stacked, so that going back pops it).
+    template <typename Scene> Scene* open(int32_t index, vqSceneMaker maker, int32_t value = 0) {
+        scene.reset(maker(index, setup));
+        if (!scene) return nullptr;
+        manager.scenes[index] = nullptr;
+        manager.entry = vqSceneEntry{};
+        manager.entry.index = sceneDebugMenu;
+        manager.entry.scene = manager.scenes[sceneDebugMenu];
+        manager.depth = 0;
+        manager.push(manager.entry);
+        manager.entry.index = index;
+        manager.entry.scene = scene.get();
+        manager.pending = false;
+        if (!scene->setArguments(nullptr, nullptr, value) || !scene->onArguments()) return nullptr;
+        if (!scene->enter(ui.catalog, ui.draw, caption)) return nullptr;
+        return static_cast<Scene*>(scene.get());
+    }
+    void press(uint32_t held, uint32_t pressed) {
+        input.held = held;
+        input.pressed = pressed;
+        ASSERT_TRUE(scene->update(input, request));
+        input = vqInput{};
+    }
+    void clickAt(float x, float y) {
+        pointers.add(x, y);
+        ASSERT_TRUE(scene->update(input, request));
+        pointers.removeNearest(x, y);
+        ASSERT_TRUE(scene->update(input, request));
+    }
+    bool wentBack() const { return manager.pending && manager.entry.index == sceneDebugMenu; }
+
+    static inline std::vector<int32_t> uiSounds;
+    znUiFixture ui;
+    znPointerSet pointers;
+    vqSceneSetup setup;
+    std::unique_ptr<vqScene> scene;
+    vqSceneManager manager;
+    vqSceneCaption caption;
+    vqInput input;
+    vqSysRequest request;
+    vqIntegers integers;
+    vqGoodsList equip;
+    vqRecordingStateLog stateLog;
+};
+
+TEST_F(DebugEditors, TheFlagEditorWrapsItsCursorAndTogglesWithStopAndOk) {
+    auto* flags = open<vqScene_dFlag>(sceneDebugFlags, makeDebugFlagScene);
+    ASSERT_NE(flags, nullptr) << errorRecorded();
+    EXPECT_STREQ(flags->name, "dFlags");
+    EXPECT_EQ(caption.word, 54) << "the user flags' caption";
+    EXPECT_EQ(flags->visibleRows, 26) << "(240 - 28) / 8";
+    EXPECT_TRUE(flags->isOn(1)) << "flag 1 is always on";
+    EXPECT_FALSE(flags->isOn(0));
+    // Up from 0 wraps to the last flag, and the top row follows.
+    press(buttonStop, buttonUp);
+    EXPECT_EQ(flags->cursor, 127);
+    EXPECT_EQ(flags->top, 127 + 1 - 26);
+    EXPECT_EQ(flags->pad.value(), 127) << "a button move shows the number in the pad";
+    press(buttonStop, buttonDown);
+    EXPECT_EQ(flags->cursor, 0);
+    EXPECT_EQ(flags->top, 0);
+    press(buttonStop, buttonUp | buttonDown);
+    EXPECT_EQ(flags->cursor, 1) << "down wins";
+    press(buttonStop, buttonDown);
+    press(0, buttonDown);
+    EXPECT_EQ(flags->cursor, 2) << "without stop the buttons move nothing";
+    ASSERT_FALSE(gUserFlags->isSet(2));
+    press(buttonStop, buttonOk);
+    EXPECT_TRUE(gUserFlags->isSet(2));
+    press(buttonStop, buttonOk);
+    EXPECT_FALSE(gUserFlags->isSet(2));
+    EXPECT_EQ(uiSounds, (std::vector<int32_t>{31, 32}));
+    // A pad number beyond the last flag moves the cursor to 0.
+    flags->moveTo(500, false);
+    EXPECT_EQ(flags->cursor, 0);
+    // Ok with cancel held goes back, with sound 32.
+    uiSounds.clear();
+    press(buttonCancel, buttonOk);
+    EXPECT_TRUE(wentBack());
+    EXPECT_EQ(uiSounds, (std::vector<int32_t>{32}));
+}
+
+TEST_F(DebugEditors, TheFlagEditorDrawsARowPerVisibleFlag) {
+    auto* flags = open<vqScene_dFlag>(sceneDebugFlags, makeDebugFlagScene, 1);
+    ASSERT_NE(flags, nullptr);
+    EXPECT_TRUE(flags->gameSet);
+    EXPECT_EQ(caption.word, 55);
+    EXPECT_EQ(flags->flags(), gGlobalFlags);
+    flags->gameSet = false;
+    ui.resetQueues();
+    ASSERT_TRUE(flags->draw(ui.draw, {0, 0, 320, 240}));
+    EXPECT_EQ(ui.queueFromArea(33).size(), 1u) << "the cursor marker";
+}
+
+TEST_F(DebugEditors, TheIntegerEditorPicksARowAndSetsItThroughThePad) {
+    auto* editor = open<vqScene_dInteger>(sceneDebugInteger, makeDebugIntegerScene);
+    ASSERT_NE(editor, nullptr) << errorRecorded();
+    EXPECT_EQ(caption.word, 56);
+    ASSERT_GE(integers.count(), 2);
+    EXPECT_FALSE(editor->editorOpen);
+    // Row 1's box: x 2..74, y 41..57.
+    clickAt(30, 45);
+    EXPECT_EQ(editor->selected, 1);
+    EXPECT_TRUE(editor->editorOpen);
+    EXPECT_EQ(uiSounds.front(), 31);
+    // The pad: "Clear", then 4 and 2 and OK.
+    const auto padButton = [&](int32_t i) {
+        return std::pair{editor->pad.buttons[i].x, editor->pad.buttons[i].y};
+    };
+    for (const int32_t b : {10, 3, 1, 11}) {
+        const auto [x, y] = padButton(b);
+        clickAt(x, y);
+    }
+    EXPECT_FALSE(editor->editorOpen);
+    EXPECT_EQ(integers.items[1]->value, 42);
+    // A click beside every row selects nothing.
+    clickAt(200, 45);
+    EXPECT_FALSE(editor->editorOpen);
+    clickAt(136, 104);
+    EXPECT_TRUE(wentBack()) << "CLOSE";
+}
+
+TEST_F(DebugEditors, TheGoodsGridChecksCellsAndFillsTheBagWhenLeft) {
+    ASSERT_TRUE(equip.define(3, "boots", "Boots"));
+    ASSERT_TRUE(equip.define(13, "cape", "Cape"));
+    ASSERT_TRUE(equip.define(14, "ring", "Ring"));
+    ASSERT_TRUE(equip.addById(14));
+    auto* grid = open<vqScene_dParam>(sceneDebugParams, makeDebugParamScene);
+    ASSERT_NE(grid, nullptr) << errorRecorded();
+    EXPECT_EQ(caption.word, 53);
+    ASSERT_EQ(grid->checks.size(), 32u);
+    EXPECT_EQ(grid->checks[14], 1) << "a held id starts checked";
+    // Cell (column, row) is centred at (20 + 16 column, 32 + 16 row).
+    const struct {
+        float x, y;
+        int32_t id;
+    } clicks[] = {{20 + 48, 32, 3}, {20 + 16, 32 + 16, 13}, {20 + 32, 32 + 16, 14}};
+    for (const auto& c : clicks) {
+        grid->toggleCellAt(c.x, c.y);
+        EXPECT_EQ(grid->checks[c.id], c.id == 14 ? 0 : 1) << c.id;
+    }
+    EXPECT_STREQ(grid->explanation, "Ring");
+    // Beside the grid, above it, and on the cell of id 0: nothing changes.
+    const std::vector<uint8_t> before = grid->checks;
+    for (const auto& at : {std::pair{20.0f + 16 * 12, 32.0f}, {5.0f, 32.0f}, {30.0f, 10.0f}, {20.0f, 32.0f}})
+        grid->toggleCellAt(at.first, at.second);
+    EXPECT_EQ(grid->checks, before);
+    ASSERT_TRUE(grid->leave());
+    EXPECT_FALSE(equip.has(14));
+    EXPECT_TRUE(equip.has(3));
+    EXPECT_TRUE(equip.has(13));
+    EXPECT_EQ(equip.slots[0].goods->id, 3) << "in id order";
+    EXPECT_EQ(equip.slots[0].first, 1);
+    EXPECT_EQ(equip.slots[0].second, 1);
+}
+
+TEST_F(DebugEditors, TheGoodsGridKeepsTheFirstGoodsWhenTheBagOverflows) {
+    for (int32_t id = 1; id <= 10; ++id)
+        ASSERT_TRUE(equip.define(id, ("g" + std::to_string(id)).c_str(), "G"));
+    auto* grid = open<vqScene_dParam>(sceneDebugParams, makeDebugParamScene);
+    ASSERT_NE(grid, nullptr);
+    for (int32_t id = 1; id <= 10; ++id) grid->checks[id] = 1;
+    grid->checks[20] = 1; // not defined
+    ASSERT_TRUE(grid->leave());
+    EXPECT_EQ(recordedText(), "gdsov");
+    for (int32_t id = 1; id <= 10; ++id) EXPECT_EQ(equip.has(id), id <= 8) << id;
+}
+
+TEST_F(DebugEditors, AFailedGoodsGridEnterLeavesTheBagAlone) {
+    ASSERT_TRUE(equip.define(3, "boots", "Boots"));
+    ASSERT_TRUE(equip.addById(3));
+    auto* grid = open<vqScene_dParam>(sceneDebugParams, makeDebugParamScene);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->leave());
+    equip.table.clear();
+    EXPECT_FALSE(grid->enter(ui.catalog, ui.draw, caption));
+    EXPECT_EQ(recordedText(), "** znMEM-z **");
+    ASSERT_TRUE(grid->leave());
+    EXPECT_NE(equip.slots[0].goods, nullptr) << "the bag kept what it held";
 }
 
 } // namespace

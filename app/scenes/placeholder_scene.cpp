@@ -65,19 +65,19 @@ vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup) {
 }
 
 const vqSceneMaker sceneMakers[sceneCount] = {
-    makePlaceholderScene, // 0
-    makePlaceholderScene, // 1
-    makePlaceholderScene, // 2
-    makeDebugMenuScene,   // 3
-    makePlaceholderScene, // 4
-    makePlaceholderScene, // 5
-    makeDramaScene,       // 6
-    makePlaceholderScene, // 7
-    makeFieldScene,       // 8
-    makePlaceholderScene, // 9
-    makePlaceholderScene, // 10
-    makePlaceholderScene, // 11
-    makePlaceholderScene, // 12
-    makePlaceholderScene, // 13
-    makePlaceholderScene, // 14
+    makePlaceholderScene,  // 0
+    makePlaceholderScene,  // 1
+    makeDebugFlagScene,    // 2
+    makeDebugMenuScene,    // 3
+    makeDebugParamScene,   // 4
+    makeDebugIntegerScene, // 5
+    makeDramaScene,        // 6
+    makePlaceholderScene,  // 7
+    makeFieldScene,        // 8
+    makePlaceholderScene,  // 9
+    makePlaceholderScene,  // 10
+    makePlaceholderScene,  // 11
+    makePlaceholderScene,  // 12
+    makePlaceholderScene,  // 13
+    makePlaceholderScene,  // 14
 };
