@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <vector>
 
+class vqBgm;
 class vqDraw;
 class vqFlags;
+class vqSelectList;
 
 constexpr int32_t debugMenuItemCount = 20;
 
@@ -132,12 +134,37 @@ public:
     bool editorOpen = false;
 };
 
+// Scene 1: the music pieces of the catalog (or the music folder) in a list; deciding one loads
+// and plays it through the music service's requests.
+class vqScene_dBGM : public vqScene {
+public:
+    static constexpr int32_t waitUpdates = 30;
+
+    bool enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) override;
+    bool update(vqInput& input, vqSysRequest& request) override;
+    bool draw(vqDraw& context, const znRectF& view) override;
+    bool leave() override;
+
+    vqSelectList* list = nullptr; // owned while entered
+    int32_t itemCount = 0;        // pieces + the exit item
+    int32_t phase = 0;            // 0 choosing, 1 waiting for the music service
+    int32_t waitCounter = 0;
+    int32_t playingRow = -1;
+    znRectF viewRect;
+    // The game's music service unless a test gives its own.
+    vqBgm* bgm = nullptr;
+
+private:
+    void releaseList();
+};
+
 // The surface names of the export, by number (null: none).
 const char* debugSurfaceName(int32_t number);
 // A back image of the scene manager by number; "flimg:%d" when it has too few.
 bool selectBackImage(vqScene& scene, int32_t number);
 
 vqScene* makeDebugMenuScene(int32_t index, const vqSceneSetup& setup);
+vqScene* makeDebugBgmScene(int32_t index, const vqSceneSetup& setup);
 vqScene* makeDebugFlagScene(int32_t index, const vqSceneSetup& setup);
 vqScene* makeDebugParamScene(int32_t index, const vqSceneSetup& setup);
 vqScene* makeDebugIntegerScene(int32_t index, const vqSceneSetup& setup);

@@ -7,6 +7,7 @@
 #include "app/scenes/scene_table.h"
 #include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/input.h"
+#include "app/ui/select_list.h"
 #include "app/ui/sys_request.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
@@ -15,6 +16,7 @@
 #include "engine/data/stream.h"
 #include "engine/graphics/surface.h"
 #include "engine/input/pointer_set.h"
+#include "game/sound/bgm.h"
 #include "game/state/flags.h"
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
@@ -429,6 +431,49 @@ TEST_F(DebugEditors, AFailedGoodsGridEnterLeavesTheBagAlone) {
     EXPECT_EQ(recordedText(), "** znMEM-z **");
     ASSERT_TRUE(grid->leave());
     EXPECT_NE(equip.slots[0].goods, nullptr) << "the bag kept what it held";
+}
+
+// The music player with a music service that is not ready: every request refused.
+TEST_F(DebugEditors, TheMusicPlayerListsThePiecesAndAsksForTheOneDecided) {
+    vqBgm idle;
+    auto* player = open<vqScene_dBGM>(sceneDebugBgm, makeDebugBgmScene);
+    ASSERT_NE(player, nullptr);
+    player->bgm = &idle;
+    ASSERT_TRUE(player->enter(ui.catalog, ui.draw, caption)) << recordedText();
+    EXPECT_STREQ(player->name, "dBGM");
+    ASSERT_NE(player->list, nullptr);
+    // The demo's two pieces and the exit item, which is the cancel item.
+    ASSERT_EQ(player->itemCount, 3);
+    const char* label = nullptr;
+    ASSERT_TRUE(player->list->itemLabel(player->list->items[2], label));
+    EXPECT_STREQ(label, "= exit =");
+    EXPECT_EQ(player->list->cancelItem, 2);
+    EXPECT_EQ(player->playingRow, -1);
+    // A piece decided: its name asked for (refused here), then the load and the play once the
+    // service is not busy; the list chooses again with the cursor where it was.
+    player->list->cursor = 1;
+    player->list->state = vqSelectList::decided;
+    ASSERT_TRUE(player->update(input, request));
+    EXPECT_EQ(player->phase, 1);
+    EXPECT_EQ(player->playingRow, 1);
+    ASSERT_TRUE(player->list->itemLabel(player->list->items[1], label));
+    EXPECT_EQ(recordedText(), std::string("bgmpst:") + label);
+    ASSERT_TRUE(player->update(input, request));
+    EXPECT_EQ(player->phase, 0);
+    EXPECT_EQ(player->list->state, vqSelectList::choosing);
+    EXPECT_EQ(player->list->cursor, 1);
+    ui.resetQueues();
+    ASSERT_TRUE(player->draw(ui.draw, {0, 0, 320, 240}));
+    int bars = 0;
+    for (const znQueueItem& q : ui.areaSprites(32)) bars += q.source.top == 16 && q.source.right - q.source.left == 152;
+    EXPECT_EQ(bars, 1) << "the bar on the playing row";
+    // The exit item goes back, and leaving frees the list.
+    player->list->cursor = 2;
+    player->list->state = vqSelectList::decided;
+    ASSERT_TRUE(player->update(input, request));
+    EXPECT_TRUE(wentBack());
+    ASSERT_TRUE(player->leave());
+    EXPECT_EQ(player->list, nullptr);
 }
 
 } // namespace
