@@ -5,12 +5,18 @@
 #include "field/units/behaviours.h"
 #include "field/units/type_registry.h"
 #include "game/script/command_table.h"
+#include "game/script/event_reader.h"
 #include "game/script/script_seam.h"
+#include "game/script/test_script.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -271,6 +277,55 @@ TEST_F(DramaStageTest, ResetClearsPicturesSpeedsAndTheFilter) {
     ui.resetQueues();
     stage.draw(ui.draw, {0, 0, 320, 240});
     EXPECT_TRUE(ui.queue(12).empty());
+}
+
+// The demo's cut-scene file through the runner, its drama commands on the stage: "opening"
+// scrolls the wrapped sky and hills, tints, types two pages and ends with term; "closing" ends
+// with exit.
+TEST_F(DramaStageTest, TheDemoCutScenePlaysOnTheStage) {
+    std::ifstream file(testSourceDir() + "/data/text/drama.zneve", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    scripttest::vqScriptRig rig;
+    rig.seam.familyHook = [this](vqScriptCommand& c, vqEventReader&) {
+        if (c.entry->family == familyDrama) {
+            EXPECT_TRUE(runDramaCommand(stage, c)) << std::string(c.entry->code, 4);
+        }
+    };
+    ASSERT_TRUE(rig.make({{"fix", "*[F]\n<exit"}, {"explain", "*[E]\ntext"}, {"drama", text}}));
+    ASSERT_TRUE(rig.reader.loadResidentFiles());
+    ASSERT_TRUE(rig.reader.switchFile("drama"));
+    // Runs with ok pressed now and then, the stage stepped after every update of the event.
+    const auto play = [&](const char* section) {
+        stage.reset();
+        EXPECT_TRUE(rig.reader.startSection(section, 2, nullptr));
+        int32_t updates = 0;
+        for (; updates < 2000 && rig.reader.state() != eventIdle && rig.reader.state() != eventTerminated;
+             ++updates) {
+            rig.input.pressed = updates % 20 == 19 ? buttonOk : 0u;
+            rig.update();
+            stage.update(&rig.input);
+            if (updates == 5) {
+                EXPECT_STREQ(stage.layers[0]->pictureName, "dsky");
+                EXPECT_EQ(stage.layers[0]->wrap, 1);
+            }
+        }
+        return updates;
+    };
+    EXPECT_LT(play("opening"), 2000);
+    EXPECT_EQ(rig.reader.state(), eventTerminated);
+    EXPECT_EQ(stage.layers[0]->speedX, -1);
+    EXPECT_STREQ(stage.layers[1]->pictureName, "") << "the hills cleared with \"-\"";
+    EXPECT_FLOAT_EQ(stage.filterRed, 0.4f);
+    EXPECT_FLOAT_EQ(stage.filterAlpha, 0.3f);
+    EXPECT_NE(rig.talk.typed.find("Morning comes."), std::string::npos) << rig.talk.typed;
+    ASSERT_TRUE(stage.loadPictures(ui.catalog, ui.draw)) << recorded();
+    const int32_t updates = play("closing");
+    EXPECT_LT(updates, 2000);
+    EXPECT_EQ(rig.reader.state(), eventIdle);
+    EXPECT_EQ(stage.layers[0]->x, std::fmod(310.0f + static_cast<float>(updates), 320.0f))
+        << "from 310, one a step from the update that set it";
+    EXPECT_FALSE(errorRecorded()) << recorded();
 }
 
 } // namespace
