@@ -5,8 +5,9 @@
 // through the drama commands (runDramaCommand).
 //
 // Positions, speeds and the layers' source rectangle are in screen pixels (base pixels x
-// stretch). A wrapped layer keeps its position in [0, span) on each axis, so its picture and the
-// copies drawn left of and above it cover the screen.
+// stretch). Layer 2 lies farthest back, layer 0 in front. A wrapped layer keeps its position in
+// [0, span) on each axis, so its picture and the copies drawn left of and above it cover the
+// screen.
 
 #include "engine/graphics/rect.h"
 #include "field/units/field_context.h"
@@ -52,7 +53,9 @@ public:
     static constexpr int32_t layerCount = 3;
     static constexpr int32_t unitCapacity = 64;
     static constexpr int32_t filterSheet = 12;
-    // Layer 0 draws first.
+    // The draw-context areas of the layers. Each is on a texture of its own, so the layer order
+    // of the textures stacks them: layer 2 farthest back, layer 0 in front, as the field's map
+    // layers on the same areas.
     static constexpr int32_t layerSheets[layerCount] = {19, 2, 1};
 
     vqDramaStage() = default;

@@ -306,15 +306,15 @@ TEST_F(DramaStageTest, TheDemoCutScenePlaysOnTheStage) {
             rig.update();
             stage.update(&rig.input);
             if (updates == 5) {
-                EXPECT_STREQ(stage.layers[0]->pictureName, "dsky");
-                EXPECT_EQ(stage.layers[0]->wrap, 1);
+                EXPECT_STREQ(stage.layers[2]->pictureName, "dsky");
+                EXPECT_EQ(stage.layers[2]->wrap, 1);
             }
         }
         return updates;
     };
     EXPECT_LT(play("opening"), 2000);
     EXPECT_EQ(rig.reader.state(), eventTerminated);
-    EXPECT_EQ(stage.layers[0]->speedX, -1);
+    EXPECT_EQ(stage.layers[2]->speedX, -1);
     EXPECT_STREQ(stage.layers[1]->pictureName, "") << "the hills cleared with \"-\"";
     EXPECT_FLOAT_EQ(stage.filterRed, 0.4f);
     EXPECT_FLOAT_EQ(stage.filterAlpha, 0.3f);
@@ -323,7 +323,7 @@ TEST_F(DramaStageTest, TheDemoCutScenePlaysOnTheStage) {
     const int32_t updates = play("closing");
     EXPECT_LT(updates, 2000);
     EXPECT_EQ(rig.reader.state(), eventIdle);
-    EXPECT_EQ(stage.layers[0]->x, std::fmod(310.0f + static_cast<float>(updates), 320.0f))
+    EXPECT_EQ(stage.layers[2]->x, std::fmod(310.0f + static_cast<float>(updates), 320.0f))
         << "from 310, one a step from the update that set it";
     EXPECT_FALSE(errorRecorded()) << recorded();
 }

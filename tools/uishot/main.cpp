@@ -1,7 +1,7 @@
 // uishot: one interface piece that has no scene yet, driven and drawn in a real window, saved as a
 // PNG (tools/uishot/ui_shot.h says what each piece's script does).
 //   uishot PIECE UPDATES OUT.png
-//     PIECE    banner, letterbox, credits, numpad or panel
+//     PIECE    banner, letterbox, credits, numpad, panel or drama
 //     UPDATES  how many updates the piece's script runs before the frame is drawn
 // It reads the demo package beside it. Recorded errors go to stderr; a failure exits 1, and with no
 // window 77 (1 when CI is set).
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     const long updates = argc == 4 ? std::strtol(argv[2], &end, 10) : -1;
     if (argc != 4 || !znUiShot::isPiece(argv[1]) || !end || *end != '\0' || updates < 0 ||
         updates > 1000000) {
-        std::fprintf(stderr, "usage: uishot banner|letterbox|credits|numpad|panel UPDATES OUT.png\n");
+        std::fprintf(stderr, "usage: uishot banner|letterbox|credits|numpad|panel|drama UPDATES OUT.png\n");
         return 2;
     }
     int code = 0;

@@ -3,8 +3,6 @@
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
 #include "app/shell/startup.h"
-#include "field/play/field.h"
-#include "field/play/game_field.h"
 #include "app/ui/area_name.h"
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
@@ -18,10 +16,13 @@
 #include "engine/graphics/opengl_draw.h"
 #include "engine/graphics/surface.h"
 #include "engine/input/pointer_set.h"
+#include "field/play/drama_stage.h"
+#include "field/play/field.h"
+#include "field/play/game_field.h"
 
 #include <cstring>
 
-const char* const znUiShot::pieceNames[5] = {"banner", "letterbox", "credits", "numpad", "panel"};
+const char* const znUiShot::pieceNames[6] = {"banner", "letterbox", "credits", "numpad", "panel", "drama"};
 
 bool znUiShot::isPiece(const std::string& name) {
     for (const char* p : pieceNames)
@@ -164,6 +165,13 @@ void znUiShot::start(const std::string& piece) {
         panelButtons[3].bits = panelToggledOn;
         panel = std::make_unique<vqButtonPanel>(panelButtons, 5, &pointers, 0, 0);
         panelButtons[4].enable = panelDisabled;
+    } else if (piece == "drama" && gDramaStage) {
+        gDramaStage->reset();
+        gDramaStage->setLayerPicture(2, "dsky", true);
+        gDramaStage->setLayerSpeed(2, -1, 0);
+        gDramaStage->setLayerPicture(1, "dhill", true);
+        gDramaStage->setLayerSpeed(1, -2, 0);
+        gDramaStage->setFilter(0, 0, 0.3f, 0.25f);
     }
 }
 
@@ -182,6 +190,8 @@ void znUiShot::step(const std::string& piece, int32_t update) {
     } else if (piece == "panel") {
         clickScript(panelButtons[2].x, panelButtons[2].y, update, 10);
         panel->update();
+    } else if (piece == "drama" && gDramaStage) {
+        gDramaStage->update(nullptr);
     }
 }
 
@@ -199,6 +209,8 @@ void znUiShot::draw(const std::string& piece) {
         pad->draw(*gDraw, 0, 0);
     else if (piece == "panel" && gFont1)
         panel->draw(*gDraw, *gFont1, 0);
+    else if (piece == "drama" && gDramaStage && gDramaStage->loadPictures(catalog_, *gDraw))
+        gDramaStage->draw(*gDraw, {0, 0, metrics_.baseWidth, metrics_.baseHeight});
 }
 
 bool znUiShot::readFrame() {

@@ -12,6 +12,8 @@
 //   numpad     clicks on 1, 0 and 5 at updates 10, 20 and 30, each held 2 updates
 //   panel      two push buttons, two toggles (the second on) and a disabled button; the first
 //              toggle clicked at update 10, held 2 updates
+//   drama      the drama stage as the demo's cut-scene starts it: the sky and the hills wrapped,
+//              scrolling left by 1 and 2 pixels an update, under a blue tint
 // Every shot starts its piece afresh.
 
 #include "app/ui/button_panel.h"
@@ -37,7 +39,7 @@ public:
     znUiShot(const znUiShot&) = delete;
     znUiShot& operator=(const znUiShot&) = delete;
 
-    static const char* const pieceNames[5];
+    static const char* const pieceNames[6];
     static bool isPiece(const std::string& name);
 
     // False with `failure` set; `noWindow` when no window could be opened.
