@@ -66,7 +66,7 @@ vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup) {
 
 const vqSceneMaker sceneMakers[sceneCount] = {
     makePlaceholderScene,  // 0
-    makePlaceholderScene,  // 1
+    makeDebugBgmScene,     // 1
     makeDebugFlagScene,    // 2
     makeDebugMenuScene,    // 3
     makeDebugParamScene,   // 4

@@ -1533,4 +1533,59 @@ TEST(GameProgram, FOneOpensTheDebugMenuInADevelopmentBuildOnly) {
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
 }
 
+#ifdef ZN_DEBUG_SCENES
+// The four scenes the debug menu leads to, each opened from it, shown, and left back to it.
+TEST(GameProgram, TheDebugScenesOpenFromTheMenuAndGoBack) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("debugscenes", "en").empty());
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    ASSERT_TRUE(waitForTheScene(x, window, "debug_4_room")) << readAll(child.errors);
+    tapKey(x, window, "F1");
+    const auto clickThere = [&](int px, int py, std::chrono::milliseconds after = 400ms) {
+        ASSERT_EQ(pointer(window, clickAt(px, py)), 0);
+        x.keepFocus(window, std::chrono::steady_clock::now() + after);
+    };
+    x.keepFocus(window, std::chrono::steady_clock::now() + 400ms);
+    // "user flag": the flag editor, left by the pad's "exit" at (100, 104).
+    clickThere(80, 38);
+    keep(take(x, window), "debug_5_flags");
+    clickThere(100, 104);
+    // "Integer": a click on the first row opens the pad; its "exit" closes it, "CLOSE" goes back.
+    clickThere(136, 16);
+    clickThere(30, 30);
+    keep(take(x, window), "debug_6_integer");
+    clickThere(100, 104);
+    clickThere(136, 104);
+    // "params": the goods grid (the demo defines no equipment: no cell is checked, which would
+    // record "invgds:i%d" when the grid is left), then "close" at (300, 208).
+    clickThere(80, 16);
+    keep(take(x, window), "debug_7_goods");
+    clickThere(300, 208);
+    // "BGM test": the music player; cancel decides its exit item.
+    clickThere(108, 71, 800ms);
+    keep(take(x, window), "debug_8_music");
+    tapKey(x, window, "x");
+    x.keepFocus(window, std::chrono::steady_clock::now() + 800ms);
+    keep(take(x, window), "debug_9_menu_again");
+    x.askToClose(window);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const std::string log = program.dayLog();
+    size_t at = 0;
+    for (const char* line :
+         {",scene[dMenu]\n", ",scene[dFlags]\n", ",scene[dMenu]\n", ",scene[dInteger]\n", ",scene[dMenu]\n",
+          ",scene[dParams]\n", ",scene[dMenu]\n", ",scene[dBGM]\n", ",scene[dMenu]\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << "\n" << log;
+        at = found + 1;
+    }
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+}
+#endif
+
 } // namespace
