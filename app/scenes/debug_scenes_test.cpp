@@ -17,6 +17,7 @@
 #include "engine/graphics/surface.h"
 #include "engine/input/pointer_set.h"
 #include "game/sound/bgm.h"
+#include "game/sound/test_sound.h"
 #include "game/state/flags.h"
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
@@ -465,7 +466,8 @@ TEST_F(DebugEditors, TheMusicPlayerListsThePiecesAndAsksForTheOneDecided) {
     ui.resetQueues();
     ASSERT_TRUE(player->draw(ui.draw, {0, 0, 320, 240}));
     int bars = 0;
-    for (const znQueueItem& q : ui.areaSprites(32)) bars += q.source.top == 16 && q.source.right - q.source.left == 152;
+    for (const znQueueItem& q : ui.areaSprites(32))
+        bars += q.source.top == 16 && q.source.right - q.source.left == 152;
     EXPECT_EQ(bars, 1) << "the bar on the playing row";
     // The exit item goes back, and leaving frees the list.
     player->list->cursor = 2;
@@ -474,6 +476,83 @@ TEST_F(DebugEditors, TheMusicPlayerListsThePiecesAndAsksForTheOneDecided) {
     EXPECT_TRUE(wentBack());
     ASSERT_TRUE(player->leave());
     EXPECT_EQ(player->list, nullptr);
+}
+
+// The music player on a music service that is ready, over a queue that plays nothing.
+class MusicPlayer : public DebugEditors {
+protected:
+    void SetUp() override {
+        DebugEditors::SetUp();
+        ASSERT_TRUE(soundtest::makeCatalog(music, {{"system/bgm.ini", soundtest::bgmIni},
+                                                   {"bgm/tune.zmmop", soundtest::testTuneBytes()},
+                                                   {"bgm/other.zmmop", soundtest::testTuneBytes(62)}}));
+        bgm.setQueue(&queue);
+        ASSERT_TRUE(bgm.init(music)) << recordedText();
+        player = open<vqScene_dBGM>(sceneDebugBgm, makeDebugBgmScene);
+        ASSERT_NE(player, nullptr);
+        player->bgm = &bgm;
+        // The pieces of the music catalog.
+        ASSERT_TRUE(player->enter(music, ui.draw, caption)) << recordedText();
+        ASSERT_EQ(player->itemCount, 3);
+    }
+    void decide(int32_t row) {
+        player->list->cursor = row;
+        player->list->state = vqSelectList::decided;
+        ASSERT_TRUE(player->update(input, request));
+    }
+    int32_t rowOf(const char* piece) {
+        for (int32_t i = 0; i < player->itemCount; ++i) {
+            const char* label = nullptr;
+            if (player->list->itemLabel(player->list->items[i], label) && std::strcmp(label, piece) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    znCatalog music;
+    soundtest::ScriptedQueue queue;
+    vqBgm bgm;
+    vqScene_dBGM* player = nullptr;
+};
+
+TEST_F(MusicPlayer, APieceIsLoadedAndPlayedAndTheCurrentOneIsNotReloaded) {
+    const int32_t tune = rowOf("tune");
+    ASSERT_GE(tune, 0);
+    decide(tune);
+    EXPECT_EQ(player->phase, 1);
+    for (int32_t i = 0; i < 40 && player->phase == 1; ++i) {
+        bgm.update();
+        ASSERT_TRUE(player->update(input, request));
+    }
+    EXPECT_EQ(player->phase, 0);
+    ASSERT_TRUE(soundtest::pumpWhileLoading(bgm)) << recordedText();
+    EXPECT_TRUE(bgm.isCurrent("tune"));
+    EXPECT_FALSE(errorRecorded()) << recordedText();
+    // Deciding it again only resets the list: no new request.
+    player->playingRow = -1;
+    decide(tune);
+    EXPECT_EQ(player->phase, 0);
+    EXPECT_EQ(player->playingRow, -1);
+}
+
+TEST_F(MusicPlayer, AServiceBusyForThirtyUpdatesTimesOutAndStillLoadsAndPlays) {
+    // "tune" playing, its buffers held by the queue: the stop the next choice asks for never ends.
+    ASSERT_TRUE(bgm.requestName("tune"));
+    ASSERT_TRUE(bgm.requestLoad());
+    ASSERT_TRUE(soundtest::pumpWhileLoading(bgm)) << recordedText();
+    ASSERT_TRUE(bgm.requestPlay(0, true));
+    ASSERT_TRUE(bgm.update());
+    ASSERT_TRUE(queue.refill());
+    decide(rowOf("other"));
+    ASSERT_EQ(player->phase, 1);
+    int32_t waited = 0;
+    while (waited < 100 && player->phase == 1) {
+        ASSERT_TRUE(player->update(input, request));
+        ++waited;
+    }
+    EXPECT_EQ(waited, vqScene_dBGM::waitUpdates) << "updates waited after the choice";
+    EXPECT_EQ(recordedText(), "bgmtout");
+    EXPECT_TRUE(bgm.isLoadPending() || bgm.isPlayPending()) << "the load and the play were asked for";
 }
 
 } // namespace
