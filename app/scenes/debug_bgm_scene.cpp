@@ -1,5 +1,7 @@
 #include "app/scenes/debug_scenes.h"
 
+#include "app/scenes/scene_table.h"
+
 #include "app/ui/back_image.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -133,12 +135,5 @@ bool vqScene_dBGM::leave() {
 }
 
 vqScene* makeDebugBgmScene(int32_t index, const vqSceneSetup& setup) {
-    auto* scene = new (std::nothrow) vqScene_dBGM;
-    if (!scene || !strDup(scene->name, sceneNameTable[index])) {
-        delete scene;
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    scene->pointers = setup.pointers;
-    return scene;
+    return makeNamedScene<vqScene_dBGM>(index, setup);
 }

@@ -44,19 +44,6 @@ void drawBack(const vqScene& scene, vqDraw& context, const znRectF& view) {
     if (scene.backImage) scene.backImage->draw(context, view, 0, 0);
 }
 
-template <typename Scene> vqScene* makeScene(const vqSceneSetup& setup) {
-    auto* scene = new (std::nothrow) Scene;
-    if (!scene) {
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    if (!scene->init(setup.pointers)) {
-        delete scene;
-        return nullptr;
-    }
-    return scene;
-}
-
 void closeButtonAt(vqPanelButton& b, float x, float y, float extent, const char* label) {
     b = vqPanelButton{};
     b.x = x;
@@ -72,19 +59,23 @@ void closeButtonAt(vqPanelButton& b, float x, float y, float extent, const char*
 
 vqScene_dFlag::vqScene_dFlag() : pad(nullptr, nullptr) {}
 
-bool vqScene_dFlag::init(znPointerSet* pointerSet) {
-    if (!nameScene(*this, "dFlags")) return false;
+bool initPadScene(vqScene& scene, const char* sceneName, vqNumPad& pad, znPointerSet* pointerSet) {
+    if (!nameScene(scene, sceneName)) return false;
     const vqFrame* frame = padFrame();
     if (!frame) {
-        errorSet("dFlags:frame 1");
+        errorSet("%s:frame 1", sceneName);
         return false;
     }
-    pointers = pointerSet;
+    scene.pointers = pointerSet;
     pad.frame = frame;
     pad.panel.pointers = pointerSet;
     const float s = currentStretch();
     pad.layout(88 * s, 4 * s);
     return true;
+}
+
+bool vqScene_dFlag::init(znPointerSet* pointerSet) {
+    return initPadScene(*this, "dFlags", pad, pointerSet);
 }
 
 bool vqScene_dFlag::onArguments() {
@@ -267,17 +258,8 @@ bool vqScene_dParam::leave() {
 vqScene_dInteger::vqScene_dInteger() : pad(nullptr, nullptr), panel(closeButton, 1, nullptr, 31, 32) {}
 
 bool vqScene_dInteger::init(znPointerSet* pointerSet) {
-    if (!nameScene(*this, "dInteger")) return false;
-    const vqFrame* frame = padFrame();
-    if (!frame) {
-        errorSet("dInteger:frame 1");
-        return false;
-    }
-    pointers = pointerSet;
-    pad.frame = frame;
-    pad.panel.pointers = pointerSet;
+    if (!initPadScene(*this, "dInteger", pad, pointerSet)) return false;
     const float s = currentStretch();
-    pad.layout(88 * s, 4 * s);
     closeButtonAt(closeButton[0], 136 * s, 104 * s, 10 * s, "CLOSE");
     panel = vqButtonPanel(closeButton, 1, pointerSet, 31, 32);
     return true;
@@ -359,13 +341,13 @@ bool vqScene_dInteger::draw(vqDraw& context, const znRectF& view) {
 }
 
 vqScene* makeDebugFlagScene(int32_t, const vqSceneSetup& setup) {
-    return makeScene<vqScene_dFlag>(setup);
+    return makeInitialisedScene<vqScene_dFlag>(setup);
 }
 
 vqScene* makeDebugParamScene(int32_t, const vqSceneSetup& setup) {
-    return makeScene<vqScene_dParam>(setup);
+    return makeInitialisedScene<vqScene_dParam>(setup);
 }
 
 vqScene* makeDebugIntegerScene(int32_t, const vqSceneSetup& setup) {
-    return makeScene<vqScene_dInteger>(setup);
+    return makeInitialisedScene<vqScene_dInteger>(setup);
 }

@@ -209,16 +209,7 @@ bool vqScene_dMenu::draw(vqDraw& context, const znRectF& view) {
 }
 
 vqScene* makeDebugMenuScene(int32_t, const vqSceneSetup& setup) {
-    auto* scene = new (std::nothrow) vqScene_dMenu;
-    if (!scene) {
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    if (!scene->init(setup.pointers)) {
-        delete scene;
-        return nullptr;
-    }
-    return scene;
+    return makeInitialisedScene<vqScene_dMenu>(setup);
 }
 
 bool debugMenuKeyPressed() {

@@ -10,8 +10,10 @@
 #include "app/scenes/core/scene.h"
 #include "app/ui/button_panel.h"
 #include "app/ui/num_pad.h"
+#include "engine/data/error.h"
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 class vqBgm;
@@ -158,10 +160,27 @@ private:
     void releaseList();
 };
 
+// A scene's name and its number pad on frame 1 at (88, 4) x stretch; false without the frame.
+bool initPadScene(vqScene& scene, const char* sceneName, vqNumPad& pad, znPointerSet* pointerSet);
+
 // The surface names of the export, by number (null: none).
 const char* debugSurfaceName(int32_t number);
 // A back image of the scene manager by number; "flimg:%d" when it has too few.
 bool selectBackImage(vqScene& scene, int32_t number);
+
+// A debug scene made and initialised (its init names it); null with the error recorded.
+template <typename Scene> vqScene* makeInitialisedScene(const vqSceneSetup& setup) {
+    auto* scene = new (std::nothrow) Scene;
+    if (!scene) {
+        errorSet("** znMEM **");
+        return nullptr;
+    }
+    if (!scene->init(setup.pointers)) {
+        delete scene;
+        return nullptr;
+    }
+    return scene;
+}
 
 vqScene* makeDebugMenuScene(int32_t index, const vqSceneSetup& setup);
 vqScene* makeDebugBgmScene(int32_t index, const vqSceneSetup& setup);

@@ -1,5 +1,7 @@
 #include "app/scenes/drama_scene.h"
 
+#include "app/scenes/scene_table.h"
+
 #include "app/ui/screen_metrics.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
@@ -70,12 +72,5 @@ bool vqScene_drama::draw(vqDraw& context, const znRectF& view) {
 }
 
 vqScene* makeDramaScene(int32_t index, const vqSceneSetup& setup) {
-    auto* scene = new (std::nothrow) vqScene_drama;
-    if (!scene || !strDup(scene->name, sceneNameTable[index])) {
-        delete scene;
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    scene->pointers = setup.pointers;
-    return scene;
+    return makeNamedScene<vqScene_drama>(index, setup);
 }

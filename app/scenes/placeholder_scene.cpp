@@ -54,14 +54,7 @@ int32_t placeholderCaptionWord(int32_t index) {
 
 vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup) {
     if (index < 0 || index >= sceneCount) return nullptr;
-    auto* scene = new (std::nothrow) vqScene_placeholder(index);
-    if (!scene || !strDup(scene->name, sceneNameTable[index])) {
-        delete scene;
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    scene->pointers = setup.pointers;
-    return scene;
+    return makeNamedScene<vqScene_placeholder>(index, setup, index);
 }
 
 const vqSceneMaker sceneMakers[sceneCount] = {
