@@ -34,9 +34,14 @@
 #include "engine/graphics/test_recording_draw.h"
 #include "engine/input/pad_input.h"
 #include "engine/input/test_pad_host.h"
+#include "field/play/drama_stage.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
 #include "field/play/world_stand_in.h"
+#include "field/units/type_registry.h"
+#include "game/script/command_table.h"
+#include "game/script/event_reader.h"
+#include "game/script/script_stand_in.h"
 #include "game/state/cloud_doubles.h"
 
 #include <SDL.h>
@@ -490,6 +495,33 @@ TEST(Game, TeardownInItsLogSteps) {
         at = found;
     }
     EXPECT_EQ(gUiHooks.savePlayStatus(), 256) << "the stand-ins are back";
+}
+
+// Init step 28 makes the drama stage for the screen and gives the scripts its commands; the
+// restart resets it; the teardown takes both away.
+TEST(Game, TheDramaStageFromInitToTeardown) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_NE(gDramaStage, nullptr);
+    ASSERT_NE(gDramaCommands, nullptr);
+    EXPECT_EQ(gDramaStage->layers[0]->spanX(), 320);
+    EXPECT_EQ(gDramaStage->layers[0]->spanY(), 240);
+    EXPECT_EQ(gDramaStage->registry, gUnitTypeRegistry);
+    vqScriptCommand command;
+    ASSERT_TRUE(findScriptCommand(command.row, "stiL"));
+    command.entry = &scriptCommandTable[command.row];
+    command.params.count = 2;
+    command.params.numbers[0] = 1;
+    std::snprintf(command.params.texts[1], sizeof command.params.texts[1], "dhill");
+    vqScriptStandIn seam;
+    vqEventReader reader;
+    ASSERT_TRUE(seam.dramaCommand(command, reader));
+    EXPECT_STREQ(gDramaStage->layers[1]->pictureName, "dhill");
+    ASSERT_TRUE(run.game->restartDramaStage());
+    EXPECT_STREQ(gDramaStage->layers[1]->pictureName, "");
+    run.game.reset();
+    EXPECT_EQ(gDramaStage, nullptr);
+    EXPECT_EQ(gDramaCommands, nullptr);
 }
 
 // ---- the input bindings, the language list and the restart
