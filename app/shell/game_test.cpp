@@ -524,6 +524,32 @@ TEST(Game, TheDramaStageFromInitToTeardown) {
     EXPECT_EQ(gDramaCommands, nullptr);
 }
 
+// Scene 6 in the running game, over the runner's stand-in (which runs no section): the drama
+// ends at once and room play resumes with the second name.
+TEST(Game, TheDramaSceneReturnsToTheFieldWithItsSecondName) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    bool done = false;
+    for (int32_t i = 0; i < 100 && !done; ++i) ASSERT_TRUE(run.game->updateSavePrepare(done));
+    run.host.clock.hundredNs += 20000000;
+    ASSERT_GT(run.load(100), 0);
+    ASSERT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
+    ASSERT_TRUE(gScenes->selectNamed(sceneDrama, true, "opening", "IN", 0));
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
+    EXPECT_EQ(gScenes->entry.index, sceneField);
+    EXPECT_STREQ(gScenes->entry.name, "IN");
+    const std::string log = run.log();
+    size_t at = 0;
+    for (const char* line : {",evt: file drama\n", ",evt: opening (2) not run\n", ",scene[drama]\n",
+                             ",fld-ent:IN\n", ",scene[field]\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+}
+
 // ---- the input bindings, the language list and the restart
 
 TEST(Game, InitMakesTheListCursorTheBindingsAndTheLanguageList) {
