@@ -434,6 +434,23 @@ TEST_F(DebugEditors, AFailedGoodsGridEnterLeavesTheBagAlone) {
     EXPECT_NE(equip.slots[0].goods, nullptr) << "the bag kept what it held";
 }
 
+TEST_F(DebugEditors, TheMenusFlagTogglesSetAndClearUserFlags41And43) {
+    auto* menu = open<vqScene_dMenu>(sceneDebugMenu, makeDebugMenuScene);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(gUserFlags->set(43));
+    ASSERT_TRUE(menu->enter(ui.catalog, ui.draw, caption));
+    EXPECT_FALSE(menu->panel.isToggled(vqScene_dMenu::itemFieldJump));
+    EXPECT_TRUE(menu->panel.isToggled(vqScene_dMenu::itemSceneSkip)) << "taken from flag 43";
+    const auto clickItem = [&](int32_t item) { clickAt(menu->buttons[item].x, menu->buttons[item].y); };
+    clickItem(vqScene_dMenu::itemFieldJump);
+    EXPECT_TRUE(gUserFlags->isSet(41));
+    clickItem(vqScene_dMenu::itemSceneSkip);
+    EXPECT_FALSE(gUserFlags->isSet(43));
+    clickItem(vqScene_dMenu::itemFieldJump);
+    EXPECT_FALSE(gUserFlags->isSet(41));
+    EXPECT_FALSE(manager.pending);
+}
+
 // The music player with a music service that is not ready: every request refused.
 TEST_F(DebugEditors, TheMusicPlayerListsThePiecesAndAsksForTheOneDecided) {
     vqBgm idle;
