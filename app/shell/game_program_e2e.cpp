@@ -1382,9 +1382,9 @@ private:
 };
 
 // The room as each renderer draws it: OpenGL, the second renderer on SDL's accelerated driver and
-// forced to its software driver, and, on a display without GL, draw = OpenGL falling back to the
-// second renderer in software. Each picture is the OpenGL one's within a small tolerance, before
-// and after Alt+Enter.
+// forced to its software driver, and, where GL cannot run (no driver for the display's GLX, or a
+// display without GLX), draw = OpenGL falling back to the second renderer in software. Each picture is the
+// OpenGL one's within a small tolerance, before and after Alt+Enter.
 TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
     {
         Display x;
@@ -1408,6 +1408,11 @@ TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
          {"SDL_RENDER_DRIVER=software"},
          false,
          {",sdr-cr-acc\n", ",sdr-drv:software\n", ",sdr-blend:str\n", ",drw-slct:DX\n"}},
+        {"sdl_without_gl_driver",
+         "OpenGL",
+         {"LIBGL_DRIVERS_PATH=/nonexistent"},
+         false,
+         {",drwplt:OpenGL\n", ",sdr-drv:software\n", ",drw-slct:DX\n"}},
         {"sdl_without_gl",
          "OpenGL",
          {},
