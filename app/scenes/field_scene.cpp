@@ -159,7 +159,7 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
     }
     // 6: the Menu button opens the system or the command menu (with the bindings and the lists).
     // A development build opens the debug menu with F1 under the same conditions.
-    if (menuMayOpen(menuAllowed) && debugMenuKeyPressed()) switchScene(sceneDebugMenu, false);
+    if (debugMenuKeyPressed() && menuMayOpen(menuAllowed)) switchScene(sceneDebugMenu, false);
     return true;
 }
 
