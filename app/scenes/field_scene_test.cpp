@@ -116,6 +116,32 @@ TEST_F(FieldScene, DeathFreezesTheFieldThenTheGameOverSubMode) {
     EXPECT_EQ(scene->subMode, vqScene_field::subPlay);
 }
 
+// When a menu may open in play (F1's debug menu asks the same): the player standing and alive,
+// both faders off, the menu allowed.
+TEST_F(FieldScene, TheMenuMayOpenOnlyWithThePlayerStandingAndTheFadersOff) {
+    ASSERT_TRUE(make()) << recorded();
+    ASSERT_TRUE(bootGame());
+    ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(scene->update(input, request));
+    faderA.hide();
+    faderB.hide();
+    EXPECT_TRUE(scene->menuMayOpen(true));
+    EXPECT_FALSE(scene->menuMayOpen(false));
+    faderB.show();
+    EXPECT_FALSE(scene->menuMayOpen(true)) << "fader B on";
+    faderB.hide();
+    faderA.fadeIn();
+    EXPECT_FALSE(scene->menuMayOpen(true)) << "fader A on";
+    faderA.hide();
+    gField->player.lifeState |= unitLifeContactOff;
+    EXPECT_FALSE(scene->menuMayOpen(true)) << "contact off";
+    gField->player.lifeState &= ~unitLifeContactOff;
+    input.pressed = buttonJump;
+    input.held = buttonJump;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(scene->update(input, request));
+    EXPECT_FALSE(scene->menuMayOpen(true)) << "in the air the player refuses the query";
+}
+
 TEST_F(FieldScene, SectionCommand) {
     const struct {
         const char* text;
