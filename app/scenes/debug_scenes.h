@@ -142,6 +142,7 @@ class vqScene_dBGM : public vqScene {
 public:
     static constexpr int32_t waitUpdates = 30;
 
+    ~vqScene_dBGM() override { releaseList(); }
     bool enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) override;
     bool update(vqInput& input, vqSysRequest& request) override;
     bool draw(vqDraw& context, const znRectF& view) override;

@@ -435,7 +435,8 @@ TEST_F(DebugEditors, AFailedGoodsGridEnterLeavesTheBagAlone) {
 }
 
 TEST_F(DebugEditors, TheMenusFlagTogglesSetAndClearUserFlags41And43) {
-    auto* menu = open<vqScene_dMenu>(sceneDebugMenu, makeDebugMenuScene);
+    scene.reset(makeDebugMenuScene(sceneDebugMenu, setup));
+    auto* menu = static_cast<vqScene_dMenu*>(scene.get());
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(gUserFlags->set(43));
     ASSERT_TRUE(menu->enter(ui.catalog, ui.draw, caption));

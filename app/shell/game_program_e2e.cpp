@@ -1408,9 +1408,11 @@ TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
          {"SDL_RENDER_DRIVER=software"},
          false,
          {",sdr-cr-acc\n", ",sdr-drv:software\n", ",sdr-blend:str\n", ",drw-slct:DX\n"}},
+        // The system's GL library, failing to find its driver, leaks from a module it unloads
+        // again, which no suppression can name: the sanitizer build's leak check is off here.
         {"sdl_without_gl_driver",
          "OpenGL",
-         {"LIBGL_DRIVERS_PATH=/nonexistent"},
+         {"LIBGL_DRIVERS_PATH=/nonexistent", "LSAN_OPTIONS=detect_leaks=0"},
          false,
          {",drwplt:OpenGL\n", ",sdr-drv:software\n", ",drw-slct:DX\n"}},
         {"sdl_without_gl",
