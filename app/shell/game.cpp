@@ -124,8 +124,7 @@ const vqGameStep gameRestartSteps[] = {
     {6, "every scene's resources reloaded", &vqGame::restartScenes},
     {7, "surface 6 and its texture dropped", &vqGame::restartSurfaceSix},
     {8, "extra sound effects dropped", &vqGame::restartExtraSounds},
-    {9, "named integers to their initial values, bags of the goods lists emptied",
-     &vqGame::restartStateValues},
+    {9, "named integers to their initial values, bags of the goods lists emptied", &vqGame::restartStateValues},
     {9, "area-name banner reset", &vqGame::restartAreaName},
     {9, "screen log cleared", &vqGame::restartScreenLog},
     {9, "drama stage reset", &vqGame::restartDramaStage},
@@ -773,8 +772,8 @@ bool vqGame::updateRunning(znPadInput* pads, vqMouseState& mouse, vqSysRequest& 
     if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, gToolbar, request); // 3
     if (gPlayTime) gPlayTime->frames += gPlayTime->step;                                 // 4
     if (gAchievements) gAchievements->update();                                          // 5
-    soundUpdateMusic();     // 6: "bgm" when it fails
-    updateToolbar(request); // 7
+    soundUpdateMusic();                                                                  // 6: "bgm" when it fails
+    updateToolbar(request);                                                              // 7
     if (speedOverlayStart != 0 && hostClock().tickMs() - speedOverlayStart >= 1000u)
         speedOverlayStart = 0; // 8
     return true;

@@ -482,7 +482,7 @@ void expectCaption(const Shot& shot, const Caption& c, int line = __builtin_LINE
 #define ZN_REQUIRE_DISPLAY(display)                                                                          \
     do {                                                                                                     \
         if (!(display)) {                                                                                    \
-            if (displayRequired()) FAIL() << "no X display, and the test command needs the window tests";    \
+            if (displayRequired()) FAIL() << "no X display, and the test command needs the window tests";              \
             GTEST_SKIP() << "no X display";                                                                  \
         }                                                                                                    \
     } while (0)

@@ -17,11 +17,12 @@
 #include "app/ui/game_rand.h"
 #include "app/ui/input.h"
 #include "app/ui/letterbox.h"
+#include "app/ui/screen_log.h"
+#include "app/ui/toolbar.h"
 #include "app/ui/pop_msg.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/select_list.h"
 #include "app/ui/test_sound_marks.h"
-#include "app/ui/toolbar.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
@@ -32,17 +33,17 @@
 #include "engine/data/words.h"
 #include "engine/graphics/surface.h"
 #include "engine/graphics/test_recording_draw.h"
+#include "game/state/cloud_doubles.h"
 #include "engine/input/pad_input.h"
 #include "engine/input/test_pad_host.h"
-#include "field/play/drama_stage.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
 #include "field/play/world_stand_in.h"
+#include "field/play/drama_stage.h"
 #include "field/units/type_registry.h"
 #include "game/script/command_table.h"
 #include "game/script/event_reader.h"
 #include "game/script/script_stand_in.h"
-#include "game/state/cloud_doubles.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -138,8 +139,7 @@ TEST(Game, StatesTwoToFourOnTheClock) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), "fld:00boot[ph:-]"), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "scene[field]"), shown.end());
     EXPECT_FALSE(gScenes->caption.shown);
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "flgU:clear"), shown.end())
-        << "the boot's reset of the user flags";
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "flgU:clear"), shown.end()) << "the boot's reset of the user flags";
     const std::string log = run.log();
     size_t at = 0;
     for (const char* line : {",game init\n", ",gini[ draw ]\n", ",drwplt:OpenGL\n", ",gini[ draw ] fin\n",

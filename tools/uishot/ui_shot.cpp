@@ -3,6 +3,9 @@
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
 #include "app/shell/startup.h"
+#include "field/play/drama_stage.h"
+#include "field/play/field.h"
+#include "field/play/game_field.h"
 #include "app/ui/area_name.h"
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
@@ -16,9 +19,6 @@
 #include "engine/graphics/opengl_draw.h"
 #include "engine/graphics/surface.h"
 #include "engine/input/pointer_set.h"
-#include "field/play/drama_stage.h"
-#include "field/play/field.h"
-#include "field/play/game_field.h"
 
 #include <cstring>
 
