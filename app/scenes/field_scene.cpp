@@ -1,5 +1,6 @@
 #include "app/scenes/field_scene.h"
 
+#include "app/scenes/debug_scenes.h"
 #include "app/scenes/field_requests.h"
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
@@ -162,19 +163,26 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
     }
     // 6: the Menu button opens the system or the command menu (with the bindings and the lists).
     openMenu(input, menuAllowed);
+    // A development build opens the debug menu with F1 under the same conditions.
+    if (debugMenuKeyPressed() && menuMayOpen(menuAllowed)) switchScene(sceneDebugMenu, false);
     return true;
 }
 
 bool vqScene_field::openMenu(const vqInput& input, bool menuAllowed) {
-    // The player's own conditions (alive, not dying, its behaviour agreeing) come with the player's
-    // menu query.
-    if (!menuAllowed || !(input.pressed & buttonMenu)) return false;
+    if (!(input.pressed & buttonMenu) || !menuMayOpen(menuAllowed)) return false;
+    if (menuButton != menuSystem) return false; // the command menu comes with its list
+    return switchScene(sceneSystemMenu, false);
+}
+
+bool vqScene_field::menuMayOpen(bool menuAllowed) {
+    if (!menuAllowed || !field) return false;
+    vqFieldUnit& player = field->player;
+    if ((player.lifeState & unitLifeContactOff) || !(player.lifeState & unitLifeAlive)) return false;
+    if (!sendUnitMessage(&player, unitMsgMenuQuery, nullptr, &field->context)) return false;
     if ((gFaderA && gFaderA->state != vqFadeImage::off) || (gFaderB && gFaderB->state != vqFadeImage::off))
         return false;
     vqFieldEvents* e = events(field);
-    if (e && e->runnerState() != 0 && e->runningPriority() > 1) return false;
-    if (menuButton != menuSystem) return false; // the command menu comes with its list
-    return switchScene(sceneSystemMenu, false);
+    return !e || e->runningPriority() <= 1;
 }
 
 bool vqScene_field::updateEvents(vqInput& input, vqSysRequest& request) {

@@ -38,6 +38,8 @@ public:
     bool preDraw(znCatalog& catalog, vqDraw& context) override;
     bool draw(vqDraw& context, const znRectF& view) override;
     bool leave() override;
+    // The conditions under which the Menu button opens a menu in play, the button aside.
+    bool menuMayOpen(bool menuAllowed);
     void onResourcesReloaded() override { subMode = subPlay; }
 
     bool updatePlay(vqInput& input, vqSysRequest& request);

@@ -15,12 +15,13 @@
 #include "field/play/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/field_script_seam.h"
+#include "field/play/field_step.h"
 #include "field/play/game_field.h"
 #include "field/play/room.h"
 #include "field/units/type_registry.h"
+#include "field/world/game_world.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
-#include "field/world/game_world.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,32 @@ TEST_F(FieldScene, DeathFreezesTheFieldThenTheGameOverSubMode) {
     EXPECT_EQ(scene->subMode, vqScene_field::subGameOver);
     scene->onResourcesReloaded();
     EXPECT_EQ(scene->subMode, vqScene_field::subPlay);
+}
+
+// When a menu may open in play (F1's debug menu asks the same): the player standing and alive,
+// both faders off, the menu allowed.
+TEST_F(FieldScene, TheMenuMayOpenOnlyWithThePlayerStandingAndTheFadersOff) {
+    ASSERT_TRUE(make()) << recorded();
+    ASSERT_TRUE(bootGame());
+    ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(scene->update(input, request));
+    faderA.hide();
+    faderB.hide();
+    EXPECT_TRUE(scene->menuMayOpen(true));
+    EXPECT_FALSE(scene->menuMayOpen(false));
+    faderB.show();
+    EXPECT_FALSE(scene->menuMayOpen(true)) << "fader B on";
+    faderB.hide();
+    faderA.fadeIn();
+    EXPECT_FALSE(scene->menuMayOpen(true)) << "fader A on";
+    faderA.hide();
+    gField->player.lifeState |= unitLifeContactOff;
+    EXPECT_FALSE(scene->menuMayOpen(true)) << "contact off";
+    gField->player.lifeState &= ~unitLifeContactOff;
+    input.pressed = buttonJump;
+    input.held = buttonJump;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(scene->update(input, request));
+    EXPECT_FALSE(scene->menuMayOpen(true)) << "in the air the player refuses the query";
 }
 
 TEST_F(FieldScene, SectionCommand) {
@@ -340,6 +367,9 @@ TEST_F(FieldScene, TheMenuButtonOpensTheSystemMenu) {
     ASSERT_TRUE(manager.createScenes(placeholders, &input, nullptr, ui.catalog));
     gScenes = &manager;
     ASSERT_TRUE(manager.select(sceneField, true));
+    // The player answers the menu query standing on the ground since the update before.
+    vqInput still;
+    for (int32_t i = 0; i < 60; ++i) stepField(*scene->field, &still);
     const struct {
         const char* name;
         uint32_t pressed;

@@ -1,4 +1,6 @@
 #include "app/scenes/core/scene.h"
+#include "app/scenes/debug_scenes.h"
+#include "app/scenes/drama_scene.h"
 #include "app/scenes/field_scene.h"
 #include "app/scenes/menu_scenes.h"
 #include "app/scenes/scene_table.h"
@@ -56,19 +58,23 @@ int32_t placeholderCaptionWord(int32_t index) {
 
 vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup) {
     if (index < 0 || index >= sceneCount) return nullptr;
-    auto* scene = new (std::nothrow) vqScene_placeholder(index);
-    if (!scene || !strDup(scene->name, sceneNameTable[index])) {
-        delete scene;
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    scene->pointers = setup.pointers;
-    return scene;
+    return makeNamedScene<vqScene_placeholder>(index, setup, index);
 }
 
 const vqSceneMaker sceneMakers[sceneCount] = {
-    makeTitleScene,       makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
-    makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makeSlotOperationsScene,
-    makeFieldScene,       makeWorldScene,       makeKeyConfigScene,   makeLanguageScene,
-    makeManualScene,      makeSystemMenuScene,  makeSlotScene,
+    makeTitleScene,          // 0
+    makeDebugBgmScene,       // 1
+    makeDebugFlagScene,      // 2
+    makeDebugMenuScene,      // 3
+    makeDebugParamScene,     // 4
+    makeDebugIntegerScene,   // 5
+    makeDramaScene,          // 6
+    makeSlotOperationsScene, // 7
+    makeFieldScene,          // 8
+    makeWorldScene,          // 9
+    makeKeyConfigScene,      // 10
+    makeLanguageScene,       // 11
+    makeManualScene,         // 12
+    makeSystemMenuScene,     // 13
+    makeSlotScene,           // 14
 };

@@ -6,6 +6,11 @@
 // fades in with a caption word and tiles the "normal" background, slowly scrolling.
 
 #include "app/scenes/core/scene.h"
+#include "engine/data/error.h"
+#include "engine/data/strings.h"
+
+#include <new>
+#include <utility>
 
 extern const vqSceneMaker sceneMakers[sceneCount];
 
@@ -13,3 +18,17 @@ extern const vqSceneMaker sceneMakers[sceneCount];
 vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup);
 // The caption word a placeholder shows.
 int32_t placeholderCaptionWord(int32_t index);
+
+// A scene named by sceneNameTable with the setup's pointers, made with `args`; null with
+// "** znMEM **".
+template <typename Scene, typename... Args>
+vqScene* makeNamedScene(int32_t index, const vqSceneSetup& setup, Args&&... args) {
+    auto* scene = new (std::nothrow) Scene(std::forward<Args>(args)...);
+    if (!scene || !strDup(scene->name, sceneNameTable[index])) {
+        delete scene;
+        errorSet("** znMEM **");
+        return nullptr;
+    }
+    scene->pointers = setup.pointers;
+    return scene;
+}

@@ -36,6 +36,7 @@
 #include "engine/graphics/surface.h"
 #include "engine/input/pointer_set.h"
 #include "engine/platform/host.h"
+#include "field/play/drama_stage.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
 #include "field/profiles/game_profiles.h"
@@ -44,6 +45,7 @@
 #include "field/world/game_world.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
+#include "game/script/script_stand_in.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
 #include "game/state/achievements.h"
@@ -97,7 +99,7 @@ const vqGameStep initSteps[] = {
     {25, "screen log", &vqGame::initScreenLog},
     {26, "flag sets", &vqGame::initFlags},
     {27, "pop-up message", &vqGame::initPopMsg},
-    {28, "drama stage", nullptr},
+    {28, "drama stage", &vqGame::initDramaStage},
     {29, "world", &vqGame::initWorld},
     {30, "goods lists", &vqGame::initGoods},
     {31, "section world", &vqGame::initWorldSection},
@@ -131,7 +133,7 @@ const vqGameStep gameRestartSteps[] = {
      &vqGame::restartStateValues},
     {9, "area-name banner reset", &vqGame::restartAreaName},
     {9, "screen log cleared", &vqGame::restartScreenLog},
-    {9, "drama stage reset", nullptr},
+    {9, "drama stage reset", &vqGame::restartDramaStage},
     {9, "screen fade cleared", &vqGame::restartScreenFade},
     {10, "faders A and B reset", &vqGame::restartFaders},
     {11, "boot of the game", &vqGame::restartBoot},
@@ -170,6 +172,8 @@ void teardownGameServices(vqGame& game) {
     destroyGameEventReader();
     serviceForgetField();
     destroyGameField();
+    gDramaCommands = nullptr;
+    destroyGameDramaStage();
     serviceDestroy(gScreenFade);
     destroyGameWorld();
     serviceDestroy(gArtifacts);
@@ -499,6 +503,20 @@ bool vqGame::initFlags() {
 bool vqGame::initPopMsg() {
     gPopMsg = new (std::nothrow) vqPopMsg;
     return gPopMsg && gPopMsg->load(*catalog);
+}
+
+bool vqGame::initDramaStage() {
+    const float s = stretch();
+    if (!createGameDramaStage(metricsWidth() * s, metricsHeight() * s, s, gUnitTypeRegistry)) return false;
+    gDramaCommands = [](vqScriptCommand& command) {
+        return gDramaStage && runDramaCommand(*gDramaStage, command);
+    };
+    return true;
+}
+
+bool vqGame::restartDramaStage() {
+    if (gDramaStage) gDramaStage->reset();
+    return true;
 }
 
 bool vqGame::initGoods() {

@@ -105,6 +105,8 @@ public:
     bool initScreenLog();
     bool initFlags();
     bool initPopMsg();
+    bool initDramaStage();
+    bool restartDramaStage();
     bool initGoods();
     bool initWorld();
     bool initWorldSection();

@@ -37,7 +37,7 @@
 namespace {
 
 TEST_F(GameProfiles, ANewGameSavedAndContinued) {
-    ASSERT_EQ(gWorld->rooms().size(), 5u) << "the demo world";
+    ASSERT_EQ(gWorld->rooms().size(), 6u) << "the demo world";
     EXPECT_EQ(gProfiles->currentSlot(), -1);
     newGameInSlot2();
     EXPECT_STREQ(gScenes->entry.name, "newgame");

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <spawn.h>
 #include <sstream>
@@ -213,12 +214,13 @@ int finish(Child& child, std::chrono::milliseconds limit, double* cpuSeconds = n
 
 class Display {
 public:
-    Display() : display_(XOpenDisplay(nullptr)) {
+    // The display named, or DISPLAY's.
+    explicit Display(const char* name = nullptr) : display_(XOpenDisplay(name)) {
         // The server resets when its last client leaves (the previous test's): it takes a moment
         // before it takes connections again.
-        for (int i = 0; i < 40 && !display_ && std::getenv("DISPLAY"); ++i) {
+        for (int i = 0; i < 40 && !display_ && (name || std::getenv("DISPLAY")); ++i) {
             std::this_thread::sleep_for(50ms);
-            display_ = XOpenDisplay(nullptr);
+            display_ = XOpenDisplay(name);
         }
         // Windows of other tests come and go while this one looks at them: a request about one
         // already gone fails, and is answered here as a failed call rather than ending the test.
@@ -1982,5 +1984,266 @@ TEST(GameProgram, TheFirstZooRoomsUnits) {
     EXPECT_NE(log.find(",*[zooTouch]\n"), std::string::npos) << "the touch trigger's section ran\n" << log;
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
 }
+
+// ---- the renderers and the debug scenes
+
+// An X server of its own without the GLX extension, where no window is made for OpenGL; it
+// ends with the object. DISPLAY names it while it stands, for the tools the test runs.
+class ServerWithoutGl {
+public:
+    ServerWithoutGl() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb",      "-displayfd", fd,        "-extension", "GLX",
+                                         "-nolisten", "tcp",        "-screen", "0",          "1280x1024x24"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        char number[16] = {};
+        ssize_t got = 0;
+        for (ssize_t n;
+             pid_ > 0 && got < 15 && (n = read(fds[0], number + got, 1)) == 1 && number[got] != '\n';)
+            got += n;
+        close(fds[0]);
+        if (got == 0) return;
+        number[got] = '\0';
+        name = std::string(":") + number;
+        if (const char* old = std::getenv("DISPLAY")) previous_ = old;
+        setenv("DISPLAY", name.c_str(), 1);
+    }
+    ~ServerWithoutGl() {
+        if (!previous_.empty()) setenv("DISPLAY", previous_.c_str(), 1);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::string name; // empty when it did not start
+private:
+    pid_t pid_ = -1;
+    std::string previous_;
+};
+
+// The room as each renderer draws it: OpenGL, the second renderer on SDL's accelerated driver and
+// forced to its software driver, and, where GL cannot run (no driver for the display's GLX, or a
+// display without GLX), draw = OpenGL falling back to the second renderer in software. Each picture is the
+// OpenGL one's within a small tolerance, before and after Alt+Enter.
+TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
+    {
+        Display x;
+        ZN_REQUIRE_DISPLAY(x);
+    }
+    const struct {
+        const char* name;
+        const char* draw;
+        std::vector<std::string> environment;
+        bool withoutGl;
+        std::vector<const char*> logged;
+    } runs[] = {
+        {"opengl", "OpenGL", {}, false, {",drwplt:OpenGL\n", ",drw-slct:GL\n"}},
+        {"sdl_accelerated",
+         "DirectX11",
+         {},
+         false,
+         {",drwplt:DirectX11\n", ",sdr-cr-acc\n", ",sdr-drv:opengl\n", ",sdr-blend:pm\n", ",drw-slct:DX\n"}},
+        {"sdl_software",
+         "DirectX11",
+         {"SDL_RENDER_DRIVER=software"},
+         false,
+         {",sdr-cr-acc\n", ",sdr-drv:software\n", ",sdr-blend:str\n", ",drw-slct:DX\n"}},
+        // The system's GL library, failing to find its driver, leaks from a module it unloads
+        // again, which no suppression can name: the sanitizer build's leak check is off here.
+        {"sdl_without_gl_driver",
+         "OpenGL",
+         {"LIBGL_DRIVERS_PATH=/nonexistent", "LSAN_OPTIONS=detect_leaks=0"},
+         false,
+         {",drwplt:OpenGL\n", ",sdr-drv:software\n", ",drw-slct:DX\n"}},
+        {"sdl_without_gl",
+         "OpenGL",
+         {},
+         true,
+         {",win-plain:", ",drwplt:OpenGL\n", ",sdr-cr-soft\n", ",sdr-drv:software\n", ",drw-slct:DX\n"}},
+    };
+    Shot reference[2];
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        std::optional<ServerWithoutGl> server;
+        std::vector<std::string> environment = run.environment;
+        if (run.withoutGl) {
+            server.emplace();
+            ASSERT_FALSE(server->name.empty()) << "an X server without GLX";
+            environment.push_back("DISPLAY=" + server->name);
+        }
+        Display x;
+        ASSERT_TRUE(x);
+        ProgramFolder program(false);
+        ASSERT_FALSE(program.writePackage((std::string("renderer_") + run.name).c_str(), "en").empty());
+        std::ofstream(program.folder / "option.ini") << "draw = " << run.draw << "\nquicktalk = no\n";
+        const fs::path screensize = program.storeMagnification(2);
+        ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
+        Child child = start(program, "errors.txt", false, environment);
+        ASSERT_GT(child.pid, 0);
+        const Window window = x.waitForWindow(child.pid, 30s);
+        ASSERT_NE(window, 0u) << readAll(child.errors);
+        Shot shots[2];
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < until) {
+            x.keepFocus(window, std::chrono::steady_clock::now());
+            shots[0] = take(x, window);
+            if (shots[0].width == 640 && shots[0].height == 480 && roomShown(shots[0], 2)) break;
+        }
+        ASSERT_TRUE(roomShown(shots[0], 2)) << "the room at magnification 2";
+        keep(shots[0], (std::string("renderer_") + run.name).c_str());
+        EXPECT_EQ(runTool({"xdotool", "mousemove", "640", "500", "key", "alt+Return"}), 0);
+        for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(1); ++i)
+            std::this_thread::sleep_for(50ms);
+        // The toolbar the pointer's move showed hides again first.
+        x.keepFocus(window, std::chrono::steady_clock::now() + 2700ms);
+        shots[1] = take(x, window);
+        keep(shots[1], (std::string("renderer_") + run.name + "_smaller").c_str());
+        ASSERT_EQ(shots[1].width, 320);
+        EXPECT_TRUE(roomShown(shots[1], 1)) << "the picture kept after Alt+Enter";
+        x.askToClose(window);
+        EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+        const std::string log = program.dayLog();
+        for (const char* line : run.logged)
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+        if (reference[0].rgba.empty()) {
+            reference[0] = shots[0];
+            reference[1] = shots[1];
+            continue;
+        }
+        // The sparkles of the room move between pictures; everything else is the same within a
+        // few levels (the software path rounds straight-alpha copies).
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(shots[i].rgba.size(), reference[i].rgba.size());
+            size_t differing = 0;
+            for (size_t p = 0; p < shots[i].rgba.size(); p += 4)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(shots[i].rgba[p + c] - reference[i].rgba[p + c]) > 8) {
+                        ++differing;
+                        break;
+                    }
+            EXPECT_LT(differing, shots[i].rgba.size() / 4 / 100) << "pixels unlike OpenGL's, picture " << i;
+        }
+    }
+}
+
+// F1 in room play: in a development build the debug menu, whose toggles turn the information
+// overlay and the screen log on and whose "export png" writes the named surfaces into profile/tex;
+// in the player's build nothing.
+TEST(GameProgram, FOneOpensTheDebugMenuInADevelopmentBuildOnly) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("debugmenu", "en").empty());
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    ASSERT_TRUE(waitForTheScene(x, window, "debug_0_room")) << readAll(child.errors);
+    EXPECT_EQ(take(x, window).whiteIn(0, 0, 320, 240), 0) << "no text over the room";
+    tapKey(x, window, "F1");
+    x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
+    const Shot menu = take(x, window);
+#ifdef ZN_DEBUG_SCENES
+    keep(menu, "debug_1_menu");
+    EXPECT_FALSE(roomShown(menu, 1)) << "the menu over its back image";
+    // "show logs" at (52, 27) and "show info" at (52, 49), then "export png" at (136, 38).
+    for (const auto& at : {std::pair{52, 27}, {52, 49}, {136, 38}}) {
+        ASSERT_EQ(pointer(window, clickAt(at.first, at.second)), 0);
+        x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    }
+    keep(take(x, window), "debug_2_toggled");
+    // "CLOSE" at (136, 104): the field again, now with the overlay's texts and the screen log.
+    ASSERT_EQ(pointer(window, clickAt(136, 104)), 0);
+    x.keepFocus(window, std::chrono::steady_clock::now() + 1500ms);
+    const Shot overlays = take(x, window);
+    keep(overlays, "debug_3_room_with_overlays");
+    EXPECT_GT(overlays.whiteIn(0, 0, 320, 240), 50) << "texts over the room";
+#else
+    EXPECT_TRUE(roomShown(menu, 1)) << "F1 does nothing in the player's build";
+#endif
+    x.askToClose(window);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const std::string log = program.dayLog();
+    const fs::path tex = program.folder / "profile" / "tex";
+#ifdef ZN_DEBUG_SCENES
+    EXPECT_NE(log.find(",scene[dMenu]\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(",scene[field]\n", log.find(",scene[dMenu]\n")), std::string::npos) << log;
+    EXPECT_NE(log.find(",tex export:"), std::string::npos) << log;
+    for (const char* name : {"tex14-dialog.png", "tex19-Font1.png", "tex07-fuMain.png"})
+        EXPECT_TRUE(fs::exists(tex / name)) << name;
+#else
+    EXPECT_EQ(log.find("scene[dMenu]"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(tex));
+#endif
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+}
+
+#ifdef ZN_DEBUG_SCENES
+// The four scenes the debug menu leads to, each opened from it, shown, and left back to it.
+TEST(GameProgram, TheDebugScenesOpenFromTheMenuAndGoBack) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("debugscenes", "en").empty());
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    ASSERT_TRUE(waitForTheScene(x, window, "debug_4_room")) << readAll(child.errors);
+    tapKey(x, window, "F1");
+    const auto clickThere = [&](int px, int py, std::chrono::milliseconds after = 400ms) {
+        ASSERT_EQ(pointer(window, clickAt(px, py)), 0);
+        x.keepFocus(window, std::chrono::steady_clock::now() + after);
+    };
+    x.keepFocus(window, std::chrono::steady_clock::now() + 400ms);
+    // "user flag": the flag editor, left by the pad's "exit" at (100, 104).
+    clickThere(80, 38);
+    keep(take(x, window), "debug_5_flags");
+    clickThere(100, 104);
+    // "Integer": a click on the first row opens the pad; its "exit" closes it, "CLOSE" goes back.
+    clickThere(136, 16);
+    clickThere(30, 30);
+    keep(take(x, window), "debug_6_integer");
+    clickThere(100, 104);
+    clickThere(136, 104);
+    // "params": the goods grid (the demo defines no equipment: no cell is checked, which would
+    // record "invgds:i%d" when the grid is left), then "close" at (300, 208).
+    clickThere(80, 16);
+    keep(take(x, window), "debug_7_goods");
+    clickThere(300, 208);
+    // "BGM test": the music player; cancel decides its exit item.
+    clickThere(108, 71, 800ms);
+    keep(take(x, window), "debug_8_music");
+    tapKey(x, window, "x");
+    x.keepFocus(window, std::chrono::steady_clock::now() + 800ms);
+    keep(take(x, window), "debug_9_menu_again");
+    x.askToClose(window);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const std::string log = program.dayLog();
+    size_t at = 0;
+    for (const char* line :
+         {",scene[dMenu]\n", ",scene[dFlags]\n", ",scene[dMenu]\n", ",scene[dInteger]\n", ",scene[dMenu]\n",
+          ",scene[dParams]\n", ",scene[dMenu]\n", ",scene[dBGM]\n", ",scene[dMenu]\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << "\n" << log;
+        at = found + 1;
+    }
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+}
+#endif
 
 } // namespace

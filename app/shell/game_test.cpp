@@ -35,9 +35,14 @@
 #include "engine/graphics/test_recording_draw.h"
 #include "engine/input/pad_input.h"
 #include "engine/input/test_pad_host.h"
+#include "field/play/drama_stage.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
+#include "field/units/type_registry.h"
 #include "field/world/game_world.h"
+#include "game/script/command_table.h"
+#include "game/script/event_reader.h"
+#include "game/script/script_stand_in.h"
 #include "game/state/cloud_doubles.h"
 #include "game/state/flags.h"
 #include "game/state/game_state.h"
@@ -441,12 +446,37 @@ TEST(Game, TheTopStripDragsExceptOnTheButtonsAndInTheDebugScenes) {
     EXPECT_TRUE(run.game->isDragArea(100, 4));
 }
 
+// Which back ends open for the report's rows: bit 0 OpenGL, bit 1 the second renderer.
+int reportBackEnds = 0;
+
+class RefusingDraw : public znRecordingDraw {
+public:
+    bool open(znWindowHandle, int32_t, int32_t, int32_t) override { return false; }
+};
+
 TEST(Game, TheReportNamesTheRendererInUseAndTheOneAskedFor) {
-    GameRun run({}, "draw = DirectX11\nquicktalk = no\n");
-    ASSERT_TRUE(run.init()) << recorded();
-    char report[256] = {};
-    ASSERT_TRUE(run.game->buildReport(report, sizeof report));
-    EXPECT_NE(std::string(report).find(",GL(DX),"), std::string::npos) << report;
+    const struct {
+        const char* draw;
+        int backEnds;
+        const char* item;
+    } rows[] = {
+        {"OpenGL", 3, ",GL(GL),"},    {"OpenGL", 2, ",DX(GL),"},    {"DirectX11", 3, ",DX(DX),"},
+        {"DirectX11", 1, ",GL(DX),"}, {"DirectX11", 2, ",DX(DX),"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.draw) + " " + std::to_string(row.backEnds));
+        GameRun run({}, std::string("draw = ") + row.draw + "\nquicktalk = no\n");
+        reportBackEnds = row.backEnds;
+        drawSetRendererMaker([](vqRendererKind kind) -> zniDraw* {
+            const int bit = kind == vqRendererKind::openGl ? 1 : 2;
+            if (reportBackEnds & bit) return new znRecordingDraw;
+            return new RefusingDraw;
+        });
+        ASSERT_TRUE(run.init()) << recorded();
+        char report[256] = {};
+        ASSERT_TRUE(run.game->buildReport(report, sizeof report));
+        EXPECT_NE(std::string(report).find(row.item), std::string::npos) << report;
+    }
 }
 
 TEST(Game, TeardownInItsLogSteps) {
@@ -470,6 +500,60 @@ TEST(Game, TeardownInItsLogSteps) {
         at = found;
     }
     EXPECT_EQ(gUiHooks.savePlayStatus(), 256) << "the stand-ins are back";
+}
+
+// Init step 28 makes the drama stage for the screen and gives the scripts its commands; the
+// restart resets it; the teardown takes both away.
+TEST(Game, TheDramaStageFromInitToTeardown) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_NE(gDramaStage, nullptr);
+    ASSERT_NE(gDramaCommands, nullptr);
+    EXPECT_EQ(gDramaStage->layers[0]->spanX(), 320);
+    EXPECT_EQ(gDramaStage->layers[0]->spanY(), 240);
+    EXPECT_EQ(gDramaStage->registry, gUnitTypeRegistry);
+    vqScriptCommand command;
+    ASSERT_TRUE(findScriptCommand(command.row, "stiL"));
+    command.entry = &scriptCommandTable[command.row];
+    command.params.count = 2;
+    command.params.numbers[0] = 1;
+    std::snprintf(command.params.texts[1], sizeof command.params.texts[1], "dhill");
+    vqScriptStandIn seam;
+    vqEventReader reader;
+    ASSERT_TRUE(seam.dramaCommand(command, reader));
+    EXPECT_STREQ(gDramaStage->layers[1]->pictureName, "dhill");
+    ASSERT_TRUE(run.game->restartDramaStage());
+    EXPECT_STREQ(gDramaStage->layers[1]->pictureName, "");
+    run.game.reset();
+    EXPECT_EQ(gDramaStage, nullptr);
+    EXPECT_EQ(gDramaCommands, nullptr);
+}
+
+// Scene 6 in the running game: the drama runs its section to the end and room play resumes with
+// the second name.
+TEST(Game, TheDramaSceneReturnsToTheFieldWithItsSecondName) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    bool done = false;
+    for (int32_t i = 0; i < 100 && !done; ++i) ASSERT_TRUE(run.game->updateSavePrepare(done));
+    run.host.clock.hundredNs += 20000000;
+    ASSERT_GT(run.load(100), 0);
+    ASSERT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
+    ASSERT_TRUE(gScenes->selectNamed(sceneDrama, true, "closing", "IN", 0));
+    // The demo's closing scene plays to its end (it awaits no key), then room play resumes.
+    for (int32_t i = 0; i < 3000 && gScenes->entry.index != sceneField; ++i)
+        ASSERT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
+    EXPECT_EQ(gScenes->entry.index, sceneField);
+    EXPECT_STREQ(gScenes->entry.name, "IN");
+    ASSERT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request)); // its enter
+    const std::string log = run.log();
+    size_t at = 0;
+    for (const char* line : {",*[closing]\n", ",scene[drama]\n", ",scene[field]\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
 }
 
 // ---- the input bindings, the language list and the restart

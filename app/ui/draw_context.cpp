@@ -4,6 +4,7 @@
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 #include "engine/graphics/opengl_draw.h"
+#include "engine/graphics/sdl_draw.h"
 #include "engine/graphics/surface.h"
 
 #include <cmath>
@@ -42,7 +43,7 @@ void drawSetRendererMaker(vqRendererMaker maker) {
 }
 
 zniDraw* makeSecondRenderer() {
-    return nullptr;
+    return new (std::nothrow) znSdlDraw();
 }
 
 bool vqDraw::create(znWindowHandle window, const char* rendererName, int32_t baseWidth, int32_t baseHeight,

@@ -34,13 +34,14 @@ struct vqDrawLayer {
 constexpr int32_t drawLayerCount = 19;
 extern const vqDrawLayer drawLayerTable[drawLayerCount];
 
-// Which renderer a name asks for: "OpenGL" is rynOpenGLDraw; "DirectX11" the second renderer.
+// Which renderer a name asks for: "OpenGL" is rynOpenGLDraw; "DirectX11" the second renderer,
+// znSdlDraw on SDL's own 2D renderer.
 enum class vqRendererKind { openGl, second };
 // Makes an unopened renderer of a kind, or null when there is none of that kind here.
 using vqRendererMaker = zniDraw* (*)(vqRendererKind kind);
 // Replaces the maker (tests put the recording renderer in); null restores the real one.
 void drawSetRendererMaker(vqRendererMaker maker);
-// The second renderer until a back end of its own is built: none.
+// The second renderer, unopened.
 zniDraw* makeSecondRenderer();
 
 class vqDraw {

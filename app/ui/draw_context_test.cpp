@@ -155,6 +155,23 @@ TEST(DrawContext, PutsQueueWithinTheAreaAtWholePixels) {
     EXPECT_EQ(ui.queue(14)[0].source.left, 1024);
 }
 
+// A renderer that never opens, standing for a back end whose device is missing.
+class znRefusingDraw : public znRecordingDraw {
+public:
+    bool open(znWindowHandle, int32_t, int32_t, int32_t) override { return false; }
+};
+
+// Which kinds open in the current row of the fallback table.
+bool openGlOpens = true;
+bool secondOpens = true;
+std::vector<vqRendererKind> kindsMade;
+
+zniDraw* makeAsTheRowSays(vqRendererKind kind) {
+    kindsMade.push_back(kind);
+    const bool opens = kind == vqRendererKind::openGl ? openGlOpens : secondOpens;
+    return opens ? new znRecordingDraw : new znRefusingDraw;
+}
+
 TEST(DrawContext, RendererByNameWithTheFallback) {
     {
         znUiFixture ui({.layoutOnly = true});
@@ -163,29 +180,63 @@ TEST(DrawContext, RendererByNameWithTheFallback) {
         EXPECT_TRUE(ui.draw.openGlAsked);
         EXPECT_FALSE(ui.draw.renderer->nearestFilter);
     }
+    // Each name asked, with either, both or neither back end opening: the first to open is used,
+    // the asked one first; "drw-slct" names the one in use, GL or DX for the second.
+    struct Row {
+        const char* name;
+        bool glOpens, secondOpens;
+        bool ready, glInUse;
+        std::vector<vqRendererKind> tried;
+        const char* selected;
+    };
+    using K = vqRendererKind;
+    const Row rows[] = {
+        {"OpenGL", true, true, true, true, {K::openGl}, "GL"},
+        {"OpenGL", false, true, true, false, {K::openGl, K::second}, "DX"},
+        {"OpenGL", true, false, true, true, {K::openGl}, "GL"},
+        {"OpenGL", false, false, false, false, {K::openGl, K::second}, nullptr},
+        {"DirectX11", true, true, true, false, {K::second}, "DX"},
+        {"DirectX11", true, false, true, true, {K::second, K::openGl}, "GL"},
+        {"DirectX11", false, true, true, false, {K::second}, "DX"},
+        {"DirectX11", false, false, false, false, {K::second, K::openGl}, nullptr},
+    };
+    drawSetRendererMaker(makeAsTheRowSays);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " gl " + (row.glOpens ? "opens" : "fails") + ", second " +
+                     (row.secondOpens ? "opens" : "fails"));
+        znTestHost host;
+        openGlOpens = row.glOpens;
+        secondOpens = row.secondOpens;
+        kindsMade.clear();
+        logOpen();
+        {
+            vqDraw d;
+            EXPECT_EQ(d.create(nullptr, row.name, 320, 240, 2), row.ready);
+            EXPECT_EQ(d.ready, row.ready);
+            EXPECT_EQ(kindsMade, row.tried);
+            EXPECT_EQ(d.openGlAsked, std::string(row.name) == "OpenGL");
+            if (row.ready) {
+                EXPECT_EQ(d.openGlInUse, row.glInUse);
+                EXPECT_EQ(d.renderer->width, 640);
+                EXPECT_FALSE(d.create(nullptr, "OpenGL", 320, 240, 1)) << "refused when ready";
+            } else {
+                EXPECT_EQ(d.renderer, nullptr);
+            }
+        }
+        logClose();
+        const std::string log = host.readFile("dlog/20260115.txt");
+        EXPECT_NE(log.find(std::string(",drwplt:") + row.name + "\n"), std::string::npos) << log;
+        if (row.selected)
+            EXPECT_NE(log.find(std::string(",drw-slct:") + row.selected + "\n"), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find(",drw-slct:"), std::string::npos) << log;
+    }
     znTestHost host;
-    drawSetRendererMaker([](vqRendererKind kind) -> zniDraw* {
-        return kind == vqRendererKind::openGl ? new znRecordingDraw : nullptr;
-    });
-    logOpen();
-    vqDraw second;
-    // No second renderer here: the open falls back to OpenGL.
-    ASSERT_TRUE(second.create(nullptr, "DirectX11", 320, 240, 2));
-    EXPECT_TRUE(second.openGlInUse);
-    EXPECT_FALSE(second.openGlAsked);
-    EXPECT_EQ(second.renderer->width, 640);
-    EXPECT_FALSE(second.create(nullptr, "OpenGL", 320, 240, 1)) << "refused when ready";
+    kindsMade.clear();
     vqDraw unknown;
     EXPECT_FALSE(unknown.create(nullptr, "Vulkan", 320, 240, 1));
     EXPECT_EQ(recorded(), "drwplt:Vulkan");
-    logClose();
-    const std::string log = host.readFile("dlog/20260115.txt");
-    EXPECT_NE(log.find(",drwplt:DirectX11\n"), std::string::npos) << log;
-    EXPECT_NE(log.find(",drw-slct:GL\n"), std::string::npos) << log;
-    drawSetRendererMaker([](vqRendererKind) -> zniDraw* { return nullptr; });
-    vqDraw none;
-    EXPECT_FALSE(none.create(nullptr, "OpenGL", 320, 240, 1)) << "no renderer at all";
-    EXPECT_FALSE(none.ready);
+    EXPECT_TRUE(kindsMade.empty()) << "no renderer is made for an unknown name";
     drawSetRendererMaker(nullptr);
 }
 

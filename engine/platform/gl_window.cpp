@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
+
 namespace {
 
 template <class F> bool lookupOne(F& slot, void* (*lookup)(const char*), const char* name) {
@@ -84,6 +86,7 @@ bool znGlWindow::create(const char* title, int32_t width, int32_t height, uint32
     videoStarted_ = true;
     // 32 depth bits are rarely offered and depth testing stays off, so take what there is.
     static const int depths[] = {24, 16, 0};
+    const znGlProbeErrorGuard guard;
     for (int depth : depths) {
         setWindowAttributes(depth);
         window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -131,7 +134,11 @@ void znGlWindow::swap() {
 bool znSdlGlContext::create(SDL_Window* window) {
     destroy();
     if (!window) return false;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GLContext context = nullptr;
+    {
+        const znGlProbeErrorGuard guard;
+        context = SDL_GL_CreateContext(window);
+    }
     if (!context) return false;
     if (SDL_GL_MakeCurrent(window, context) != 0) {
         SDL_GL_DeleteContext(context);
@@ -159,4 +166,20 @@ bool znSdlGlContext::setSwapInterval(int32_t interval) {
 
 void znSdlGlContext::swap() {
     if (window_) SDL_GL_SwapWindow(window_);
+}
+
+// ---- znGlProbeErrorGuard
+
+znGlProbeErrorGuard::znGlProbeErrorGuard() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || SDL_strcmp(driver, "x11") != 0) return;
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    setHandler_ = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"));
+    dlclose(x11); // still held by SDL
+    if (setHandler_) previous_ = setHandler_(&ignore);
+}
+
+znGlProbeErrorGuard::~znGlProbeErrorGuard() {
+    if (setHandler_) setHandler_(previous_);
 }

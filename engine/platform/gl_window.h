@@ -101,3 +101,22 @@ private:
     void* context_ = nullptr;
     znGlFunctions gl_{};
 };
+
+// SDL probes GL when it makes a window, a context or a renderer for it. Where the X server offers
+// GLX but this machine has no driver for it, the probe's request fails with an X error, which
+// Xlib's own handler answers by ending the program. While one of these stands, X errors are taken
+// as the probe's failure instead: the call then fails, and the other back end is tried.
+class znGlProbeErrorGuard {
+public:
+    znGlProbeErrorGuard();
+    ~znGlProbeErrorGuard();
+    znGlProbeErrorGuard(const znGlProbeErrorGuard&) = delete;
+    znGlProbeErrorGuard& operator=(const znGlProbeErrorGuard&) = delete;
+
+private:
+    using Handler = int (*)(void*, void*);
+    using SetHandler = Handler (*)(Handler);
+    static int ignore(void*, void*) { return 0; }
+    SetHandler setHandler_ = nullptr;
+    Handler previous_ = nullptr;
+};

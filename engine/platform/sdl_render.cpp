@@ -1,12 +1,23 @@
 #include "engine/platform/sdl_render.h"
 
+#include "engine/platform/gl_window.h"
+
 #include <SDL2/SDL_error.h>
+
+namespace {
+
+SDL_Renderer* createRenderer(SDL_Window* window, int index, Uint32 flags) {
+    const znGlProbeErrorGuard guard;
+    return SDL_CreateRenderer(window, index, flags);
+}
+
+} // namespace
 
 const znSdlRenderFunctions& sdlRenderFunctions() {
     static const znSdlRenderFunctions table = {
         SDL_SetHint,
         SDL_GetError,
-        SDL_CreateRenderer,
+        createRenderer,
         SDL_DestroyRenderer,
         SDL_GetRendererInfo,
         SDL_SetRenderDrawBlendMode,

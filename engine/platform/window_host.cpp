@@ -242,13 +242,24 @@ public:
         watched_.store(0);
     }
     bool takeGone() { return gone_.exchange(false); }
-    // A raw X event: the watched window destroyed.
-    void see(const SDL_Event& event) {
+    // A raw X event: the watched window destroyed. SDL itself replaces the X window of `window`
+    // when a renderer needs other flags than it was made with (its GL renderer tries that on a
+    // plain window); then the new one is watched instead.
+    void see(const SDL_Event& event, SDL_Window* window) {
         if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
             return;
         const XEvent& x = event.syswm.msg->msg.x11.event;
         const unsigned long watched = watched_.load();
-        if (x.type == DestroyNotify && watched && x.xdestroywindow.window == watched) gone_.store(true);
+        if (x.type != DestroyNotify || !watched || x.xdestroywindow.window != watched) return;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        const bool replaced = window && SDL_GetWindowWMInfo(window, &info) &&
+                              info.subsystem == SDL_SYSWM_X11 && info.info.x11.window != 0 &&
+                              info.info.x11.window != watched;
+        if (replaced)
+            watched_.store(info.info.x11.window);
+        else
+            gone_.store(true);
     }
 
 private:
@@ -380,7 +391,7 @@ public:
         }
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            guard_.see(event);
+            guard_.see(event, window_.handle());
             if (translateWindowEvent(event, id_, out)) return true;
         }
         if (guard_.takeGone()) {

@@ -1,6 +1,7 @@
 #include "field/play/event_seam.h"
 
 #include "game/script/event_reader.h"
+#include "game/script/game_script.h"
 
 bool vqFieldEventsOfReader::startSection(const char* name, int32_t priority, vqFieldUnit* unit) {
     return reader && reader->startSection(name, priority, unit);
@@ -41,4 +42,12 @@ bool vqFieldEventsOfReader::update(vqInput& input, vqSysRequest& request, vqEven
 
 void vqFieldEventsOfReader::clearSkip() {
     if (reader) reader->clearSkip();
+}
+
+void vqFieldEventsOfReader::setTalkOrigin(float x, float y) {
+    if (reader) reader->setTalkOrigin(x, y);
+}
+
+void vqFieldEventsOfReader::drawWindows(vqDraw& context, const znRectF& view) {
+    drawEventWindows(context, view);
 }

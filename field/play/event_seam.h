@@ -8,8 +8,11 @@
 //
 // The game's is vqFieldEventsOfReader over the game's event reader; tests use a recording double.
 
+#include "engine/graphics/rect.h"
+
 #include <cstdint>
 
+class vqDraw;
 class vqEventExit; // game/script/event_reader.h: the request a finished event leaves
 class vqEventReader;
 class vqSysRequest;
@@ -34,6 +37,10 @@ public:
     virtual bool update(vqInput& input, vqSysRequest& request, vqEventExit& exit) = 0;
     // The skip state is cleared when the field scene is left.
     virtual void clearSkip() = 0;
+    // For scenes that show event text outside the field (the drama scene): the message text at a
+    // point, left aligned, not bound to the balloon; and the talk window drawn.
+    virtual void setTalkOrigin(float, float) {}
+    virtual void drawWindows(vqDraw&, const znRectF&) {}
 };
 
 // The event reader as the field reaches it; without a reader nothing starts and nothing runs.
@@ -49,6 +56,9 @@ public:
     void forgetUnit(const vqFieldUnit* unit) override;
     bool update(vqInput& input, vqSysRequest& request, vqEventExit& exit) override;
     void clearSkip() override;
+    void setTalkOrigin(float x, float y) override;
+    // The game's talk window (game/script/game_script.h).
+    void drawWindows(vqDraw& context, const znRectF& view) override;
 
     vqEventReader* reader = nullptr;
 };

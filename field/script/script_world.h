@@ -1,8 +1,8 @@
 #pragma once
 // The world as the room commands of the event scripts reach it (room, phas, gate, goal, stgB):
 // rooms by name, their phases and map opening, the current room's neighbours, and the world link.
-// `vqScriptWorldBinding` is the world of field/world; the game uses the stand-in of
-// script_world_stand_in.h until that world is wired in.
+// `vqScriptWorldBinding` is the world of field/world; the game's commands reach the game's world
+// through it (field_commands.h).
 
 #include <cstdint>
 

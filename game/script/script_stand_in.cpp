@@ -246,6 +246,9 @@ bool vqScriptStandIn::sceneCommand(vqScriptCommand& command, vqEventReader& read
     return standIn(command);
 }
 
+bool (*gDramaCommands)(vqScriptCommand& command) = nullptr;
+
 bool vqScriptStandIn::dramaCommand(vqScriptCommand& command, vqEventReader&) {
+    if (gDramaCommands) return gDramaCommands(command);
     return standIn(command);
 }

@@ -32,6 +32,10 @@ struct vqScriptHooks {
 };
 extern vqScriptHooks gScriptHooks;
 
+// The drama commands, carried out by the drama stage of the field module: the shell sets it at
+// start-up; until then (and in tests) they stand in.
+extern bool (*gDramaCommands)(vqScriptCommand& command);
+
 class vqScriptStandIn : public vqScriptSeam {
 public:
     bool fieldExists() override;

@@ -5,6 +5,7 @@
 
 #include "tools/demoart/field_art.h"
 #include "tools/demoart/picture.h"
+#include "tools/demoart/scene_art.h"
 #include "tools/demoart/world_art.h"
 
 #include <cstdio>
@@ -267,6 +268,8 @@ bool cursor(const fs::path& out) {
     p.outline(224, 24, 232, 32, cream);
     p.fill(224, 0, 240, 8, amber);
     menuMarks(p);
+    // The music player's bar on the playing row.
+    p.fill(0, 16, 152, 24, {teal.r, teal.g, teal.b, 160});
     return p.save(out / "img" / "cursor.png");
 }
 
@@ -275,6 +278,9 @@ bool debug(const fs::path& out) {
     Picture p(256, 32);
     p.outline(248, 16, 256, 24, red);
     p.fill(224, 24, 225, 32, green);
+    // The flag editor's cursor marker at (224, 16), pointing right.
+    for (int32_t r = 0; r < 4; ++r)
+        p.fill(225, 16 + r, 226 + 2 * r, 17 + r, amber), p.fill(225, 23 - r, 226 + 2 * r, 24 - r, amber);
     return p.save(out / "img" / "debug.png");
 }
 
@@ -401,7 +407,7 @@ int main(int argc, char** argv) {
     const fs::path out(argv[1]);
     return splash(out) && back(out) && dialog(out) && dialo2(out) && item2(out) && cursor(out) &&
                    manframe(out) && fuManual(out) && debug(out) && localize(out) && notify(out) &&
-                   attribute(out) && face(out) && fieldArt(out) && worldArt(out)
+                   attribute(out) && face(out) && fieldArt(out) && worldArt(out) && sceneArt(out)
                ? 0
                : 1;
 }

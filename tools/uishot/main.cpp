@@ -1,7 +1,7 @@
 // uishot: one interface piece that has no scene yet, or a menu scene, driven and drawn in a real window,
 // saved as a PNG (tools/uishot/ui_shot.h says what each piece's script does).
 //   uishot PIECE UPDATES OUT.png
-//     PIECE    banner, letterbox, credits, numpad, panel, title, slots or world
+//     PIECE    banner, letterbox, credits, numpad, panel, title, slots, world or drama
 //     UPDATES  how many updates the piece's script runs before the frame is drawn
 // It reads the demo package beside it. Recorded errors go to stderr; a failure exits 1, and with no
 // window 77 (1 when CI is set).
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         updates > 1000000) {
         std::fprintf(
             stderr,
-            "usage: uishot banner|letterbox|credits|numpad|panel|title|slots|world UPDATES OUT.png\n");
+            "usage: uishot banner|letterbox|credits|numpad|panel|title|slots|world|drama UPDATES OUT.png\n");
         return 2;
     }
     int code = 0;

@@ -19,6 +19,7 @@
 #include "engine/graphics/opengl_draw.h"
 #include "engine/graphics/surface.h"
 #include "engine/input/pointer_set.h"
+#include "field/play/drama_stage.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
 #include "field/profiles/game_profiles.h"
@@ -28,8 +29,8 @@
 #include <cstring>
 #include <thread>
 
-const char* const znUiShot::pieceNames[8] = {"banner", "letterbox", "credits", "numpad",
-                                             "panel",  "title",     "slots",   "world"};
+const char* const znUiShot::pieceNames[9] = {"banner", "letterbox", "credits", "numpad", "panel",
+                                             "title",  "slots",     "world",   "drama"};
 
 bool znUiShot::isPiece(const std::string& name) {
     for (const char* p : pieceNames)
@@ -174,6 +175,13 @@ void znUiShot::start(const std::string& piece) {
         panelButtons[3].bits = panelToggledOn;
         panel = std::make_unique<vqButtonPanel>(panelButtons, 5, &pointers, 0, 0);
         panelButtons[4].enable = panelDisabled;
+    } else if (piece == "drama" && gDramaStage) {
+        gDramaStage->reset();
+        gDramaStage->setLayerPicture(2, "dsky", true);
+        gDramaStage->setLayerSpeed(2, -1, 0);
+        gDramaStage->setLayerPicture(1, "dhill", true);
+        gDramaStage->setLayerSpeed(1, -2, 0);
+        gDramaStage->setFilter(0, 0, 0.3f, 0.25f);
     }
 }
 
@@ -195,6 +203,8 @@ void znUiShot::step(const std::string& piece, int32_t update) {
     } else if (isScene(piece) && gScenes && gInput) {
         vqSysRequest request;
         gScenes->update(*gDraw, *gInput, gToolbar, request);
+    } else if (piece == "drama" && gDramaStage) {
+        gDramaStage->update(nullptr);
     }
 }
 
@@ -246,6 +256,8 @@ void znUiShot::draw(const std::string& piece) {
         panel->draw(*gDraw, *gFont1, 0);
     else if (isScene(piece) && gScenes)
         gScenes->draw(*gDraw, {0, 0, metrics_.baseWidth, metrics_.baseHeight});
+    else if (piece == "drama" && gDramaStage && gDramaStage->loadPictures(catalog_, *gDraw))
+        gDramaStage->draw(*gDraw, {0, 0, metrics_.baseWidth, metrics_.baseHeight});
 }
 
 bool znUiShot::readFrame() {

@@ -16,6 +16,8 @@
 //   title      the title menu, slot 1 current
 //   slots      the slot scene in start mode
 //   world      the world map browsed from "00title", with "00boot", "00title" and "r01" open
+//   drama      the drama stage as the demo's cut-scene starts it: the sky and the hills wrapped,
+//              scrolling left by 1 and 2 pixels an update, under a blue tint
 // Every shot starts its piece afresh.
 
 #include "app/ui/button_panel.h"
@@ -41,7 +43,7 @@ public:
     znUiShot(const znUiShot&) = delete;
     znUiShot& operator=(const znUiShot&) = delete;
 
-    static const char* const pieceNames[8];
+    static const char* const pieceNames[9];
     static bool isPiece(const std::string& name);
 
     // False with `failure` set; `noWindow` when no window could be opened.

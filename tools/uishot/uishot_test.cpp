@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -196,6 +197,30 @@ TEST_F(UiShot, TheTitleSlotAndWorldScenes) {
     EXPECT_TRUE(near(48 + 23, 36 + 12, 220, 150, 40)) << "the highlighted tile's edge";
     EXPECT_TRUE(near(300, 200, 25, 60, 120, 2)) << "the sea";
     ASSERT_TRUE(shot->save(::testing::TempDir() + "/world.png"));
+}
+
+// The drama stage: the hills (opaque below their tops) move 2 pixels an update to the left and
+// wrap around, the sky 1; the tint lies over both, and nothing of the grey ground shows.
+TEST_F(UiShot, TheDramaLayersScrollAndWrap) {
+    ASSERT_TRUE(shot->shoot("drama", 10)) << shot->failure;
+    const std::vector<uint8_t> first = shot->rgba;
+    ASSERT_TRUE(shot->shoot("drama", 30)) << shot->failure;
+    const auto at = [](const std::vector<uint8_t>& frame, int32_t x, int32_t y) {
+        return &frame[(static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4];
+    };
+    // Row 160 crosses both bumps of the hills near their tops: hill on about 140 pixels, sky between.
+    int32_t moved = 0, hill = 0;
+    for (int32_t x = 0; x < 320; ++x) {
+        const uint8_t* now = at(shot->rgba, x, 160);
+        const uint8_t* before = at(first, (x + 40) % 320, 160);
+        moved += std::memcmp(now, before, 3) == 0;
+        hill += now[1] > now[2]; // green over the blue sky
+        EXPECT_FALSE(grey(x, 160)) << x;
+        EXPECT_FALSE(grey(x, 5)) << x;
+    }
+    EXPECT_GT(hill, 100);
+    EXPECT_LT(hill, 200);
+    EXPECT_EQ(moved, 320) << "the hills moved 40 pixels left, wrapping";
 }
 
 } // namespace

@@ -1,0 +1,139 @@
+#include "app/scenes/debug_scenes.h"
+
+#include "app/scenes/scene_table.h"
+
+#include "app/ui/back_image.h"
+#include "app/ui/draw_context.h"
+#include "app/ui/faders.h"
+#include "app/ui/font.h"
+#include "app/ui/screen_metrics.h"
+#include "app/ui/select_list.h"
+#include "app/ui/ui_services.h"
+#include "engine/data/catalog.h"
+#include "engine/data/error.h"
+#include "engine/data/strings.h"
+#include "game/sound/bgm.h"
+#include "game/sound/game_sound.h"
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+vqBgm* musicOf(vqBgm* given) {
+    return given ? given : gameBgm();
+}
+
+} // namespace
+
+void vqScene_dBGM::releaseList() {
+    delete list;
+    list = nullptr;
+    itemCount = 0;
+}
+
+bool vqScene_dBGM::enter(znCatalog& catalog, vqDraw&, vqSceneCaption& shownCaption) {
+    selectBackImage(*this, 9);
+    const float s = currentStretch();
+    const float w = baseScreenWidth() * s, h = baseScreenHeight() * s;
+    viewRect = {16 * s, 16 * s, w - 16 * s, h - 16 * s};
+    znStringList* pieces = nullptr;
+    bool listed = false;
+    if (catalog.imported)
+        listed = catalog.listBgmEntries(pieces);
+    else if (catalog.musicFolder)
+        listed = listMusicFiles(*catalog.musicFolder, pieces);
+    if (!listed) errorSet("no bgm.");
+    const int32_t count = pieces ? pieces->count : 0;
+    releaseList();
+    list = new (std::nothrow) vqSelectList;
+    bool ok = list && list->create(gFont0, alignCentre, count + 1, 1, gListCursor);
+    for (int32_t i = 0; ok && i < count; ++i) ok = list->setItemText(i, pieces->items[i]);
+    ok = ok && list->setItemText(count, "= exit =") && list->markItem(count);
+    delete pieces;
+    if (!ok) {
+        releaseList();
+        return false;
+    }
+    itemCount = count + 1;
+    list->layout();
+    list->setCursor(0);
+    if (gFaderA) {
+        gFaderA->reset();
+        gFaderA->hide();
+    }
+    if (gFaderB) gFaderB->fadeIn();
+    shownCaption.hide();
+    phase = 0;
+    playingRow = -1;
+    return true;
+}
+
+bool vqScene_dBGM::update(vqInput& input, vqSysRequest&) {
+    if (!list) return popScenes(1);
+    vqBgm* music = musicOf(bgm);
+    if (phase == 0) {
+        list->update(input);
+        list->followScroll(viewRect, false);
+        int32_t type = 0;
+        bool cancelled = false;
+        if (!list->result(type, cancelled)) return true;
+        if (cancelled || type == itemCount - 1) return popScenes(1);
+        const char* piece = nullptr;
+        if (!list->itemLabel(list->items[type], piece) || !piece || !music) {
+            list->resetCursor();
+            return true;
+        }
+        if (music->isCurrent(piece)) {
+            list->resetCursor();
+            return true;
+        }
+        if (!music->requestName(piece)) errorSet("bgmpst:%s", piece);
+        music->requestStop(0);
+        waitCounter = waitUpdates;
+        phase = 1;
+        playingRow = type;
+        return true;
+    }
+    --waitCounter;
+    if (waitCounter > 0 && music && music->isBusy()) return true;
+    if (waitCounter <= 0) errorSet("bgmtout");
+    if (music) {
+        music->requestLoad();
+        music->requestPlay(0, true);
+    }
+    phase = 0;
+    const int32_t at = list->cursor;
+    list->state = vqSelectList::choosing;
+    list->inputDelay = gListSettings.preDelay;
+    list->cursor = at;
+    return true;
+}
+
+bool vqScene_dBGM::draw(vqDraw& context, const znRectF& view) {
+    if (backImage) backImage->draw(context, view, 0, 0);
+    if (!list) return true;
+    const float s = currentStretch();
+    const float centre = std::trunc(baseScreenWidth() * s / 2);
+    const float lineHeight = gFont0 ? static_cast<float>(gFont0->cellHeight) : 16 * s;
+    const znRectF bar{0, 16 * s, 152 * s, 24 * s};
+    if (playingRow >= 0 && playingRow < list->count) {
+        const vqSelectItem& row = list->items[playingRow];
+        context.putCentred(centre, viewRect.top + row.top - list->scrollY + lineHeight / 2, 32, bar);
+    }
+    if (gFont0 && list->cursor >= 0 && list->cursor < list->count) {
+        const vqSelectItem& row = list->items[list->cursor];
+        gFont0->drawf(centre - bar.width() / 2, viewRect.top + row.top - list->scrollY, "%d", list->cursor);
+    }
+    list->draw(context, centre, viewRect.top);
+    return true;
+}
+
+bool vqScene_dBGM::leave() {
+    releaseList();
+    return true;
+}
+
+vqScene* makeDebugBgmScene(int32_t index, const vqSceneSetup& setup) {
+    return makeNamedScene<vqScene_dBGM>(index, setup);
+}

@@ -1,0 +1,353 @@
+#include "app/scenes/debug_scenes.h"
+
+#include "app/ui/back_image.h"
+#include "app/ui/draw_context.h"
+#include "app/ui/font.h"
+#include "app/ui/frames.h"
+#include "app/ui/input.h"
+#include "app/ui/screen_metrics.h"
+#include "app/ui/ui_services.h"
+#include "engine/data/error.h"
+#include "engine/data/strings.h"
+#include "engine/input/pointer_set.h"
+#include "game/state/flags.h"
+#include "game/state/game_state.h"
+#include "game/state/goods.h"
+#include "game/state/integers.h"
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr int32_t soundOn = 31;  // "dlg_pi0"
+constexpr int32_t soundOff = 32; // "dlg_pi1"
+
+bool backOut(const vqInput& input) {
+    return (input.pressed & buttonOk) && (input.held & buttonCancel);
+}
+
+const vqFrame* padFrame() {
+    return gFrames ? gFrames->frame(1) : nullptr;
+}
+
+// The scene's name and a pad frame; false with the error recorded.
+bool nameScene(vqScene& scene, const char* name) {
+    if (!strDup(scene.name, name)) {
+        errorSet("** znMEM **");
+        return false;
+    }
+    return true;
+}
+
+void drawBack(const vqScene& scene, vqDraw& context, const znRectF& view) {
+    if (scene.backImage) scene.backImage->draw(context, view, 0, 0);
+}
+
+void closeButtonAt(vqPanelButton& b, float x, float y, float extent, const char* label) {
+    b = vqPanelButton{};
+    b.x = x;
+    b.y = y;
+    b.left = b.top = b.right = b.bottom = extent;
+    b.kind = panelPush;
+    b.label = label;
+}
+
+} // namespace
+
+// ---- The flag editor
+
+vqScene_dFlag::vqScene_dFlag() : pad(nullptr, nullptr) {}
+
+bool initPadScene(vqScene& scene, const char* sceneName, vqNumPad& pad, znPointerSet* pointerSet) {
+    if (!nameScene(scene, sceneName)) return false;
+    const vqFrame* frame = padFrame();
+    if (!frame) {
+        errorSet("%s:frame 1", sceneName);
+        return false;
+    }
+    scene.pointers = pointerSet;
+    pad.frame = frame;
+    pad.panel.pointers = pointerSet;
+    const float s = currentStretch();
+    pad.layout(88 * s, 4 * s);
+    return true;
+}
+
+bool vqScene_dFlag::init(znPointerSet* pointerSet) {
+    return initPadScene(*this, "dFlags", pad, pointerSet);
+}
+
+bool vqScene_dFlag::onArguments() {
+    gameSet = argValue != 0;
+    return true;
+}
+
+vqFlags* vqScene_dFlag::flags() const {
+    return gameSet ? gGlobalFlags : gUserFlags.get();
+}
+
+bool vqScene_dFlag::isOn(int32_t n) const {
+    const vqFlags* set = flags();
+    return set && n > 0 && n < set->flagCount() && (n == 1 || set->isSet(n));
+}
+
+void vqScene_dFlag::moveTo(int32_t row, bool showInPad) {
+    const vqFlags* set = flags();
+    const int32_t count = set ? set->flagCount() : 0;
+    cursor = count <= 0 ? 0 : row < 0 ? count - 1 : row >= count ? 0 : row;
+    if (cursor < top) top = cursor;
+    if (top < cursor + 1 - visibleRows) top = cursor + 1 - visibleRows;
+    if (showInPad) pad.setValue(cursor);
+}
+
+void vqScene_dFlag::toggleCurrent() {
+    vqFlags* set = flags();
+    if (!set) return;
+    if (isOn(cursor))
+        set->clear(cursor);
+    else
+        set->set(cursor);
+    uiMarkSound(isOn(cursor) ? soundOn : soundOff);
+}
+
+bool vqScene_dFlag::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
+    selectBackImage(*this, 0);
+    const float s = currentStretch();
+    visibleRows = std::max(1, static_cast<int32_t>(std::trunc((baseScreenHeight() * s - 28 * s) / (8 * s))));
+    moveTo(cursor, false);
+    shownCaption.setWord(gameSet ? 55 : 54);
+    pad.panel.resetButtons();
+    return true;
+}
+
+bool vqScene_dFlag::update(vqInput& input, vqSysRequest&) {
+    if (backOut(input)) {
+        uiMarkSound(soundOff);
+        return popScenes(1);
+    }
+    if (input.held & buttonStop) {
+        int32_t step = 0;
+        if (input.pressed & buttonUp) step = -1;
+        if (input.pressed & buttonDown) step = 1;
+        if (step) moveTo(cursor + step, true);
+        if (input.pressed & buttonOk) toggleCurrent();
+    }
+    switch (pad.update()) {
+    case vqNumPad::resultDigit:
+        moveTo(pad.value(), false);
+        break;
+    case vqNumPad::resultOk:
+        moveTo(pad.value(), false);
+        toggleCurrent();
+        break;
+    case vqNumPad::resultExit:
+        return popScenes(1);
+    default:
+        break;
+    }
+    return true;
+}
+
+bool vqScene_dFlag::draw(vqDraw& context, const znRectF& view) {
+    drawBack(*this, context, view);
+    const float s = currentStretch();
+    const vqFlags* set = flags();
+    const int32_t count = set ? set->flagCount() : 0;
+    if (gFont1) {
+        for (int32_t row = 0; row < visibleRows && top + row < count; ++row)
+            gFont1->drawf(12 * s, 28 * s + static_cast<float>(row) * 8 * s, "%04d %s", top + row,
+                          isOn(top + row) ? "@" : "\xE3\x83\xBB"); // U+30FB
+    }
+    if (cursor >= top && cursor < top + visibleRows)
+        context.put(4 * s, 28 * s + static_cast<float>(cursor - top) * 8 * s, 33,
+                    {224 * s, 16 * s, 232 * s, 24 * s});
+    pad.draw(context, 0, gDebugFlags.showTouch ? 18 : 0);
+    return true;
+}
+
+// ---- The goods grid
+
+vqScene_dParam::vqScene_dParam() : panel(closeButton, 1, nullptr, 31, 32) {}
+
+bool vqScene_dParam::init(znPointerSet* pointerSet) {
+    if (!nameScene(*this, "dParams")) return false;
+    pointers = pointerSet;
+    const float s = currentStretch();
+    closeButtonAt(closeButton[0], baseScreenWidth() * s - 20 * s, baseScreenHeight() * s - 32 * s, 8 * s,
+                  "close");
+    panel = vqButtonPanel(closeButton, 1, pointerSet, 31, 32);
+    return true;
+}
+
+bool vqScene_dParam::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
+    checks.clear();
+    const int32_t size = gEquip ? static_cast<int32_t>(gEquip->table.size()) : 0;
+    if (size <= 0) {
+        errorSet("** znMEM-z **");
+        return false;
+    }
+    checks.assign(static_cast<size_t>(size), 0);
+    for (const vqGoodsSlot& slot : gEquip->slots)
+        if (slot.goods && slot.goods->id > 0 && slot.goods->id < size) checks[slot.goods->id] = 1;
+    clickLatch = false;
+    explanation = "";
+    shownCaption.setWord(53);
+    panel.resetButtons();
+    return true;
+}
+
+bool vqScene_dParam::update(vqInput& input, vqSysRequest&) {
+    panel.update();
+    if (backOut(input) || panel.isReleased(0)) return popScenes(1);
+    float x = 0, y = 0;
+    if (takeClick(x, y)) toggleCellAt(x, y);
+    return true;
+}
+
+void vqScene_dParam::toggleCellAt(float x, float y) {
+    const float s = currentStretch();
+    const float c = std::trunc(16 * s);
+    if (c <= 0) return;
+    const float across = x + c / 2 - std::trunc(20 * s), down = y + c / 2 - std::trunc(32 * s);
+    if (across < 0 || down < 0) return;
+    const int32_t column = static_cast<int32_t>(across / c), row = static_cast<int32_t>(down / c);
+    if (column >= columns) return;
+    const int64_t id = column + int64_t(columns) * row;
+    if (id <= 0 || id >= static_cast<int64_t>(checks.size())) return;
+    checks[id] ^= 1;
+    const vqGoodsDef& def = gEquip->table[id];
+    if (def.defined()) explanation = def.text.c_str();
+}
+
+void vqScene_dParam::drawCells(vqDraw& context) const {
+    if (!gEquip) return;
+    const float s = currentStretch();
+    for (size_t id = 0; id < checks.size(); ++id) {
+        const float x = 20 * s + static_cast<float>(id % columns) * 16 * s;
+        const float y = 32 * s + static_cast<float>(id / columns) * 16 * s;
+        if (checks[id]) context.putCentred(x, y, 17, {0, 32 * s, 16 * s, 48 * s});
+        const vqGoodsDef& def = gEquip->table[id];
+        if (def.defined()) context.putCentred(x, y, vqGoodsList::iconImageArea, def.icon);
+    }
+}
+
+bool vqScene_dParam::draw(vqDraw& context, const znRectF& view) {
+    const float s = currentStretch();
+    const znRectF nine{32 * s, 32 * s, 64 * s, 64 * s};
+    context.putFrame(1, nine, nine, {0, 0, baseScreenWidth() * s, baseScreenHeight() * s}, 1.0f);
+    if (gFont1) panel.draw(context, *gFont1, gDebugFlags.showTouch ? 18 : 0);
+    if (gFont0) gFont0->drawText(256, 8, alignLeft, 1.0f, nullptr, explanation);
+    drawCells(context);
+    (void)view;
+    return true;
+}
+
+bool vqScene_dParam::leave() {
+    // Only an enter that made the checks may change the bag.
+    if (checks.empty() || !gEquip) return true;
+    gEquip->clearBag();
+    for (size_t id = 1; id < checks.size(); ++id)
+        if (checks[id]) gEquip->addById(static_cast<int32_t>(id));
+    checks.clear();
+    return true;
+}
+
+// ---- The integer editor
+
+vqScene_dInteger::vqScene_dInteger() : pad(nullptr, nullptr), panel(closeButton, 1, nullptr, 31, 32) {}
+
+bool vqScene_dInteger::init(znPointerSet* pointerSet) {
+    if (!initPadScene(*this, "dInteger", pad, pointerSet)) return false;
+    const float s = currentStretch();
+    closeButtonAt(closeButton[0], 136 * s, 104 * s, 10 * s, "CLOSE");
+    panel = vqButtonPanel(closeButton, 1, pointerSet, 31, 32);
+    return true;
+}
+
+bool vqScene_dInteger::onArguments() {
+    pad.setValue(0);
+    return true;
+}
+
+bool vqScene_dInteger::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
+    selectBackImage(*this, 0);
+    editorOpen = false;
+    clickLatch = false;
+    shownCaption.setWord(56);
+    if (gIntegers && selected >= 0 && selected < gIntegers->count()) {
+        pad.setValue(gIntegers->items[static_cast<size_t>(selected)]->value);
+        pad.panel.resetButtons();
+    }
+    panel.resetButtons();
+    return true;
+}
+
+void vqScene_dInteger::pickAtClick() {
+    float x = 0, y = 0;
+    if (!takeClick(x, y) || !gIntegers) return;
+    const float s = currentStretch();
+    for (int32_t i = 0; i < gIntegers->count(); ++i) {
+        const float top = 24 * s + 17 * s * static_cast<float>(i);
+        if (x < 2 * s || x >= 74 * s || y < top || y >= top + 16 * s) continue;
+        selected = i;
+        editorOpen = true;
+        pad.setValue(gIntegers->items[static_cast<size_t>(i)]->value);
+        pad.panel.resetButtons();
+        uiMarkSound(soundOn);
+        return;
+    }
+}
+
+bool vqScene_dInteger::update(vqInput& input, vqSysRequest&) {
+    if (backOut(input)) return popScenes(1);
+    pickAtClick();
+    if (!editorOpen) {
+        panel.update();
+        if (panel.isReleased(0)) return popScenes(1);
+        return true;
+    }
+    switch (pad.update()) {
+    case vqNumPad::resultOk:
+        if (gIntegers) gIntegers->setAt(selected, pad.value());
+        editorOpen = false;
+        break;
+    case vqNumPad::resultExit:
+        editorOpen = false;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool vqScene_dInteger::draw(vqDraw& context, const znRectF& view) {
+    drawBack(*this, context, view);
+    const float s = currentStretch();
+    for (int32_t i = 0; gIntegers && i < gIntegers->count(); ++i) {
+        const vqInteger& integer = *gIntegers->items[static_cast<size_t>(i)];
+        const float top = 24 * s + 17 * s * static_cast<float>(i);
+        if (gFrames)
+            gFrames->draw(context, 1, {2 * s, top, 74 * s, top + 16 * s}, i == selected ? 1.0f : 0.3f);
+        if (gFont1)
+            gFont1->drawf(10 * s, 28 * s + 17 * s * static_cast<float>(i), "%s: %d", integer.name.c_str(),
+                          integer.value);
+    }
+    if (editorOpen)
+        pad.draw(context, 0, gDebugFlags.showTouch ? 18 : 0);
+    else if (gFont1)
+        panel.draw(context, *gFont1, gDebugFlags.showTouch ? 18 : 0);
+    return true;
+}
+
+vqScene* makeDebugFlagScene(int32_t, const vqSceneSetup& setup) {
+    return makeInitialisedScene<vqScene_dFlag>(setup);
+}
+
+vqScene* makeDebugParamScene(int32_t, const vqSceneSetup& setup) {
+    return makeInitialisedScene<vqScene_dParam>(setup);
+}
+
+vqScene* makeDebugIntegerScene(int32_t, const vqSceneSetup& setup) {
+    return makeInitialisedScene<vqScene_dInteger>(setup);
+}

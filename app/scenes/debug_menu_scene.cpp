@@ -1,0 +1,221 @@
+#include "app/scenes/debug_scenes.h"
+
+#include "app/ui/back_image.h"
+#include "app/ui/draw_context.h"
+#include "app/ui/font.h"
+#include "app/ui/input.h"
+#include "app/ui/input_latch.h"
+#include "app/ui/screen_metrics.h"
+#include "app/ui/ui_services.h"
+#include "engine/data/error.h"
+#include "engine/data/folder.h"
+#include "engine/data/log.h"
+#include "engine/data/region.h"
+#include "engine/data/stream.h"
+#include "engine/data/strings.h"
+#include "engine/graphics/surface.h"
+#include "field/play/field.h"
+#include "field/play/game_field.h"
+#include "game/state/flags.h"
+#include "game/state/game_state.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+const vqDebugMenuItem debugMenuItems[debugMenuItemCount] = {
+    {24, 16, panelToggle, "bgm"},
+    {24, 38, panelToggle, "invlnrble"},
+    {24, 60, panelToggle, "Field Jump"},
+    {24, 82, panelToggle, "Scene Skip"},
+    {24, 104, panelPush, "-"},
+    {52, 27, panelToggle, "show logs"},
+    {52, 49, panelToggle, "show info"},
+    {52, 71, panelToggle, "show tch"},
+    {52, 93, panelPush, "-"},
+    {80, 16, panelPush, "params"},
+    {80, 38, panelPush, "user flag"},
+    {80, 60, panelPush, "game flag"},
+    {80, 82, panelPush, "save"},
+    {80, 104, panelPush, "-"},
+    {108, 27, panelToggle, "god"},
+    {108, 49, panelPush, "stage"},
+    {108, 71, panelPush, "BGM test"},
+    {136, 16, panelPush, "Integer"},
+    {136, 38, panelPush, "export png"},
+    {136, 104, panelPush, "CLOSE"},
+};
+
+namespace {
+
+constexpr int32_t fieldJumpFlag = 41;
+constexpr int32_t sceneSkipFlag = 43;
+
+bool userFlagOn(int32_t n) {
+    return gUserFlags && gUserFlags->isSet(n);
+}
+
+void setUserFlag(int32_t n, bool on) {
+    if (!gUserFlags) return;
+    if (on)
+        gUserFlags->set(n);
+    else
+        gUserFlags->clear(n);
+}
+
+// Where play resumes after a load: the player where it stands, in the current room.
+void restartPointAtPlayer() {
+    if (!gField) return;
+    const char* room = nullptr;
+    if (!gField->getRoomName(room) || !room) return;
+    vqRestartPoint& r = gField->restart;
+    r.valid = 1;
+    std::snprintf(r.room, sizeof r.room, "%s", room);
+    r.label[0] = '\0';
+    r.x = gField->player.x;
+    r.y = gField->player.y;
+    r.direction = gField->player.direction;
+}
+
+} // namespace
+
+const char* debugSurfaceName(int32_t number) {
+    static const char* const names[20] = {nullptr,   nullptr,    "mPrts2", "mPrts1",  "FixWall",
+                                          "FixCity", "vStage",   "fuMain", "FixPtcl", "mPrts0",
+                                          "mAttr",   "notify",   nullptr,  "mpc2",    "dialog",
+                                          "item",    "Localize", nullptr,  nullptr,   "Font1"};
+    return number >= 0 && number < 20 ? names[number] : nullptr;
+}
+
+bool selectBackImage(vqScene& scene, int32_t number) {
+    if (!scene.backImage) return true;
+    if (number < 0 || number >= scene.backImage->count) {
+        errorSet("flimg:%d", number);
+        return false;
+    }
+    scene.backImage->current = number;
+    return true;
+}
+
+vqScene_dMenu::vqScene_dMenu() : panel(buttons, debugMenuItemCount, nullptr, 31, 32) {}
+
+bool vqScene_dMenu::init(znPointerSet* pointerSet) {
+    if (!strDup(name, "dMenu")) {
+        errorSet("** znMEM **");
+        return false;
+    }
+    pointers = pointerSet;
+    const float s = currentStretch();
+    for (int32_t i = 0; i < debugMenuItemCount; ++i) {
+        vqPanelButton& b = buttons[i];
+        b = vqPanelButton{};
+        b.x = debugMenuItems[i].x * s;
+        b.y = debugMenuItems[i].y * s;
+        b.left = b.top = b.right = b.bottom = 10 * s;
+        b.kind = debugMenuItems[i].kind;
+        b.label = debugMenuItems[i].label;
+    }
+    panel = vqButtonPanel(buttons, debugMenuItemCount, pointerSet, 31, 32);
+    return true;
+}
+
+bool vqScene_dMenu::enter(znCatalog&, vqDraw& context, vqSceneCaption& shownCaption) {
+    selectBackImage(*this, 0);
+    const struct {
+        int32_t item;
+        bool on;
+    } toggles[] = {
+        {itemFieldJump, userFlagOn(fieldJumpFlag)},
+        {itemSceneSkip, userFlagOn(sceneSkipFlag)},
+        {itemShowLogs, gDebugFlags.showLogs},
+        {itemShowInfo, gDebugFlags.showInfo},
+        {itemShowTouch, gDebugFlags.showTouch},
+        {itemBgm, gDebugFlags.bgm},
+        {itemGod, gDebugFlags.god},
+        {itemInvulnerable, gDebugFlags.invulnerable},
+    };
+    for (const auto& t : toggles) {
+        uint8_t& bits = buttons[t.item].bits;
+        bits = t.on ? (bits | panelToggledOn) : (bits & ~panelToggledOn);
+    }
+    shownCaption.hide();
+    panel.resetButtons();
+    drawContext = &context;
+    return true;
+}
+
+bool vqScene_dMenu::update(vqInput& input, vqSysRequest&) {
+    panel.update();
+    if (((input.pressed & buttonOk) && (input.held & buttonCancel)) || panel.isReleased(itemClose))
+        return switchToField("IN");
+    if (panel.isReleased(itemFieldJump)) {
+        setUserFlag(fieldJumpFlag, panel.isToggled(itemFieldJump));
+    } else if (panel.isReleased(itemSceneSkip)) {
+        setUserFlag(sceneSkipFlag, panel.isToggled(itemSceneSkip));
+    } else if (panel.isReleased(itemParams)) {
+        switchScene(sceneDebugParams, false);
+    } else if (panel.isReleased(itemBgmTest)) {
+        switchScene(sceneDebugBgm, false);
+    } else if (panel.isReleased(itemUserFlags)) {
+        switchSceneWithArg(sceneDebugFlags, false, 0);
+    } else if (panel.isReleased(itemGameFlags)) {
+        switchSceneWithArg(sceneDebugFlags, false, 1);
+    } else if (panel.isReleased(itemSave)) {
+        restartPointAtPlayer();
+        switchSceneWithArg(sceneSlots, false, 1);
+    } else if (panel.isReleased(itemExport)) {
+        int32_t written = 0, failed = 0;
+        if (drawContext) exportTextures(*drawContext, written, failed);
+    } else if (panel.isReleased(itemInteger)) {
+        switchScene(sceneDebugInteger, false);
+    } else if (panel.isReleased(itemStage)) {
+        switchSceneWithArg(sceneWorld, false, 0);
+    } else {
+        gDebugFlags.showLogs = panel.isToggled(itemShowLogs);
+        gDebugFlags.showInfo = panel.isToggled(itemShowInfo);
+        gDebugFlags.showTouch = panel.isToggled(itemShowTouch);
+        gDebugFlags.bgm = panel.isToggled(itemBgm);
+        gDebugFlags.god = panel.isToggled(itemGod);
+        gDebugFlags.invulnerable = panel.isToggled(itemInvulnerable);
+    }
+    return true;
+}
+
+void vqScene_dMenu::exportTextures(const vqDraw& context, int32_t& written, int32_t& failed) {
+    written = failed = 0;
+    for (int32_t number = 1; number < 20; ++number) {
+        const char* surfaceName = debugSurfaceName(number);
+        const znSurface* surface = number < drawSlotCount ? context.surfaces[number] : nullptr;
+        if (!surfaceName || !surface || !surface->pixels) continue;
+        char file[32];
+        std::snprintf(file, sizeof file, "tex%02d-%s", number, surfaceName);
+        znStream* stream = nullptr;
+        const bool ok = gProfileFolder && gProfileFolder->createWrite(stream, "tex", file, "png") &&
+                        surface->savePng(*stream);
+        if (stream) deleteStream(stream);
+        ++(ok ? written : failed);
+    }
+    logPrintf("tex export:%d ok, %d failed", written, failed);
+}
+
+bool vqScene_dMenu::draw(vqDraw& context, const znRectF& view) {
+    if (backImage) backImage->draw(context, view, 0, 0);
+    if (!gFont1) return true;
+    panel.draw(context, *gFont1, gDebugFlags.showTouch ? 18 : 0);
+    const vqPanelButton& exportButton = buttons[itemExport];
+    gFont1->drawfAligned(alignCentre, exportButton.x, exportButton.y + 12, "%0.2fM",
+                         static_cast<double>(context.memoryUse()) / (1024.0 * 1024.0));
+    return true;
+}
+
+vqScene* makeDebugMenuScene(int32_t, const vqSceneSetup& setup) {
+    return makeInitialisedScene<vqScene_dMenu>(setup);
+}
+
+bool debugMenuKeyPressed() {
+#ifdef ZN_DEBUG_SCENES
+    return gKeyPressed[0x70] != 0; // F1
+#else
+    return false;
+#endif
+}

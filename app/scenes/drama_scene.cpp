@@ -1,0 +1,77 @@
+#include "app/scenes/drama_scene.h"
+
+#include "app/scenes/scene_table.h"
+
+#include "app/ui/screen_metrics.h"
+#include "app/ui/ui_services.h"
+#include "engine/data/error.h"
+#include "engine/data/log.h"
+#include "engine/data/strings.h"
+#include "field/play/drama_stage.h"
+#include "field/play/event_seam.h"
+#include "field/play/game_field.h"
+#include "game/script/event_reader.h"
+
+#include <new>
+
+namespace {
+
+// The runner's idle and term states: the event is over either way.
+bool eventOver(int32_t state) {
+    return state == 0 || state == 8;
+}
+
+} // namespace
+
+vqDramaStage* vqScene_drama::currentStage() const {
+    return stage ? stage : gDramaStage;
+}
+
+vqFieldEvents* vqScene_drama::currentEvents() const {
+    return events ? events : gameFieldEvents();
+}
+
+bool vqScene_drama::enter(znCatalog& catalog, vqDraw&, vqSceneCaption& shownCaption) {
+    catalog_ = &catalog;
+    shownCaption.hide();
+    if (vqDramaStage* s = currentStage()) s->reset();
+    vqFieldEvents* e = currentEvents();
+    if (!e || !e->switchFile("drama")) return false;
+    const float s = currentStretch();
+    e->setTalkOrigin(16 * s, 16 * s);
+    e->stopEvent();
+    // A section that does not start leaves the runner idle: the next update returns to the field.
+    e->startSection(argName, 2, nullptr);
+    return true;
+}
+
+bool vqScene_drama::update(vqInput& input, vqSysRequest& request) {
+    vqFieldEvents* e = currentEvents();
+    if (e && !eventOver(e->runnerState())) {
+        vqEventExit exit;
+        if (e->update(input, request, exit)) {
+            // A drama event never asks to leave; the error shows, and the scene ends with the event.
+            errorSet("drmaext");
+            return true;
+        }
+        if (vqDramaStage* s = currentStage()) s->update(&input);
+    }
+    if (!e || eventOver(e->runnerState())) {
+        if (!gScenes) return false;
+        return gScenes->selectNamed(sceneField, true, argName2, nullptr, 0);
+    }
+    return true;
+}
+
+bool vqScene_drama::draw(vqDraw& context, const znRectF& view) {
+    vqDramaStage* s = currentStage();
+    if (!s) return false;
+    if (catalog_ && !s->loadPictures(*catalog_, context)) return false;
+    s->draw(context, view);
+    if (vqFieldEvents* e = currentEvents()) e->drawWindows(context, view);
+    return true;
+}
+
+vqScene* makeDramaScene(int32_t index, const vqSceneSetup& setup) {
+    return makeNamedScene<vqScene_drama>(index, setup);
+}
