@@ -1,5 +1,7 @@
 #include "app/scenes/menu_scenes.h"
+
 #include "app/scenes/menu_services.h"
+#include "app/scenes/scene_parts.h"
 #include "app/ui/config_values.h"
 #include "app/ui/font.h"
 #include "app/ui/input_latch.h"
@@ -250,7 +252,7 @@ bool vqScene_keyco::leave() {
 }
 
 vqScene* makeKeyConfigScene(int32_t index, const vqSceneSetup& setup) {
-    return makeMenuScene<vqScene_keyco>(index, sceneKeyConfig, setup, [&](vqScene_keyco& scene) {
+    return makeSceneWith<vqScene_keyco>(index, sceneKeyConfig, setup, [&](vqScene_keyco& scene) {
         return setup.catalog && scene.init(*setup.catalog, setup.input);
     });
 }

@@ -1,5 +1,7 @@
 #include "app/scenes/menu_scenes.h"
+
 #include "app/scenes/menu_services.h"
+#include "app/scenes/scene_parts.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/font.h"
 #include "app/ui/screen_metrics.h"
@@ -87,6 +89,6 @@ bool vqScene_lang::draw(vqDraw& context, const znRectF& view) {
 }
 
 vqScene* makeLanguageScene(int32_t index, const vqSceneSetup& setup) {
-    return makeMenuScene<vqScene_lang>(index, sceneLanguage, setup,
+    return makeSceneWith<vqScene_lang>(index, sceneLanguage, setup,
                                        [](vqScene_lang& scene) { return scene.init(); });
 }

@@ -1,5 +1,7 @@
 #include "app/scenes/menu_scenes.h"
+
 #include "app/scenes/menu_services.h"
+#include "app/scenes/scene_parts.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/screen_metrics.h"
 #include "app/ui/ui_services.h"
@@ -104,6 +106,6 @@ bool vqScene_manual::draw(vqDraw& context, const znRectF& view) {
 }
 
 vqScene* makeManualScene(int32_t index, const vqSceneSetup& setup) {
-    return makeMenuScene<vqScene_manual>(index, sceneManual, setup,
+    return makeSceneWith<vqScene_manual>(index, sceneManual, setup,
                                          [](vqScene_manual& scene) { return scene.init(); });
 }

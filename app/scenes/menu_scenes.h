@@ -128,23 +128,6 @@ public:
     int32_t requestedPage = -1;
 };
 
-// A menu scene made for its own index: its pointers given, then `init`; null (the error recorded and
-// the scene freed) for another index or a failed init.
-template <class Scene, class Init>
-vqScene* makeMenuScene(int32_t index, int32_t own, const vqSceneSetup& setup, Init init) {
-    auto* scene = new (std::nothrow) Scene;
-    if (!scene) {
-        errorSet("** znMEM **");
-        return nullptr;
-    }
-    scene->pointers = setup.pointers;
-    if (index != own || !init(*scene)) {
-        delete scene;
-        return nullptr;
-    }
-    return scene;
-}
-
 // The scene makers of indices 10 to 13.
 vqScene* makeKeyConfigScene(int32_t index, const vqSceneSetup& setup);
 vqScene* makeLanguageScene(int32_t index, const vqSceneSetup& setup);

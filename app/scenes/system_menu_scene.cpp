@@ -1,5 +1,7 @@
 #include "app/scenes/menu_scenes.h"
+
 #include "app/scenes/menu_services.h"
+#include "app/scenes/scene_parts.h"
 #include "app/ui/font.h"
 #include "app/ui/frames.h"
 #include "app/ui/screen_metrics.h"
@@ -154,7 +156,7 @@ bool vqScene_sysmenu::draw(vqDraw& context, const znRectF& view) {
 }
 
 vqScene* makeSystemMenuScene(int32_t index, const vqSceneSetup& setup) {
-    return makeMenuScene<vqScene_sysmenu>(index, sceneSystemMenu, setup, [&](vqScene_sysmenu& scene) {
+    return makeSceneWith<vqScene_sysmenu>(index, sceneSystemMenu, setup, [&](vqScene_sysmenu& scene) {
         return setup.catalog && scene.init(*setup.catalog);
     });
 }

@@ -2145,7 +2145,7 @@ TEST(GameProgram, FOneOpensTheDebugMenuInADevelopmentBuildOnly) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("debugmenu", "en").empty());
+    ASSERT_FALSE(program.writePackage("debugmenu", "en", {}, {quietBoot()}).empty());
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
@@ -2197,7 +2197,7 @@ TEST(GameProgram, TheDebugScenesOpenFromTheMenuAndGoBack) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("debugscenes", "en").empty());
+    ASSERT_FALSE(program.writePackage("debugscenes", "en", {}, {quietBoot()}).empty());
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
