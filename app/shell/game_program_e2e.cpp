@@ -2246,4 +2246,64 @@ TEST(GameProgram, TheDebugScenesOpenFromTheMenuAndGoBack) {
 }
 #endif
 
+// ---- the cut-scene
+
+// A boot room whose INTRO opens the demo cut-scene "opening" with "AFTER" to continue with: the
+// drama stage shows in place of the room, its layers scroll (two shots differ) under a blue tint,
+// ok goes through its two lines, and room play returns with "scene[field]" and runs "AFTER".
+TEST(GameProgram, TheDemoDramaScrollsTintsAndReturns) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ProgramFolder::Added boot = quietBoot();
+    const std::string intro = "*[INTRO]\n<fadI <exit\n";
+    boot.data.replace(boot.data.find(intro), intro.size(),
+                      "*[INTRO]\n<fadI <drma[opening;AFTER]\n*[AFTER]\n<fadI <exit\n");
+    ASSERT_FALSE(program.writePackage("drama", "en", {}, {boot}).empty());
+    program.storeMagnification(1);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window w = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(w, 0u) << readAll(child.errors);
+    // The day log tells when the drama scene has been entered; its fade-in is over a second later.
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (program.dayLog().find(",scene[drama]\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+    ASSERT_NE(program.dayLog().find(",scene[drama]\n"), std::string::npos) << readAll(child.errors);
+    x.keepFocus(w, std::chrono::steady_clock::now() + 1500ms);
+    const Shot first = take(x, w);
+    EXPECT_FALSE(roomShown(first, 1)) << "the stage in place of the room";
+    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    const Shot later = take(x, w);
+    keep(later, "drama_1_stage");
+    int differ = 0, blue = 0;
+    for (int py = 120; py < 240; py += 4)
+        for (int px = 0; px < 320; px += 4) {
+            const uint8_t* now = later.at(px, py);
+            differ += first.near(px, py, now[0], now[1], now[2]) ? 0 : 1;
+            blue += now[2] > now[0] ? 1 : 0;
+        }
+    EXPECT_GT(differ, 20) << "the layers scroll";
+    EXPECT_GT(blue, 1000) << "under the blue tint";
+    bool back = false;
+    for (int taps = 0; taps < 8 && !back; ++taps) {
+        tapKey(x, w, "z");
+        x.keepFocus(w, std::chrono::steady_clock::now() + 800ms);
+        back = roomShown(take(x, w), 1);
+    }
+    ASSERT_TRUE(back) << "room play again";
+    keep(take(x, w), "drama_2_back");
+    x.askToClose(w);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const std::string log = program.dayLog();
+    size_t at = 0;
+    for (const char* line : {",*[opening]\n", ",scene[drama]\n", ",*[AFTER]\n", ",scene[field]\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // holds and waits, lock levels, scripted buttons) and the fader, flash and system commands.
 #include "app/ui/faders.h"
 #include "engine/data/utility.h"
+#include "game/script/script_stand_in.h"
 #include "game/script/test_script.h"
 #include "tests/support/test_host.h"
 
@@ -336,6 +337,38 @@ TEST_F(FlowCommands, FlashAndSystemRequests) {
     EXPECT_EQ(state(), eventRun);
     rig->update();
     EXPECT_EQ(typed(), "kept");
+}
+
+// drma and manu end the event with their exit request for the field scene: the drama with the
+// section to play and the event to continue with, the manual with its page and label.
+TEST(SceneRequests, DramaAndManualLeaveTheirExitRequests) {
+    const struct {
+        const char* line;
+        int32_t code;
+        const char* label;
+        const char* second;
+        int32_t argument;
+    } cases[] = {
+        {"<drma[opening;AFTER]", vqEventExit::drama, "opening", "AFTER", 0},
+        {"<manu[2;BACK]", vqEventExit::manual, "BACK", "", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        vqScriptRig rig;
+        vqScriptStandIn standIn;
+        ASSERT_TRUE(rig.make({{"fix", std::string("*[T]\n") + c.line + "\n<lump[1]kept<frez\n"}}));
+        rig.reader.attach(&standIn, &rig.talk, rig.services);
+        ASSERT_TRUE(rig.reader.loadFile("fix", true)) << recordedError();
+        ASSERT_TRUE(rig.reader.startSection("T", 2, nullptr));
+        rig.update();
+        EXPECT_EQ(rig.reader.state(), eventIdle) << "the event ends";
+        const vqEventExit& exit = rig.reader.exitBlock();
+        EXPECT_EQ(exit.code, c.code);
+        EXPECT_STREQ(exit.label(), c.label);
+        EXPECT_STREQ(exit.secondLabel(), c.second);
+        EXPECT_EQ(exit.argument, c.argument);
+        EXPECT_EQ(rig.talk.typed, "") << "nothing after it runs";
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "game/state/flags.h"
 #include "game/state/integers.h"
 
+#include <cstring>
+
 vqScriptHooks gScriptHooks;
 
 void vqScriptStandIn::once(Group group, const char* what) {
@@ -237,8 +239,38 @@ bool vqScriptStandIn::cameraCommand(vqScriptCommand& command, vqEventReader& rea
     return standIn(command);
 }
 
+namespace {
+
+// drma and manu leave their exit request for the field scene (the drama scene with the section to
+// play and the event to continue with; the manual with its page and label) and end the event.
+bool sceneRequest(vqScriptCommand& command, vqEventReader& reader, bool& handled) {
+    const bool drama = std::memcmp(command.entry->code, "drma", 4) == 0;
+    const bool manual = std::memcmp(command.entry->code, "manu", 4) == 0;
+    handled = drama || manual;
+    if (!handled) return false;
+    vqEventExit& exit = reader.exitBlock();
+    exit.clear();
+    if (drama) {
+        if (!exit.setLabel(command.text(0)) || !exit.setSecondLabel(command.text(1))) return false;
+        exit.code = vqEventExit::drama;
+    } else {
+        if (!exit.setLabel(command.text(1))) return false;
+        exit.argument = command.number(0);
+        exit.code = vqEventExit::manual;
+    }
+    reader.setState(eventIdle);
+    command.stop = true;
+    return true;
+}
+
+} // namespace
+
 bool vqScriptStandIn::sceneCommand(vqScriptCommand& command, vqEventReader& reader) {
     bool handled = false;
+    if (command.entry) {
+        const bool ok = sceneRequest(command, reader, handled);
+        if (handled) return ok;
+    }
     if (gScriptHooks.sceneRows) {
         const bool ok = gScriptHooks.sceneRows(command, reader, handled);
         if (handled) return ok;
