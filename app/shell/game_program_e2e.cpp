@@ -2391,4 +2391,76 @@ TEST(GameProgram, TheRoomsAreWalkedThroughAndBack) {
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
 }
 
+// The room file's header: its magic, the room's and the backdrop's names, the fill colour, then
+// each of the three layers' image name, parameter and scroll type; its length in the bytes given
+// (0 when they are shorter).
+size_t roomHeaderLength(const std::string& bytes) {
+    size_t at = 8;
+    const auto shortString = [&] {
+        if (at < bytes.size()) at += 1 + static_cast<uint8_t>(bytes[at]);
+    };
+    shortString();
+    shortString();
+    at += 3;
+    for (int layer = 0; layer < 3; ++layer) {
+        shortString();
+        at += 2;
+    }
+    return at <= bytes.size() ? at : 0;
+}
+
+// r01's file cut short in its first layer's table: walking into it fails the room's load with the
+// layer's key, then the load's "fld ld(r01)", which finds an error held and is not kept (the first
+// error stands, and only a kept one is logged). The "game error" box shows, then the error screen
+// with the layer's key, and the program still closes in order.
+TEST(GameProgram, ATransferIntoACutRoomFileShowsTheGameError) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    const std::string room = readAll(fs::path(ZN_GENDATA_DIR) / "field/r01.znpack");
+    const size_t header = roomHeaderLength(room);
+    ASSERT_GT(header, 0u);
+    ASSERT_GT(room.size(), header + 12);
+    ASSERT_FALSE(program
+                     .writePackage("cutroom", "en", {},
+                                   {quietBoot(), {"field", "r01", "znpack", room.substr(0, header + 12)}})
+                     .empty());
+    program.storeMagnification(1);
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window w = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(w, 0u) << readAll(child.errors);
+    ASSERT_TRUE(waitForTheScene(x, w, "cut_1_00boot")) << readAll(child.errors);
+    // Walking right while the focus is kept for the box.
+    std::thread walk([] { runTool({"xdotool", "keydown", "Right", "sleep", "3", "keyup", "Right"}); });
+    const bool box = closeGameErrorBox(x, w);
+    walk.join();
+    EXPECT_TRUE(box) << "the game error box\n" << program.dayLog();
+    x.keepFocus(w, std::chrono::steady_clock::now() + 800ms);
+    const Shot screen = take(x, w);
+    keep(screen, "cut_2_error_screen");
+    // The panel from base (8, 100) to (312, 140), red 0.9, 0.1, 0.1 at half over what lies under it
+    // (the dark of the room's fade, as just outside it); its heading, the time and the key in three
+    // lines of white.
+    ASSERT_EQ(screen.width, 320);
+    const uint8_t* under = screen.at(5, 101);
+    EXPECT_GT(pixelsNear(screen, 115 + under[0] / 2, 13 + under[1] / 2, 13 + under[2] / 2, 8, 100, 312, 140),
+              5000)
+        << "the error panel";
+    EXPECT_GT(screen.whiteIn(90, 104, 230, 112), 50);
+    EXPECT_GT(screen.whiteIn(80, 116, 240, 124), 50);
+    EXPECT_GT(screen.whiteIn(100, 128, 220, 136), 30) << "the key";
+    x.askToClose(w);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const std::string log = program.dayLog();
+    size_t at = 0;
+    for (const char* line : {",fld:r01[ph:-]\n", ",Err:LDf-tbl:r01[0]\n", ",end\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << "\n" << log;
+        at = found + 1;
+    }
+    EXPECT_EQ(log.find("Err:fld ld("), std::string::npos) << "the first error stands\n" << log;
+}
+
 } // namespace
