@@ -18,6 +18,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -2304,6 +2305,222 @@ TEST(GameProgram, TheDemoDramaScrollsTintsAndReturns) {
         at = found;
     }
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+}
+
+// ---- walking the rooms
+
+// xdotool's key commands run while the window keeps the focus (a long hold would lose it to the
+// windows of other tests).
+void playKeys(Display& x, Window w, const std::string& commands) {
+    std::vector<std::string> args = {"xdotool"};
+    std::istringstream words(commands);
+    for (std::string word; words >> word;) args.push_back(word);
+    std::atomic<bool> done{false};
+    std::thread keys([&] {
+        runTool(args);
+        done = true;
+    });
+    while (!done) x.keepFocus(w, std::chrono::steady_clock::now());
+    keys.join();
+}
+
+// How often a line stands in the day log.
+size_t linesInLog(const ProgramFolder& program, const std::string& line) {
+    const std::string log = program.dayLog();
+    size_t n = 0;
+    for (size_t p = log.find(line); p != std::string::npos; p = log.find(line, p + 1)) ++n;
+    return n;
+}
+
+// Keeps the focus until the day log holds the line `count` times; false past the limit.
+bool waitForLog(Display& x, Window w, const ProgramFolder& program, const std::string& line, size_t count,
+                std::chrono::seconds limit = 10s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (linesInLog(program, line) < count)
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        else
+            x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+    return true;
+}
+
+// Waits, keeping the focus, until `seen` holds for a picture of the window at magnification 1;
+// false past the limit (the last picture kept under the name given).
+template <typename Seen>
+bool waitForSmallPicture(Display& x, Window w, Shot& out, Seen seen, const char* keepAs) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+        x.keepFocus(w, std::chrono::steady_clock::now());
+        out = take(x, w);
+        if (out.width == 320 && seen(out)) break;
+    }
+    keep(out, keepAs);
+    return out.width == 320 && seen(out);
+}
+
+// Pixels of a colour in a box of the window.
+int pixelsNear(const Shot& shot, int r, int g, int b, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom && y < shot.height; ++y)
+        for (int px = left; px < right && px < shot.width; ++px) n += shot.near(px, y, r, g, b) ? 1 : 0;
+    return n;
+}
+
+// The player's suit, as in the first room.
+int suitPixels(const Shot& shot) {
+    return pixelsNear(shot, 60, 90, 200, 0, 0, shot.width, shot.height);
+}
+
+// From the quiet boot room (its INTRO only fades in) the player walks right into r01 and talks
+// through its IN event; jumping while walking right it clears the step and the wall of two cells,
+// stops at the ladder, climbs it onto the upper floor and walks right into r02, then left back into
+// r01. At magnification 1 each room shows its fill colour above the backdrop: r01 (70, 110, 80),
+// r02 (110, 60, 100). r01 is two screens wide: at its left end no tile lies on base row 114 (the
+// upper floor's grass, cells 29 to 39 of row 7), at the ladder the view has scrolled onto it.
+TEST(GameProgram, TheRoomsAreWalkedThroughAndBack) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("walk", "en", {}, {quietBoot()}).empty());
+    program.storeMagnification(1);
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window w = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(w, 0u) << readAll(child.errors);
+    ASSERT_TRUE(waitForTheScene(x, w, "walk_1_00boot")) << readAll(child.errors);
+
+    const auto fillOf = [](const Shot& s, int r, int g, int b) {
+        return s.width == 320 && s.near(5, 5, r, g, b) && s.near(200, 5, r, g, b);
+    };
+    const auto grassOnTheUpperFloor = [](const Shot& s) {
+        return pixelsNear(s, 60, 170, 60, 0, 114, 320, 115);
+    };
+    playKeys(x, w, "keydown Right sleep 3 keyup Right");
+    ASSERT_TRUE(waitForLog(x, w, program, ",fld:r01[ph:-]\n", 1)) << program.dayLog();
+    endIntro(x, w);
+    Shot left;
+    ASSERT_TRUE(waitForSmallPicture(
+        x, w, left, [&](const Shot& s) { return fillOf(s, 70, 110, 80); }, "walk_2_r01_left"))
+        << "r01's fill";
+    EXPECT_GT(suitPixels(left), 20) << "the player";
+    EXPECT_EQ(grassOnTheUpperFloor(left), 0);
+
+    // Right held, jump tapped every half second: the step, the wall, then the ladder's foot.
+    std::string jumps = "keydown Right";
+    for (int i = 0; i < 8; ++i) jumps += " sleep 0.4 keydown c sleep 0.1 keyup c";
+    playKeys(x, w, jumps + " sleep 1 keyup Right");
+    x.keepFocus(w, std::chrono::steady_clock::now() + 300ms);
+    const Shot ladder = take(x, w);
+    keep(ladder, "walk_3_r01_ladder");
+    EXPECT_TRUE(fillOf(ladder, 70, 110, 80));
+    EXPECT_GT(suitPixels(ladder), 20);
+    EXPECT_GT(grassOnTheUpperFloor(ladder), 100) << "the view scrolled right";
+    playKeys(x, w, "keydown Up sleep 2.5 keyup Up keydown Right sleep 3 keyup Right");
+    ASSERT_TRUE(waitForLog(x, w, program, ",fld:r02[ph:-]\n", 1)) << program.dayLog();
+    Shot second;
+    ASSERT_TRUE(waitForSmallPicture(
+        x, w, second, [&](const Shot& s) { return fillOf(s, 110, 60, 100); }, "walk_4_r02"))
+        << "r02's fill";
+    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    second = take(x, w);
+    keep(second, "walk_4_r02");
+    EXPECT_GT(suitPixels(second), 20);
+
+    playKeys(x, w, "keydown Left sleep 2 keyup Left");
+    ASSERT_TRUE(waitForLog(x, w, program, ",fld:r01[ph:-]\n", 2)) << program.dayLog();
+    endIntro(x, w);
+    Shot back;
+    ASSERT_TRUE(waitForSmallPicture(
+        x, w, back, [&](const Shot& s) { return fillOf(s, 70, 110, 80); }, "walk_5_r01_back"));
+    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    back = take(x, w);
+    keep(back, "walk_5_r01_back");
+    EXPECT_GT(grassOnTheUpperFloor(back), 100) << "placed at fromR on the upper floor, the view at the right";
+
+    x.askToClose(w);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const std::string log = program.dayLog();
+    size_t at = 0;
+    for (const char* line :
+         {",fld:00boot[ph:-]\n", ",fld:r01[ph:-]\n", ",fld:r02[ph:-]\n", ",fld:r01[ph:-]\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << "\n" << log;
+        at = found + 1;
+    }
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+}
+
+// The room file's header: its magic, the room's and the backdrop's names, the fill colour, then
+// each of the three layers' image name, parameter and scroll type; its length in the bytes given
+// (0 when they are shorter).
+size_t roomHeaderLength(const std::string& bytes) {
+    size_t at = 8;
+    const auto shortString = [&] {
+        if (at < bytes.size()) at += 1 + static_cast<uint8_t>(bytes[at]);
+    };
+    shortString();
+    shortString();
+    at += 3;
+    for (int layer = 0; layer < 3; ++layer) {
+        shortString();
+        at += 2;
+    }
+    return at <= bytes.size() ? at : 0;
+}
+
+// r01's file cut short in its first layer's table: walking into it fails the room's load with the
+// layer's key, then the load's "fld ld(r01)", which finds an error held and is not kept (the first
+// error stands, and only a kept one is logged). The "game error" box shows, then the error screen
+// with the layer's key, and the program still closes in order.
+TEST(GameProgram, ATransferIntoACutRoomFileShowsTheGameError) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    const std::string room = readAll(fs::path(ZN_GENDATA_DIR) / "field/r01.znpack");
+    const size_t header = roomHeaderLength(room);
+    ASSERT_GT(header, 0u);
+    ASSERT_GT(room.size(), header + 12);
+    ASSERT_FALSE(program
+                     .writePackage("cutroom", "en", {},
+                                   {quietBoot(), {"field", "r01", "znpack", room.substr(0, header + 12)}})
+                     .empty());
+    program.storeMagnification(1);
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window w = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(w, 0u) << readAll(child.errors);
+    ASSERT_TRUE(waitForTheScene(x, w, "cut_1_00boot")) << readAll(child.errors);
+    // Walking right while the focus is kept for the box.
+    std::thread walk([] { runTool({"xdotool", "keydown", "Right", "sleep", "3", "keyup", "Right"}); });
+    const bool box = closeGameErrorBox(x, w);
+    walk.join();
+    EXPECT_TRUE(box) << "the game error box\n" << program.dayLog();
+    x.keepFocus(w, std::chrono::steady_clock::now() + 800ms);
+    const Shot screen = take(x, w);
+    keep(screen, "cut_2_error_screen");
+    // The panel from base (8, 100) to (312, 140), red 0.9, 0.1, 0.1 at half over what lies under it
+    // (the dark of the room's fade, as just outside it); its heading, the time and the key in three
+    // lines of white.
+    ASSERT_EQ(screen.width, 320);
+    const uint8_t* under = screen.at(5, 101);
+    EXPECT_GT(pixelsNear(screen, 115 + under[0] / 2, 13 + under[1] / 2, 13 + under[2] / 2, 8, 100, 312, 140),
+              5000)
+        << "the error panel";
+    EXPECT_GT(screen.whiteIn(90, 104, 230, 112), 50);
+    EXPECT_GT(screen.whiteIn(80, 116, 240, 124), 50);
+    EXPECT_GT(screen.whiteIn(100, 128, 220, 136), 30) << "the key";
+    x.askToClose(w);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const std::string log = program.dayLog();
+    size_t at = 0;
+    for (const char* line : {",fld:r01[ph:-]\n", ",Err:LDf-tbl:r01[0]\n", ",end\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << "\n" << log;
+        at = found + 1;
+    }
+    EXPECT_EQ(log.find("Err:fld ld("), std::string::npos) << "the first error stands\n" << log;
 }
 
 } // namespace
