@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <set>
 #include <spawn.h>
@@ -2521,6 +2522,181 @@ TEST(GameProgram, ATransferIntoACutRoomFileShowsTheGameError) {
         at = found + 1;
     }
     EXPECT_EQ(log.find("Err:fld ld("), std::string::npos) << "the first error stands\n" << log;
+}
+
+// ---- the title and the save slots
+
+// The demo's new game, whose first words lead to the command menu's save ("sureSave" of "fix"):
+// nothing in the demo's rooms saves by itself.
+ProgramFolder::Added newGameThatSaves() {
+    std::string text = readAll(fs::path(std::getenv("ZN_SOURCE_DIR") ? std::getenv("ZN_SOURCE_DIR") : ".") /
+                               "data/text/00title.zneve");
+    const size_t at = text.find("<nodE\n");
+    if (at != std::string::npos) text.replace(at, 6, "<nodc\n<cler<[sureSave]\n");
+    return {"text", "00title", "zneve", text};
+}
+
+// The room's floor and the player in the real window at magnification 2.
+bool inTheRoom(const Shot& s) {
+    return s.near(300, 420, 60, 170, 60) && s.near(144, 394, 60, 90, 200);
+}
+
+// Ok through the first room's INTRO while the room shows (the first answer taken), until the
+// event leads away from it; false when the room still shows past the limit. The room is told by
+// its floor and the player (the coin counter covers the sky's corner for a while).
+bool throughTheIntro(Display& x, Window w) {
+    Shot shot;
+    if (!waitForPicture(
+            x, w, shot, [](const Shot& s) { return roomShown(s, 2); }, 20s))
+        return false;
+    for (int taps = 0; taps < 40; ++taps) {
+        x.keepFocus(w, std::chrono::steady_clock::now() + 300ms);
+        shot = take(x, w);
+        if (shot.width == 640 && !inTheRoom(shot)) return true;
+        tapKey(x, w, "z");
+    }
+    return false;
+}
+
+// The records of the save image ("on_mem"), by name: its chunks, each "QIFF" u32 rest, "NAME"
+// u32 length, the name, "DATA" u32 size, the bytes; empty from the first chunk that is not whole.
+std::map<std::string, std::string> imageRecords(const std::string& image) {
+    std::map<std::string, std::string> out;
+    const auto u32At = [&image](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(image[at + static_cast<size_t>(i)]);
+        return size_t(v);
+    };
+    for (size_t at = 0; at + 24 <= image.size();) {
+        if (image.compare(at, 4, "QIFF") != 0 || image.compare(at + 8, 4, "NAME") != 0) return {};
+        const size_t rest = u32At(at + 4), length = u32At(at + 12);
+        const size_t data = at + 16 + length;
+        if (data + 8 > image.size() || image.compare(data, 4, "DATA") != 0) return {};
+        const size_t size = u32At(data + 4);
+        if (data + 8 + size > image.size() || rest != 16 + length + size) return {};
+        out[image.substr(at + 16, length)] = image.substr(data + 8, size);
+        at = data + 8 + size;
+    }
+    return out;
+}
+
+// Waits, keeping the focus, until a text of font0 shows at base x and some base y of a range at
+// magnification 2; keeps the screenshot.
+bool waitForWords(Display& x, Window w, const std::string& text, int left, int top, int bottom,
+                  const char* keepAs) {
+    std::vector<Caption> places;
+    for (int y = top; y <= bottom; ++y) places.push_back(expectedText(text, left, y, 2));
+    Shot shot;
+    const bool shown = waitForPicture(x, w, shot, [&](const Shot& s) {
+        return std::any_of(places.begin(), places.end(),
+                           [&](const Caption& c) { return pixelsNotOfCaption(s, c) == 0; });
+    });
+    keep(shot, keepAs);
+    return shown;
+}
+
+// A first start runs INTRO into the empty save slots; the third slot and yes start a new game
+// in "00title", whose save goes through the slots into the same slot. Closing the window ends the
+// program with the slot, the resume record, the index and a dated backup in the save image. The
+// next start's INTRO leads to the title with that slot's header, and continue puts the game back
+// into "00title" through its "IN".
+TEST(GameProgram, ANewGameInASlotIsContinuedFromTheTitle) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_FALSE(program.writePackage("slots", "en", {}, {newGameThatSaves()}).empty());
+    program.storeMagnification(2);
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
+    const fs::path save = program.folder / "save";
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    Window w = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(w, 0u) << readAll(child.errors);
+    ASSERT_TRUE(throughTheIntro(x, w)) << readAll(child.errors);
+    // The slot scene's event text stands at (16, 28), the title's at (8, 28), the talk window's at
+    // (72, 94).
+    ASSERT_TRUE(waitForWords(x, w, "Choose a slot to play.", 16, 24, 32, "slots_1_empty"));
+    // The third slot, then yes (the question opens on no).
+    std::this_thread::sleep_for(300ms);
+    tapKeys(x, w, {"Down", "Down", "z"});
+    ASSERT_TRUE(waitForWords(x, w, "Play in this slot?", 16, 24, 32, "slots_2_play_here"));
+    tapKeys(x, w, {"Up", "z"});
+    ASSERT_TRUE(waitForWords(x, w, "A new game begins.", 72, 94, 94, "slots_3_new_game"))
+        << "the new game's words in the talk window";
+    // Then the save's question (yes), and the slots in their save mode on the current slot.
+    std::this_thread::sleep_for(300ms);
+    tapKey(x, w, "z");
+    ASSERT_TRUE(waitForWords(x, w, "Save the game?", 72, 94, 94, "slots_4_save_question"));
+    std::this_thread::sleep_for(300ms);
+    tapKey(x, w, "z");
+    ASSERT_TRUE(waitForWords(x, w, "Choose a slot to save into.", 16, 24, 32, "slots_5_save_into"));
+    std::this_thread::sleep_for(300ms);
+    tapKey(x, w, "z");
+    Shot shot;
+    ASSERT_TRUE(waitForPicture(x, w, shot, inTheRoom)) << "back in the room";
+    x.keepFocus(w, std::chrono::steady_clock::now() + 1000ms);
+    keep(take(x, w), "slots_6_saved");
+    x.askToClose(w);
+    ASSERT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    const std::string firstLog = program.dayLog();
+    EXPECT_EQ(firstLog.find("Err:"), std::string::npos) << firstLog;
+    size_t at = 0;
+    for (const char* line :
+         {",*[StartSlot]\n", ",scene[slots]\n", ",*[SureStart]\n", ",fld:00title[ph:-]\n",
+          ",fld-ent:newgame\n", ",*[sureSave]\n", ",*[SaveSlot]\n", ",*[AfterSave]\n", ",end\n"}) {
+        const size_t found = firstLog.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << firstLog;
+        at = found;
+    }
+
+    const std::map<std::string, std::string> records = imageRecords(readAll(save / "game.sav"));
+    std::vector<std::string> backups;
+    for (const auto& entry : records)
+        if (entry.first.rfind("profile ", 0) == 0) backups.push_back(entry.first);
+    for (const char* name : {"profidx", "profile2", "profileR"}) EXPECT_EQ(records.count(name), 1u) << name;
+    EXPECT_EQ(records.count("profile0"), 0u);
+    EXPECT_EQ(records.count("profile1"), 0u);
+    EXPECT_EQ(records.count("profidx") ? records.at("profidx") : "", std::string("\x02\0\0\0", 4));
+    ASSERT_EQ(records.count("profile2"), 1u);
+    const std::string saved = records.at("profile2");
+    EXPECT_EQ(records.count("profileR") ? records.at("profileR") : "", saved);
+    // "profile MMDD-hhmmss 00title"
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(backups[0].size(), 27u) << backups[0];
+    EXPECT_EQ(backups[0].substr(19), " 00title") << "a dated backup named with the room";
+    EXPECT_EQ(records.at(backups[0]), saved);
+
+    Child second = start(program, "errors2.txt");
+    ASSERT_GT(second.pid, 0);
+    w = x.waitForWindow(second.pid, 30s);
+    ASSERT_NE(w, 0u) << readAll(second.errors);
+    ASSERT_TRUE(throughTheIntro(x, w)) << readAll(second.errors);
+    ASSERT_TRUE(waitForWords(x, w, "Welcome back.", 8, 24, 32, "title_1_saved_slot"));
+    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    shot = take(x, w);
+    keep(shot, "title_1_saved_slot");
+    // The preview box, centred 52 left of the middle from base y 64: slot 3 in use (its play time
+    // and date, where an empty slot says "Not in use").
+    EXPECT_FALSE(waitForWords(x, w, "Not in use", 108 - 8, 64, 90, "title_1_not_in_use"));
+    EXPECT_GT(shot.whiteIn(0, 2 * 64, 2 * 160, 2 * 92), 300) << "the header's texts";
+    // Continue, the item the title opens on.
+    tapKey(x, w, "z");
+    ASSERT_TRUE(waitForPicture(x, w, shot, inTheRoom)) << "the saved room";
+    x.keepFocus(w, std::chrono::steady_clock::now() + 1000ms);
+    keep(take(x, w), "title_2_continued");
+    x.askToClose(w);
+    ASSERT_EQ(finish(second, 20s), 0) << readAll(second.errors);
+    const std::string log = program.dayLog().substr(firstLog.size());
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+    at = 0;
+    for (const char* line :
+         {",fld:00boot[ph:-]\n", ",*[ThereIsRelay]\n", ",scene[auto]\n", ",fld:00title[ph:-]\n",
+          ",fld-ent:IN\n", ",*[IN]\n", ",scene[field]\n", ",end\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(imageRecords(readAll(save / "game.sav"))["profile2"], saved) << "continuing writes no slot";
 }
 
 } // namespace
