@@ -2,12 +2,14 @@
 
 #include "app/scenes/debug_scenes.h"
 #include "app/scenes/field_requests.h"
+#include "app/scenes/scene_parts.h"
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
 #include "app/ui/font.h"
 #include "app/ui/input.h"
 #include "app/ui/screen_metrics.h"
+#include "app/ui/sys_request.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
@@ -20,9 +22,12 @@
 #include "field/play/game_field.h"
 #include "field/play/outside_game.h"
 #include "field/play/room.h"
+#include "field/profiles/game_profiles.h"
 #include "field/world/game_world.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
+#include "game/state/game_state.h"
+#include "game/state/play_time.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,7 +48,7 @@ vqFieldEvents* events(vqField* field) {
 bool vqScene_field::init(znCatalog& catalog, float screenWidth, float screenHeight) {
     if (!strDup(name, "field")) return false;
     if (!loadCommandMenu(catalog)) return false;
-    // The game-over menu (words 25 and 32) comes with the selection lists.
+    if (!makeWordMenu(gameOverMenu, 2, {25, 32}, -1)) return false;
     if (!createGameField(catalog, screenWidth, screenHeight)) return false;
     field = gField;
     return true;
@@ -159,6 +164,9 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
     // 5: its death carried out: the game-over menu.
     if (player.lifeState & unitLifeDeathDone) {
         menuAllowed = false;
+        gameOverMenu.setCursor(0);
+        gameOverMenu.resetCursor();
+        gameOverMenu.layout();
         subMode = subGameOver;
     }
     // 6: the Menu button opens the system or the command menu (with the bindings and the lists).
@@ -292,7 +300,24 @@ bool vqScene_field::updateEquipList(vqInput&, vqSysRequest&) {
     return true;
 }
 
-bool vqScene_field::updateGameOverMenu(vqInput&, vqSysRequest&) {
+bool vqScene_field::updateGameOverMenu(vqInput& input, vqSysRequest& request) {
+    gameOverMenu.update(input);
+    int32_t type = 0;
+    bool cancelled = false;
+    if (!gameOverMenu.result(type, cancelled) || cancelled) return true;
+    subMode = subPlay;
+    if (gameOverMenu.cursor == 0) {
+        // Continue: the resume record, then the room's "IN".
+        vqProfiles* profiles = gameProfiles();
+        if (!profiles || !profiles->load(vqProfiles::resumeSlot)) {
+            errorSet("profld");
+            return true;
+        }
+        if (vqFieldEvents* e = events(field)) e->startSection("IN", 2, nullptr);
+        return true;
+    }
+    if (gLastTime) gLastTime->save();
+    request.post(vqSysRequest::restart, 0);
     return true;
 }
 
@@ -320,7 +345,12 @@ bool vqScene_field::preDraw(znCatalog& catalog, vqDraw& context) {
 bool vqScene_field::draw(vqDraw& context, const znRectF& view) {
     if (!field) return false;
     drawField(*field, context, view, layerPasses);
-    // The menus draw here once they exist.
+    // The command menu and the goods lists draw here once they exist.
+    if (subMode == subGameOver) {
+        const float w = gScreenMetrics ? gScreenMetrics->baseWidth : 320;
+        const float h = gScreenMetrics ? gScreenMetrics->baseHeight : 240;
+        gameOverMenu.draw(context, w / 2, h / 2 - 18 * stretch());
+    }
     drawEventWindows(context, view);
     // The carried artifact and the area banner draw here once they exist.
     if (gDebugFlags.showInfo && gFont1) {

@@ -10,6 +10,7 @@
 
 #include "app/scenes/core/scene.h"
 #include "app/scenes/field_requests.h"
+#include "app/ui/select_list.h"
 
 #include <cstdint>
 
@@ -69,6 +70,8 @@ public:
     int32_t subMode = subPlay;
     int32_t commandItems = 0;
     int32_t commandTypes[6] = {};
+    // After the player's death: 0 continue from the resume record, 1 back to the start.
+    vqSelectList gameOverMenu;
     int32_t layerPasses = 1;
 };
 

@@ -146,8 +146,37 @@ TEST_F(FieldScene, DeathFreezesTheFieldThenTheGameOverSubMode) {
     scene->update(input, request);
     scene->update(input, request);
     EXPECT_EQ(scene->subMode, vqScene_field::subGameOver);
+    EXPECT_EQ(scene->gameOverMenu.cursor, 0) << "on continue";
     scene->onResourcesReloaded();
     EXPECT_EQ(scene->subMode, vqScene_field::subPlay);
+}
+
+// The game-over menu acts only on a decided item: continue loads the resume record (none here:
+// "profld") and play goes on; back to the start posts the restart.
+TEST_F(FieldScene, TheGameOverMenuContinuesOrStartsAgain) {
+    ASSERT_TRUE(make()) << recorded();
+    ASSERT_TRUE(bootGame());
+    ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
+    const auto choose = [&](int32_t item) {
+        gField->player.lifeState |= unitLifeDeathDone;
+        scene->update(input, request);
+        ASSERT_EQ(scene->subMode, vqScene_field::subGameOver);
+        gField->player.lifeState &= ~unitLifeDeathDone;
+        request.clear();
+        errorClear();
+        scene->update(input, request);
+        EXPECT_EQ(scene->subMode, vqScene_field::subGameOver) << "nothing decided yet";
+        scene->gameOverMenu.setCursor(item);
+        scene->gameOverMenu.state = vqSelectList::decided;
+        scene->update(input, request);
+    };
+    choose(0);
+    EXPECT_EQ(scene->subMode, vqScene_field::subPlay);
+    EXPECT_EQ(recorded(), "profld");
+    EXPECT_EQ(request.code, vqSysRequest::none);
+    choose(1);
+    EXPECT_EQ(scene->subMode, vqScene_field::subPlay);
+    EXPECT_EQ(request.code, vqSysRequest::restart);
 }
 
 // When a menu may open in play (F1's debug menu asks the same): the player standing and alive,
