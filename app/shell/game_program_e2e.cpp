@@ -2526,16 +2526,6 @@ TEST(GameProgram, ATransferIntoACutRoomFileShowsTheGameError) {
 
 // ---- the title and the save slots
 
-// The demo's new game, whose first words lead to the command menu's save ("sureSave" of "fix"):
-// nothing in the demo's rooms saves by itself.
-ProgramFolder::Added newGameThatSaves() {
-    std::string text = readAll(fs::path(std::getenv("ZN_SOURCE_DIR") ? std::getenv("ZN_SOURCE_DIR") : ".") /
-                               "data/text/00title.zneve");
-    const size_t at = text.find("<nodE\n");
-    if (at != std::string::npos) text.replace(at, 6, "<nodc\n<cler<[sureSave]\n");
-    return {"text", "00title", "zneve", text};
-}
-
 // The room's floor and the player in the real window at magnification 2.
 bool inTheRoom(const Shot& s) {
     return s.near(300, 420, 60, 170, 60) && s.near(144, 394, 60, 90, 200);
@@ -2604,7 +2594,7 @@ TEST(GameProgram, ANewGameInASlotIsContinuedFromTheTitle) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("slots", "en", {}, {newGameThatSaves()}).empty());
+    ASSERT_FALSE(program.writePackage("slots", "en").empty());
     program.storeMagnification(2);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     const fs::path save = program.folder / "save";
