@@ -18,7 +18,7 @@ fw::Room floorRoom(const std::string& name, std::vector<fw::Placement> extra = {
 
 TEST_F(Room, TheDemoRoomsLoad) {
     ASSERT_TRUE(loaded);
-    for (const char* name : {"00boot", "r01", "r02", "z01"}) {
+    for (const char* name : demoRoomNames) {
         SCOPED_TRACE(name);
         errorClear();
         ASSERT_TRUE(enter(name, std::string(name) == "00boot")) << recordedError();

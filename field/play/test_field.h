@@ -27,6 +27,10 @@
 #include <string>
 #include <vector>
 
+// The rooms of the demo world that have a room file (data/src).
+inline const char* const demoRoomNames[] = {"00boot", "00title", "r01", "r02", "z01", "z02", "z03", "z04",
+                                            "z05",    "z06",     "z07", "z08", "z09", "z10"};
+
 // Records every call as a line of text; starts are accepted unless `refuse` is set.
 class vqFieldEventsRecorder : public vqFieldEvents {
 public:
@@ -140,7 +144,7 @@ protected:
     // The game's world for the test: one 1 x 1 room for each demo room and each room entry the
     // test adds, in a row.
     void makeWorld(const std::vector<znUiFixtureOptions::Entry>& extra) {
-        std::vector<std::string> names = {"00boot", "00title", "r01", "r02", "z01"};
+        std::vector<std::string> names(std::begin(demoRoomNames), std::end(demoRoomNames));
         for (const znUiFixtureOptions::Entry& e : extra)
             if (e.group == "field" && e.extension == "znpack") names.push_back(e.name);
         wwWorld source;
