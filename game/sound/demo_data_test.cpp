@@ -55,14 +55,15 @@ TEST_F(SoundDemoData, TheEffectsOfTheListLoadAndTheExtraOneToo) {
     EXPECT_EQ(se.find("chime"), vqSe::firstExtraSlot);
 }
 
-// The sounds that room play marks: each loads, is short and not silent, and no two are the same
-// sound (they are told apart by ear).
+// The sounds that room play marks (the player's, the damage classes', the room units'): each
+// loads, is short and not silent, and no two are the same sound (they are told apart by ear).
 TEST_F(SoundDemoData, TheSoundsOfRoomPlayLoadAndDiffer) {
     vqSe se;
     loadList(se);
     if (HasFatalFailure()) return;
-    const int32_t slots[] = {3,  4,  5,  19, 20, 46, 47, 48, 49, 50, 51, 52, 70, 71,
-                             72, 74, 78, 80, 81, 82, 83, 85, 86, 87, 89, 90, 95, 106};
+    const int32_t slots[] = {1,  3,  4,  5,  6,  11, 12, 13, 19, 20, 28, 33, 41, 42, 43,  46,
+                             47, 48, 49, 50, 51, 52, 59, 61, 64, 65, 68, 70, 71, 72, 74,  78,
+                             80, 81, 82, 83, 85, 86, 87, 89, 90, 91, 92, 93, 95, 96, 104, 106};
     std::map<std::vector<int16_t>, int32_t> seen;
     for (int32_t slot : slots) {
         ASSERT_NE(se.slot(slot).unit, nullptr) << slot;

@@ -83,6 +83,52 @@ std::vector<std::pair<std::string, NoiseDesign>> noiseEffects() {
          design(320, {unit({{0, 100}, {60, 60}, {320, 0}}, wave(8, 5000, 90), sweep(320, 80, false))})},
         {"destroy2", design(600, {unit({{0, 100}, {150, 70}, {600, 0}}, wave(4, 1500, 100),
                                        sweep(600, 60, false), wave(1, 14, 40))})},
+        // The sounds of the room units. 1: something appearing, a rising shimmer of two sines.
+        {"appear",
+         design(300, {unit({{0, 0}, {80, 70}, {300, 0}}, wave(1, 880, 70), sweep(300, 40, true)),
+                      unit({{0, 0}, {120, 50}, {300, 0}}, wave(1, 1320, 50), {}, wave(1, 18, 40))})},
+        // 6: a block landing, a heavy thud of smooth noise over a low square.
+        {"blk_land", design(160, {unit({{0, 100}, {160, 0}}, wave(4, 600, 90)),
+                                  unit({{0, 70}, {90, 0}}, wave(3, 70, 60))})},
+        // 11: a boost, a quick rising sweep of a bright square.
+        {"boost", design(200, {unit({{0, 80}, {200, 0}}, wave(6, 300, 60), sweep(200, 80, true))})},
+        // 12, 13: bubbles, a large low blub and a small high one.
+        {"bubble_l", design(140, {unit({{0, 80}, {140, 0}}, wave(1, 260, 80), sweep(140, 50, true))})},
+        {"bubble_s", design(80, {unit({{0, 70}, {80, 0}}, wave(1, 620, 70), sweep(80, 50, true))})},
+        // 28: an exclamation, bright blips chopped by a square.
+        {"dlg_exclam", design(160, {unit({{0, 80}, {160, 40}}, wave(11, 1200, 70), {}, wave(3, 12.5, 100))})},
+        // 41, 42: a door, closing with a falling grind and opening with a rising one.
+        {"door_close",
+         design(260, {unit({{0, 70}, {220, 60}, {260, 0}}, wave(8, 900, 60), sweep(260, 50, false)),
+                      unit({{180, 0}, {190, 90}, {260, 0}}, wave(3, 90, 60))})},
+        {"door_open",
+         design(260, {unit({{0, 60}, {240, 70}, {260, 0}}, wave(8, 700, 60), sweep(260, 50, true))})},
+        // 43: an electric buzz, a pulse under a fast wobble.
+        {"elecnoise", design(240, {unit({{0, 60}, {240, 0}}, wave(10, 110, 60), {}, wave(3, 50, 80))})},
+        // 59: a small fall, a short falling whistle.
+        {"fall_s", design(180, {unit({{0, 60}, {180, 0}}, wave(1, 1400, 60), sweep(180, 60, false))})},
+        // 61: a small flame, a crackle of stepped noise.
+        {"fire_s", design(220, {unit({{0, 70}, {220, 0}}, wave(8, 2200, 70), {}, wave(8, 40, 60))})},
+        // 64: an ice pick, a hard high click and its ring.
+        {"icepick", design(200, {unit({{0, 100}, {20, 0}}, wave(8, 9000, 80)),
+                                 unit({{0, 60}, {200, 0}}, wave(1, 3100, 50))})},
+        // 65: a long breath in, noise swelling.
+        {"inhale",
+         design(500, {unit({{0, 0}, {450, 60}, {500, 0}}, wave(4, 3000, 60), sweep(500, 30, true))})},
+        // 91: the ground quaking, a long low rumble.
+        {"quake", design(700, {unit({{0, 100}, {500, 70}, {700, 0}}, wave(4, 120, 100), {}, wave(1, 7, 50)),
+                               unit({{0, 60}, {700, 0}}, wave(3, 45, 50))})},
+        // 92: a shutter, a run of quick ticks.
+        {"shutter", design(300, {unit({{0, 70}, {300, 0}}, wave(8, 4000, 60), {}, wave(3, 25, 100))})},
+        // 93: a sign falling over, a falling whoosh ending in a clack.
+        {"sign_fall",
+         design(320, {unit({{0, 40}, {260, 70}, {280, 0}}, wave(4, 2000, 60), sweep(280, 60, false)),
+                      unit({{260, 0}, {270, 90}, {320, 0}}, wave(8, 1500, 80))})},
+        // 96: landing on soil, a soft dull puff.
+        {"soil_land", design(110, {unit({{0, 80}, {110, 0}}, wave(4, 250, 80))})},
+        // 104: light passing through, a high shimmer rising and fading.
+        {"translight", design(450, {unit({{0, 0}, {150, 60}, {450, 0}}, wave(7, 1760, 60),
+                                         sweep(450, 30, true), wave(1, 14, 40))})},
         // 46..48: enemies dying, large to small: lower, longer and falling further.
         {"ene_dead_L",
          design(480, {unit({{0, 90}, {100, 80}, {480, 0}}, wave(5, 180, 70), sweep(480, 70, false)),
@@ -95,7 +141,11 @@ std::vector<std::pair<std::string, NoiseDesign>> noiseEffects() {
         {"ene_dmg_L", design(120, {unit({{0, 100}, {120, 0}}, wave(10, 200, 80), sweep(120, 30, false))})},
         {"ene_dmg_m", design(90, {unit({{0, 100}, {90, 0}}, wave(10, 340, 75), sweep(90, 30, false))})},
         {"ene_dmg_s", design(60, {unit({{0, 100}, {60, 0}}, wave(11, 560, 70), sweep(60, 30, false))})},
-        // The player's own. 70: dropping through a floor, a short falling whoosh.
+        // The player's own. 68: the player dying, a long falling wail over a low drone.
+        {"mpc_dead",
+         design(900, {unit({{0, 90}, {600, 70}, {900, 0}}, wave(7, 660, 80), sweep(900, 75, false)),
+                      unit({{0, 60}, {900, 0}}, wave(3, 80, 50), {}, wave(1, 4, 40))})},
+        // 70: dropping through a floor, a short falling whoosh.
         {"mpc_drop", design(120, {unit({{0, 70}, {120, 0}}, wave(4, 3500, 60), sweep(120, 60, false))})},
         // 71: the head bumping a ceiling, a dull falling bonk.
         {"mpc_head", design(90, {unit({{0, 90}, {90, 0}}, wave(3, 160, 60), sweep(90, 40, false))})},
