@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -131,28 +132,26 @@ void BM_FieldUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_FieldUpdate)->Unit(benchmark::kMicrosecond);
 
-// The busiest zoo room as the room compiler wrote it, with its units (colour filter, tile line,
-// parallax strip, triggers, camera anchor and boundary, random refill) and the player walking.
+// Each zoo room (z01 .. z10, by the argument) as the room compiler wrote it, with its units and
+// the player walking right; the live units are counted so the busiest room reads off the table.
 void BM_ZooRoomUpdate(benchmark::State& state) {
     errorInit();
     createUnitTypeRegistry(5);
-    const auto file = [](const char* path) {
-        std::ifstream in(std::string(ZN_GENDATA_DIR) + "/" + path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    BenchField bench(file("field/z01.znpack"), {});
+    char name[32];
+    std::snprintf(name, sizeof name, "field/z%02d.znpack", int(state.range(0)));
+    std::ifstream in(std::string(ZN_GENDATA_DIR) + "/" + name, std::ios::binary);
+    BenchField bench(std::string(std::istreambuf_iterator<char>(in), {}), {});
     if (!bench.ready) {
         state.SkipWithError("no zoo room");
         return;
     }
+    state.SetLabel(name + 6);
     vqInput input;
     input.held = buttonRight;
     for (auto _ : state) bench.update(input);
     state.counters["npcs"] = double(bench.field.npc.liveCount());
     releaseUnitTypeRegistry();
 }
-BENCHMARK(BM_FieldUpdate)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK(BM_ZooRoomUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZooRoomUpdate)->DenseRange(1, 10)->Unit(benchmark::kMicrosecond);
 
 } // namespace
