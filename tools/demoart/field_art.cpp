@@ -1,6 +1,7 @@
 #include "tools/demoart/field_art.h"
 
 #include "tools/demoart/picture.h"
+#include "tools/demoart/unit_art.h"
 
 using namespace demoart;
 
@@ -25,8 +26,62 @@ void ladder(Picture& p, int32_t x, int32_t y) {
     for (int32_t r = 2; r < cell; r += 5) p.fill(x + 4, y + r, x + 12, y + r + 2, rail);
 }
 
-bool tiles(const fs::path& out) {
-    Picture p(32 * cell, 16 * cell);
+// An arrow in a cell: 0 left, 1 up, 2 right, 3 down.
+void arrow(Picture& p, int32_t x, int32_t y, int32_t way, Rgba c) {
+    for (int32_t i = 0; i < 5; ++i) {
+        const int32_t a = 3 + i, b0 = 8 - i, b1 = 8 + i; // the head widens away from the point
+        if (way == 0) p.fill(x + a, y + b0, x + a + 1, y + b1, c);
+        if (way == 2) p.fill(x + cell - 1 - a, y + b0, x + cell - a, y + b1, c);
+        if (way == 1) p.fill(x + b0, y + a, x + b1, y + a + 1, c);
+        if (way == 3) p.fill(x + b0, y + cell - 1 - a, x + b1, y + cell - a, c);
+    }
+    if (way % 2 == 0)
+        p.fill(x + 5, y + 7, x + 11, y + 9, c);
+    else
+        p.fill(x + 7, y + 5, x + 9, y + 11, c);
+}
+
+// Row 1, the tiles the units read and write: 1 a wall only the player meets, 2 the solid block
+// that falling blocks leave, 3 water and 4 a wall under water, 5 to 11 the seven chain tiles (as
+// many pips down their left side as their number from 1), 12 to 15 and 16 to 19 the two sets of rail markers,
+// each an arrow pointing left, up, right and down.
+void unitTiles(Picture& p) {
+    const Rgba fence{120, 80, 150, 255}, block{70, 110, 120, 255}, water{40, 90, 200, 170},
+        deep{30, 60, 150, 255}, chain{200, 170, 60, 255}, plate{40, 70, 50, 255}, plate2{90, 50, 30, 255},
+        markA{120, 220, 140, 255}, markB{245, 160, 60, 255};
+    int32_t x = 0, y = 0;
+    at(p, 1, 1, x, y);
+    for (int32_t i = 1; i < cell; i += 4) p.fill(x + i, y, x + i + 2, y + cell, fence);
+    p.fill(x, y + 2, x + cell, y + 4, fence);
+    at(p, 2, 1, x, y);
+    p.fill(x, y, x + cell, y + cell, block);
+    p.outline(x, y, x + cell, y + cell, darkStone);
+    for (int32_t i = 3; i < 13; ++i) p.set(x + i, y + i, darkStone), p.set(x + 15 - i, y + i, darkStone);
+    at(p, 3, 1, x, y);
+    p.fill(x, y, x + cell, y + cell, water);
+    for (int32_t i = 0; i < cell; i += 4)
+        p.fill(x + i, y + 3 + (i / 4) % 2, x + i + 3, y + 4 + (i / 4) % 2, cloud);
+    at(p, 4, 1, x, y);
+    p.fill(x, y, x + cell, y + cell, deep);
+    p.outline(x, y, x + cell, y + cell, water);
+    p.fill(x + 3, y + 3, x + 13, y + 5, cloud);
+    for (int32_t n = 0; n < 7; ++n) {
+        at(p, 5 + n, 1, x, y);
+        p.outline(x + 4, y, x + 12, y + 7, chain);
+        p.outline(x + 4, y + 9, x + 12, y + cell, chain);
+        p.fill(x + 7, y + 5, x + 9, y + 11, chain);
+        for (int32_t k = 0; k <= n; ++k) p.fill(x + 1, y + 1 + 2 * k, x + 3, y + 2 + 2 * k, gold);
+    }
+    for (int32_t set = 0; set < 2; ++set)
+        for (int32_t way = 0; way < 4; ++way) {
+            at(p, 12 + 4 * set + way, 1, x, y);
+            p.fill(x + 1, y + 1, x + cell - 1, y + cell - 1, set ? plate2 : plate);
+            p.outline(x, y, x + cell, y + cell, set ? markB : markA);
+            arrow(p, x, y, way, set ? markB : markA);
+        }
+}
+
+void tiles(Picture& p) {
     int32_t x = 0, y = 0;
     at(p, 2, 0, x, y); // grass over dirt
     p.fill(x, y, x + cell, y + cell, dirt);
@@ -75,12 +130,11 @@ bool tiles(const fs::path& out) {
             p.fill(fx + 3, fy + 1, fx + 5, fy + 7, cloud);
             p.fill(fx + 1, fy + 3, fx + 7, fy + 5, cloud);
         }
-    return p.save(out / "img" / "mpt01.png");
+    unitTiles(p);
 }
 
-bool cover(const fs::path& out) {
+void cover(Picture& p) {
     // Column 31: dithered cover of levels 1 to 5 in rows 1 to 5, full cover in row 6.
-    Picture p(32 * cell, 16 * cell);
     const Rgba shade{15, 15, 25, 255};
     for (int32_t level = 1; level <= 6; ++level) {
         const int32_t x = 31 * cell, y = level * cell;
@@ -88,7 +142,6 @@ bool cover(const fs::path& out) {
             for (int32_t i = 0; i < cell; ++i)
                 if (level == 6 || (i * 7 + j * 13) % 6 < level) p.set(x + i, y + j, shade);
     }
-    return p.save(out / "img" / "mpt00gen.png");
 }
 
 bool backdrop(const fs::path& out) {
@@ -100,6 +153,13 @@ bool backdrop(const fs::path& out) {
         p.fill(x + l, y + 6, x + r, y + 13, cloud);
         if (c == 3) p.fill(x + 2, y + 2, x + 14, y + 6, cloud);
     }
+    // The parallax strip reads the whole first row, cells 0 and 1 too (tiles 0 and 1 are never
+    // drawn as tiles): a long thin cloud there and a puff in cell 6.
+    p.fill(2, 8, 30, 12, cloud);
+    p.fill(6, 5, 22, 8, cloud);
+    at(p, 6, 0, x, y);
+    p.fill(x + 3, y + 7, x + 13, y + 12, cloud);
+    p.fill(x + 6, y + 4, x + 10, y + 7, cloud);
     at(p, 5, 0, x, y); // a star
     p.fill(x + 7, y + 5, x + 9, y + 11, gold);
     p.fill(x + 5, y + 7, x + 11, y + 9, gold);
@@ -160,6 +220,14 @@ bool markers(const fs::path& out) {
 
 } // namespace
 
-bool fieldArt(const fs::path& out) {
-    return tiles(out) && cover(out) && backdrop(out) && player(out) && markers(out);
+bool fieldArt(const fs::path& out, const std::vector<SheetPicture>& shared) {
+    // The unit frames that land on the tile and cover sheets go where their cells are free.
+    Picture tileSheet(32 * cell, 16 * cell), coverSheet(32 * cell, 16 * cell);
+    tiles(tileSheet);
+    cover(coverSheet);
+    std::vector<SheetPicture> sheets = shared;
+    sheets.push_back({19, &tileSheet, 0, 0, 2});
+    sheets.push_back({20, &coverSheet, 0, 0, 0});
+    return unitArt(out, sheets) && tileSheet.save(out / "img" / "mpt01.png") &&
+           coverSheet.save(out / "img" / "mpt00gen.png") && backdrop(out) && player(out) && markers(out);
 }

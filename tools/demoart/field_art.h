@@ -3,6 +3,10 @@
 // cover cells "mpt00gen", the backdrop tiles "mpb01", the player's frames "fuMPC" and the marker
 // sheet "fuDebug".
 
-#include <filesystem>
+#include "tools/demoart/unit_art.h"
 
-bool fieldArt(const std::filesystem::path& out);
+#include <filesystem>
+#include <vector>
+
+// With the unit pictures, whose frames also go into the tile and cover sheets and into `shared`.
+bool fieldArt(const std::filesystem::path& out, const std::vector<demoart::SheetPicture>& shared);

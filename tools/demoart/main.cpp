@@ -6,6 +6,7 @@
 #include "tools/demoart/field_art.h"
 #include "tools/demoart/picture.h"
 #include "tools/demoart/scene_art.h"
+#include "tools/demoart/unit_art.h"
 #include "tools/demoart/world_art.h"
 
 #include <cstdio>
@@ -148,11 +149,10 @@ void meterArt(Picture& p) {
     p.outline(48, 48, 144, 56, grey);
 }
 
-bool dialo2(const fs::path& out) {
+void dialo2(Picture& p) {
     // The digit strip of the named integers (cells of 8 x 12 from (0, 0): the digit d at 8 d, the
     // minus sign at 88) and their icons below it, the coin at (0, 16) and the gem at (16, 16), each
     // 16 x 16, on clear ground; the meters' pictures below those; a gradient fills the rest.
-    Picture p(256, 128);
     for (int32_t y = 0; y < 128; ++y) p.fill(0, y, 256, y + 1, mix(teal, navy, y, 128));
     p.fill(0, 0, 96, 32, clear);
     meterArt(p);
@@ -165,7 +165,6 @@ bool dialo2(const fs::path& out) {
             if (std::abs(dx) + std::abs(dy) <= 14)
                 p.set(16 + x, 16 + y, std::abs(dx) + std::abs(dy) <= 7 ? teal : green);
         }
-    return p.save(out / "img" / "dialo2.png");
 }
 
 bool item2(const fs::path& out) {
@@ -298,11 +297,21 @@ void smallNumber(Picture& p, int32_t x, int32_t y, int32_t value, Rgba c) {
                     p.set(x + 4 * static_cast<int32_t>(i) + col, y + row, c);
 }
 
-bool localize(const fs::path& out) {
+void localize(Picture& p) {
     // The staff roll's title picture, 192 x 32, at (0, 928).
-    Picture p(256, 960);
     p.fill(0, 0, 128, 64, grey);
     p.outline(0, 0, 128, 64, amber);
+    // The title units' pictures below it: the licence band at (0, 80), 256 x 48, and the "push a
+    // key" prompt's two frames of 256 x 24 at (0, 128) and (0, 152), its bar lit in the second.
+    p.fill(0, 80, 256, 128, mix(navy, teal, 1, 3));
+    p.outline(0, 80, 256, 128, teal);
+    for (int32_t i = 0; i < 4; ++i) p.fill(24, 90 + 8 * i, 232 - 24 * (i % 2), 94 + 8 * i, grey);
+    for (int32_t f = 0; f < 2; ++f) {
+        const int32_t y = 128 + 24 * f;
+        p.fill(40, y + 2, 216, y + 22, navy);
+        p.outline(48, y + 4, 208, y + 20, f ? amber : grey);
+        p.fill(56, y + 10, 200, y + 14, f ? amber : grey);
+    }
     p.fill(0, 928, 192, 960, navy);
     p.outline(0, 928, 192, 960, amber);
     p.outline(2, 930, 190, 958, teal);
@@ -313,7 +322,6 @@ bool localize(const fs::path& out) {
         for (int32_t col = 0; letters[row][col]; ++col)
             if (letters[row][col] == '1')
                 p.fill(64 + 4 * col, 934 + 4 * row, 68 + 4 * col, 938 + 4 * row, amber);
-    return p.save(out / "img" / "localize.png");
 }
 
 bool notify(const fs::path& out) {
@@ -405,9 +413,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path out(argv[1]);
-    return splash(out) && back(out) && dialog(out) && dialo2(out) && item2(out) && cursor(out) &&
-                   manframe(out) && fuManual(out) && debug(out) && localize(out) && notify(out) &&
-                   attribute(out) && face(out) && fieldArt(out) && worldArt(out) && sceneArt(out)
+    // The unit frames that land on the meters' sheet and on the title pictures are painted into
+    // them before they are saved.
+    Picture meters(256, 128), titles(256, 960);
+    dialo2(meters);
+    localize(titles);
+    const std::vector<SheetPicture> shared = {{30, &meters, 0, -128, -1}, {35, &titles, 0, 0, -1}};
+    return splash(out) && back(out) && dialog(out) && item2(out) && cursor(out) && manframe(out) &&
+                   fuManual(out) && debug(out) && fieldArt(out, shared) &&
+                   meters.save(out / "img" / "dialo2.png") && titles.save(out / "img" / "localize.png") &&
+                   notify(out) && attribute(out) && face(out) && worldArt(out) && sceneArt(out)
                ? 0
                : 1;
 }

@@ -1,0 +1,23 @@
+#pragma once
+// The frames the room units show: the first frame of every row of the generator tables, then every
+// other source rectangle a unit or what it spawns queues while it runs headless for a while, with
+// the player passing by and a few act names sent.
+
+#include <cstdint>
+#include <vector>
+
+namespace demoart {
+
+struct UnitFrame {
+    int32_t sheet;
+    int32_t left, top, right, bottom; // sheet pixels, relative to the area's origin
+    int32_t role;                     // index in unitBehaviourFolders; -1 for none
+    int32_t order;                    // 0 for a row's first frame, then 1, 2, ... as the unit shows them
+    bool first;                       // a table row's first frame
+};
+
+// Table rows first (in table order), then the frames seen in play; each rectangle of a sheet once.
+// Empty when the unit registry cannot be made.
+std::vector<UnitFrame> collectUnitFrames();
+
+} // namespace demoart
