@@ -7,6 +7,7 @@
 #include "app/shell/test_game_profiles.h"
 #include "app/shell/test_game_run.h"
 #include "app/ui/input.h"
+#include "app/ui/input_latch.h"
 #include "app/ui/sys_request.h"
 #include "app/ui/ui_services.h"
 #include "field/play/field.h"
@@ -14,6 +15,7 @@
 #include "field/play/room.h"
 #include "field/profiles/game_profiles.h"
 #include "field/profiles/profile_commands.h"
+#include "field/units/behaviours.h"
 #include "field/world/game_world.h"
 #include "game/script/command_table.h"
 #include "game/script/event_reader.h"
@@ -215,6 +217,34 @@ TEST_F(GameProfiles, TheSaveAndSlotCommands) {
     bool handled = true;
     EXPECT_TRUE(runProfileCommand(other, reader, handled));
     EXPECT_FALSE(handled);
+}
+
+// The save point's touch event asks first; a yes saves the game into the current slot with the
+// restart point at the save point, not where the player stands.
+TEST_F(GameProfiles, TheSavePointSavesAtItselfAfterAYes) {
+    newGameInSlot2();
+    ASSERT_TRUE(enterFirstRoom(*gField, "z01")) << recorded();
+    update();
+    if (vqFieldEvents* events = gameFieldEvents()) events->stopEvent();
+    vqFieldUnit* point = nullptr;
+    for (int32_t i = 0; i < gField->npc.capacity && !point; ++i)
+        if (gField->npc.units[i].behaviour == unitBehaviourSavePoint) point = &gField->npc.units[i];
+    ASSERT_NE(point, nullptr) << "z01 holds a save point";
+    std::remove(run.host.path("save/profile2").c_str());
+    gField->restart = vqRestartPoint{};
+    ASSERT_TRUE(gameFieldEvents()->startSection("gSaveByNPC", 2, point));
+    // The question types out; ok then takes the first answer, yes.
+    for (int32_t n = 0; n < 400 && !hasRecord("profile2"); ++n) {
+        clearKeyTables();
+        if (n % 40 == 39) recordInputMessage(true, 'Z');
+        update();
+    }
+    clearKeyTables();
+    ASSERT_TRUE(hasRecord("profile2")) << recorded();
+    EXPECT_TRUE(gField->restart.valid);
+    EXPECT_STREQ(gField->restart.room, "z01");
+    EXPECT_FLOAT_EQ(gField->restart.x, point->homeX);
+    EXPECT_FLOAT_EQ(gField->restart.y, point->homeY);
 }
 
 } // namespace
