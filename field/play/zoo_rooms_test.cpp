@@ -323,6 +323,20 @@ TEST_F(ZooRooms, WalkersPadsPassagesAndGenericUnits) {
     EXPECT_TRUE(wrapped) << walker->x;
 }
 
+// The demo attribute table of mpt01 holds the attributes the units look for: 1 (a wall) first at
+// grass (column 2 of row 0), 2 (a wall for the player only) at (1, 1), 772 (the solid block that
+// falling and rising blocks write) at (2, 1); tile words are row x 256 + column.
+TEST_F(ZooRooms, TheDemoAttributeTableHoldsTheUnitsAttributes) {
+    visit("z04");
+    const struct { uint16_t attribute, tile; } cases[] = {{1, 0x0002}, {2, 0x0101}, {772, 0x0102}};
+    for (const auto& c : cases) {
+        uint16_t tile = 0;
+        EXPECT_TRUE(field->layers[0].findAttribute(c.attribute, tile)) << c.attribute;
+        EXPECT_EQ(tile, c.tile) << c.attribute;
+    }
+    EXPECT_EQ(recordedError(), "");
+}
+
 // Every npc type whose behaviour one of these folders registers (the rows that fill unused ids
 // aside) is placed in one of their zoo rooms.
 TEST_F(ZooRooms, EveryTypeOfTheFoldersIsPlaced) {
