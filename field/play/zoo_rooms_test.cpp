@@ -268,7 +268,8 @@ TEST_F(ZooRooms, MapChangers) {
     vqFieldUnit* block = unitsOfType(field->npc, 49).at(0);
     EXPECT_NEAR(block->y - 16, 5 * cell, 2) << "its top at the bricks' bottom";
     EXPECT_EQ(tile(0, 16, 5), solidTile) << "set as a solid patch";
-    EXPECT_TRUE(stepUntil([&] { return started("toR2z05"); }, 300, buttonRight)) << field->player.x;
+    EXPECT_TRUE(stepUntil([&] { return started("z4Past"); }, 300, buttonRight)) << field->player.x;
+    EXPECT_TRUE(stepUntil([&] { return started("toR2z05"); }, 100, buttonRight)) << field->player.x;
 }
 
 // z05: the passage carries the player through the wall; the pad boosts a jump off it; the column
@@ -314,6 +315,8 @@ TEST_F(ZooRooms, WalkersPadsPassagesAndGenericUnits) {
     // The units step before the player: in the same update it walks on from there.
     EXPECT_NEAR(field->player.x, home + 24, 2.5f);
     EXPECT_EQ(field->context.passThroughLock, 1);
+    step(buttonRight);
+    EXPECT_TRUE(started("z5Past")) << "the trigger beside the far mouth";
     // The lock clears 20 updates after the player has left the far mouth.
     ASSERT_TRUE(stepUntil([&] { return watch() || field->context.passThroughLock == 0; }, 60, buttonRight));
     EXPECT_GT(field->player.x, home + 24 + 6);
