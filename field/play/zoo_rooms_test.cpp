@@ -255,19 +255,22 @@ TEST_F(ZooRooms, MapChangers) {
     ASSERT_TRUE(stepUntil([&] { return started("z4Swap"); }, 100, buttonRight)) << field->player.x;
     outside.flags[67] = true;
     step(buttonRight);
-    // Value 203: row 2, column 3 of the layer's sheet, then consecutive tiles.
-    EXPECT_EQ(tile(1, 4, 2), 2 * 256 + 3);
-    EXPECT_EQ(tile(1, 6, 2), 2 * 256 + 5);
+    // Value 102: row 1, column 2 of the layer's sheet, then consecutive tiles.
+    EXPECT_EQ(tile(1, 4, 2), 1 * 256 + 2);
+    EXPECT_EQ(tile(1, 6, 2), 1 * 256 + 4);
+    EXPECT_EQ(tile(1, 7, 2), 0) << "three wide";
 
     // The rising block: near it the player sees it rise to the bricks of row 4 and set there.
     ASSERT_TRUE(stepUntil([&] { return heard(1); }, 200, buttonRight)) << field->player.x;
     EXPECT_LT(field->player.x, 16 * cell);
     EXPECT_EQ(tile(0, 16, 12), 0) << "the block left the map grid";
+    EXPECT_EQ(tile(0, 16, 13), grassTile) << "its patch (rows 9 to 12) kept off the floor";
     ASSERT_TRUE(stepUntil([&] { return heard(91); }, 200)) << "hits the ceiling";
     EXPECT_GE(field->camera.shakeCounter, 9) << "10, counted down once in its update";
     vqFieldUnit* block = unitsOfType(field->npc, 49).at(0);
     EXPECT_NEAR(block->y - 16, 5 * cell, 2) << "its top at the bricks' bottom";
     EXPECT_EQ(tile(0, 16, 5), solidTile) << "set as a solid patch";
+    EXPECT_EQ(tile(0, 17, 7), solidTile);
     EXPECT_TRUE(stepUntil([&] { return started("z4Past"); }, 300, buttonRight)) << field->player.x;
     EXPECT_TRUE(stepUntil([&] { return started("toR2z05"); }, 100, buttonRight)) << field->player.x;
 }
