@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -1910,6 +1911,93 @@ TEST(GameProgram, TheFirstRoomsMusicAndSoundsAreHeard) {
 
 // ---- room units
 
+void playKeys(Display& x, Window w, const std::string& commands);
+
+// One visit of a zoo room: the game starts on a package whose boot event moves into the room
+// (`<trns[room;entry;INTRO]` in 00boot's events), at magnification 1. Once the room's fill colour
+// shows at base (100, 5) and (200, 5) (row 0 of every zoo room is open sky) the picture is kept as
+// <room>_1_shown; then each key step plays its xdotool commands, waits until the day log shows its
+// section (if it names one), plays its closing commands and keeps a picture. The program is closed
+// and its day log must hold no "Err:" and every section of `ran`.
+struct ZooKeys {
+    std::string keys;         // xdotool commands, e.g. "keydown Right"
+    std::string untilSection; // a section of the room's events whose start the step waits for
+    std::string after;        // commands once it ran, e.g. "keyup Right"
+    const char* keepAs;       // the picture after the step: <room>_<n>_<keepAs>
+};
+struct ZooVisit {
+    const char* room;
+    const char* entry;
+    int red, green, blue; // the room's fill
+    std::vector<ZooKeys> steps;
+    std::vector<std::string> ran;
+};
+struct ZooPictures {
+    Shot shown;
+    std::vector<Shot> steps;
+    std::string log;
+};
+
+void visitZooRoom(const ZooVisit& v, ZooPictures& out) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ProgramFolder::Added boot = quietBoot();
+    const std::string intro = "*[INTRO]\n<fadI <exit\n";
+    const size_t at = boot.data.find(intro);
+    ASSERT_NE(at, std::string::npos);
+    boot.data.replace(at, intro.size(),
+                      "*[INTRO]\n<trns[" + std::string(v.room) + ";" + v.entry + ";INTRO]\n");
+    ASSERT_FALSE(program.writePackage((std::string("zoo_") + v.room).c_str(), "en", {}, {boot}).empty());
+    program.storeMagnification(1);
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
+    Child child = start(program, "errors.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window w = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(w, 0u) << readAll(child.errors);
+    const auto shown = [&](const Shot& s) {
+        return s.width == 320 && s.near(100, 5, v.red, v.green, v.blue) &&
+               s.near(200, 5, v.red, v.green, v.blue);
+    };
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    do {
+        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        out.shown = take(x, w);
+    } while (!shown(out.shown) && std::chrono::steady_clock::now() < until);
+    keep(out.shown, (std::string(v.room) + "_1_shown").c_str());
+    ASSERT_TRUE(shown(out.shown)) << "the room's fill " << readAll(child.errors);
+    // The room's fade-in.
+    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    out.shown = take(x, w);
+    for (size_t i = 0; i < v.steps.size(); ++i) {
+        const ZooKeys& k = v.steps[i];
+        if (!k.keys.empty()) playKeys(x, w, k.keys);
+        const std::string line = ",*[" + k.untilSection + "]\n";
+        const auto limit = std::chrono::steady_clock::now() + 8s;
+        while (!k.untilSection.empty() && program.dayLog().find(line) == std::string::npos &&
+               std::chrono::steady_clock::now() < limit)
+            x.keepFocus(w, std::chrono::steady_clock::now() + 50ms);
+        if (!k.after.empty()) playKeys(x, w, k.after);
+        x.keepFocus(w, std::chrono::steady_clock::now() + 300ms);
+        out.steps.push_back(take(x, w));
+        keep(out.steps.back(), (std::string(v.room) + "_" + std::to_string(i + 2) + "_" + k.keepAs).c_str());
+    }
+    x.askToClose(w);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+    out.log = program.dayLog();
+    for (const std::string& section : v.ran)
+        EXPECT_NE(out.log.find(",*[" + section + "]\n"), std::string::npos) << section << " ran\n" << out.log;
+    EXPECT_EQ(out.log.find("Err:"), std::string::npos) << out.log;
+}
+
+// Pixels that differ between two pictures in a box of base pixels.
+int changedIn(const Shot& a, const Shot& b, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int px = left; px < right; ++px) n += std::memcmp(a.at(px, y), b.at(px, y), 3) != 0 ? 1 : 0;
+    return n;
+}
+
 // The first zoo room, z01, played as the game's first room (its file and events in place of
 // 00boot's). Its colour filter tints the view (0.8, 0.2, 0.2) at alpha 0.3: the sky (60, 90, 140)
 // shows as 0.7 x sky + 0.3 x (204, 51, 51) = (103, 78, 113), the grass (60, 170, 60) as
@@ -1985,6 +2073,87 @@ TEST(GameProgram, TheFirstZooRoomsUnits) {
     const std::string log = program.dayLog();
     EXPECT_NE(log.find(",*[zooTouch]\n"), std::string::npos) << "the touch trigger's section ran\n" << log;
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+}
+
+// The zoo rooms z02 to z05, each entered from the boot event and played with the keys its units
+// need. Units without pictures of their own show by what they do to the map and the log:
+// z02: the timer and the enemy counter fire by themselves; walking right the player touches
+// z2Touch and collects the two dots at cells (11, 12) and (12, 12), completing z2Dots (the dot
+// tiles are gone from the picture).
+// z03: walking right the player touches z3Shake (the quake's flag: the screen shakes) and z3Calm.
+// z04: walking right the player touches z4Grow (a grass bridge grows on row 9 from column 4 to 11),
+// z4Eat (the bricks of cells (8..10, 4..5) go), z4Break (the chain on row 7) and z4Swap (a hill's
+// top of layer 1 at cells (4..6, 2)); the rising block leaves the floor before it, and the player
+// walks on to z4Past.
+// z05: the player jumps off the bounce pad, walks into the passage of the wall at column 12 and
+// comes out on its right side onto z5Past.
+TEST(GameProgram, TheZooRoomsUnits) {
+    const auto cellChanged = [](const ZooPictures& p, size_t step, int column, int row) {
+        return changedIn(p.shown, p.steps.at(step), column * 16, row * 16, column * 16 + 16, row * 16 + 16) >
+               20;
+    };
+    const struct {
+        ZooVisit visit;
+        std::function<void(const ZooPictures&)> check;
+    } rooms[] = {
+        {{"z02",
+          "pos1",
+          70,
+          110,
+          90,
+          {{"keydown Right", "z2Dots", "keyup Right", "walked"}},
+          {"z2Count", "z2Timer", "z2Touch", "z2Dots"}},
+         [&](const ZooPictures& p) {
+             EXPECT_TRUE(cellChanged(p, 0, 11, 12)) << "the first dot";
+             EXPECT_TRUE(cellChanged(p, 0, 12, 12)) << "the second dot";
+         }},
+        {{"z03",
+          "pos1",
+          90,
+          80,
+          120,
+          {{"keydown Right", "z3Shake", "", "shaking"}, {"", "z3Calm", "keyup Right", "calm"}},
+          {"z3Shake", "z3Calm"}},
+         nullptr},
+        {{"z04",
+          "pos1",
+          110,
+          90,
+          70,
+          {{"keydown Right", "z4Past", "keyup Right", "changed"}},
+          {"z4Grow", "z4Eat", "z4Break", "z4Swap", "z4Past"}},
+         [&](const ZooPictures& p) {
+             // The bridge: the floor's grass on row 9 from column 4 to 11.
+             const uint8_t* grass = p.shown.at(8 * 16 + 8, 13 * 16 + 2);
+             for (int column = 4; column <= 11; ++column)
+                 EXPECT_TRUE(p.steps[0].near(column * 16 + 8, 9 * 16 + 2, grass[0], grass[1], grass[2], 0))
+                     << column;
+             for (int column = 8; column <= 10; ++column)
+                 for (int row = 4; row <= 5; ++row) EXPECT_TRUE(cellChanged(p, 0, column, row)) << "eaten";
+             for (int column = 4; column <= 6; ++column) EXPECT_TRUE(cellChanged(p, 0, column, 2)) << "hills";
+         }},
+        {{"z05",
+          "pos1",
+          80,
+          100,
+          130,
+          {{"keydown Right sleep 0.35 keydown c sleep 0.1 keyup c", "z5Past", "keyup Right", "through"}},
+          {"z5Past"}},
+         [&](const ZooPictures& p) {
+             // The player's suit right of the wall.
+             int right = 0;
+             for (int y = 150; y < 208; ++y)
+                 for (int px = 208; px < 300; ++px) right += p.steps[0].near(px, y, 60, 90, 200) ? 1 : 0;
+             EXPECT_GT(right, 10) << "the player beyond the wall";
+         }},
+    };
+    for (const auto& r : rooms) {
+        SCOPED_TRACE(r.visit.room);
+        ZooPictures pictures;
+        visitZooRoom(r.visit, pictures);
+        if (::testing::Test::HasFatalFailure()) return;
+        if (r.check) r.check(pictures);
+    }
 }
 
 // ---- the renderers and the debug scenes

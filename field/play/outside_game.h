@@ -55,10 +55,12 @@ public:
 
     vqField* field = nullptr;
     vqFieldEvents* events = nullptr;
+    // A test's own flags; without them the game's ("flgU", made anew by each load of them).
     vqFlags* userFlags = nullptr;
     vqIntegers* integers = nullptr;
 
 private:
+    vqFlags* flags() const;
     struct Mirror {
         vqInteger* source = nullptr;
         vqUnitInteger unit{};

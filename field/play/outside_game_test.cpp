@@ -1,7 +1,11 @@
 #include "field/play/outside_game.h"
 
+#include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/ui_services.h"
+#include "game/state/flags.h"
+#include "game/state/game_state.h"
 #include "game/state/integers.h"
+#include "game/state/state_log.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +41,31 @@ TEST_F(FieldOutside, WithoutTheGameServicesNothingIsFoundOrSet) {
     EXPECT_FALSE(outside.startSection("IN", 2, nullptr));
     EXPECT_FALSE(outside.unbindGaugeMeter(nullptr));
     outside.syncIntegers(); // no mirrors: nothing to write back
+}
+
+// Without flags of its own the outside reads and writes the game's, which a load makes anew: a
+// unit's flag set by an event is seen, and a unit's own set reaches the game.
+TEST_F(FieldOutside, TheGamesFlagsServeUnitsWithoutFlagsOfTheirOwn) {
+    znUiFixture ui(znUiFixtureOptions{
+        .entries = {{"system", "flgU", "ini",
+                     "version = 1\nflag_num = 128\nname_begin = 40\nname_num = 1\nno0040 = met_guide\n"}}});
+    ASSERT_TRUE(ui.ready) << ui.failure;
+    vqRecordingStateLog log;
+    std::unique_ptr<vqFlags> saved = std::move(gUserFlags);
+    for (int32_t load = 0; load < 2; ++load) {
+        gUserFlags = std::make_unique<vqFlags>();
+        ASSERT_TRUE(gUserFlags->load(ui.catalog, "flgU", nullptr, &log));
+        EXPECT_FALSE(outside.userFlag(64));
+        ASSERT_TRUE(gUserFlags->set(64));
+        EXPECT_TRUE(outside.userFlag(64));
+        outside.setUserFlag(65);
+        EXPECT_TRUE(gUserFlags->isSet(65));
+    }
+    EXPECT_EQ(log.lines.back(), "flgU:65 +");
+    gUserFlags = std::move(saved);
+    vqFlags own;
+    outside.userFlags = &own;
+    EXPECT_FALSE(outside.userFlag(64)) << "a test's own set, empty";
 }
 
 // Units write their life into a mirror. Before each field step the mirrors read the game's

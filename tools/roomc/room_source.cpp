@@ -1,5 +1,6 @@
 #include "tools/roomc/room_source.h"
 
+#include "field/play/field.h"
 #include "field/play/map_layer.h"
 #include "field/play/room.h"
 #include "field/units/toolkit.h"
@@ -144,6 +145,30 @@ const char* unitNameProblem(int32_t typeId, const std::string& name) {
     }
 }
 
+// The units that queue requests at load: more than the spawn queue holds would record "requ-ov".
+// `requests` adds up what the room's units queue in their first update.
+const char* unitRequestProblem(const fw::Placement& p, int32_t cellH, int32_t& requests) {
+    switch (p.typeId) {
+    case 81: // a blinking column: param segments at init
+        requests += p.param;
+        return p.param > spawnQueueCapacity ? "a column's segments do not fit the spawn queue" : nullptr;
+    case 87: { // a snow setter: x / cell height drifts in its first step
+        if (p.param % 10 > 3) return "a snow setter's drift mode (param % 10) is 0 to 3";
+        const int32_t drifts = p.x > 0 && cellH > 0 ? p.x / cellH : 0;
+        requests += drifts;
+        return drifts > spawnQueueCapacity
+                   ? "a snow setter's drifts (x / cell height) do not fit the spawn queue"
+                   : nullptr;
+    }
+    case 129: // a bouncer: param x 10 copies, one an update
+        return p.param * 10 > spawnQueueCapacity
+                   ? "a bouncer's copies (param x 10) do not fit the spawn queue"
+                   : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 bool nameFits(const std::string& name, size_t limit) {
     return name.size() <= limit;
 }
@@ -187,7 +212,7 @@ bool compileRoom(const std::string& where, const std::string& text, const RoomCo
     const std::vector<Line> lines = splitLines(text);
     std::map<char, uint16_t> legend;
     bool haveName = false, haveGrid[3] = {};
-    int32_t gridLines[3] = {}, layerLine = 0;
+    int32_t gridLines[3] = {}, layerLine = 0, loadRequests = 0;
     out = fw::Room{};
     for (fw::Layer& layer : out.layers) layer.grid = fw::Grid(0, 0);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -275,6 +300,11 @@ bool compileRoom(const std::string& where, const std::string& text, const RoomCo
                 return refuse(line.number,
                               marker ? "a marker without a name" : "a room-edge line without a name");
             if (const char* problem = unitNameProblem(p.typeId, p.name)) return refuse(line.number, problem);
+            if (const char* problem = unitRequestProblem(p, context.limits.cellH, loadRequests))
+                return refuse(line.number, problem);
+            if (loadRequests > spawnQueueCapacity)
+                return refuse(line.number,
+                              "the room's columns and snow setters queue more than the spawn queue holds");
             if (out.placements.size() + 1 >= size_t(roomUnitCapacity))
                 return refuse(line.number, "a room holds at most 1023 placements");
             out.placements.push_back(p);
@@ -319,6 +349,7 @@ bool readLimits(const std::string& fieldSection, Limits& out, std::string& error
         if (!parseInt(line.words[2], 1, 4096, v)) continue;
         if (line.words[0] == "map_max_x") out.mapMaxX = int32_t(v), x = true;
         if (line.words[0] == "map_max_y") out.mapMaxY = int32_t(v), y = true;
+        if (line.words[0] == "grid_h") out.cellH = int32_t(v);
     }
     if (!x || !y) error = "field.ini: no map_max_x or map_max_y";
     return x && y;

@@ -15,6 +15,10 @@
 //   grid N             then the rows of layer N up to "end"; a layer without a grid is empty
 //   place TYPE COLUMN ROW [name=..] [dir=0..3] [param=..] [phase=..] [flag=..] [when=on|off]
 //                      [dx=..] [dy=..]   an npc at the centre of the cell, moved by dx, dy pixels
+// Units that read parameters from their name or make requests at load are refused where play
+// would record an error: the names of 3, 46, 54 and 60; snow setters (87) whose drifts, columns
+// (81) whose segments and bouncers (129) whose copies would not fit the spawn queue, and snow
+// setters of a drift mode (param % 10) above 3.
 // Blank lines and lines starting with '#' are skipped. A refusal names the file and the line.
 // A world source, <name>.znwsrc, in the text form of field/world/write/world_write.h, becomes
 // "field"/<name>.znwld.
@@ -30,6 +34,7 @@ namespace rc {
 
 struct Limits {
     int32_t mapMaxX = 128, mapMaxY = 64;
+    int32_t cellH = 16; // "grid_h": a snow setter makes x / cell height drifts
 };
 
 // What a room needs besides its own source.
@@ -46,7 +51,7 @@ bool compileAttributes(const std::string& where, const std::string& text, fw::Gr
 bool compileRoom(const std::string& where, const std::string& text, const RoomContext& context, fw::Room& out,
                  std::string& error);
 
-// "map_max_x" and "map_max_y" of the text of section "field".
+// "map_max_x" and "map_max_y" of the text of section "field", and "grid_h" when it has one.
 bool readLimits(const std::string& fieldSection, Limits& out, std::string& error);
 
 // roomc <data folder> <output folder>: every data/src/*.attr, then every data/src/*.room, then

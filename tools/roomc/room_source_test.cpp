@@ -80,6 +80,13 @@ TEST(RoomCompiler, Refusals) {
         {"a layer switch on layer -1", roomSource("place 54 1 0 name=-1,305,1,1\n"), "with layer 0 to 2"},
         {"a layer switch short of numbers", roomSource("place 54 1 0 name=1,305\n"), "with layer 0 to 2"},
         {"a colour filter's bad text", roomSource("place 60 1 0 name=fltr0[.5.5]\n"), "fltr?[.r.g.b.a]"},
+        // x = 129 x 16: 129 drifts; the queue holds 128.
+        {"a snow setter of too many drifts", roomSource("place 87 128 0 dx=8\n"), "drifts (x / cell height)"},
+        {"a snow setter of drift mode 4", roomSource("place 87 1 0 param=14\n"), "drift mode (param % 10)"},
+        {"a column of 129 segments", roomSource("place 81 1 0 param=129\n"), "segments do not fit"},
+        {"a bouncer of 130 copies", roomSource("place 129 1 0 param=13\n"), "copies (param x 10)"},
+        {"columns and snow over the queue together",
+         roomSource("place 81 1 0 param=100\nplace 87 30 0 dy=-8\n"), "the room's columns and snow setters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,6 +111,19 @@ TEST(RoomCompiler, Refusals) {
     EXPECT_FALSE(rc::compileAttributes("a.attr", "legend . 0\ngrid\n" + std::string(33, '.') + "\nend\n",
                                        grid, error));
     EXPECT_NE(error.find("at most 32 x 16"), std::string::npos);
+}
+
+// The largest requests that fit: 128 drifts (x = 128 x 16 + 15), 128 segments, 120 copies; every
+// drift mode 0..3 of both size classes.
+TEST(RoomCompiler, RequestsThatFitTheSpawnQueueAreKept) {
+    for (const char* extra : {"place 87 128 0 dx=7\n", "place 81 1 0 param=128\n", "place 129 1 0 param=12\n",
+                              "place 87 1 0 param=3\nplace 87 1 0 param=10\nplace 87 1 0 param=13\n",
+                              "place 81 1 0 param=64\nplace 87 64 0 dx=-8\n"}) {
+        SCOPED_TRACE(extra);
+        fw::Room room;
+        std::string error;
+        EXPECT_TRUE(rc::compileRoom("r01.room", roomSource(extra), context(), room, error)) << error;
+    }
 }
 
 TEST(RoomCompiler, TwoRunsGiveTheSameBytes) {
