@@ -1987,6 +1987,86 @@ TEST(GameProgram, TheFirstZooRoomsUnits) {
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
 }
 
+// The zoo rooms z06 to z10, each entered from a boot event that moves straight there. The player
+// walks right from pos1 onto the room's touch trigger, whose section runs (z06's sends the gondola
+// up out of the room and back, z08's sets the flag of the second gate, z09's sends the cover
+// dissolver on, z10's calls the atten's mark); in z08 the door's touch sets the door's own flag, so
+// it opens and the player walks on past it. The room's fill shows in the sky, the view changes
+// while its units move, and the day log has no error.
+void playKeys(Display& x, Window w, const std::string& commands);
+bool waitForLog(Display& x, Window w, const ProgramFolder& program, const std::string& line, size_t count,
+                std::chrono::seconds limit);
+template <typename Seen>
+bool waitForSmallPicture(Display& x, Window w, Shot& out, Seen seen, const char* keepAs);
+int pixelsNear(const Shot& shot, int r, int g, int b, int left, int top, int right, int bottom);
+
+struct LateZooVisit {
+    const char* room;
+    int red, green, blue;    // its fill
+    const char* walk;        // xdotool commands after the room is seen
+    const char* sections[2]; // that must have run
+    int passed;              // x right of which the player stands after the walk (0: none)
+};
+
+const LateZooVisit lateZooVisits[] = {
+    {"z06", 100, 70, 70, "keydown Right sleep 0.6 keyup Right", {"z06Touch", nullptr}, 0},
+    {"z07", 80, 60, 100, "keydown Right sleep 0.4 keyup Right", {"z07Touch", nullptr}, 0},
+    {"z08", 50, 100, 70, "keydown Right sleep 2 keyup Right", {"z08Touch", "z08Door"}, 7 * 16},
+    {"z09", 110, 90, 120, "keydown Right sleep 0.6 keyup Right", {"z09Touch", nullptr}, 0},
+    {"z10", 70, 90, 60, "keydown Right sleep 0.6 keyup Right", {"z10Touch", nullptr}, 0},
+};
+
+TEST(GameProgram, TheLaterZooRoomsUnits) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    for (const LateZooVisit& visit : lateZooVisits) {
+        SCOPED_TRACE(visit.room);
+        const std::string room = visit.room;
+        ProgramFolder program(false);
+        std::string boot = quietBoot().data;
+        const size_t intro = boot.find("*[INTRO]\n");
+        ASSERT_NE(intro, std::string::npos);
+        const size_t next = boot.find("\n*[", intro + 1);
+        boot.replace(intro, next == std::string::npos ? std::string::npos : next + 1 - intro,
+                     "*[INTRO]\n<trns[" + room + ";pos1;IN]\n");
+        ASSERT_FALSE(
+            program.writePackage(("zoo" + room).c_str(), "en", {}, {{"text", "00boot", "zneve", boot}})
+                .empty());
+        program.storeMagnification(1);
+        Child child = start(program, "errors.txt");
+        ASSERT_GT(child.pid, 0);
+        const Window w = x.waitForWindow(child.pid, 30s);
+        ASSERT_NE(w, 0u) << readAll(child.errors);
+        ASSERT_TRUE(waitForLog(x, w, program, ",fld:" + room + "[ph:-]\n", 1, 20s)) << program.dayLog();
+        const auto sky = [&](const Shot& s) {
+            return s.near(100, 5, visit.red, visit.green, visit.blue) &&
+                   s.near(150, 5, visit.red, visit.green, visit.blue);
+        };
+        Shot first;
+        ASSERT_TRUE(waitForSmallPicture(x, w, first, sky, ("zoo_" + room + "_1_entered").c_str()))
+            << "the room's fill";
+        playKeys(x, w, visit.walk);
+        for (const char* section : visit.sections) {
+            if (!section) continue;
+            EXPECT_TRUE(waitForLog(x, w, program, std::string(",*[") + section + "]\n", 1, 5s)) << section;
+        }
+        x.keepFocus(w, std::chrono::steady_clock::now() + 700ms);
+        const Shot later = take(x, w);
+        keep(later, ("zoo_" + room + "_2_walked").c_str());
+        int changed = 0;
+        for (int y = 0; y < 240 && later.width == 320; ++y)
+            for (int px = 0; px < 320; ++px) changed += std::memcmp(first.at(px, y), later.at(px, y), 3) != 0;
+        EXPECT_GT(changed, 100) << "the player and the units moved";
+        if (visit.passed) {
+            EXPECT_GT(pixelsNear(later, 60, 90, 200, visit.passed, 150, 320, 240), 20) << "the player";
+        }
+        x.askToClose(w);
+        EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+        const std::string log = program.dayLog();
+        EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+    }
+}
+
 // ---- the renderers and the debug scenes
 
 // An X server of its own without the GLX extension, where no window is made for OpenGL; it

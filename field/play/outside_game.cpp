@@ -25,12 +25,18 @@ void vqFieldOutside::forgetUnit(const vqFieldUnit* unit) {
     if (events) events->forgetUnit(unit);
 }
 
+// The flags given, else the game's "flgU" as it stands (made anew at every restart).
+vqFlags* vqFieldOutside::flags() const {
+    return userFlags ? userFlags : gUserFlags.get();
+}
+
 bool vqFieldOutside::userFlag(int32_t id) {
-    return userFlags && userFlags->isSet(id);
+    vqFlags* f = flags();
+    return f && f->isSet(id);
 }
 
 void vqFieldOutside::setUserFlag(int32_t id) {
-    if (userFlags) userFlags->set(id);
+    if (vqFlags* f = flags()) f->set(id);
 }
 
 const char* vqFieldOutside::roomName() {

@@ -55,10 +55,11 @@ public:
 
     vqField* field = nullptr;
     vqFieldEvents* events = nullptr;
-    vqFlags* userFlags = nullptr;
+    vqFlags* userFlags = nullptr; // null: the game's user flags
     vqIntegers* integers = nullptr;
 
 private:
+    vqFlags* flags() const;
     struct Mirror {
         vqInteger* source = nullptr;
         vqUnitInteger unit{};

@@ -1,7 +1,12 @@
 #include "field/play/outside_game.h"
 
+#include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/ui_services.h"
+#include "engine/data/error.h"
+#include "game/state/flags.h"
+#include "game/state/game_state.h"
 #include "game/state/integers.h"
+#include "game/state/state_log.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +42,27 @@ TEST_F(FieldOutside, WithoutTheGameServicesNothingIsFoundOrSet) {
     EXPECT_FALSE(outside.startSection("IN", 2, nullptr));
     EXPECT_FALSE(outside.unbindGaugeMeter(nullptr));
     outside.syncIntegers(); // no mirrors: nothing to write back
+}
+
+// Units that read or set a flag of 32 and above reach the game's user flags when the outside has
+// none of its own, as in the game, where "flgU" is made anew at every restart.
+TEST_F(FieldOutside, WithoutFlagsOfItsOwnTheGameUserFlagsAreUsed) {
+    ASSERT_TRUE(errorInit());
+    znUiFixture ui(znUiFixtureOptions{});
+    ASSERT_TRUE(ui.ready) << ui.failure;
+    std::unique_ptr<vqFlags> saved = std::move(gUserFlags);
+    gUserFlags = std::make_unique<vqFlags>();
+    vqRecordingStateLog log;
+    ASSERT_TRUE(gUserFlags->load(ui.catalog, "flgU", nullptr, &log));
+    EXPECT_FALSE(outside.userFlag(50));
+    gUserFlags->set(50);
+    EXPECT_TRUE(outside.userFlag(50));
+    outside.setUserFlag(51);
+    EXPECT_TRUE(gUserFlags->isSet(51));
+    vqFlags own;
+    outside.userFlags = &own; // flags of its own come first
+    EXPECT_FALSE(outside.userFlag(50));
+    gUserFlags = std::move(saved);
 }
 
 // Units write their life into a mirror. Before each field step the mirrors read the game's
