@@ -2087,10 +2087,18 @@ TEST(GameProgram, TheFirstZooRoomsUnits) {
 // walks on to z4Past.
 // z05: the player jumps off the bounce pad, walks into the passage of the wall at column 12 and
 // comes out on its right side onto z5Past.
+// z06 .. z10: walking right the player touches the room's trigger zNNTouch, whose section runs
+// (z06's sends the gondola up out of the room and back, z08's sets the flag of the second gate,
+// z09's sends the cover dissolver on, z10's calls the atten's mark), and the view changes while the
+// units move; in z08 the door's touch sets the door's own flag, so it opens and the player walks on
+// past it.
 TEST(GameProgram, TheZooRoomsUnits) {
     const auto cellChanged = [](const ZooPictures& p, size_t step, int column, int row) {
         return changedIn(p.shown, p.steps.at(step), column * 16, row * 16, column * 16 + 16, row * 16 + 16) >
                20;
+    };
+    const auto moved = [](const ZooPictures& p) {
+        EXPECT_GT(changedIn(p.shown, p.steps.at(0), 0, 0, 320, 240), 100) << "the player and the units moved";
     };
     const struct {
         ZooVisit visit;
@@ -2146,6 +2154,34 @@ TEST(GameProgram, TheZooRoomsUnits) {
                  for (int px = 208; px < 300; ++px) right += p.steps[0].near(px, y, 60, 90, 200) ? 1 : 0;
              EXPECT_GT(right, 10) << "the player beyond the wall";
          }},
+        {{"z06", "pos1", 100, 70, 70, {{"keydown Right", "z06Touch", "keyup Right", "walked"}}, {"z06Touch"}},
+         moved},
+        {{"z07", "pos1", 80, 60, 100, {{"keydown Right", "z07Touch", "keyup Right", "walked"}}, {"z07Touch"}},
+         moved},
+        {{"z08",
+          "pos1",
+          50,
+          100,
+          70,
+          {{"keydown Right", "z08Door", "sleep 1 keyup Right", "walked"}},
+          {"z08Touch", "z08Door"}},
+         [&](const ZooPictures& p) {
+             // The player's suit beyond the door at column 7.
+             int right = 0;
+             for (int y = 150; y < 240; ++y)
+                 for (int px = 7 * 16; px < 320; ++px) right += p.steps[0].near(px, y, 60, 90, 200) ? 1 : 0;
+             EXPECT_GT(right, 20) << "the player past the door";
+         }},
+        {{"z09",
+          "pos1",
+          110,
+          90,
+          120,
+          {{"keydown Right", "z09Touch", "keyup Right", "walked"}},
+          {"z09Touch"}},
+         moved},
+        {{"z10", "pos1", 70, 90, 60, {{"keydown Right", "z10Touch", "keyup Right", "walked"}}, {"z10Touch"}},
+         moved},
     };
     for (const auto& r : rooms) {
         SCOPED_TRACE(r.visit.room);

@@ -139,7 +139,7 @@ TEST_F(TypeRegistry, SpawnCopiesTheRowScaledByTheStretch) {
     EXPECT_EQ(u->damageClass, 5);
     EXPECT_EQ(u->lockThreshold, 3);
     EXPECT_EQ(u->cellMask, 2);
-    EXPECT_EQ(u->unitFlags, 0x0820) << "the crusher's init sets its own";
+    EXPECT_EQ(u->unitFlags, 0x0821) << "the crusher's init sets its own, keeping it active";
     EXPECT_EQ(u->hitMask, 1);
     EXPECT_EQ(u->partsInUse, 1);
     EXPECT_EQ(u->homeX, 100);

@@ -185,7 +185,8 @@ bool popUpStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 
 // Falling crusher (npc 35) and its top (ext 271).
 bool crusherInit(vqFieldUnit* u, vqFieldContext* context) {
-    u->unitFlags = unitFlagOneWayTop | unitFlagSolid;
+    // Kept active: its contact damage and its bounce off the player need it to be touched.
+    u->unitFlags = uint16_t(unitFlagOneWayTop | unitFlagSolid | (u->unitFlags & unitFlagActive));
     passageRequest(u, context, unitKindNpc, crusherTop, u->x, u->y - 16);
     return true;
 }

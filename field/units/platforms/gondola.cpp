@@ -69,7 +69,7 @@ void gondolaCarryPlayer(vqFieldUnit* g, vqFieldContext* context) {
 bool gondolaInit(vqFieldUnit* u, vqFieldContext* context) {
     u->interactKind = 4;
     u->cellMask = 0;
-    u->unitFlags = unitFlagArmoured | unitFlagSolidBlock | unitFlagSolid;
+    platformSetFlags(u, unitFlagArmoured | unitFlagSolidBlock | unitFlagSolid);
     if (u->parts && u->partCapacity > 0) u->parts[0].offsetY = -8;
     int32_t row = 0;
     if (u->flagId) {

@@ -24,6 +24,10 @@ void platformBob(vqFieldUnit* unit, vqFieldContext* context, bool vertical, floa
     unitAnimate(unit, 0, 0, 0, 1, 0);
 }
 
+void platformSetFlags(vqFieldUnit* unit, uint16_t flags) {
+    unit->unitFlags = uint16_t(flags | (unit->unitFlags & unitFlagActive));
+}
+
 bool platformRequestPart(vqFieldUnit* unit, vqFieldContext* context, int32_t typeId, float dx, float dy) {
     if (!context || !context->spawnQueue) return false;
     vqSpawnRequest request{};

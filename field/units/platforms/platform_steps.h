@@ -13,5 +13,8 @@ struct vqFieldContext;
 // a player caught against a wall is crushed; the first part shows frame 0.
 void platformBob(vqFieldUnit* unit, vqFieldContext* context, bool vertical, float limit, bool carry,
                  bool crush);
+// Sets a platform's unit flags, keeping whether it is active: the player stands only on active
+// units, and every platform is there to be stood on.
+void platformSetFlags(vqFieldUnit* unit, uint16_t flags);
 // Requests the hanging part of a lift (ext 261, or `typeId`) at the offset from the unit.
 bool platformRequestPart(vqFieldUnit* unit, vqFieldContext* context, int32_t typeId, float dx, float dy);

@@ -32,7 +32,7 @@ void presetBob(vqFieldUnit* u, bool vertical, float limit) {
 
 void liftInit(vqFieldUnit* u, uint16_t flags, bool vertical, float partDy, vqFieldContext* context) {
     u->drawFlags |= unitDrawNoFacing;
-    u->unitFlags = flags;
+    platformSetFlags(u, flags);
     const float speed = u->direction != 0 ? 1.8f : -1.8f;
     (vertical ? u->vy : u->vx) = speed;
     platformRequestPart(u, context, liftPart, 0, partDy);
@@ -102,7 +102,7 @@ bool swingHStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 // Moving pillar (npc 126): its speed limit by param in scratchF.
 bool pillarInit(vqFieldUnit* u, vqFieldContext* context) {
     u->drawFlags |= unitDrawNoFacing;
-    u->unitFlags = unitFlagArmoured | unitFlagSolidBlock | unitFlagSolid;
+    platformSetFlags(u, unitFlagArmoured | unitFlagSolidBlock | unitFlagSolid);
     u->scratchF = u->param == 1 ? 1.3f : u->param == 2 ? 2.0f : 1.0f;
     u->vy = u->direction != 0 ? u->scratchF : -u->scratchF;
     if (std::strcmp(u->name, "1") == 0 && context)
@@ -150,7 +150,7 @@ bool hazardPartStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 
 // Sinking platform (npc 8): sinks while the player rides it, then floats back home.
 bool sinkingInit(vqFieldUnit* u, vqFieldContext* context) {
-    u->unitFlags = unitFlagOneWayTop | unitFlagArmoured | unitFlagSolid;
+    platformSetFlags(u, unitFlagOneWayTop | unitFlagArmoured | unitFlagSolid);
     u->cellMask = 1;
     u->drawFlags |= unitDrawNoFacing;
     u->y -= 2;

@@ -51,7 +51,8 @@ TEST_F(Platforms, FloatingPlatformDropsWhenItsPartIsDestroyed) {
     ASSERT_TRUE(box.setMap("0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n"
                            "0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n1 1 1 1 1 1 1 1\n"));
     vqFieldUnit* u = place(floatPlatform, 64, 40);
-    EXPECT_EQ(u->unitFlags, unitFlagOneWayTop | unitFlagArmoured | unitFlagSolid);
+    EXPECT_EQ(u->unitFlags, unitFlagOneWayTop | unitFlagArmoured | unitFlagSolid | unitFlagActive)
+        << "active, so the player can stand on it";
     box.update(); // the part is made
     vqFieldUnit* part = nullptr;
     for (int i = 0; i < box.npc.capacity; ++i)

@@ -4,6 +4,7 @@
 #include "field/units/collision.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"
+#include "field/units/platforms/platform_steps.h"
 #include "field/units/toolkit.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_math.h"
@@ -39,7 +40,7 @@ void unitFindRestingRow(vqFieldUnit* u, vqFieldContext* context) {
 }
 
 bool railInit(vqFieldUnit* u, vqFieldContext* context, bool vertical) {
-    u->unitFlags = unitFlagOneWayTop | unitFlagSolid;
+    platformSetFlags(u, unitFlagOneWayTop | unitFlagSolid);
     u->drawFlags |= unitDrawNoFacing;
     const float speed = u->direction != 0 ? 1.0f : -1.0f;
     if (vertical) {
