@@ -54,42 +54,6 @@ protected:
     vqFieldContext* context() { return &field->context; }
 };
 
-// Every npc type whose behaviour the platform, enemy, passage, effect, particle and edition folders
-// register, and every unit of the edition's table, stands in one of these rooms (ext units and
-// particles come from their requesters).
-TEST_F(LateZoo, EveryTypeOfTheirRolesIsPlaced) {
-    ASSERT_TRUE(loaded);
-    const vqBehaviourFolder* const roles[] = {&platformBehaviours, &enemyBehaviours,    &passageBehaviours,
-                                              &effectBehaviours,   &particleBehaviours, &editionBehaviours};
-    const auto ofRoles = [&](vqUnitBehaviour b) {
-        for (const vqBehaviourFolder* f : roles)
-            for (int32_t i = 0; i < f->count; ++i)
-                if (f->names[i].behaviour == b) return true;
-        return false;
-    };
-    std::set<int32_t> wanted;
-    for (const vqUnitTypeTableDef* tables : {unitGeneratorTables, unitEditionTables}) {
-        const int32_t n = tables == unitGeneratorTables ? 5 : 8;
-        for (int32_t t = 0; t < n; ++t) {
-            const vqUnitTypeTableDef& table = tables[t];
-            if (table.kind != unitKindNpc || table.firstId >= 256) continue;
-            for (int32_t i = 0; i < table.count; ++i)
-                if (tables == unitEditionTables ||
-                    (table.rows[i].behaviour && ofRoles(table.rows[i].behaviour)))
-                    wanted.insert(table.firstId + i);
-        }
-    }
-    ASSERT_GT(wanted.size(), 40u);
-    std::set<int32_t> placed;
-    for (const char* name : lateZooRooms) {
-        ASSERT_TRUE(enterZoo(name)) << name << " " << recordedError();
-        for (int32_t i = 0; i < field->npc.capacity; ++i)
-            if (unitAlive(&field->npc.units[i]) && field->npc.units[i].typeId < 256)
-                placed.insert(field->npc.units[i].typeId);
-    }
-    for (int32_t type : wanted) EXPECT_TRUE(placed.count(type)) << "npc " << type << " is placed in no room";
-}
-
 // Walking, jumping and shooting about each room for 400 updates records no error; the touch
 // trigger beside the start starts its section.
 TEST_F(LateZoo, EachRoomPlaysWithoutAnError) {

@@ -343,42 +343,36 @@ TEST_F(ZooRooms, TheDemoAttributeTableHoldsTheUnitsAttributes) {
     EXPECT_EQ(recordedError(), "");
 }
 
-// Every npc type whose behaviour one of these folders registers (the rows that fill unused ids
-// aside) is placed in one of their zoo rooms.
+// Every npc type whose behaviour a role folder registers (the rows that fill unused ids aside) is
+// placed in one of the zoo rooms; particles have no npc rows and ids from 256 on are requested by
+// other units, never placed.
 TEST_F(ZooRooms, EveryTypeOfTheFoldersIsPlaced) {
-    const struct {
-        const char* folder;
-        std::vector<const char*> rooms;
-    } folders[] = {
-        {"triggers", {"z01", "z02"}},
-        {"camera", {"z01", "z03"}},
-        {"mapedit", {"z01", "z04"}},
-        {"generic", {"z01", "z05"}},
-    };
+    const char* const folders[] = {"triggers", "camera",   "mapedit", "generic", "platforms",
+                                   "enemies",  "passages", "effects", "edition"};
     const vqUnitTypeRow fill = {unitBehaviourDefault, 14, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 0, 0, nullptr};
     const auto isFill = [&](const vqUnitTypeRow& r) {
         return r.behaviour == fill.behaviour && r.sheet == fill.sheet && r.frameW == 0 && r.frameH == 0 &&
                r.boxHalfW == 2 && r.mapHalfW == 2 && r.life == 0 && r.value == 0 && !r.name;
     };
     ASSERT_TRUE(loaded);
-    for (const auto& f : folders) {
-        SCOPED_TRACE(f.folder);
+    std::set<int32_t> placed;
+    for (const char* room : demoRoomNames) {
+        if (room[0] != 'z') continue;
+        ASSERT_TRUE(enter(room)) << room << " " << recordedError();
+        for (int32_t i = 0; i < field->roomUnits.count; ++i)
+            placed.insert(field->roomUnits.requests[i].typeId);
+    }
+    for (const char* name : folders) {
+        SCOPED_TRACE(name);
         const vqBehaviourFolder* folder = nullptr;
         for (int32_t i = 0; i < unitBehaviourFolderCount; ++i)
-            if (std::strcmp(unitBehaviourFolders[i]->folder, f.folder) == 0) folder = unitBehaviourFolders[i];
+            if (std::strcmp(unitBehaviourFolders[i]->folder, name) == 0) folder = unitBehaviourFolders[i];
         ASSERT_NE(folder, nullptr);
-        std::set<int32_t> placed;
-        for (const char* room : f.rooms) {
-            ASSERT_TRUE(enter(room)) << room << " " << recordedError();
-            for (int32_t i = 0; i < field->roomUnits.count; ++i)
-                placed.insert(field->roomUnits.requests[i].typeId);
-        }
         int32_t types = 0;
         for (const vqUnitTypeTableDef* tables : {unitGeneratorTables, unitEditionTables}) {
             const int32_t n = tables == unitGeneratorTables ? 5 : 8;
             for (int32_t t = 0; t < n; ++t) {
                 if (tables[t].kind != unitKindNpc) continue;
-                // Ids from 256 on are requested by other units, never placed.
                 for (int32_t i = 0; i < tables[t].count && tables[t].firstId + i < 256; ++i) {
                     const vqUnitTypeRow& row = tables[t].rows[i];
                     if (isFill(row)) continue;
