@@ -1,5 +1,6 @@
 // Enemies and blocks in the sandbox over a real map layer where they write cells. Each case names
 // the rule behind the values it expects.
+#include "engine/data/log.h"
 #include "field/play/map_layer.h"
 #include "field/units/test_units.h"
 
@@ -159,6 +160,62 @@ TEST_F(Droppers, BulletShooterMakesNoRequestForTypesNoTableHolds) {
     EXPECT_FALSE(unitAlive(u)) << "it fell, shook the view and burst";
     EXPECT_TRUE(box.outside.called("sound 19"));
     EXPECT_EQ(recorded(), "");
+}
+
+// Each dropping enemy's drop or landing would request a unit no table holds (npc 393, blt 137 to
+// 139): the request is not made, a log line says so, and the enemy goes on to its next act.
+TEST_F(Droppers, DropsThatWouldRequestNoSuchUnitGoOnWithoutIt) {
+    const struct {
+        const char* what;
+        int type, param;
+        float playerY;                    // on the floor or just within reach below it
+        int restAct;                      // -1: removed
+        std::vector<std::string> skipped; // kind-type
+    } cases[] = {
+        {"ceiling shooter", 67, 3, 88, 4, {"2-393"}},
+        {"shake-and-drop", 44, 0, 88, 5, {"5-137"}},
+        {"ceiling dropper", 269, 0, 88, 14, {"5-137"}},
+        {"bullet shooter", 43, 0, 60, -1, {"5-139", "5-138"}},
+    };
+    const auto named = [](const vqSpawnRequest& r) {
+        return (r.kind == unitKindNpc && r.typeId == 393) ||
+               (r.kind == unitKindBlt && r.typeId >= 137 && r.typeId <= 139);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(box.setMap("1 1 1 1 1\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n"
+                               "1 1 1 1 1\n"));
+        box.npc.freeAll();
+        box.blt.freeAll();
+        box.queue.clear();
+        errorClear();
+        host.debugLines.clear();
+        ASSERT_TRUE(logOpen());
+        vqFieldUnit* u = place(c.type, 40, 24, nullptr, uint8_t(c.param));
+        ASSERT_TRUE(unitAlive(u));
+        player()->x = 40, player()->y = c.playerY;
+        player()->unitFlags &= ~unitFlagActive;
+        int requested = 0, n = 0;
+        while (unitAlive(u) && u->act != c.restAct && n < 400) {
+            for (int i = 0; i < box.queue.count; ++i) requested += named(box.queue.requests[i]);
+            box.update();
+            ++n;
+        }
+        for (int i = 0; i < box.queue.count; ++i) requested += named(box.queue.requests[i]);
+        logClose();
+        if (c.restAct < 0)
+            EXPECT_FALSE(unitAlive(u)) << "it burst";
+        else
+            EXPECT_EQ(u->act, c.restAct) << "after " << n << " updates";
+        EXPECT_EQ(requested, 0);
+        EXPECT_EQ(recorded(), "");
+        std::vector<std::string> logged, expected;
+        for (const std::string& line : host.debugLines)
+            if (line.find("not made") != std::string::npos) logged.push_back(line);
+        for (const std::string& id : c.skipped)
+            expected.push_back("request " + id + " not made: no such unit\r\n");
+        EXPECT_EQ(logged, expected);
+    }
 }
 
 } // namespace

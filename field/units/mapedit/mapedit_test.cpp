@@ -270,6 +270,31 @@ TEST_F(ChainBlocks, EdgeTilesWaterAndABrokenChainAtLoad) {
     EXPECT_FALSE(box.outside.called("sound 19"));
 }
 
+TEST_F(ChainBlocks, NoLinkPastAnyEdgeOfTheMap) {
+    // A broken tile on each edge, its outward side open: only the tile inside is linked.
+    const struct {
+        const char* edge;
+        const char* map;
+        float x, y;
+        Calls links;
+    } cases[] = {
+        {"left", "10 10 0\n", 8, 8, {"24,8:1"}},
+        {"right", "0 10 10\n", 40, 8, {"24,8:1"}},
+        {"top", "0 11 0\n0 11 0\n", 24, 8, {"24,24:1"}},
+        {"bottom", "0 11 0\n0 11 0\n", 24, 24, {"24,8:1"}},
+    };
+    for (const auto& c : cases) {
+        box.npc.freeAll();
+        box.queue.clear();
+        grid(0, c.map);
+        vqFieldUnit* u = place(chainBlock, c.x, c.y);
+        u->act = unitActDying;
+        box.update();
+        EXPECT_EQ(links(), c.links) << c.edge;
+        EXPECT_EQ(tile(int(c.x) / 16, int(c.y) / 16), 0) << c.edge;
+    }
+}
+
 TEST_F(MapEdits, LayerSwitchWritesAndRestoresABlock) {
     grid(0, "0 0 0 0\n0 0 0 0\n0 0 0 0\n");
     grid(1, "0 0 0 0\n0 0 0 0\n0 0 0 0\n");

@@ -47,6 +47,26 @@ TEST_F(Platforms, SwingingLiftBobsAboutItsHomeAndHangsItsPart) {
     EXPECT_FLOAT_EQ(h->y, 50);
 }
 
+// The player stands only on active units: every platform's init sets its own flags and keeps the
+// active bit the spawn gave it.
+TEST_F(Platforms, EveryPlatformStaysActiveThroughItsInit) {
+    ASSERT_TRUE(box.setMap("0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n"
+                           "0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n1 1 1 1 1 1 1 1\n"));
+    const struct {
+        const char* what;
+        int type;
+    } cases[] = {{"floating platform", floatPlatform}, {"vertical swinging lift", swingV},
+                 {"horizontal swinging lift", swingH}, {"moving pillar", pillar},
+                 {"sinking platform", sinking},        {"horizontal rail lift", 32},
+                 {"vertical rail lift", 33},           {"gondola", 69}};
+    for (const auto& c : cases) {
+        vqFieldUnit* u = place(c.type, 64, 40);
+        ASSERT_TRUE(unitAlive(u)) << c.what;
+        EXPECT_NE(u->unitFlags & unitFlagActive, 0) << c.what;
+        EXPECT_NE(u->unitFlags & unitFlagSolid, 0) << c.what << ": its own flags set too";
+    }
+}
+
 TEST_F(Platforms, FloatingPlatformDropsWhenItsPartIsDestroyed) {
     ASSERT_TRUE(box.setMap("0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n"
                            "0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n1 1 1 1 1 1 1 1\n"));
