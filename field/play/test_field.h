@@ -122,6 +122,8 @@ protected:
     }
     void make(const std::vector<znUiFixtureOptions::Entry>& extra) {
         field.reset();
+        // The old fixture goes first: each restores the game's globals it replaced, in order.
+        ui.reset();
         ui = std::make_unique<znUiFixture>(znUiFixtureOptions{.entries = extra});
         ASSERT_TRUE(ui->ready) << ui->failure;
         makeWorld(extra);
