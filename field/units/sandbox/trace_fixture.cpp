@@ -20,6 +20,7 @@ const char* const traceFixtureHelp =
     "A fixture is a text of statements, one per line; '#' starts a comment.\n"
     "  cell W H                 cell size in pixels (default 16 16)\n"
     "  tolerance T              how far positions may be off (default 0.05)\n"
+    "  view LEFT TOP            the view's top left corner in room pixels (320 x 240, default 0 0)\n"
     "  legend C ATTR            map character C stands for a tile of attribute ATTR ('.' is tile 0)\n"
     "  map CELLS                the next row of the room, one character a cell\n"
     "  seed game A B            the game's random source (its two words)\n"
@@ -38,6 +39,7 @@ const char* const traceFixtureHelp =
     "  expect U LABEL X Y ACT SHOWN COLUMN ROW : RULE\n"
     "  expect U LABEL removed : RULE\n"
     "  expect U sounds|requests|sections|cells ... : RULE\n"
+    "  expect U request I KIND:TYPE X Y : RULE   the I-th queued request (from 0, in push order)\n"
     "  expect U error KEY|none : RULE\n"
     "After update U the unit's x, y, act, shown|hidden and its first part's sprite column and row;\n"
     "the update's sound slots, queued requests (KIND:TYPE), started sections (NAME:PRIORITY) as\n"
@@ -66,6 +68,7 @@ struct Expect {
 };
 struct Fixture {
     float cellW = 16, cellH = 16, tolerance = 0.05f;
+    float viewLeft = 0, viewTop = 0;
     std::map<char, uint16_t> legend; // character -> attribute
     std::vector<std::string> rows;
     bool seedGame = false, seedLib = false;
@@ -137,6 +140,8 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
             return "cell W H, 1 to 256 pixels";
     } else if (s == "tolerance") {
         if (w.size() != 2 || !number(w[1], f.tolerance) || f.tolerance < 0) return "tolerance T, 0 or more";
+    } else if (s == "view") {
+        if (w.size() != 3 || !number(w[1], f.viewLeft) || !number(w[2], f.viewTop)) return "view LEFT TOP";
     } else if (s == "legend") {
         if (w.size() != 3 || w[1].size() != 1 || w[1] == "." || !integer(w[2], 0, 65535, v))
             return "legend C ATTR: one character other than '.', an attribute 0 to 65535";
@@ -252,6 +257,9 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
             if (e.fields.size() != 1) return "expect U error KEY|none";
         } else if (l == "cells") {
             if (e.fields.size() != 2 || !integer(e.fields[0], 0, 255, v)) return "expect U cells ROW TEXT";
+        } else if (l == "request") {
+            if (e.fields.size() != 4 || !integer(e.fields[0], 0, 100000, v))
+                return "expect U request I KIND:TYPE X Y";
         } else if (l == "sounds" || l == "requests" || l == "sections") {
             if (e.fields.empty()) return "an empty list is '-'";
         } else if (!(e.fields.size() == 1 && e.fields[0] == "removed") && e.fields.size() != 6) {
@@ -313,6 +321,8 @@ public:
                 layers_[0].tiles.at(c, r) = ch == '.' ? 0 : tileOf_[ch];
             }
         box_.context.collisionLayer = &layers_[0];
+        box_.view.rect.left = f_.viewLeft;
+        box_.view.rect.top = f_.viewTop;
         if (f_.seedGame) box_.outside.game.a = f_.gameA, box_.outside.game.b = f_.gameB;
         if (f_.seedLib) box_.outside.runtime.seed(f_.lib);
         box_.outside.hasRoom = f_.hasRoom;
@@ -446,6 +456,21 @@ private:
             got = joinSorted(items);
             want = e.fields.size() == 1 && e.fields[0] == "-" ? "-" : joinSorted(e.fields);
             same = got == want;
+        } else if (e.label == "request") {
+            const int i = std::atoi(e.fields[0].c_str());
+            want = e.fields[1] + " " + e.fields[2] + " " + e.fields[3];
+            got = "none";
+            same = false;
+            if (i < box_.queue.count) {
+                const vqSpawnRequest& r = box_.queue.requests[i];
+                char text[96];
+                std::snprintf(text, sizeof text, "%s:%d %.2f %.2f", kindName(r.kind), r.typeId, r.x, r.y);
+                got = text;
+                float x = 0, y = 0;
+                same = got.substr(0, got.find(' ')) == e.fields[1] && number(e.fields[2], x) &&
+                       number(e.fields[3], y) && std::fabs(x - r.x) <= f_.tolerance &&
+                       std::fabs(y - r.y) <= f_.tolerance;
+            }
         } else if (e.label == "error") {
             got = error_;
             want = e.fields[0];
