@@ -38,11 +38,13 @@ const char* const traceFixtureHelp =
     "  at U player X Y          before update U, the player moved there\n"
     "  expect U LABEL X Y ACT SHOWN COLUMN ROW : RULE\n"
     "  expect U LABEL removed : RULE\n"
-    "  expect U sounds|requests|sections|cells ... : RULE\n"
-    "  expect U request I KIND:TYPE X Y : RULE   the I-th queued request (from 0, in push order)\n"
+    "  expect U sounds|flags|requests|sections|cells ... : RULE\n"
+    "  expect U request I KIND:TYPE X Y [PARAM DIRECTION] : RULE\n"
+    "                           the I-th queued request (from 0, in push order)\n"
     "  expect U error KEY|none : RULE\n"
     "After update U the unit's x, y, act, shown|hidden and its first part's sprite column and row;\n"
-    "the update's sound slots, queued requests (KIND:TYPE), started sections (NAME:PRIORITY) as\n"
+    "the update's sound slots, user flags set, queued requests (KIND:TYPE), started sections (NAME:PRIORITY) "
+    "as\n"
     "sorted lists ('-' for none); 'cells ROW TEXT' a row of the map in legend characters; the first\n"
     "recorded error. '-' in a field skips it. Updates without expect lines are not checked.\n";
 
@@ -258,9 +260,9 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
         } else if (l == "cells") {
             if (e.fields.size() != 2 || !integer(e.fields[0], 0, 255, v)) return "expect U cells ROW TEXT";
         } else if (l == "request") {
-            if (e.fields.size() != 4 || !integer(e.fields[0], 0, 100000, v))
-                return "expect U request I KIND:TYPE X Y";
-        } else if (l == "sounds" || l == "requests" || l == "sections") {
+            if ((e.fields.size() != 4 && e.fields.size() != 6) || !integer(e.fields[0], 0, 100000, v))
+                return "expect U request I KIND:TYPE X Y [PARAM DIRECTION]";
+        } else if (l == "sounds" || l == "requests" || l == "sections" || l == "flags") {
             if (e.fields.empty()) return "an empty list is '-'";
         } else if (!(e.fields.size() == 1 && e.fields[0] == "removed") && e.fields.size() != 6) {
             return "expect U LABEL X Y ACT SHOWN COLUMN ROW, or LABEL removed";
@@ -440,6 +442,8 @@ private:
         };
         if (e.label == "sounds") {
             list("sound ", [](const std::string& s) { return s; });
+        } else if (e.label == "flags") {
+            list("flag+ ", [](const std::string& s) { return s; });
         } else if (e.label == "sections") {
             // "section NAME PRIORITY[ -]"
             list("section ", [](const std::string& s) {
@@ -458,18 +462,24 @@ private:
             same = got == want;
         } else if (e.label == "request") {
             const int i = std::atoi(e.fields[0].c_str());
-            want = e.fields[1] + " " + e.fields[2] + " " + e.fields[3];
+            for (size_t k = 1; k < e.fields.size(); ++k) want += (k > 1 ? " " : "") + e.fields[k];
             got = "none";
             same = false;
             if (i < box_.queue.count) {
                 const vqSpawnRequest& r = box_.queue.requests[i];
-                char text[96];
-                std::snprintf(text, sizeof text, "%s:%d %.2f %.2f", kindName(r.kind), r.typeId, r.x, r.y);
+                char text[128];
+                std::snprintf(text, sizeof text, "%s:%d %.2f %.2f %d %d", kindName(r.kind), r.typeId, r.x,
+                              r.y, r.param, r.direction);
                 got = text;
-                float x = 0, y = 0;
-                same = got.substr(0, got.find(' ')) == e.fields[1] && number(e.fields[2], x) &&
-                       number(e.fields[3], y) && std::fabs(x - r.x) <= f_.tolerance &&
-                       std::fabs(y - r.y) <= f_.tolerance;
+                const float values[4] = {r.x, r.y, float(r.param), float(r.direction)};
+                same = got.substr(0, got.find(' ')) == e.fields[1];
+                for (size_t k = 2; k < e.fields.size(); ++k) {
+                    float expected = 0;
+                    if (e.fields[k] == "-") continue;
+                    const float allowed = k < 4 ? f_.tolerance : 0;
+                    same = same && number(e.fields[k], expected) &&
+                           std::fabs(expected - values[k - 2]) <= allowed;
+                }
             }
         } else if (e.label == "error") {
             got = error_;
