@@ -25,7 +25,9 @@ const char* const traceFixtureHelp =
     "  map CELLS                the next row of the room, one character a cell\n"
     "  seed game A B            the game's random source (its two words)\n"
     "  seed lib N               the library's random source\n"
-    "  player stub|real X Y [G] the sandbox's player stub (falling with G) or the real player\n"
+    "  player stub|real X Y [G [VX VY]]\n"
+    "                           the sandbox's player stub (moved by its velocity, which gains G)\n"
+    "                           or the real player\n"
     "  room NAME FLAGS          the room's name and flags byte\n"
     "  flag ID                  a user flag set before the first update\n"
     "  place LABEL TYPE X Y [param=P] [dir=D] [flag=F] [name=S]\n"
@@ -35,7 +37,7 @@ const char* const traceFixtureHelp =
     "  at U act LABEL NAME      before update U, the act name told as the event commands tell it\n"
     "  at U setact LABEL N      before update U, the unit set to act N\n"
     "  at U flag ID             before update U, a user flag set\n"
-    "  at U player X Y          before update U, the player moved there\n"
+    "  at U player X Y [VX VY]  before update U, the player moved there (with that velocity)\n"
     "  expect U LABEL X Y ACT SHOWN COLUMN ROW : RULE\n"
     "  expect U LABEL removed : RULE\n"
     "  expect U sounds|flags|requests|sections|cells ... : RULE\n"
@@ -61,7 +63,8 @@ struct Watch {
 struct Action {
     int update = 0, line = 0;
     std::string what, label, text;
-    float x = 0, y = 0;
+    float x = 0, y = 0, vx = 0, vy = 0;
+    bool velocity = false;
 };
 struct Expect {
     int update = 0, line = 0;
@@ -77,7 +80,7 @@ struct Fixture {
     uint16_t gameA = 0, gameB = 0;
     uint32_t lib = 0;
     bool realPlayer = false;
-    float playerX = -1000, playerY = -1000, playerG = 0;
+    float playerX = -1000, playerY = -1000, playerG = 0, playerVx = 0, playerVy = 0;
     bool hasRoom = false;
     std::string room;
     uint32_t roomFlags = 0;
@@ -171,9 +174,11 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
             return "seed game A B or seed lib N";
         }
     } else if (s == "player") {
-        if (w.size() < 4 || w.size() > 5 || (w[1] != "stub" && w[1] != "real") || !number(w[2], f.playerX) ||
-            !number(w[3], f.playerY) || (w.size() == 5 && !number(w[4], f.playerG)))
-            return "player stub|real X Y [G]";
+        if (w.size() < 4 || w.size() > 7 || w.size() == 6 || (w[1] != "stub" && w[1] != "real") ||
+            !number(w[2], f.playerX) || !number(w[3], f.playerY) ||
+            (w.size() >= 5 && !number(w[4], f.playerG)) ||
+            (w.size() == 7 && (!number(w[5], f.playerVx) || !number(w[6], f.playerVy))))
+            return "player stub|real X Y [G [VX VY]]";
         f.realPlayer = w[1] == "real";
     } else if (s == "room") {
         if (w.size() != 3 || !integer(w[2], 0, 255, v)) return "room NAME FLAGS";
@@ -240,9 +245,11 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
             a.label = w[3], a.x = float(v);
         else if (a.what == "flag" && w.size() == 4 && integer(w[3], 0, 32767, v))
             a.x = float(v);
-        else if (a.what == "player" && w.size() == 5 && number(w[3], a.x) && number(w[4], a.y)) {
-        } else
-            return "at U act LABEL NAME | setact LABEL N | flag ID | player X Y";
+        else if (a.what == "player" && (w.size() == 5 || w.size() == 7) && number(w[3], a.x) &&
+                 number(w[4], a.y) && (w.size() == 5 || (number(w[5], a.vx) && number(w[6], a.vy))))
+            a.velocity = w.size() == 7;
+        else
+            return "at U act LABEL NAME | setact LABEL N | flag ID | player X Y [VX VY]";
         f.actions.push_back(a);
     } else if (s == "expect") {
         Expect e;
@@ -336,6 +343,8 @@ public:
         box_.playerUnit.x = box_.playerUnit.prevX = f_.playerX;
         box_.playerUnit.y = box_.playerUnit.prevY = f_.playerY;
         box_.playerUnit.scratchF = f_.realPlayer ? box_.playerUnit.scratchF : f_.playerG;
+        box_.playerUnit.vx = f_.playerVx;
+        box_.playerUnit.vy = f_.playerVy;
         box_.playerUnit.stateFlags |= unitStatePlaced;
         box_.outside.take();
         for (const Placement& p : f_.placements) {
@@ -415,6 +424,7 @@ private:
         if (a.what == "player") {
             box_.playerUnit.x = box_.playerUnit.prevX = a.x;
             box_.playerUnit.y = box_.playerUnit.prevY = a.y;
+            if (a.velocity) box_.playerUnit.vx = a.vx, box_.playerUnit.vy = a.vy;
             return;
         }
         bool known = false;
