@@ -21,7 +21,9 @@ const char* const traceFixtureHelp =
     "  cell W H                 cell size in pixels (default 16 16)\n"
     "  tolerance T              how far positions may be off (default 0.05)\n"
     "  view LEFT TOP            the view's top left corner in room pixels (320 x 240, default 0 0)\n"
-    "  legend C ATTR            map character C stands for a tile of attribute ATTR ('.' is tile 0)\n"
+    "  legend C ATTR [COL ROW]  map character C stands for a tile of attribute ATTR ('.' is tile 0),\n"
+    "                           at that cell of the attribute table (tile word ROW x 256 + COL) or\n"
+    "                           the next free one\n"
     "  map CELLS                the next row of the room, one character a cell\n"
     "  seed game A B            the game's random source (its two words)\n"
     "  seed lib N               the library's random source\n"
@@ -36,7 +38,7 @@ const char* const traceFixtureHelp =
     "  input FROM TO KEY...     keys held in updates FROM..TO: left up right down jump shot ok\n"
     "  at U act LABEL NAME      before update U, the act name told as the event commands tell it\n"
     "  at U setact LABEL N      before update U, the unit set to act N\n"
-    "  at U flag ID             before update U, a user flag set\n"
+    "  at U flag|unflag ID      before update U, a user flag set or cleared\n"
     "  at U player X Y [VX VY]  before update U, the player moved there (with that velocity)\n"
     "  expect U LABEL X Y ACT SHOWN COLUMN ROW : RULE\n"
     "  expect U LABEL removed : RULE\n"
@@ -74,7 +76,12 @@ struct Expect {
 struct Fixture {
     float cellW = 16, cellH = 16, tolerance = 0.05f;
     float viewLeft = 0, viewTop = 0;
-    std::map<char, uint16_t> legend; // character -> attribute
+    struct Legend {
+        char c;
+        uint16_t attribute;
+        int cell; // in the attribute table, row by row; -1 for the next free one
+    };
+    std::vector<Legend> legend; // in the order written
     std::vector<std::string> rows;
     bool seedGame = false, seedLib = false;
     uint16_t gameA = 0, gameB = 0;
@@ -148,17 +155,29 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
     } else if (s == "view") {
         if (w.size() != 3 || !number(w[1], f.viewLeft) || !number(w[2], f.viewTop)) return "view LEFT TOP";
     } else if (s == "legend") {
-        if (w.size() != 3 || w[1].size() != 1 || w[1] == "." || !integer(w[2], 0, 65535, v))
-            return "legend C ATTR: one character other than '.', an attribute 0 to 65535";
-        if (f.legend.size() >= size_t(attributeTableWidth * attributeTableHeight - 1))
-            return "too many legends";
-        f.legend[w[1][0]] = uint16_t(v);
+        long column = -1, row = 0;
+        if ((w.size() != 3 && w.size() != 5) || w[1].size() != 1 || w[1] == "." ||
+            !integer(w[2], 0, 65535, v) ||
+            (w.size() == 5 && (!integer(w[3], 0, attributeTableWidth - 1, column) ||
+                               !integer(w[4], 0, attributeTableHeight - 2, row))))
+            return "legend C ATTR [COLUMN ROW]: one character other than '.', an attribute 0 to 65535, a "
+                   "cell of "
+                   "the attribute table above its last row";
+        const int cell = column < 0 ? -1 : int(row * attributeTableWidth + column);
+        for (const Fixture::Legend& l : f.legend)
+            if (l.c == w[1][0] || (cell > 0 && l.cell == cell))
+                return "a legend character or cell given twice";
+        if (cell == 0) return "cell 0 0 is the empty tile";
+        if (f.legend.size() >= size_t(attributeTableWidth * 2)) return "too many legends";
+        f.legend.push_back({w[1][0], uint16_t(v), cell});
     } else if (s == "map") {
         if (w.size() != 2) return "map CELLS, one word";
         if (!f.rows.empty() && w[1].size() != f.rows[0].size()) return "map rows of different lengths";
         if (f.rows.size() >= 256 || w[1].size() > 256) return "the map is too large";
         for (char c : w[1])
-            if (c != '.' && !f.legend.count(c)) return std::string("map character without a legend: ") + c;
+            if (c != '.' && std::none_of(f.legend.begin(), f.legend.end(),
+                                         [c](const Fixture::Legend& l) { return l.c == c; }))
+                return std::string("map character without a legend: ") + c;
         f.rows.push_back(w[1]);
     } else if (s == "seed") {
         if (w.size() == 4 && w[1] == "game" && integer(w[2], 0, 65535, v)) {
@@ -243,13 +262,13 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
             a.label = w[3], a.text = w[4];
         else if (a.what == "setact" && w.size() == 5 && integer(w[4], 0, 255, v))
             a.label = w[3], a.x = float(v);
-        else if (a.what == "flag" && w.size() == 4 && integer(w[3], 0, 32767, v))
+        else if ((a.what == "flag" || a.what == "unflag") && w.size() == 4 && integer(w[3], 0, 32767, v))
             a.x = float(v);
         else if (a.what == "player" && (w.size() == 5 || w.size() == 7) && number(w[3], a.x) &&
                  number(w[4], a.y) && (w.size() == 5 || (number(w[5], a.vx) && number(w[6], a.vy))))
             a.velocity = w.size() == 7;
         else
-            return "at U act LABEL NAME | setact LABEL N | flag ID | player X Y [VX VY]";
+            return "at U act LABEL NAME | setact LABEL N | flag ID | unflag ID | player X Y [VX VY]";
         f.actions.push_back(a);
     } else if (s == "expect") {
         Expect e;
@@ -312,14 +331,22 @@ public:
         table.usedW = attributeTableWidth;
         table.usedH = attributeTableHeight;
         table.usedCount = table.usedW * table.usedH;
-        // Each legend takes the next table cell; the tiles units write (attributes 1, 2 and 772)
-        // are found in the last row when no legend holds them.
+        // A legend takes its own table cell or the next free one, in the order written; the tiles
+        // units write (attributes 1, 2 and 772) are found in the last row when no legend holds them.
+        std::vector<bool> taken(size_t(attributeTableWidth * attributeTableHeight));
+        taken[0] = true;
+        for (const Fixture::Legend& l : f_.legend)
+            if (l.cell > 0) taken[size_t(l.cell)] = true;
         int next = 1;
-        for (const auto& [c, attribute] : f_.legend) {
-            table.at(next % attributeTableWidth, next / attributeTableWidth) = attribute;
-            tileOf_[c] = uint16_t((next / attributeTableWidth) * 256 + next % attributeTableWidth);
-            charOf_[tileOf_[c]] = c;
-            ++next;
+        for (const Fixture::Legend& l : f_.legend) {
+            int cell = l.cell;
+            if (cell < 0) {
+                while (taken[size_t(next)]) ++next;
+                cell = next++;
+            }
+            table.at(cell % attributeTableWidth, cell / attributeTableWidth) = l.attribute;
+            tileOf_[l.c] = uint16_t((cell / attributeTableWidth) * 256 + cell % attributeTableWidth);
+            charOf_[tileOf_[l.c]] = l.c;
         }
         const uint16_t written[] = {1, 2, 772};
         for (int i = 0; i < 3; ++i)
@@ -417,8 +444,8 @@ private:
     }
 
     void act(const Action& a, std::vector<vqTraceMismatch>& out) {
-        if (a.what == "flag") {
-            box_.outside.flags[size_t(a.x)] = true;
+        if (a.what == "flag" || a.what == "unflag") {
+            box_.outside.flags[size_t(a.x)] = a.what == "flag";
             return;
         }
         if (a.what == "player") {
