@@ -50,7 +50,8 @@ const char* const traceFixtureHelp =
     "the update's sound slots, user flags set, queued requests (KIND:TYPE), started sections (NAME:PRIORITY) "
     "as\n"
     "sorted lists ('-' for none); 'cells ROW TEXT' a row of the map in legend characters; the first\n"
-    "recorded error. '-' in a field skips it. Updates without expect lines are not checked.\n";
+    "recorded error (the first update's also holds the placements'). '-' in a field skips it. Updates "
+    "without expect lines are not checked.\n";
 
 namespace {
 
@@ -386,9 +387,10 @@ public:
         int last = 0;
         for (const Expect& e : f_.expects) last = std::max(last, e.update);
         for (const Action& a : f_.actions) last = std::max(last, a.update);
+        // What the placements did (their inits' calls and errors) counts to the first update.
         std::vector<std::string> calls = box_.outside.take();
         for (int n = 1; n <= last; ++n) {
-            errorClear();
+            if (n > 1) errorClear();
             for (const Action& a : f_.actions)
                 if (a.update == n) act(a, out);
             vqInput input;
