@@ -94,7 +94,7 @@ TEST_F(TraceFixtures, ABadStatementStopsAtItsLine) {
         {"map ..\nplace a 1 8 8 param=300\n", 2},
         {"map ..\nexpect 1 a 8 8 0 shown 0 0\n", 2},
         {"map ..\nexpect 1 a 8 8 : too few fields\n", 2},
-        {"map ..\nexpect 0 error none : update 0\n", 2},
+        {"map ..\nexpect -1 error none : before the placements\n", 2},
         {"map ..\ninput 5 3 left\n", 2},
         {"map ..\ninput 1 3 sideways\n", 2},
         {"seed game 70000 1\n", 1},

@@ -50,7 +50,7 @@ const char* const traceFixtureHelp =
     "the update's sound slots, user flags set, queued requests (KIND:TYPE), started sections (NAME:PRIORITY) "
     "as\n"
     "sorted lists ('-' for none); 'cells ROW TEXT' a row of the map in legend characters; the first\n"
-    "recorded error (the first update's also holds the placements'). '-' in a field skips it. Updates "
+    "recorded error. Update 0 is the placements (their inits). '-' in a field skips it. Updates "
     "without expect lines are not checked.\n";
 
 namespace {
@@ -274,7 +274,7 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
     } else if (s == "expect") {
         Expect e;
         long u = 0;
-        if (w.size() < 3 || !integer(w[1], 1, 100000, u)) return "expect U ...";
+        if (w.size() < 3 || !integer(w[1], 0, 100000, u)) return "expect U ... (U from 0, the placements)";
         if (rule.empty()) return "an expect line names its rule after ':'";
         e.update = int(u);
         e.line = line;
@@ -387,10 +387,14 @@ public:
         int last = 0;
         for (const Expect& e : f_.expects) last = std::max(last, e.update);
         for (const Action& a : f_.actions) last = std::max(last, a.update);
-        // What the placements did (their inits' calls and errors) counts to the first update.
+        // Update 0 is what the placements did: their inits' calls, requests and errors.
         std::vector<std::string> calls = box_.outside.take();
+        takeError();
+        for (const Expect& e : f_.expects)
+            if (e.update == 0) check(e, calls, out);
+        calls.clear();
         for (int n = 1; n <= last; ++n) {
-            if (n > 1) errorClear();
+            errorClear();
             for (const Action& a : f_.actions)
                 if (a.update == n) act(a, out);
             vqInput input;
@@ -403,12 +407,7 @@ public:
             input.previous = previousHeld_;
             previousHeld_ = input.held;
             box_.update(&input);
-            error_ = "none";
-            if (errorRecorded()) {
-                char text[256];
-                errorText(text, sizeof text);
-                error_ = text;
-            }
+            takeError();
             std::vector<std::string> now = box_.outside.take();
             calls.insert(calls.end(), now.begin(), now.end());
             for (const Expect& e : f_.expects)
@@ -418,6 +417,14 @@ public:
     }
 
 private:
+    void takeError() {
+        error_ = "none";
+        if (!errorRecorded()) return;
+        char text[256];
+        errorText(text, sizeof text);
+        error_ = text;
+    }
+
     struct Placed {
         vqFieldUnit* unit;
         int typeId;
