@@ -77,6 +77,7 @@ struct Expect {
 struct Fixture {
     float cellW = 16, cellH = 16, tolerance = 0.05f;
     float viewLeft = 0, viewTop = 0;
+    long lastUpdate = 100000;
     struct Legend {
         char c;
         uint16_t attribute;
@@ -246,7 +247,7 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
     } else if (s == "input") {
         long from = 0, to = 0;
         uint32_t bits = 0;
-        if (w.size() < 4 || !integer(w[1], 1, 100000, from) || !integer(w[2], from, 100000, to))
+        if (w.size() < 4 || !integer(w[1], 1, f.lastUpdate, from) || !integer(w[2], from, f.lastUpdate, to))
             return "input FROM TO KEY...";
         for (size_t i = 3; i < w.size(); ++i)
             if (!keyBit(w[i], bits)) return "keys are left up right down jump shot ok";
@@ -255,7 +256,8 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
     } else if (s == "at") {
         Action a;
         long u = 0;
-        if (w.size() < 3 || !integer(w[1], 1, 100000, u)) return "at U ...";
+        if (w.size() < 3 || !integer(w[1], 1, f.lastUpdate, u))
+            return "at U ..., U from 1 to the last update";
         a.update = int(u);
         a.line = line;
         a.what = w[2];
@@ -274,7 +276,8 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
     } else if (s == "expect") {
         Expect e;
         long u = 0;
-        if (w.size() < 3 || !integer(w[1], 0, 100000, u)) return "expect U ... (U from 0, the placements)";
+        if (w.size() < 3 || !integer(w[1], 0, f.lastUpdate, u))
+            return "expect U ..., U from 0 (the placements) to the last update";
         if (rule.empty()) return "an expect line names its rule after ':'";
         e.update = int(u);
         e.line = line;
@@ -593,9 +596,10 @@ private:
 
 } // namespace
 
-bool runTraceFixture(const std::string& text, std::vector<vqTraceMismatch>& mismatches) {
+bool runTraceFixture(const std::string& text, std::vector<vqTraceMismatch>& mismatches, int32_t lastUpdate) {
     mismatches.clear();
     Fixture f;
+    f.lastUpdate = lastUpdate;
     std::istringstream lines(text);
     std::string line;
     int number = 0;

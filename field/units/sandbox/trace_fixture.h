@@ -4,6 +4,7 @@
 // real map layer, with expected lines per update. Only the updates and units an expect line names
 // are compared; every expect line carries the rule it pins, so a mismatch says why it matters.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,6 @@ struct vqTraceMismatch {
 };
 
 // Runs a fixture. False when a statement is bad (one mismatch naming its line, nothing run) or
-// an expect line failed (one mismatch per failed line).
-bool runTraceFixture(const std::string& text, std::vector<vqTraceMismatch>& mismatches);
+// an expect line failed (one mismatch per failed line). Updates past `lastUpdate` are refused.
+bool runTraceFixture(const std::string& text, std::vector<vqTraceMismatch>& mismatches,
+                     int32_t lastUpdate = 100000);
