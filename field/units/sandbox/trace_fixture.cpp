@@ -33,7 +33,7 @@ const char* const traceFixtureHelp =
     "  room NAME FLAGS          the room's name and flags byte\n"
     "  flag ID                  a user flag set before the first update\n"
     "  place LABEL TYPE X Y [param=P] [dir=D] [flag=F] [name=S]\n"
-    "                           an npc placed as a room places it\n"
+    "  [kind=npc|blt|ptc|ntf]   an npc (or a unit of that kind) placed as a room places it\n"
     "  watch LABEL TYPE [N]     the N-th live unit of that type id (default 1), found at each check\n"
     "  input FROM TO KEY...     keys held in updates FROM..TO: left up right down jump shot ok\n"
     "  at U act LABEL NAME      before update U, the act name told as the event commands tell it\n"
@@ -230,8 +230,14 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
                 p.request.flagId = int16_t(v);
             else if (key == "name" && !value.empty() && value.size() < size_t(unitNameSize))
                 copyUnitName(p.request.name, value.c_str());
+            else if (key == "kind" && (value == "npc" || value == "blt" || value == "ptc" || value == "ntf"))
+                p.request.kind = value == "npc"   ? unitKindNpc
+                                 : value == "blt" ? unitKindBlt
+                                 : value == "ptc" ? unitKindPtc
+                                                  : unitKindNtf;
             else
-                return "place options are param=0..255, dir=N, flag=0..32767, name=TEXT";
+                return "place options are param=0..255, dir=N, flag=0..32767, name=TEXT, "
+                       "kind=npc|blt|ptc|ntf";
         }
         f.placements.push_back(p);
     } else if (s == "watch") {
