@@ -47,7 +47,8 @@ const char* const traceFixtureHelp =
     "                           the I-th queued request (from 0, in push order)\n"
     "  expect U error KEY|none : RULE\n"
     "After update U the unit's x, y, act, shown|hidden and its first part's sprite column and row;\n"
-    "the update's sound slots, user flags set, queued requests (KIND:TYPE), started sections (NAME:PRIORITY) "
+    "the update's sound slots, user flags set, queued requests (the acts' first) (KIND:TYPE), started "
+    "sections (NAME:PRIORITY) "
     "as\n"
     "sorted lists ('-' for none); 'cells ROW TEXT' a row of the map in legend characters; the first\n"
     "recorded error. Update 0 is the placements (their inits). '-' in a field skips it. Updates "
@@ -404,8 +405,12 @@ public:
         calls.clear();
         for (int n = 1; n <= last; ++n) {
             errorClear();
+            // Requests the acts queue are served in this update's drain: kept to count to it.
+            const int32_t before = box_.queue.count;
             for (const Action& a : f_.actions)
                 if (a.update == n) act(a, out);
+            requests_.assign(box_.queue.requests + std::min(before, box_.queue.count),
+                             box_.queue.requests + box_.queue.count);
             vqInput input;
             input.init();
             for (size_t i = 0; i < f_.inputRanges.size(); ++i)
@@ -426,6 +431,13 @@ public:
     }
 
 private:
+    // The update's requests: those the acts before it queued, then those still queued after it.
+    std::vector<vqSpawnRequest> updateRequests() const {
+        std::vector<vqSpawnRequest> all = requests_;
+        all.insert(all.end(), box_.queue.requests, box_.queue.requests + box_.queue.count);
+        return all;
+    }
+
     void takeError() {
         error_ = "none";
         if (!errorRecorded()) return;
@@ -509,9 +521,8 @@ private:
             });
         } else if (e.label == "requests") {
             std::vector<std::string> items;
-            for (int32_t i = 0; i < box_.queue.count; ++i)
-                items.push_back(std::string(kindName(box_.queue.requests[i].kind)) + ":" +
-                                std::to_string(box_.queue.requests[i].typeId));
+            for (const vqSpawnRequest& r : updateRequests())
+                items.push_back(std::string(kindName(r.kind)) + ":" + std::to_string(r.typeId));
             got = joinSorted(items);
             want = e.fields.size() == 1 && e.fields[0] == "-" ? "-" : joinSorted(e.fields);
             same = got == want;
@@ -520,8 +531,9 @@ private:
             for (size_t k = 1; k < e.fields.size(); ++k) want += (k > 1 ? " " : "") + e.fields[k];
             got = "none";
             same = false;
-            if (i < box_.queue.count) {
-                const vqSpawnRequest& r = box_.queue.requests[i];
+            const std::vector<vqSpawnRequest> all = updateRequests();
+            if (i < int(all.size())) {
+                const vqSpawnRequest& r = all[size_t(i)];
                 char text[128];
                 std::snprintf(text, sizeof text, "%s:%d %.2f %.2f %d %d", kindName(r.kind), r.typeId, r.x,
                               r.y, r.param, r.direction);
@@ -598,6 +610,7 @@ private:
     std::map<std::string, Placed> placed_;
     uint32_t previousHeld_ = 0;
     std::string error_ = "none";
+    std::vector<vqSpawnRequest> requests_;
 };
 
 } // namespace
