@@ -41,10 +41,11 @@ TEST_F(TraceFixtures, EveryFixtureOfTheFolderHolds) {
     const char* root = std::getenv("ZN_SOURCE_DIR");
     const fs::path folder = fs::path(root ? root : ".") / "field" / "units" / "traces";
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder))
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
         if (entry.path().extension() == ".trace") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    ASSERT_GE(files.size(), 1u) << "the fixtures are in " << folder;
+    ASSERT_FALSE(files.empty()) << "no fixtures in " << folder;
     for (const fs::path& file : files) {
         std::ifstream in(file);
         std::stringstream text;
