@@ -27,10 +27,9 @@ const char* const traceFixtureHelp =
     "  map CELLS                the next row of the room, one character a cell\n"
     "  seed game A B            the game's random source (its two words)\n"
     "  seed lib N               the library's random source\n"
-    "  player stub|real X Y [G [VX VY]]\n"
-    "                           the sandbox's player stub (moved by its velocity, which gains G)\n"
-    "                           or the real player\n"
-    "  room NAME FLAGS          the room's name and flags byte\n"
+    "  player stub X Y [G [VX VY]]\n"
+    "                           the sandbox's player stub, moved by its velocity, which gains G\n"
+    "                           (default far off the map)\n"
     "  flag ID                  a user flag set before the first update\n"
     "  place LABEL TYPE X Y [param=P] [dir=D] [flag=F] [name=S]\n"
     "  [kind=npc|blt|ptc|ntf]   an npc (or a unit of that kind) placed as a room places it\n"
@@ -47,12 +46,10 @@ const char* const traceFixtureHelp =
     "                           the I-th queued request (from 0, in push order)\n"
     "  expect U error KEY|none : RULE\n"
     "After update U the unit's x, y, act, shown|hidden and its first part's sprite column and row;\n"
-    "the update's sound slots, user flags set, queued requests (the acts' first) (KIND:TYPE), started "
-    "sections (NAME:PRIORITY) "
-    "as\n"
-    "sorted lists ('-' for none); 'cells ROW TEXT' a row of the map in legend characters; the first\n"
-    "recorded error. Update 0 is the placements (their inits). '-' in a field skips it. Updates "
-    "without expect lines are not checked.\n";
+    "the update's sound slots, user flags set, queued requests (KIND:TYPE; those the acts queued\n"
+    "first) and started sections (NAME:PRIORITY) as sorted lists ('-' for none); 'cells ROW TEXT'\n"
+    "a row of the map in legend characters; the first recorded error. Update 0 is the placements\n"
+    "(their inits). '-' in a field skips it. Updates without expect lines are not checked.\n";
 
 namespace {
 
@@ -89,11 +86,7 @@ struct Fixture {
     bool seedGame = false, seedLib = false;
     uint16_t gameA = 0, gameB = 0;
     uint32_t lib = 0;
-    bool realPlayer = false;
     float playerX = -1000, playerY = -1000, playerG = 0, playerVx = 0, playerVy = 0;
-    bool hasRoom = false;
-    std::string room;
-    uint32_t roomFlags = 0;
     std::vector<int> flags;
     std::vector<Placement> placements;
     std::vector<Watch> watches;
@@ -196,17 +189,10 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
             return "seed game A B or seed lib N";
         }
     } else if (s == "player") {
-        if (w.size() < 4 || w.size() > 7 || w.size() == 6 || (w[1] != "stub" && w[1] != "real") ||
-            !number(w[2], f.playerX) || !number(w[3], f.playerY) ||
-            (w.size() >= 5 && !number(w[4], f.playerG)) ||
+        if (w.size() < 4 || w.size() > 7 || w.size() == 6 || w[1] != "stub" || !number(w[2], f.playerX) ||
+            !number(w[3], f.playerY) || (w.size() >= 5 && !number(w[4], f.playerG)) ||
             (w.size() == 7 && (!number(w[5], f.playerVx) || !number(w[6], f.playerVy))))
-            return "player stub|real X Y [G [VX VY]]";
-        f.realPlayer = w[1] == "real";
-    } else if (s == "room") {
-        if (w.size() != 3 || !integer(w[2], 0, 255, v)) return "room NAME FLAGS";
-        f.hasRoom = true;
-        f.room = w[1];
-        f.roomFlags = uint32_t(v);
+            return "player stub X Y [G [VX VY]]";
     } else if (s == "flag") {
         if (w.size() != 2 || !integer(w[1], 0, 32767, v)) return "flag ID, 0 to 32767";
         f.flags.push_back(int(v));
@@ -372,15 +358,11 @@ public:
         box_.view.rect.top = f_.viewTop;
         if (f_.seedGame) box_.outside.game.a = f_.gameA, box_.outside.game.b = f_.gameB;
         if (f_.seedLib) box_.outside.runtime.seed(f_.lib);
-        box_.outside.hasRoom = f_.hasRoom;
-        box_.outside.room = f_.room;
-        box_.outside.roomFlagsByte = f_.roomFlags;
         for (int id : f_.flags) box_.outside.flags[size_t(id)] = true;
-        if (!box_.resetPlayer(f_.realPlayer ? nullptr : sandboxPlayerStub))
-            return why = "the player could not be made", false;
+        if (!box_.resetPlayer(sandboxPlayerStub)) return why = "the player could not be made", false;
         box_.playerUnit.x = box_.playerUnit.prevX = f_.playerX;
         box_.playerUnit.y = box_.playerUnit.prevY = f_.playerY;
-        box_.playerUnit.scratchF = f_.realPlayer ? box_.playerUnit.scratchF : f_.playerG;
+        box_.playerUnit.scratchF = f_.playerG;
         box_.playerUnit.vx = f_.playerVx;
         box_.playerUnit.vy = f_.playerVy;
         box_.playerUnit.stateFlags |= unitStatePlaced;
