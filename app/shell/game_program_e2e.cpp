@@ -1990,6 +1990,14 @@ void visitZooRoom(const ZooVisit& v, ZooPictures& out) {
     EXPECT_EQ(out.log.find("Err:"), std::string::npos) << out.log;
 }
 
+// Pixels of a colour in a box of the window.
+int pixelsNear(const Shot& shot, int r, int g, int b, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom && y < shot.height; ++y)
+        for (int px = left; px < right && px < shot.width; ++px) n += shot.near(px, y, r, g, b) ? 1 : 0;
+    return n;
+}
+
 // Pixels that differ between two pictures in a box of base pixels.
 int changedIn(const Shot& a, const Shot& b, int left, int top, int right, int bottom) {
     int n = 0;
@@ -2149,10 +2157,8 @@ TEST(GameProgram, TheZooRoomsUnits) {
           {"z5Past"}},
          [&](const ZooPictures& p) {
              // The player's suit right of the wall.
-             int right = 0;
-             for (int y = 150; y < 208; ++y)
-                 for (int px = 208; px < 300; ++px) right += p.steps[0].near(px, y, 60, 90, 200) ? 1 : 0;
-             EXPECT_GT(right, 10) << "the player beyond the wall";
+             EXPECT_GT(pixelsNear(p.steps[0], 60, 90, 200, 208, 150, 300, 208), 10)
+                 << "the player beyond the wall";
          }},
         {{"z06", "pos1", 100, 70, 70, {{"keydown Right", "z06Touch", "keyup Right", "walked"}}, {"z06Touch"}},
          moved},
@@ -2167,10 +2173,8 @@ TEST(GameProgram, TheZooRoomsUnits) {
           {"z08Touch", "z08Door"}},
          [&](const ZooPictures& p) {
              // The player's suit beyond the door at column 7.
-             int right = 0;
-             for (int y = 150; y < 240; ++y)
-                 for (int px = 7 * 16; px < 320; ++px) right += p.steps[0].near(px, y, 60, 90, 200) ? 1 : 0;
-             EXPECT_GT(right, 20) << "the player past the door";
+             EXPECT_GT(pixelsNear(p.steps[0], 60, 90, 200, 7 * 16, 150, 320, 240), 20)
+                 << "the player past the door";
          }},
         {{"z09",
           "pos1",
@@ -2562,14 +2566,6 @@ bool waitForSmallPicture(Display& x, Window w, Shot& out, Seen seen, const char*
     }
     keep(out, keepAs);
     return out.width == 320 && seen(out);
-}
-
-// Pixels of a colour in a box of the window.
-int pixelsNear(const Shot& shot, int r, int g, int b, int left, int top, int right, int bottom) {
-    int n = 0;
-    for (int y = top; y < bottom && y < shot.height; ++y)
-        for (int px = left; px < right && px < shot.width; ++px) n += shot.near(px, y, r, g, b) ? 1 : 0;
-    return n;
 }
 
 // The player's suit, as in the first room.

@@ -26,14 +26,16 @@ bool ready(vqFieldContext* context) {
 }
 
 // Scans from the unit's cell up (step -1) or down for the marker, stopping at a solid cell; the
-// row of the marker, or false.
-bool findMarker(const vqFieldUnit* u, vqFieldContext* context, uint16_t marker, int32_t step, int32_t& row) {
+// row of the marker, or false. `beyondOwnRow` starts at the next row: once the gondola stands, its
+// own row holds the block it marked, which is solid for npcs and would end every scan there.
+bool findMarker(const vqFieldUnit* u, vqFieldContext* context, uint16_t marker, int32_t step, int32_t& row,
+                bool beyondOwnRow = false) {
     if (!ready(context)) return false;
     const vqUnitMap& map = *context->collisionLayer;
     const int32_t column = unitCellIndex(u->x, context->cellW);
     const int32_t rows = map.usedRows();
-    for (int32_t r = std::clamp(unitCellIndex(u->y, context->cellH), -1, rows); r >= -1 && r <= rows;
-         r += step) {
+    const int32_t first = unitCellIndex(u->y, context->cellH) + (beyondOwnRow ? step : 0);
+    for (int32_t r = std::clamp(first, -1, rows); r >= -1 && r <= rows; r += step) {
         const uint16_t a = map.attributeAt(column, r, 0) & ~attributeWater;
         if (a == marker) return row = r, true;
         if (map.hitClass(column, r, 2, false)) return false;
@@ -208,11 +210,11 @@ bool gondolaStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         break;
     case 30: {
         int32_t row = 0;
-        if (findMarker(u, context, markerTop, -1, row)) {
+        if (findMarker(u, context, markerTop, -1, row, true)) {
             u->homeY = cellCentre(row - 1, context);
             u->scratchWord |= endMode;
             unitSetAct(u, 16);
-        } else if (findMarker(u, context, markerBottom, 1, row)) {
+        } else if (findMarker(u, context, markerBottom, 1, row, true)) {
             u->homeY = cellCentre(row + 1, context);
             u->scratchWord |= endMode;
             unitSetAct(u, 26);
