@@ -67,6 +67,8 @@ bool floatStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             uint16_t ground = 0;
             if (context && context->layers[0] && context->layers[0]->findAttribute(1, ground))
                 markUnitOnMap(u, context, ground, 3, 1);
+            // The block it wrote stands for it now: inside it, the map would push it aside.
+            u->cellMask &= ~0x02;
             unitSetAct(u, 2);
         }
         unitApplyVelocity(u);
