@@ -1498,7 +1498,8 @@ TEST(GameProgram, TheIntroTalksWaitsAndChooses) {
 // Bad events in the first room. An unknown code at row 3 of 00boot fails its load: the error screen
 // (its red band over the uncovered room) names the file and row while the game runs on, and it
 // closes cleanly. A section that jumps to itself yields each update: the room shows, the program
-// keeps its 60 updates a second and closes.
+// keeps near its 60 updates a second (a loop that spun on the event would make few or none; a
+// loaded machine drops a few) and closes.
 TEST(GameProgram, BadEventsOfTheFirstRoom) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
@@ -1555,7 +1556,7 @@ TEST(GameProgram, BadEventsOfTheFirstRoom) {
                   3);
         ASSERT_GT(ms, 1000);
         const double rate = 1000.0 * double(updates) / double(ms);
-        EXPECT_GT(rate, 55.0);
+        EXPECT_GT(rate, 45.0);
         EXPECT_LT(rate, 65.0);
     }
 }

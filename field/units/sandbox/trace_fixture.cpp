@@ -5,6 +5,7 @@
 #include "field/play/map_layer.h"
 #include "field/units/collision.h"
 #include "field/units/sandbox/sandbox.h"
+#include "field/units/sandbox/trace_words.h"
 #include "field/units/type_registry.h"
 #include "field/units/unit_handlers.h"
 
@@ -97,19 +98,7 @@ struct Fixture {
 };
 
 bool number(const std::string& w, float& out) {
-    char* end = nullptr;
-    const float v = std::strtof(w.c_str(), &end);
-    if (w.empty() || *end || !std::isfinite(v) || std::fabs(v) > 1e6f) return false;
-    out = v;
-    return true;
-}
-
-bool integer(const std::string& w, long lo, long hi, long& out) {
-    char* end = nullptr;
-    const long v = std::strtol(w.c_str(), &end, 0);
-    if (w.empty() || *end || v < lo || v > hi) return false;
-    out = v;
-    return true;
+    return traceNumber(w, 1e6f, out);
 }
 
 bool keyBit(const std::string& w, uint32_t& bits) {
@@ -121,21 +110,6 @@ bool keyBit(const std::string& w, uint32_t& bits) {
     for (const auto& k : keys)
         if (w == k.name) return bits |= k.bit, true;
     return false;
-}
-
-const char* kindName(int32_t kind) {
-    switch (kind) {
-    case unitKindNpc:
-        return "npc";
-    case unitKindBlt:
-        return "blt";
-    case unitKindPtc:
-        return "ptc";
-    case unitKindNtf:
-        return "ntf";
-    default:
-        return "?";
-    }
 }
 
 // Parses one statement; an empty string when it is good, else what is wrong.
@@ -153,9 +127,9 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
     } else if (s == "legend") {
         long column = -1, row = 0;
         if ((w.size() != 3 && w.size() != 5) || w[1].size() != 1 || w[1] == "." ||
-            !integer(w[2], 0, 65535, v) ||
-            (w.size() == 5 && (!integer(w[3], 0, attributeTableWidth - 1, column) ||
-                               !integer(w[4], 0, attributeTableHeight - 2, row))))
+            !traceInteger(w[2], 0, 65535, v) ||
+            (w.size() == 5 && (!traceInteger(w[3], 0, attributeTableWidth - 1, column) ||
+                               !traceInteger(w[4], 0, attributeTableHeight - 2, row))))
             return "legend C ATTR [COLUMN ROW]: one character other than '.', an attribute 0 to 65535, a "
                    "cell of "
                    "the attribute table above its last row";
@@ -176,13 +150,13 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
                 return std::string("map character without a legend: ") + c;
         f.rows.push_back(w[1]);
     } else if (s == "seed") {
-        if (w.size() == 4 && w[1] == "game" && integer(w[2], 0, 65535, v)) {
+        if (w.size() == 4 && w[1] == "game" && traceInteger(w[2], 0, 65535, v)) {
             long b = 0;
-            if (!integer(w[3], 0, 65535, b)) return "seed game A B, 0 to 65535";
+            if (!traceInteger(w[3], 0, 65535, b)) return "seed game A B, 0 to 65535";
             f.seedGame = true;
             f.gameA = uint16_t(v);
             f.gameB = uint16_t(b);
-        } else if (w.size() == 3 && w[1] == "lib" && integer(w[2], 0, 0xffffffffL, v)) {
+        } else if (w.size() == 3 && w[1] == "lib" && traceInteger(w[2], 0, 0xffffffffL, v)) {
             f.seedLib = true;
             f.lib = uint32_t(v);
         } else {
@@ -194,12 +168,12 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
             (w.size() == 7 && (!number(w[5], f.playerVx) || !number(w[6], f.playerVy))))
             return "player stub X Y [G [VX VY]]";
     } else if (s == "flag") {
-        if (w.size() != 2 || !integer(w[1], 0, 32767, v)) return "flag ID, 0 to 32767";
+        if (w.size() != 2 || !traceInteger(w[1], 0, 32767, v)) return "flag ID, 0 to 32767";
         f.flags.push_back(int(v));
     } else if (s == "place") {
         Placement p;
         long type = 0;
-        if (w.size() < 5 || !integer(w[2], 0, 65535, type) || !number(w[3], p.request.x) ||
+        if (w.size() < 5 || !traceInteger(w[2], 0, 65535, type) || !number(w[3], p.request.x) ||
             !number(w[4], p.request.y))
             return "place LABEL TYPE X Y [param=P] [dir=D] [flag=F] [name=S]";
         p.label = w[1];
@@ -209,11 +183,11 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
             const size_t eq = w[i].find('=');
             const std::string key = w[i].substr(0, eq),
                               value = eq == std::string::npos ? "" : w[i].substr(eq + 1);
-            if (key == "param" && integer(value, 0, 255, v))
+            if (key == "param" && traceInteger(value, 0, 255, v))
                 p.request.param = uint8_t(v);
-            else if (key == "dir" && integer(value, -1000, 1000, v))
+            else if (key == "dir" && traceInteger(value, -1000, 1000, v))
                 p.request.direction = int32_t(v);
-            else if (key == "flag" && integer(value, 0, 32767, v))
+            else if (key == "flag" && traceInteger(value, 0, 32767, v))
                 p.request.flagId = int16_t(v);
             else if (key == "name" && !value.empty() && value.size() < size_t(unitNameSize))
                 copyUnitName(p.request.name, value.c_str());
@@ -230,8 +204,8 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
     } else if (s == "watch") {
         Watch m;
         long type = 0, nth = 1;
-        if (w.size() < 3 || w.size() > 4 || !integer(w[2], 0, 65535, type) ||
-            (w.size() == 4 && !integer(w[3], 1, 1000, nth)))
+        if (w.size() < 3 || w.size() > 4 || !traceInteger(w[2], 0, 65535, type) ||
+            (w.size() == 4 && !traceInteger(w[3], 1, 1000, nth)))
             return "watch LABEL TYPE [N]";
         m.label = w[1];
         m.typeId = int(type);
@@ -240,7 +214,8 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
     } else if (s == "input") {
         long from = 0, to = 0;
         uint32_t bits = 0;
-        if (w.size() < 4 || !integer(w[1], 1, f.lastUpdate, from) || !integer(w[2], from, f.lastUpdate, to))
+        if (w.size() < 4 || !traceInteger(w[1], 1, f.lastUpdate, from) ||
+            !traceInteger(w[2], from, f.lastUpdate, to))
             return "input FROM TO KEY...";
         for (size_t i = 3; i < w.size(); ++i)
             if (!keyBit(w[i], bits)) return "keys are left up right down jump shot ok";
@@ -249,16 +224,16 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
     } else if (s == "at") {
         Action a;
         long u = 0;
-        if (w.size() < 3 || !integer(w[1], 1, f.lastUpdate, u))
+        if (w.size() < 3 || !traceInteger(w[1], 1, f.lastUpdate, u))
             return "at U ..., U from 1 to the last update";
         a.update = int(u);
         a.line = line;
         a.what = w[2];
         if (a.what == "act" && w.size() == 5)
             a.label = w[3], a.text = w[4];
-        else if (a.what == "setact" && w.size() == 5 && integer(w[4], 0, 255, v))
+        else if (a.what == "setact" && w.size() == 5 && traceInteger(w[4], 0, 255, v))
             a.label = w[3], a.x = float(v);
-        else if ((a.what == "flag" || a.what == "unflag") && w.size() == 4 && integer(w[3], 0, 32767, v))
+        else if ((a.what == "flag" || a.what == "unflag") && w.size() == 4 && traceInteger(w[3], 0, 32767, v))
             a.x = float(v);
         else if (a.what == "player" && (w.size() == 5 || w.size() == 7) && number(w[3], a.x) &&
                  number(w[4], a.y) && (w.size() == 5 || (number(w[5], a.vx) && number(w[6], a.vy))))
@@ -269,7 +244,7 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
     } else if (s == "expect") {
         Expect e;
         long u = 0;
-        if (w.size() < 3 || !integer(w[1], 0, f.lastUpdate, u))
+        if (w.size() < 3 || !traceInteger(w[1], 0, f.lastUpdate, u))
             return "expect U ..., U from 0 (the placements) to the last update";
         if (rule.empty()) return "an expect line names its rule after ':'";
         e.update = int(u);
@@ -281,9 +256,10 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
         if (l == "error") {
             if (e.fields.size() != 1) return "expect U error KEY|none";
         } else if (l == "cells") {
-            if (e.fields.size() != 2 || !integer(e.fields[0], 0, 255, v)) return "expect U cells ROW TEXT";
+            if (e.fields.size() != 2 || !traceInteger(e.fields[0], 0, 255, v))
+                return "expect U cells ROW TEXT";
         } else if (l == "request") {
-            if ((e.fields.size() != 4 && e.fields.size() != 6) || !integer(e.fields[0], 0, 100000, v))
+            if ((e.fields.size() != 4 && e.fields.size() != 6) || !traceInteger(e.fields[0], 0, 100000, v))
                 return "expect U request I KIND:TYPE X Y [PARAM DIRECTION]";
         } else if (l == "sounds" || l == "requests" || l == "sections" || l == "flags") {
             if (e.fields.empty()) return "an empty list is '-'";
@@ -504,7 +480,7 @@ private:
         } else if (e.label == "requests") {
             std::vector<std::string> items;
             for (const vqSpawnRequest& r : updateRequests())
-                items.push_back(std::string(kindName(r.kind)) + ":" + std::to_string(r.typeId));
+                items.push_back(std::string(traceKindName(r.kind)) + ":" + std::to_string(r.typeId));
             got = joinSorted(items);
             want = e.fields.size() == 1 && e.fields[0] == "-" ? "-" : joinSorted(e.fields);
             same = got == want;
@@ -517,8 +493,8 @@ private:
             if (i < int(all.size())) {
                 const vqSpawnRequest& r = all[size_t(i)];
                 char text[128];
-                std::snprintf(text, sizeof text, "%s:%d %.2f %.2f %d %d", kindName(r.kind), r.typeId, r.x,
-                              r.y, r.param, r.direction);
+                std::snprintf(text, sizeof text, "%s:%d %.2f %.2f %d %d", traceKindName(r.kind), r.typeId,
+                              r.x, r.y, r.param, r.direction);
                 got = text;
                 const float values[4] = {r.x, r.y, float(r.param), float(r.direction)};
                 same = got.substr(0, got.find(' ')) == e.fields[1];

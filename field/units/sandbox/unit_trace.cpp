@@ -2,6 +2,7 @@
 
 #include "engine/data/error.h"
 #include "field/units/sandbox/sandbox.h"
+#include "field/units/sandbox/trace_words.h"
 #include "field/units/type_registry.h"
 
 #include <cstdarg>
@@ -46,34 +47,7 @@ bool parseKind(const std::string& word, int& kind) {
 }
 
 bool parseNumber(const std::string& word, float& out) {
-    char* end = nullptr;
-    const float v = std::strtof(word.c_str(), &end);
-    if (word.empty() || *end || !(v == v) || v > 1e7f || v < -1e7f) return false;
-    out = v;
-    return true;
-}
-
-bool parseInteger(const std::string& word, long minimum, long maximum, long& out) {
-    char* end = nullptr;
-    const long v = std::strtol(word.c_str(), &end, 0);
-    if (word.empty() || *end || v < minimum || v > maximum) return false;
-    out = v;
-    return true;
-}
-
-const char* kindName(int kind) {
-    switch (kind) {
-    case unitKindNpc:
-        return "npc";
-    case unitKindBlt:
-        return "blt";
-    case unitKindPtc:
-        return "ptc";
-    case unitKindNtf:
-        return "ntf";
-    default:
-        return "?";
-    }
+    return traceNumber(word, 1e7f, out);
 }
 
 void appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -136,7 +110,7 @@ int runUnitTrace(const std::string& scenario, std::string& out) {
             for (size_t i = 1; i < w.size(); ++i) {
                 long v = 0;
                 if (w[i].find_first_not_of("0123456789") != std::string::npos ||
-                    !parseInteger(w[i], 0, 65535, v))
+                    !traceInteger(w[i], 0, 65535, v))
                     return bad("row values are decimal, 0 to 65535");
                 grid += w[i] + " ";
             }
@@ -144,10 +118,10 @@ int runUnitTrace(const std::string& scenario, std::string& out) {
         } else if (w[0] == "unit") {
             TraceUnit u{};
             long type = 0, flags = 0;
-            if (w.size() != 9 || !parseKind(w[1], u.kind) || !parseInteger(w[2], 0, 65535, type) ||
+            if (w.size() != 9 || !parseKind(w[1], u.kind) || !traceInteger(w[2], 0, 65535, type) ||
                 !parseNumber(w[3], u.x) || !parseNumber(w[4], u.y) || !parseNumber(w[5], u.vx) ||
                 !parseNumber(w[6], u.vy) || !parseNumber(w[7], u.gravity) ||
-                !parseInteger(w[8], 0, 0xffff, flags))
+                !traceInteger(w[8], 0, 0xffff, flags))
                 return bad("unit KIND TYPE X Y VX VY G FLAGS");
             u.typeId = int(type);
             u.flags = unsigned(flags);
@@ -158,7 +132,7 @@ int runUnitTrace(const std::string& scenario, std::string& out) {
                 return bad("player X Y G");
             hasPlayer = true;
         } else if (w[0] == "updates") {
-            if (w.size() != 2 || !parseInteger(w[1], 0, 100000, updates))
+            if (w.size() != 2 || !traceInteger(w[1], 0, 100000, updates))
                 return bad("updates N, 0 to 100000");
         } else {
             return bad("unknown statement");
@@ -187,7 +161,7 @@ int runUnitTrace(const std::string& scenario, std::string& out) {
         u->vy = t.vy;
         u->scratchF = t.gravity;
         u->unitFlags = static_cast<uint16_t>(t.flags);
-        made.push_back({u, std::string(kindName(t.kind)) + "#" + std::to_string(made.size()) + " " +
+        made.push_back({u, std::string(traceKindName(t.kind)) + "#" + std::to_string(made.size()) + " " +
                                std::to_string(t.typeId)});
     }
     if (hasPlayer) {
