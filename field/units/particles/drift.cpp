@@ -52,16 +52,17 @@ bool driftInit(vqFieldUnit* u, vqFieldContext* context) {
 // Past the view's side it moves toward, it comes back in beyond the opposite side.
 void reenter(vqFieldUnit* u, vqFieldContext* context) {
     const vqViewRect v = viewOf(context);
-    const float shift = float(particleGameRandom(context, 32));
+    // The shift is drawn only for a re-entry: a flake inside the view takes no random number.
+    const auto shift = [&] { return float(particleGameRandom(context, 32)); };
     bool moved = true;
     if (u->vx > 0 && u->x > v.right())
-        u->x = v.left - shift;
+        u->x = v.left - shift();
     else if (u->vx < 0 && u->x < v.left)
-        u->x = v.right() + shift;
+        u->x = v.right() + shift();
     else if (u->vy > 0 && u->y > v.bottom())
-        u->y = v.top - shift;
+        u->y = v.top - shift();
     else if (u->vy < 0 && u->y < v.top)
-        u->y = v.bottom() + shift;
+        u->y = v.bottom() + shift();
     else
         moved = false;
     if (moved) u->drawFlags &= ~unitDrawHidden;

@@ -153,6 +153,12 @@ TEST_F(Particles, DriftFallsReentersAndUndefinedModesGo) {
     const float y0 = u->y, step = u->counter ? 3.2f : 4.0f;
     box.update();
     EXPECT_NEAR(u->y, y0 + step, 1e-4);
+    // Inside the view a step draws its jitter (0..1) alone: the shift is drawn for a re-entry.
+    znRand16 expected = box.outside.game;
+    expected.next(2);
+    box.update();
+    EXPECT_EQ(box.outside.game.a, expected.a);
+    EXPECT_EQ(box.outside.game.b, expected.b);
     u->y = 250; // below the view: back in above its top by 0..31
     box.update();
     EXPECT_LE(u->y, 0 + step);
