@@ -17,7 +17,8 @@ zn_install_deps() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
 }
 
-zn_jobs() { nproc 2>/dev/null || echo 4; }
+# ZN_JOBS, when set, bounds the jobs of builds and test runs (several builds on one machine).
+zn_jobs() { echo "${ZN_JOBS:-$(nproc 2>/dev/null || echo 4)}"; }
 
 # Configure and build one build folder: zn_build DIR [cmake options...]. The options are applied
 # to a folder configured before too; those not given keep the values it has. With ZN_TARGETS set,
