@@ -19,10 +19,12 @@
 #include "engine/platform/host.h"
 #include "engine/platform/single_instance.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 
 bool openOptionIni(znTextTable& out) {
     znFolder program;
@@ -34,6 +36,16 @@ bool openOptionIni(znTextTable& out) {
     deleteStream(stream);
     if (!ok) out.release();
     return ok;
+}
+
+bool writeDefaultOptions() {
+    znFolder program;
+    std::string path;
+    if (!program.setBase(nullptr) || !program.buildPath(path, nullptr, "option", "ini")) return false;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (errno != ENOENT) return false;
+    return replaceFileAtPath(path, defaultOptionText, sizeof defaultOptionText - 1);
 }
 
 void applyFrameOptions(vqFrameTimer& timer, const znTextTable& options) {

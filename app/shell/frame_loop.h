@@ -25,8 +25,13 @@ struct vqFrameTimer {
 constexpr int32_t minimumRate = 10;
 constexpr int32_t maximumRate = 960;
 
-// "option.ini" beside the program, parsed like a configuration section.
+// "option.ini" in the writable root, parsed like a configuration section.
 bool openOptionIni(znTextTable& out);
+// What a first start writes there when there is no "option.ini": the OpenGL renderer, quick talk off.
+inline constexpr char defaultOptionText[] = "draw = OpenGL\nquicktalk = no\n";
+// Writes the default options when nothing of that name is there; a file the player changed (or
+// cannot read) is kept. True when a file of that name is there afterwards.
+bool writeDefaultOptions();
 // instflip "yes", and speedmode: fast rate = truncate(60 x min(speedmode, 16)); a speedmode that is
 // not a finite number is ignored.
 void applyFrameOptions(vqFrameTimer& timer, const znTextTable& options);

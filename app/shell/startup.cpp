@@ -30,7 +30,7 @@ bool importDataPackage(znCatalog& catalog) {
     if (!catalog.packagePath) {
         catalog.firstFolder = nullptr;
         catalog.secondFolder = nullptr;
-        const std::string path = hostProgramFolder() + "/data.bin";
+        const std::string path = hostPackageFolder() + "/data.bin";
         if (!catalog.setPackagePath(path.c_str())) {
             catalog.clear();
             return false;
@@ -194,6 +194,8 @@ int gameMain() {
         logPurgeOld();
         logPrintf("start");
         if (!errorInit()) break;
+        // A first start, installed, has no options yet; game init requires them.
+        writeDefaultOptions();
         logPrintf("xa2-keep:%d", serviceKeepAudioLibrary() ? 1 : 0);
 
         region = new znRegion;

@@ -80,7 +80,8 @@ bool isPlainPathComponent(const char* text) {
 }
 
 bool makeProgramSubfolder(std::string& out, const char* name) {
-    std::string path = hostProgramFolder();
+    std::string path = hostWritableFolder();
+    if (path.empty()) return false;
     if (name) {
         if (!checkComponent(name)) return false;
         path += '/';

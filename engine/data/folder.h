@@ -1,5 +1,6 @@
 #pragma once
-// A folder beside the executable in which files are found by group, name and extension:
+// A folder in the writable root (the executable's folder, or the player's data folder of an
+// installed game: hostWritableFolder) in which files are found by group, name and extension:
 // base/group/name.ext. Paths are UTF-8 joined with '/'.
 
 #include <cstddef>
@@ -15,7 +16,7 @@ bool isPlainPathComponent(const char* text);
 
 class znFolder {
 public:
-    bool setBase(const char* name); // null: the program folder itself
+    bool setBase(const char* name); // null: the writable root itself
     const std::string& base() const { return base_; }
 
     bool buildPath(std::string& out, const char* group, const char* name, const char* extension) const;

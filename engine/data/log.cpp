@@ -162,7 +162,7 @@ int logFileAgeDays(const char* fileName) {
 }
 
 int logPurgeOld() {
-    const std::string& program = hostProgramFolder();
+    const std::string program = hostWritableFolder();
     if (program.empty()) return -1;
     const std::string folder = program + "/" + logGroup;
     PurgeContext purge{purgeAgeDays, 0};

@@ -3,12 +3,19 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -106,7 +113,6 @@ std::atomic<zniHostClock*> clockInUse{nullptr};
 std::atomic<zniHostMessageBox*> boxInUse{nullptr};
 std::atomic<zniHostDebugOut*> debugInUse{nullptr};
 std::atomic<zniHostFileSteps*> fileStepsInUse{nullptr};
-std::string folderOverride;
 
 std::string readProgramFolder() {
     char buffer[PATH_MAX];
@@ -117,6 +123,81 @@ std::string readProgramFolder() {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+class RealPlaces : public zniHostPlaces {
+public:
+    std::string executableFolder() override { return readProgramFolder(); }
+    bool isFile(const std::string& path) override {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+    bool isWritableFolder(const std::string& path) override {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
+    }
+    const char* environment(const char* name) override { return std::getenv(name); }
+    std::string accountHome() override {
+        long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+        passwd entry{};
+        passwd* found = nullptr;
+        if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+            return "";
+        return found->pw_dir;
+    }
+};
+
+// The install's names (dist/CMakeLists.txt): the folder of the package relative to the folder of
+// the executable, and the name of the player's data folder.
+constexpr const char* packageFromProgram = ZN_INSTALL_DATA_FROM_BIN;
+constexpr const char* installName = ZN_INSTALL_NAME;
+
+// Lexically normal, without a trailing '/' (but "/" itself).
+std::string normalFolder(const std::string& path) {
+    std::string out = std::filesystem::path(path).lexically_normal().string();
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+bool absolute(const char* path) {
+    return path && path[0] == '/';
+}
+
+// Every missing level of an absolute path, each 0700.
+bool makeFolders(const std::string& path, int& error) {
+    for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+        const std::string level = at == std::string::npos ? path : path.substr(0, at);
+        struct stat st {};
+        if (stat(level.c_str(), &st) != 0) {
+            if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
+                error = errno;
+                return false;
+            }
+        } else if (!S_ISDIR(st.st_mode)) {
+            error = ENOTDIR;
+            return false;
+        }
+        if (at == std::string::npos) break;
+    }
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+RealPlaces realPlaces;
+std::mutex rootsLock;
+std::optional<znHostRoots> realRoots; // settled at the first call
+std::optional<znHostRoots> testRoots;
+
+znHostRoots rootsInForce() {
+    std::lock_guard<std::mutex> hold(rootsLock);
+    if (testRoots) return *testRoots;
+    if (!realRoots) realRoots = hostSettleRoots(realPlaces);
+    return *realRoots;
 }
 
 } // namespace
@@ -153,10 +234,64 @@ void hostSetDebugOut(zniHostDebugOut* out) {
     debugInUse.store(out);
 }
 
-const std::string& hostProgramFolder() {
-    static const std::string real = readProgramFolder();
-    return folderOverride.empty() ? real : folderOverride;
+znHostRoots hostChooseRoots(zniHostPlaces& places) {
+    znHostRoots roots;
+    const std::string program = places.executableFolder();
+    const std::string installData = normalFolder(program + "/" + packageFromProgram);
+    const bool installedLayout = !places.isFile(program + "/data.bin") && places.isFile(installData + "/data.bin");
+    roots.readOnly = installedLayout ? installData : program;
+    if (!installedLayout && places.isWritableFolder(program)) {
+        roots.writable = program;
+        return roots;
+    }
+    roots.installed = true;
+    // The XDG rules: an unset, empty or relative XDG_DATA_HOME is ignored, for ~/.local/share.
+    const char* dataHome = places.environment("XDG_DATA_HOME");
+    std::string base;
+    if (absolute(dataHome)) {
+        base = dataHome;
+    } else {
+        const char* homeVariable = places.environment("HOME");
+        const std::string home = absolute(homeVariable) ? std::string(homeVariable) : places.accountHome();
+        if (absolute(home.c_str())) base = home + "/.local/share";
+    }
+    if (!base.empty()) roots.writable = normalFolder(base + "/" + installName);
+    return roots;
 }
+
+znHostRoots hostSettleRoots(zniHostPlaces& places) {
+    znHostRoots roots = hostChooseRoots(places);
+    if (!roots.installed) return roots;
+    std::string why;
+    int error = 0;
+    if (roots.writable.empty())
+        why = std::string(installName) + ": no data folder to write in: neither XDG_DATA_HOME nor HOME names an "
+                                         "absolute folder\n";
+    else if (!makeFolders(roots.writable, error))
+        why = std::string(installName) + ": " + roots.writable + ": " + std::strerror(error) + "\n";
+    if (!why.empty()) {
+        hostDebugOut(why.c_str());
+        roots.writable.clear();
+    }
+    return roots;
+}
+
+std::string hostPackageFolder() {
+    return rootsInForce().readOnly;
+}
+
+std::string hostWritableFolder() {
+    return rootsInForce().writable;
+}
+
 void hostSetProgramFolder(const std::string& folder) {
-    folderOverride = folder;
+    hostSetRoots(folder, folder);
+}
+
+void hostSetRoots(const std::string& readOnly, const std::string& writable) {
+    std::lock_guard<std::mutex> hold(rootsLock);
+    if (readOnly.empty() && writable.empty())
+        testRoots.reset();
+    else
+        testRoots = znHostRoots{readOnly, writable, readOnly != writable};
 }

@@ -63,7 +63,40 @@ void hostSetFileSteps(zniHostFileSteps* steps);
 void hostDebugOut(const char* text);
 void hostSetDebugOut(zniHostDebugOut* out);
 
-// The folder of the executable, UTF-8 with no trailing '/'. Tests point it at a temporary folder;
-// an empty argument restores the real one.
-const std::string& hostProgramFolder();
+// Where the game's files lie, UTF-8 with no trailing '/'. The read-only root holds the data
+// package; the writable root every file and folder the game writes (log, profile, saves, options).
+// Run from a folder the player can write, both are the executable's folder. Installed (that folder
+// not writable, or the package found in the install's data folder rather than beside the
+// executable), the package is read from the install's data folder (<prefix>/share/kix) and the
+// rest goes to the player's data folder of the XDG rules ($XDG_DATA_HOME/kix, by default
+// ~/.local/share/kix).
+struct znHostRoots {
+    std::string readOnly;
+    std::string writable; // empty when the player has no data folder
+    bool installed = false;
+};
+
+// What the choice of the roots asks of the machine; tests answer it themselves.
+class zniHostPlaces {
+public:
+    virtual ~zniHostPlaces() = default;
+    virtual std::string executableFolder() = 0; // no trailing '/'
+    virtual bool isFile(const std::string& path) = 0;
+    virtual bool isWritableFolder(const std::string& path) = 0;
+    virtual const char* environment(const char* name) = 0; // null when unset
+    virtual std::string accountHome() = 0;                 // the account's home folder; "" when none
+};
+
+// The choice alone: nothing is made.
+znHostRoots hostChooseRoots(zniHostPlaces& places);
+// The choice, with the writable root made when it is missing (missing levels 0700, as the XDG
+// rules ask); when it cannot be had, the writable root is empty and the debugger output says why.
+znHostRoots hostSettleRoots(zniHostPlaces& places);
+
+// The roots in force: the machine's, settled once at the first call, unless a test set its own.
+std::string hostPackageFolder();
+std::string hostWritableFolder();
+// Tests: both roots at one folder, as a run from a writable folder has them; "" restores the real.
 void hostSetProgramFolder(const std::string& folder);
+// Tests: two roots of their own; two empty strings restore the real ones.
+void hostSetRoots(const std::string& readOnly, const std::string& writable);

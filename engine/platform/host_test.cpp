@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -46,7 +49,8 @@ TEST(HostTest, SeamsAreReplacedAndRestored) {
         EXPECT_EQ(host.debugLines[0], "quiet");
         host.boxes.answer = znBoxResult::yes;
         EXPECT_EQ(hostMessageBox().show("Q", "sure?", znBoxKind::yesNo), znBoxResult::yes);
-        EXPECT_EQ(hostProgramFolder(), host.folder());
+        EXPECT_EQ(hostPackageFolder(), host.folder());
+        EXPECT_EQ(hostWritableFolder(), host.folder());
     }
     EXPECT_GE(hostClock().localTime().year, 2024);
     testing::internal::CaptureStderr();
@@ -67,14 +71,145 @@ TEST(HostTest, TestDebugOutputTakesLinesFromManyThreads) {
     EXPECT_EQ(host.debugLines.size(), static_cast<size_t>(threads * linesEach));
 }
 
-TEST(HostTest, ProgramFolderIsTheFolderOfTheExecutable) {
+// The test programs run from the build tree, where the executable's folder is writable.
+TEST(HostTest, RootsAreTheFolderOfTheExecutableInTheBuildTree) {
     hostSetProgramFolder("");
     const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe");
-    EXPECT_EQ(hostProgramFolder(), exe.parent_path().string());
+    EXPECT_EQ(hostPackageFolder(), exe.parent_path().string());
+    EXPECT_EQ(hostWritableFolder(), exe.parent_path().string());
     hostSetProgramFolder("/tmp/elsewhere");
-    EXPECT_EQ(hostProgramFolder(), "/tmp/elsewhere");
+    EXPECT_EQ(hostPackageFolder(), "/tmp/elsewhere");
+    EXPECT_EQ(hostWritableFolder(), "/tmp/elsewhere");
+    hostSetRoots("/tmp/package", "/tmp/player");
+    EXPECT_EQ(hostPackageFolder(), "/tmp/package");
+    EXPECT_EQ(hostWritableFolder(), "/tmp/player");
+    hostSetRoots("", "");
+    EXPECT_EQ(hostPackageFolder(), exe.parent_path().string());
+    hostSetProgramFolder("/tmp/elsewhere");
     hostSetProgramFolder("");
-    EXPECT_EQ(hostProgramFolder(), exe.parent_path().string());
+    EXPECT_EQ(hostWritableFolder(), exe.parent_path().string());
+}
+
+// A machine of the test's own: the executable's folder, the files there are, the folders the
+// player may write, the environment and the account's home.
+class FakePlaces : public zniHostPlaces {
+public:
+    std::string program = "/usr/local/bin";
+    std::set<std::string> files, writable;
+    std::map<std::string, std::string> environmentValues;
+    std::string account;
+    std::string executableFolder() override { return program; }
+    bool isFile(const std::string& path) override { return files.count(path) != 0; }
+    bool isWritableFolder(const std::string& path) override { return writable.count(path) != 0; }
+    const char* environment(const char* name) override {
+        const auto it = environmentValues.find(name);
+        return it == environmentValues.end() ? nullptr : it->second.c_str();
+    }
+    std::string accountHome() override { return account; }
+};
+
+TEST(HostTest, RootsTable) {
+    using Env = std::map<std::string, std::string>;
+    const struct {
+        const char* what;
+        std::string program;
+        std::set<std::string> files, writable;
+        Env environment;
+        std::string account;
+        std::string readOnly, writableRoot;
+        bool installed;
+    } cases[] = {
+        {"the build tree: both roots beside the executable, whatever the environment", "/w/build/bin",
+         {"/w/build/bin/data.bin"}, {"/w/build/bin"}, Env{{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/a",
+         "/w/build/bin", "/w/build/bin", false},
+        {"a copy in a folder the player cannot write: the package beside, the rest in the data folder",
+         "/opt/kix", {"/opt/kix/data.bin"}, {}, Env{{"XDG_DATA_HOME", "/x/data"}}, "", "/opt/kix", "/x/data/kix",
+         true},
+        {"installed, and the prefix writable (root): the layout decides", "/usr/local/bin",
+         {"/usr/local/share/kix/data.bin"}, {"/usr/local/bin"}, Env{{"XDG_DATA_HOME", "/x/data"}}, "",
+         "/usr/local/share/kix", "/x/data/kix", true},
+        {"installed, XDG_DATA_HOME unset: under HOME", "/usr/bin", {"/usr/share/kix/data.bin"}, {},
+         Env{{"HOME", "/home/p"}}, "/home/acct", "/usr/share/kix", "/home/p/.local/share/kix", true},
+        {"an empty XDG_DATA_HOME is unset", "/usr/bin", {"/usr/share/kix/data.bin"}, {},
+         Env{{"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}}, "", "/usr/share/kix", "/home/p/.local/share/kix", true},
+        {"a relative XDG_DATA_HOME is ignored", "/usr/bin", {"/usr/share/kix/data.bin"}, {},
+         Env{{"XDG_DATA_HOME", "data"}, {"HOME", "/home/p"}}, "", "/usr/share/kix", "/home/p/.local/share/kix",
+         true},
+        {"trailing slashes and dots are dropped", "/usr/bin", {"/usr/share/kix/data.bin"}, {},
+         Env{{"XDG_DATA_HOME", "/x/./data/"}}, "", "/usr/share/kix", "/x/data/kix", true},
+        {"HOME missing: the account's home", "/usr/bin", {"/usr/share/kix/data.bin"}, {}, Env{}, "/home/acct",
+         "/usr/share/kix", "/home/acct/.local/share/kix", true},
+        {"a relative HOME: the account's home", "/usr/bin", {"/usr/share/kix/data.bin"}, {},
+         Env{{"HOME", "home/p"}}, "/home/acct", "/usr/share/kix", "/home/acct/.local/share/kix", true},
+        {"no home anywhere: no writable root", "/usr/bin", {"/usr/share/kix/data.bin"}, {}, Env{{"HOME", ""}}, "",
+         "/usr/share/kix", "", true},
+        {"a relative account home is none", "/usr/bin", {"/usr/share/kix/data.bin"}, {}, Env{}, "acct",
+         "/usr/share/kix", "", true},
+        {"a package beside the executable wins over an installed one", "/p/bin",
+         {"/p/bin/data.bin", "/p/share/kix/data.bin"}, {"/p/bin"}, Env{{"XDG_DATA_HOME", "/x"}}, "", "/p/bin",
+         "/p/bin", false},
+        {"no package anywhere, a writable folder: as the build tree (the import fails there)", "/t", {}, {"/t"},
+         Env{{"XDG_DATA_HOME", "/x"}}, "", "/t", "/t", false},
+        {"no package anywhere, a folder not writable: the data folder takes the log", "/t", {}, {},
+         Env{{"XDG_DATA_HOME", "/x"}}, "", "/t", "/x/kix", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePlaces places;
+        places.program = c.program;
+        places.files = c.files;
+        places.writable = c.writable;
+        places.environmentValues = c.environment;
+        places.account = c.account;
+        const znHostRoots roots = hostChooseRoots(places);
+        EXPECT_EQ(roots.readOnly, c.readOnly);
+        EXPECT_EQ(roots.writable, c.writableRoot);
+        EXPECT_EQ(roots.installed, c.installed);
+    }
+}
+
+TEST(HostTest, SettlingMakesThePlayersDataFolder) {
+    znTestHost host;
+    FakePlaces places;
+    places.files = {"/usr/local/share/kix/data.bin"};
+    places.environmentValues = {{"HOME", host.path("home")}};
+    host.writeFile("home/.profile", "");
+    const znHostRoots roots = hostSettleRoots(places);
+    EXPECT_EQ(roots.writable, host.path("home/.local/share/kix"));
+    struct stat st {};
+    for (const char* level : {"home/.local", "home/.local/share", "home/.local/share/kix"}) {
+        ASSERT_EQ(stat(host.path(level).c_str(), &st), 0) << level;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << level;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << level << ": made for the player alone";
+    }
+    EXPECT_TRUE(host.debugLines.empty());
+
+    // A second start finds it made, and an existing level keeps its mode.
+    chmod(host.path("home/.local").c_str(), 0755);
+    EXPECT_EQ(hostSettleRoots(places).writable, roots.writable);
+    ASSERT_EQ(stat(host.path("home/.local").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+
+    // A file where a level should be: no writable root, and the player is told why.
+    host.writeFile("blocked", "");
+    places.environmentValues = {{"XDG_DATA_HOME", host.path("blocked/data")}};
+    EXPECT_EQ(hostSettleRoots(places).writable, "");
+    ASSERT_EQ(host.debugLines.size(), 1u);
+    EXPECT_NE(host.debugLines[0].find(host.path("blocked/data/kix")), std::string::npos) << host.debugLines[0];
+    EXPECT_FALSE(host.fileExists("blocked/data"));
+
+    places.environmentValues = {};
+    EXPECT_EQ(hostSettleRoots(places).writable, "");
+    ASSERT_EQ(host.debugLines.size(), 2u);
+    EXPECT_NE(host.debugLines[1].find("HOME"), std::string::npos) << host.debugLines[1];
+
+    // The build tree makes nothing.
+    FakePlaces build;
+    build.program = host.path("bin");
+    build.files = {build.program + "/data.bin"};
+    build.writable = {build.program};
+    EXPECT_EQ(hostSettleRoots(build).writable, build.program);
+    EXPECT_FALSE(host.fileExists("bin"));
 }
 
 TEST(HostTest, MessageBoxWithoutADisplayReturnsAtOnce) {

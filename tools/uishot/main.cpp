@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         znUiShot shot;
-        if (!shot.open(hostProgramFolder() + "/data.bin")) {
+        if (!shot.open(hostPackageFolder() + "/data.bin")) {
             std::fprintf(stderr, "uishot: %s\n", shot.failure.c_str());
             // Where the test command provides a display, no window is a failure; elsewhere a skip.
             const char* required = std::getenv("ZN_REQUIRE_DISPLAY");

@@ -1,6 +1,7 @@
 #include "tools/uishot/ui_shot.h"
 
 #include "app/scenes/core/scene.h"
+#include "app/shell/frame_loop.h"
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
 #include "app/shell/startup.h"
@@ -101,6 +102,8 @@ bool znUiShot::open(const std::string& packagePath) {
     }
     gProfileFolder = &profileFolder_;
     gSaveFolder = &saveFolder_;
+    // Game init requires the options; a first run writes the defaults as start-up does.
+    writeDefaultOptions();
 
     window_ = std::make_unique<vqMainWindow>();
     std::strncpy(window_->title, name, sizeof window_->title - 1);
