@@ -4,9 +4,11 @@
 #include "engine/data/folder.h"
 #include "engine/data/region.h"
 #include "engine/data/stream.h"
+#include "engine/data/text_table.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -72,6 +74,30 @@ TEST_F(FrameLoop, UnknownRefreshRateKeepsThePreviousOne) {
     windowHostFake.rate = 0; // as under a virtual X server
     frame();
     EXPECT_EQ(window->timer->displayRate, 144);
+}
+
+TEST_F(FrameLoop, AFirstStartWritesTheDefaultOptionsAndKeepsThePlayers) {
+    ASSERT_FALSE(host.fileExists("option.ini"));
+    EXPECT_TRUE(writeDefaultOptions());
+    EXPECT_EQ(host.readFile("option.ini"), "draw = OpenGL\nquicktalk = no\n");
+    znTextTable options;
+    ASSERT_TRUE(openOptionIni(options));
+    const char* draw = nullptr;
+    EXPECT_TRUE(options.getCell(draw, 1, "draw"));
+    EXPECT_STREQ(draw, "OpenGL");
+
+    host.writeFile("option.ini", "draw = DirectX11\nquicktalk = yes\n");
+    EXPECT_TRUE(writeDefaultOptions());
+    EXPECT_EQ(host.readFile("option.ini"), "draw = DirectX11\nquicktalk = yes\n") << "the player's are kept";
+    host.writeFile("option.ini", "");
+    EXPECT_TRUE(writeDefaultOptions());
+    EXPECT_EQ(host.readFile("option.ini"), "") << "an empty file is the player's too";
+
+    // A folder of that name is left alone, and no options are had.
+    std::remove(host.path("option.ini").c_str());
+    host.writeFile("option.ini/inside", "x");
+    EXPECT_FALSE(writeDefaultOptions());
+    EXPECT_EQ(host.readFile("option.ini/inside"), "x");
 }
 
 TEST_F(FrameLoop, SpeedmodeTable) {

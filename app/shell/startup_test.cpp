@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -300,6 +301,37 @@ TEST_F(Startup, ARefusingServiceStopsStartUp) {
     EXPECT_EQ(host.boxes.shown[0].text, "init service [ unknown ]");
     EXPECT_EQ(observed.inits, 0) << "the game is not initialised";
     EXPECT_EQ(refusingDeleted, 1);
+}
+
+// Installed, the package is read from the read-only root and everything the game writes goes to
+// the writable root: the read-only root is left as it was.
+TEST_F(Startup, InstalledItReadsOneRootAndWritesTheOther) {
+    const std::string package = host.path("share/kix"), player = host.path("data/kix");
+    host.writeFile("share/kix/data.bin", znTestPackage({{"system", "app", "ini", appSection(mutex)},
+                                                        {"text", "words", "txt", "w0;zero\nw1;one\n"}}));
+    std::filesystem::create_directories(player);
+    hostSetRoots(package, player);
+    EXPECT_EQ(gameMain(), 0);
+    EXPECT_TRUE(host.boxes.shown.empty());
+    EXPECT_EQ(host.entries("share/kix"), std::vector<std::string>{"data.bin"});
+    EXPECT_EQ(host.entries("data/kix"), (std::vector<std::string>{"dlog", "option.ini", "profile", "save"}));
+    EXPECT_NE(host.readFile("data/kix/dlog/20260115.txt").find(",ctlgimpted\n"), std::string::npos);
+    EXPECT_EQ(host.readFile("data/kix/option.ini"), "draw = OpenGL\nquicktalk = no\n");
+    EXPECT_EQ(host.readFile("data/kix/profile/region"), std::string("\0\0\0\0", 4));
+    hostSetProgramFolder(host.folder());
+}
+
+// Without a writable root nothing can be logged or kept: the failure box, and nothing written.
+TEST_F(Startup, WithoutAWritableRootTheFailureBox) {
+    host.writeFile("share/kix/data.bin", znTestPackage({{"system", "app", "ini", appSection(mutex)}}));
+    hostSetRoots(host.path("share/kix"), "");
+    EXPECT_EQ(gameMain(), 1);
+    const Boxes shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].second, "FATAL ERROR");
+    EXPECT_EQ(host.entries(""), std::vector<std::string>{"share"});
+    EXPECT_EQ(host.entries("share/kix"), std::vector<std::string>{"data.bin"});
+    hostSetProgramFolder(host.folder());
 }
 
 } // namespace
