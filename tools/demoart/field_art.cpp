@@ -175,26 +175,34 @@ bool backdrop(const fs::path& out) {
     return p.save(out / "img" / "mpb01.png");
 }
 
-// One frame of the player, 32 x 24, its feet on the bottom row; `facing` 0 looks left.
-void playerFrame(Picture& p, int32_t x, int32_t y, int32_t facing, int32_t pose) {
-    const int32_t cx = x + 16;
+} // namespace
+
+// One frame of the player, 32 x 24 times `scale`, its feet on the bottom row; `facing` 0 looks left.
+void demoart::playerFrame(Picture& p, int32_t x, int32_t y, int32_t facing, int32_t pose, int32_t scale) {
+    // The figure's boxes, relative to the frame in frame pixels.
+    const auto box = [&](int32_t l, int32_t t, int32_t r, int32_t b, Rgba c) {
+        p.fill(x + l * scale, y + t * scale, x + r * scale, y + b * scale, c);
+    };
+    const int32_t cx = 16;
     const int32_t eye = facing ? cx + 2 : cx - 4;
-    p.fill(cx - 5, y + 2, cx + 5, y + 10, skin);   // head
-    p.fill(eye, y + 5, eye + 2, y + 7, boot);      // eye
-    p.fill(cx - 5, y + 1, cx + 5, y + 3, scarf);   // cap
-    p.fill(cx - 6, y + 10, cx + 6, y + 18, suit);  // body
-    p.fill(cx - 6, y + 10, cx + 6, y + 12, scarf); // scarf
+    box(cx - 5, 2, cx + 5, 10, skin);   // head
+    box(eye, 5, eye + 2, 7, boot);      // eye
+    box(cx - 5, 1, cx + 5, 3, scarf);   // cap
+    box(cx - 6, 10, cx + 6, 18, suit);  // body
+    box(cx - 6, 10, cx + 6, 12, scarf); // scarf
     const int32_t spread = pose == 1 ? 4 : pose == 2 ? -4 : 0;
     if (pose >= 3) { // in the air: knees up, arms out
-        p.fill(cx - 9, y + 11, cx - 6, y + 14, skin);
-        p.fill(cx + 6, y + 11 + (pose == 4 ? 2 : 0), cx + 9, y + 14 + (pose == 4 ? 2 : 0), skin);
-        p.fill(cx - 5, y + 18, cx - 1, y + 22, boot);
-        p.fill(cx + 1, y + 18, cx + 5, y + 22, boot);
+        box(cx - 9, 11, cx - 6, 14, skin);
+        box(cx + 6, 11 + (pose == 4 ? 2 : 0), cx + 9, 14 + (pose == 4 ? 2 : 0), skin);
+        box(cx - 5, 18, cx - 1, 22, boot);
+        box(cx + 1, 18, cx + 5, 22, boot);
         return;
     }
-    p.fill(cx - 5 - (spread > 0 ? 2 : 0), y + 18, cx - 1, y + 24, boot);
-    p.fill(cx + 1, y + 18, cx + 5 + (spread < 0 ? 2 : 0), y + 24, boot);
+    box(cx - 5 - (spread > 0 ? 2 : 0), 18, cx - 1, 24, boot);
+    box(cx + 1, 18, cx + 5 + (spread < 0 ? 2 : 0), 24, boot);
 }
+
+namespace {
 
 bool player(const fs::path& out) {
     // Rows of 24: 0 standing, 1 and 2 the walk (1 also rising and climbing), 3 and 4 falling and
@@ -219,6 +227,34 @@ bool markers(const fs::path& out) {
 }
 
 } // namespace
+
+void demoart::roomIcon(Picture& p) {
+    // On a grid of 32: a rounded square of sky from 1 to 31, the room's floor from 26, the player
+    // standing on it facing right, a coin beside its head.
+    const int32_t side = p.surface.width, unit = side / 32;
+    const Rgba sky{40, 70, 120, 255}, lowSky{70, 110, 165, 255};
+    const int32_t low = unit, high = 31 * unit, radius = 5 * unit;
+    for (int32_t y = low; y < high; ++y)
+        for (int32_t x = low; x < high; ++x) {
+            // Outside a corner's circle is clear.
+            const int32_t cx = x < low + radius ? low + radius : x >= high - radius ? high - radius - 1 : x;
+            const int32_t cy = y < low + radius ? low + radius : y >= high - radius ? high - radius - 1 : y;
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius) continue;
+            const int32_t ground = 26 * unit;
+            p.set(x, y,
+                  y < ground              ? mix(sky, lowSky, y - low, ground - low)
+                  : y < ground + 2 * unit ? grass
+                  : y < ground + 3 * unit ? darkGrass
+                                          : dirt);
+        }
+    playerFrame(p, -3 * unit, 2 * unit, 1, 0, unit);
+    const int32_t coinX = 25 * unit, coinY = 9 * unit, coin = 3 * unit + unit / 2;
+    for (int32_t y = coinY - coin; y <= coinY + coin; ++y)
+        for (int32_t x = coinX - coin; x <= coinX + coin; ++x) {
+            const int32_t d = (x - coinX) * (x - coinX) + (y - coinY) * (y - coinY);
+            if (d <= coin * coin) p.set(x, y, d <= (coin - unit) * (coin - unit) ? gold : rail);
+        }
+}
 
 bool fieldArt(const fs::path& out, const std::vector<SheetPicture>& shared) {
     // The unit frames that land on the tile and cover sheets go where their cells are free.

@@ -3,6 +3,7 @@
 // cover cells "mpt00gen", the backdrop tiles "mpb01", the player's frames "fuMPC" and the marker
 // sheet "fuDebug".
 
+#include "tools/demoart/picture.h"
 #include "tools/demoart/unit_art.h"
 
 #include <filesystem>
@@ -10,3 +11,12 @@
 
 // With the unit pictures, whose frames also go into the tile and cover sheets and into `shared`.
 bool fieldArt(const std::filesystem::path& out, const std::vector<demoart::SheetPicture>& shared);
+
+namespace demoart {
+// One frame of the player, 32 x 24 times `scale`, its feet on the bottom row; `facing` 0 looks
+// left; pose 0 standing, 1 and 2 the walk, 3 and 4 in the air.
+void playerFrame(Picture& p, int32_t x, int32_t y, int32_t facing, int32_t pose, int32_t scale = 1);
+// The program's icon on a square picture whose side is a multiple of 32: the player on the room's
+// floor under its sky, beside a coin.
+void roomIcon(Picture& p);
+} // namespace demoart

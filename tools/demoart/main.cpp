@@ -1,9 +1,11 @@
 // demoart: the pictures of the demo data, drawn from code so nothing generated is committed.
 //   demoart <output folder>           writes img/*.png of the generated data tree
 //   demoart --font1-art <file.png>    writes the picture font1's glyphs go into (committed)
+//   demoart --icons <folder> <name>   writes the program's icon, <folder>/<n>x<n>/apps/<name>.png
 // No picture uses pure white: the glyphs of the fonts are white, and screenshots find text by it.
 
 #include "tools/demoart/field_art.h"
+#include "tools/demoart/icon_art.h"
 #include "tools/demoart/picture.h"
 #include "tools/demoart/scene_art.h"
 #include "tools/demoart/unit_art.h"
@@ -408,8 +410,10 @@ bool font1Art(const fs::path& file) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--font1-art") == 0) return font1Art(argv[2]) ? 0 : 1;
+    if (argc == 4 && std::strcmp(argv[1], "--icons") == 0) return iconArt(argv[2], argv[3]) ? 0 : 1;
     if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: demoart <output folder>\n       demoart --font1-art <file.png>\n");
+        std::fprintf(stderr, "usage: demoart <output folder>\n       demoart --font1-art <file.png>\n"
+                             "       demoart --icons <folder> <name>\n");
         return 2;
     }
     const fs::path out(argv[1]);

@@ -1,0 +1,14 @@
+#pragma once
+// The program's icon for the desktop, drawn once at 256 pixels and scaled down by area to the
+// sizes of the icon theme: <folder>/<n>x<n>/apps/<name>.png.
+
+#include <cstdint>
+#include <filesystem>
+
+namespace demoart {
+
+inline constexpr int32_t iconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+bool iconArt(const std::filesystem::path& folder, const char* name);
+
+} // namespace demoart
