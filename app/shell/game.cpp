@@ -208,11 +208,12 @@ void teardownInterface(vqGame&) {
     serviceDestroy(gListCursor);
     serviceDestroy(gDraw);
 }
-void teardownSaveStorage(vqGame&) {
+void teardownSaveStorage(vqGame& game) {
     if (!gSaveStorage) return;
-    // The bounded waits for the worker, one more save of a change still unsaved, the release.
+    // The bounded waits for the worker, one more save of a change still unsaved, the release; a
+    // change that could not be saved is told in the failure box.
     vqStorageWorkerProbe probe(*gSaveStorage);
-    finishSaveStorage(*gSaveStorage, probe);
+    finishSaveStorage(*gSaveStorage, probe, game.windowTitle());
     serviceDestroy(gSaveStorage);
 }
 
@@ -973,6 +974,10 @@ bool vqGame::buildReport(char* buffer, size_t size) {
     if (gRegion && gRegion->index >= 0 && gRegion->index < languageCount)
         facts.languageCode = languageTable[gRegion->index].code;
     return formatReport(buffer, size, facts);
+}
+
+const char* vqGame::windowTitle() const {
+    return window_ ? window_->title : "";
 }
 
 bool vqGame::isDragArea(float x, float y) {

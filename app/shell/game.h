@@ -75,6 +75,8 @@ public:
     virtual bool buildReport(char* buffer, size_t size);
     // True for a press in the top strip of the screen, in base pixels.
     virtual bool isDragArea(float x, float y);
+    // The window's caption (the failure box's), "" without a window.
+    const char* windowTitle() const;
     // The toolbar's update and drawing, in states 1 and 4.
 
     // The steps of initialisation that are built (the table in game.cpp runs them).

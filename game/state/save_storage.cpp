@@ -124,6 +124,9 @@ void vqSaveStorage::release() {
     capacity_ = 0;
     folder_ = nullptr;
     changed_ = false;
+    freshChange_ = false;
+    saveUncollected_ = false;
+    retryWait_ = 0;
     imageLoaded_ = false;
 }
 
@@ -177,6 +180,7 @@ bool vqSaveStorage::storeRecord(const std::string& name, const std::vector<uint8
     const bool written = data.empty() || image_.write(data.data(), 1, data.size());
     if (!image_.closeChunk() || !written) return false;
     changed_ = true;
+    freshChange_ = true;
     return true;
 }
 
