@@ -149,6 +149,8 @@ protected:
     bool available() const override { return ready_; }
     Load loadRecord(const char* name, std::vector<uint8_t>& out) override;
     bool storeRecord(const std::string& name, const std::vector<uint8_t>& data) override;
+    bool listStored(std::vector<std::string>& out) override;
+    bool removeStored(const char* name) override;
     int64_t recordLimit(const std::string& name) const override;
 
 private:
