@@ -46,6 +46,7 @@
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/script/script_stand_in.h"
+#include "game/script/talk_parts.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
 #include "game/state/achievements.h"
@@ -615,6 +616,9 @@ bool vqGame::restartImages() {
     if (znSurface* fonts = gDraw->surface(14)) {
         fonts->clearPixels();
         fonts->touch();
+        // The face atlas (area 36) is on it too: its faces are gone with the pixels, and an event
+        // that asks for one loads it again.
+        if (gEventTalk) gEventTalk->faceClear();
     }
     loadGameTexts(*catalog);
     loadDialogImages(*gDraw, *catalog);
