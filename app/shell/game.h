@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class vqMainWindow;
 class vqCloud;
@@ -128,7 +129,8 @@ public:
     bool restartLetterbox();
     bool restartWorldFile();
     bool restartExtraSounds();
-    bool restartStateValues();
+    bool restartIntegers();
+    bool restartGoodsBags();
     bool restartAreaName();
     bool restartBoot();
     bool restartImages();
@@ -149,6 +151,9 @@ public:
 
     // Seconds since the game object was made.
     double secondsSinceCreation() const;
+
+    // Told the name of each step of the restart and of the teardown once it has run (tests).
+    std::function<void(const char* step)> stepObserver;
 
     // Section "game".
     int32_t splashFlags = 0; // bit 0 splash_prog, bit 1 load_prog
