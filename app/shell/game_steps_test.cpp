@@ -93,12 +93,8 @@ class GameSteps : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(run.init()) << recorded();
-        ASSERT_EQ(run.prepare(100), 60);
-        run.host.clock.hundredNs += 30000000;
-        ASSERT_GT(run.load(20), 0) << recorded();
-        update();
+        ASSERT_TRUE(run.startPlaying()) << recorded();
     }
-    void update() { run.game->updateRunning(nullptr, run.window->mouse, run.window->request); }
 
     GameRun run;
 };

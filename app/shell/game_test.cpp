@@ -806,14 +806,12 @@ int32_t faceCellPixels(const char* name) {
 TEST(Game, TheRestartLoadsTheFacesAgain) {
     GameRun run;
     ASSERT_TRUE(run.init()) << recorded();
-    ASSERT_EQ(run.prepare(100), 60);
-    run.host.clock.hundredNs += 30000000;
-    ASSERT_GT(run.load(20), 0) << recorded();
+    ASSERT_TRUE(run.startPlaying()) << recorded();
     const auto update = [&](int32_t n) {
         for (int32_t i = 0; i < n; ++i)
             run.game->updateRunning(nullptr, run.window->mouse, run.window->request);
     };
-    update(5);
+    update(4);
     const int32_t first = faceCellPixels("kix");
     ASSERT_GT(first, 0) << "INTRO loaded the player's face";
     ASSERT_TRUE(run.game->restart()) << recorded();
