@@ -7,8 +7,8 @@
 #include "app/shell/test_game_profiles.h"
 #include "app/shell/test_game_run.h"
 #include "app/ui/input.h"
-#include "app/ui/pop_msg.h"
 #include "app/ui/input_latch.h"
+#include "app/ui/pop_msg.h"
 #include "app/ui/sys_request.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/words.h"
@@ -256,6 +256,8 @@ TEST_F(GameProfiles, SaveAndRelyTellOnlyASaveThatWentIn) {
             gPopMsg->clear();
             errorClear();
             EXPECT_EQ(runCommand(reader, c.code), std::make_pair(true, false));
+            // The profiles let go of this storage before it goes.
+            ASSERT_TRUE(gProfiles->init(gSaveStorage, false, gameProfileParts()));
             if (!f.fault) {
                 EXPECT_EQ(storage.records.count(c.record), 1u);
                 EXPECT_TRUE(marked.empty());
@@ -270,7 +272,6 @@ TEST_F(GameProfiles, SaveAndRelyTellOnlyASaveThatWentIn) {
             EXPECT_EQ(gPopMsg->timer, 0) << "no word of a save";
             EXPECT_EQ(recorded(), std::string("prof save(") + c.record + ")");
         }
-    ASSERT_TRUE(gProfiles->init(gSaveStorage, false, gameProfileParts()));
 }
 
 // The save point's touch event asks first; a yes saves the game into the current slot with the

@@ -236,7 +236,8 @@ TEST_F(GameSteps, TheRestartTakesEffectStepByStep) {
         {"9 screen fade", [] { return gScreenFade->mode == vqScreenFade::none; }},
         {"9 goods bags", [] { return !gItems->has(3); }},
         {"10 faders", [] { return gFaderA->state != vqFadeImage::fadingOut; }},
-        {"11 boot", [] { return gField->room && gField->room->name == "00boot"; }},
+        // The room file's own name: the field's room is the world's, which step 5 makes anew.
+        {"11 boot", [] { return std::strcmp(gField->header.room, "00boot") == 0; }},
         {"12 scene 8 with INTRO",
          [] { return gScenes->entry.index == sceneField && std::strcmp(gScenes->entry.name, "INTRO") == 0; }},
     };
