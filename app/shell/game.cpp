@@ -46,6 +46,7 @@
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/script/script_stand_in.h"
+#include "game/script/talk_parts.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
 #include "game/state/achievements.h"
@@ -129,12 +130,12 @@ const vqGameStep gameRestartSteps[] = {
     {6, "every scene's resources reloaded", &vqGame::restartScenes},
     {7, "surface 6 and its texture dropped", &vqGame::restartSurfaceSix},
     {8, "extra sound effects dropped", &vqGame::restartExtraSounds},
-    {9, "named integers to their initial values, bags of the goods lists emptied",
-     &vqGame::restartStateValues},
+    {9, "named integers to their initial values", &vqGame::restartIntegers},
     {9, "area-name banner reset", &vqGame::restartAreaName},
     {9, "screen log cleared", &vqGame::restartScreenLog},
     {9, "drama stage reset", &vqGame::restartDramaStage},
     {9, "screen fade cleared", &vqGame::restartScreenFade},
+    {9, "bags of the goods lists item, equip and artifact emptied", &vqGame::restartGoodsBags},
     {10, "faders A and B reset", &vqGame::restartFaders},
     {11, "boot of the game", &vqGame::restartBoot},
     {12, "fader B shown, scene 8 with INTRO", &vqGame::restartFirstScene},
@@ -143,84 +144,94 @@ const size_t gameRestartStepCount = sizeof gameRestartSteps / sizeof gameRestart
 
 namespace {
 
-// The teardown, in order: a log key (or none) and what goes after it.
+// The teardown, in order: a log key (or none), what the row releases, and how; each row one
+// object, its global cleared.
 struct TeardownStep {
     const char* log;
+    const char* name;
     void (*run)(vqGame& game);
 };
 
-void teardownAchievements(vqGame&) {
-    // The load stopwatch is a member.
-    if (gAchievements) gAchievements->release();
-    serviceDestroy(gAchievements);
-}
-void teardownRandomBags(vqGame&) {
-    freeGameRand();
-}
 void teardownMusic(vqGame&) {
     if (!gameBgm()) return;
     soundShutdownMusic();
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the output's last buffers
 }
-void teardownSoundEffects(vqGame&) {
-    soundReleaseEffects();
-}
-void teardownGameServices(vqGame& game) {
-    // The drama stage joins this step with its services; the world link is a plain value.
-    serviceDestroy(game.languageList);
-    serviceDestroy(gScenes);
-    destroyGameEventReader();
-    serviceForgetField();
-    destroyGameField();
-    gDramaCommands = nullptr;
-    destroyGameDramaStage();
-    serviceDestroy(gScreenFade);
-    destroyGameWorld();
-    serviceDestroy(gArtifacts);
-    serviceDestroy(gItems);
-    serviceDestroy(gEquip);
-    // The field's letterbox goes with the field.
-    serviceDestroy(gFaderA);
-    serviceDestroy(gFaderB);
-    gUserFlags.reset();
-    serviceDestroy(gGlobalFlags);
-    serviceDestroy(gPlayTime);
-    serviceDestroy(gFont0);
-    serviceDestroy(gFont1);
-    gWordTable.clear();
-    serviceDestroy(gInput);
-    serviceDestroy(gGameRand);
-    serviceDestroy(gAreaName);
-    serviceDestroy(gIntegers);
-}
-void teardownMusicService(vqGame&) {
-    soundReleaseMusic();
-}
-void teardownInterface(vqGame&) {
-    // The player's act table goes with the registry.
-    serviceDestroy(gPopMsg);
-    serviceDestroy(gScreenLog);
-    destroyGameProfiles();
-    serviceDestroy(gLastTime);
-    releaseUnitTypeRegistry();
-    serviceDestroy(gFrames);
-    serviceDestroy(gToolbar);
-    serviceDestroy(gListCursor);
-    serviceDestroy(gDraw);
-}
-void teardownSaveStorage(vqGame&) {
+void teardownSaveStorage(vqGame& game) {
     if (!gSaveStorage) return;
-    // The bounded waits for the worker, one more save of a change still unsaved, the release.
+    // The bounded waits for the worker, one more save of a change still unsaved, the release; a
+    // change that could not be saved is told in the failure box.
     vqStorageWorkerProbe probe(*gSaveStorage);
-    finishSaveStorage(*gSaveStorage, probe);
+    finishSaveStorage(*gSaveStorage, probe, game.windowTitle());
     serviceDestroy(gSaveStorage);
 }
 
 const TeardownStep teardownSteps[] = {
-    {nullptr, teardownAchievements},    {"end1000.", teardownRandomBags},
-    {"end1010.", teardownMusic},        {"end1020.", teardownSoundEffects},
-    {"end1030.", teardownGameServices}, {"end1040.", teardownMusicService},
-    {"end1050.", teardownInterface},    {nullptr, teardownSaveStorage},
+    // 1
+    {nullptr, "load stopwatch", [](vqGame& g) { g.loadWatchRunning = false; }},
+    {nullptr, "achievements",
+     [](vqGame&) {
+         if (gAchievements) gAchievements->release();
+         serviceDestroy(gAchievements);
+     }},
+    // 2 to 4
+    {"end1000.", "random bags", [](vqGame&) { freeGameRand(); }},
+    {"end1010.", "music shut down", teardownMusic},
+    {"end1020.", "sound effects", [](vqGame&) { soundReleaseEffects(); }},
+    // 5
+    {"end1030.", "language list", [](vqGame& g) { serviceDestroy(g.languageList); }},
+    {nullptr, "scene manager", [](vqGame&) { serviceDestroy(gScenes); }},
+    {nullptr, "event reader", [](vqGame&) { destroyGameEventReader(); }},
+    {nullptr, "world", [](vqGame&) { destroyGameWorld(); }},
+    {nullptr, "screen fade", [](vqGame&) { serviceDestroy(gScreenFade); }},
+    {nullptr, "world link", [](vqGame&) { gWorldLink.clear(); }},
+    {nullptr, "goods list artifact", [](vqGame&) { serviceDestroy(gArtifacts); }},
+    {nullptr, "goods list item", [](vqGame&) { serviceDestroy(gItems); }},
+    {nullptr, "goods list equip", [](vqGame&) { serviceDestroy(gEquip); }},
+    // The script seam lets go of the field first; the field's letterbox goes with it.
+    {nullptr, "field",
+     [](vqGame&) {
+         serviceForgetField();
+         destroyGameField();
+     }},
+    {nullptr, "drama stage",
+     [](vqGame&) {
+         gDramaCommands = nullptr;
+         destroyGameDramaStage();
+     }},
+    {nullptr, "fader A", [](vqGame&) { serviceDestroy(gFaderA); }},
+    {nullptr, "fader B", [](vqGame&) { serviceDestroy(gFaderB); }},
+    {nullptr, "flag set flgU", [](vqGame&) { gUserFlags.reset(); }},
+    {nullptr, "flag set flgG", [](vqGame&) { serviceDestroy(gGlobalFlags); }},
+    {nullptr, "play time", [](vqGame&) { serviceDestroy(gPlayTime); }},
+    {nullptr, "font0", [](vqGame&) { serviceDestroy(gFont0); }},
+    {nullptr, "font1", [](vqGame&) { serviceDestroy(gFont1); }},
+    {nullptr, "word table", [](vqGame&) { gWordTable.clear(); }},
+    {nullptr, "input bindings", [](vqGame&) { serviceDestroy(gInput); }},
+    {nullptr, "random generator", [](vqGame&) { serviceDestroy(gGameRand); }},
+    {nullptr, "area-name banner", [](vqGame&) { serviceDestroy(gAreaName); }},
+    {nullptr, "named integers", [](vqGame&) { serviceDestroy(gIntegers); }},
+    // 6
+    {"end1040.", "music service", [](vqGame&) { soundReleaseMusic(); }},
+    // 7
+    {"end1050.", "pop-up message", [](vqGame&) { serviceDestroy(gPopMsg); }},
+    {nullptr, "screen log", [](vqGame&) { serviceDestroy(gScreenLog); }},
+    {nullptr, "profiles", [](vqGame&) { destroyGameProfiles(); }},
+    {nullptr, "last-played time", [](vqGame&) { serviceDestroy(gLastTime); }},
+    // The player's act table goes with the registry.
+    {nullptr, "unit-type registry and the player's act table", [](vqGame&) { releaseUnitTypeRegistry(); }},
+    {nullptr, "frames", [](vqGame&) { serviceDestroy(gFrames); }},
+    {nullptr, "list cursor", [](vqGame&) { serviceDestroy(gListCursor); }},
+    {nullptr, "toolbar", [](vqGame&) { serviceDestroy(gToolbar); }},
+    {nullptr, "draw context", [](vqGame&) { serviceDestroy(gDraw); }},
+    // 8
+    {nullptr, "save storage", teardownSaveStorage},
+    // 9: the layer order is a member.
+    {nullptr, "font names",
+     [](vqGame& g) {
+         freeAndNull(g.font0Name);
+         freeAndNull(g.font1Name);
+     }},
 };
 
 float stretch() {
@@ -248,10 +259,8 @@ vqGame::~vqGame() {
     for (const TeardownStep& step : teardownSteps) {
         if (step.log) logPrintf("%s", step.log);
         step.run(*this);
+        if (stepObserver) stepObserver(step.name);
     }
-    // Step 9: the layer order is a member; the two font names.
-    freeAndNull(font0Name);
-    freeAndNull(font1Name);
     gUiHooks = uiStandInHooks();
     speakersSet(nullptr);
     unregisterFieldCommands();
@@ -598,8 +607,10 @@ bool vqGame::initLanguageList() {
 }
 
 bool vqGame::restart() {
-    for (const vqGameStep& step : gameRestartSteps)
+    for (const vqGameStep& step : gameRestartSteps) {
         if (step.run && !(this->*step.run)()) return false;
+        if (stepObserver) stepObserver(step.name);
+    }
     return true;
 }
 
@@ -614,6 +625,9 @@ bool vqGame::restartImages() {
     if (znSurface* fonts = gDraw->surface(14)) {
         fonts->clearPixels();
         fonts->touch();
+        // The face atlas (area 36) is on it too: its faces are gone with the pixels, and an event
+        // that asks for one loads it again.
+        if (gEventTalk) gEventTalk->faceClear();
     }
     loadGameTexts(*catalog);
     loadDialogImages(*gDraw, *catalog);
@@ -645,8 +659,13 @@ bool vqGame::restartExtraSounds() {
     return true;
 }
 
-bool vqGame::restartStateValues() {
-    ::restartStateValues();
+bool vqGame::restartIntegers() {
+    ::restartIntegers();
+    return true;
+}
+
+bool vqGame::restartGoodsBags() {
+    ::restartGoodsBags();
     return true;
 }
 
@@ -973,6 +992,10 @@ bool vqGame::buildReport(char* buffer, size_t size) {
     if (gRegion && gRegion->index >= 0 && gRegion->index < languageCount)
         facts.languageCode = languageTable[gRegion->index].code;
     return formatReport(buffer, size, facts);
+}
+
+const char* vqGame::windowTitle() const {
+    return window_ ? window_->title : "";
 }
 
 bool vqGame::isDragArea(float x, float y) {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class vqMainWindow;
 class vqCloud;
@@ -75,6 +76,8 @@ public:
     virtual bool buildReport(char* buffer, size_t size);
     // True for a press in the top strip of the screen, in base pixels.
     virtual bool isDragArea(float x, float y);
+    // The window's caption (the failure box's), "" without a window.
+    const char* windowTitle() const;
     // The toolbar's update and drawing, in states 1 and 4.
 
     // The steps of initialisation that are built (the table in game.cpp runs them).
@@ -126,7 +129,8 @@ public:
     bool restartLetterbox();
     bool restartWorldFile();
     bool restartExtraSounds();
-    bool restartStateValues();
+    bool restartIntegers();
+    bool restartGoodsBags();
     bool restartAreaName();
     bool restartBoot();
     bool restartImages();
@@ -147,6 +151,9 @@ public:
 
     // Seconds since the game object was made.
     double secondsSinceCreation() const;
+
+    // Told the name of each step of the restart and of the teardown once it has run (tests).
+    std::function<void(const char* step)> stepObserver;
 
     // Section "game".
     int32_t splashFlags = 0; // bit 0 splash_prog, bit 1 load_prog

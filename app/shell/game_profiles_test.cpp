@@ -8,8 +8,10 @@
 #include "app/shell/test_game_run.h"
 #include "app/ui/input.h"
 #include "app/ui/input_latch.h"
+#include "app/ui/pop_msg.h"
 #include "app/ui/sys_request.h"
 #include "app/ui/ui_services.h"
+#include "engine/data/words.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
 #include "field/play/room.h"
@@ -34,6 +36,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -116,21 +119,27 @@ TEST_F(GameProfiles, DamagedRecordsChangeNothing) {
 }
 
 // The rows of the scene family that the profiles carry out, on the real game state.
+// One profile command run on the reader: its result and whether it stopped the event.
+std::pair<bool, bool> runCommand(vqEventReader& reader, const char* code, std::vector<std::string> texts = {},
+                                 int32_t number = 0) {
+    vqScriptCommand command;
+    EXPECT_TRUE(findScriptCommand(command.row, code)) << code;
+    command.entry = &scriptCommandTable[command.row];
+    command.params.count = int32_t(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        std::snprintf(command.params.texts[i], sizeof command.params.texts[i], "%s", texts[i].c_str());
+    command.params.numbers[0] = number;
+    bool handled = false;
+    const bool ok = runProfileCommand(command, reader, handled);
+    EXPECT_TRUE(handled) << code;
+    return std::make_pair(ok, command.stop);
+}
+
 TEST_F(GameProfiles, TheSaveAndSlotCommands) {
     newGameInSlot2();
     vqEventReader reader;
     const auto exec = [&](const char* code, std::vector<std::string> texts, int32_t number = 0) {
-        vqScriptCommand command;
-        EXPECT_TRUE(findScriptCommand(command.row, code)) << code;
-        command.entry = &scriptCommandTable[command.row];
-        command.params.count = int32_t(texts.size());
-        for (size_t i = 0; i < texts.size(); ++i)
-            std::snprintf(command.params.texts[i], sizeof command.params.texts[i], "%s", texts[i].c_str());
-        command.params.numbers[0] = number;
-        bool handled = false;
-        const bool ok = runProfileCommand(command, reader, handled);
-        EXPECT_TRUE(handled) << code;
-        return std::make_pair(ok, command.stop);
+        return runCommand(reader, code, std::move(texts), number);
     };
     const struct {
         const char* word;
@@ -217,6 +226,52 @@ TEST_F(GameProfiles, TheSaveAndSlotCommands) {
     bool handled = true;
     EXPECT_TRUE(runProfileCommand(other, reader, handled));
     EXPECT_FALSE(handled);
+}
+
+// save and rely over storage whose open, write or close fails: the record is not there, the error
+// sound plays and no pop-up tells of a save; only a save that went in shows its word.
+TEST_F(GameProfiles, SaveAndRelyTellOnlyASaveThatWentIn) {
+    newGameInSlot2();
+    vqEventReader reader;
+    const struct {
+        const char* code;
+        const char* record;
+        int32_t word;
+    } commands[] = {{"save", "profile2", 39}, {"rely", "profileR", 38}};
+    const struct {
+        const char* what;
+        int32_t vqMemoryRecords::*fault;
+    } faults[] = {{"no fault", nullptr},
+                  {"open", &vqMemoryRecords::failOpenIn},
+                  {"write", &vqMemoryRecords::failWriteIn},
+                  {"close", &vqMemoryRecords::failCloseIn}};
+    for (const auto& c : commands)
+        for (const auto& f : faults) {
+            SCOPED_TRACE(std::string(c.code) + ", " + f.what);
+            vqMemoryRecords storage;
+            ASSERT_TRUE(gProfiles->init(&storage, false, gameProfileParts()));
+            gProfiles->setCurrentSlot(2);
+            if (f.fault) storage.*f.fault = 1;
+            marked.clear();
+            gPopMsg->clear();
+            errorClear();
+            EXPECT_EQ(runCommand(reader, c.code), std::make_pair(true, false));
+            // The profiles let go of this storage before it goes.
+            ASSERT_TRUE(gProfiles->init(gSaveStorage, false, gameProfileParts()));
+            if (!f.fault) {
+                EXPECT_EQ(storage.records.count(c.record), 1u);
+                EXPECT_TRUE(marked.empty());
+                EXPECT_GT(gPopMsg->timer, 0);
+                EXPECT_STREQ(gPopMsg->text, wordGet(c.word));
+                continue;
+            }
+            EXPECT_EQ(storage.*f.fault, 0) << "the fault struck";
+            EXPECT_EQ(storage.records.count(c.record), 0u);
+            EXPECT_EQ(storage.records.count("profileR"), 0u) << "no resume record after a failed slot";
+            EXPECT_EQ(marked, std::vector<int32_t>{27});
+            EXPECT_EQ(gPopMsg->timer, 0) << "no word of a save";
+            EXPECT_EQ(recorded(), std::string("prof save(") + c.record + ")");
+        }
 }
 
 // The save point's touch event asks first; a yes saves the game into the current slot with the

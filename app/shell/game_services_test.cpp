@@ -10,6 +10,7 @@
 #include "app/ui/font.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/ui_services.h"
+#include "field/profiles/game_profiles.h"
 #include "field/units/type_registry.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -188,6 +190,57 @@ TEST(GameServices, ADamagedImageHoldsTheSplashWithItsCauseAndIsNeverWritten) {
     EXPECT_EQ(run.host.readFile("save/game.sav"), damaged);
     EXPECT_EQ(saveFiles(run), std::vector<std::string>{"game.sav"});
     EXPECT_NE(run.log().find(",svlast:unloaded\n"), std::string::npos);
+}
+
+// The demo's image of 1 MiB with its dated backups on: two thousand saves, one a second, in turns
+// over slots 0 and 1; then the third slot, never used, is saved, and slot 0 cleared, slot 1 saved
+// (its backup comes next) and slot 0 saved again: each save goes in, the backups stay the newest
+// few and the image file takes them all. (Unbounded, backups of the demo's records of about 900
+// bytes fill the image after some 1100 saves; from then on only a slot's own room is left.)
+TEST(GameServices, TwoThousandSavesKeepEverySlotSaveable) {
+    GameRun run({}, "draw = OpenGL\nquicktalk = no\n", true);
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_LT(prepareWithWorker(run, 400), 400);
+    run.host.clock.hundredNs += 30000000;
+    ASSERT_GT(run.load(20), 0) << recorded();
+    ASSERT_TRUE(gProfiles && gProfiles->backupOn()) << "the demo keeps backups";
+    const auto backups = [] {
+        std::vector<std::string> names, found;
+        EXPECT_TRUE(gSaveStorage->listRecords(names));
+        for (const std::string& name : names)
+            if (vqProfiles::isBackupName(name)) found.push_back(name);
+        return found;
+    };
+    int32_t second = 0;
+    const auto saveSlot = [&](int32_t slot) {
+        run.host.clock.now = {2026, 1, 15, 12 + second / 3600, second / 60 % 60, second % 60, 0};
+        ++second;
+        gProfiles->setCurrentSlot(slot);
+        return gProfiles->saveCurrent();
+    };
+    for (int32_t i = 0; i < 2000; ++i) ASSERT_TRUE(saveSlot(i % 2)) << "save " << i << ": " << recorded();
+    const std::vector<std::string> kept = backups();
+    EXPECT_EQ(kept.size(), size_t(vqProfiles::keptBackups));
+    // The newest: saves 1991 to 1999, at 12:33:11 to 12:33:19.
+    for (int32_t at = 11; at <= 19; ++at) {
+        const std::string name = "profile 0115-1233" + std::to_string(at) + " 00boot";
+        EXPECT_NE(std::find(kept.begin(), kept.end(), name), kept.end()) << name;
+    }
+    EXPECT_TRUE(saveSlot(2)) << "a new slot: " << recorded();
+    gProfiles->setCurrentSlot(0);
+    ASSERT_TRUE(gProfiles->clearSlot());
+    EXPECT_TRUE(saveSlot(1)) << recorded();
+    EXPECT_TRUE(saveSlot(0)) << "a cleared slot: " << recorded();
+    for (int32_t slot = 0; slot < 3; ++slot) EXPECT_TRUE(gProfiles->checkTag(slot)) << slot;
+    EXPECT_EQ(backups().size(), size_t(vqProfiles::keptBackups));
+    EXPECT_FALSE(errorRecorded()) << recorded();
+    // The teardown writes the image: every record of it is in the file.
+    std::vector<std::string> names;
+    ASSERT_TRUE(gSaveStorage->listRecords(names));
+    run.game.reset();
+    const std::string file = run.host.readFile("save/game.sav");
+    EXPECT_LT(file.size(), 1048576u / 16) << "far from full";
+    for (const std::string& name : names) EXPECT_NE(file.find(name), std::string::npos) << name;
 }
 
 TEST(GameServices, LoadingReadsTheEffectsInSlicesAndTheBootClearsTheState) {

@@ -42,7 +42,9 @@
 #include "field/world/game_world.h"
 #include "game/script/command_table.h"
 #include "game/script/event_reader.h"
+#include "game/script/game_script.h"
 #include "game/script/script_stand_in.h"
+#include "game/script/talk_parts.h"
 #include "game/state/cloud_doubles.h"
 #include "game/state/flags.h"
 #include "game/state/game_state.h"
@@ -781,6 +783,40 @@ TEST(Game, TheRestartInItsStepOrder) {
     EXPECT_STREQ(gScenes->entry.name, "INTRO");
     EXPECT_EQ(spy.leaves, 1);
     EXPECT_EQ(gDraw->surface(6)->pixels, nullptr) << "7: surface 6's pixels dropped";
+}
+
+// The opaque pixels of a loaded face's first cell in the atlas (image area 36 of surface 14).
+int32_t faceCellPixels(const char* name) {
+    const vqFaceEntry* face = gEventTalk ? gEventTalk->faces.find(name) : nullptr;
+    const vqImageArea* area = gDraw->area(36);
+    const znSurface* atlas = gDraw->surface(area->slot);
+    if (!face || !atlas || !atlas->pixels) return -1;
+    const vqFaces& faces = gEventTalk->faces;
+    int32_t opaque = 0;
+    const int32_t left = int32_t(area->x + float(face->column) * faces.cellWidth);
+    const int32_t top = int32_t(area->y + float(face->row) * faces.cellHeight);
+    for (int32_t y = top; y < top + int32_t(faces.cellHeight); ++y)
+        for (int32_t x = left; x < left + int32_t(faces.cellWidth); ++x) opaque += atlas->pixel(x, y)[3] != 0;
+    return opaque;
+}
+
+// The restart clears surface 14, which holds the face atlas: the faces loaded before are loaded
+// again when an event asks for them, so the boot room's INTRO shows the player's face as it did
+// at the first start.
+TEST(Game, TheRestartLoadsTheFacesAgain) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_TRUE(run.startPlaying()) << recorded();
+    const auto update = [&](int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            run.game->updateRunning(nullptr, run.window->mouse, run.window->request);
+    };
+    update(4);
+    const int32_t first = faceCellPixels("kix");
+    ASSERT_GT(first, 0) << "INTRO loaded the player's face";
+    ASSERT_TRUE(run.game->restart()) << recorded();
+    update(5);
+    EXPECT_EQ(faceCellPixels("kix"), first) << "the face is in the atlas again";
 }
 
 TEST(Game, FromTheLanguageListSceneEightIsSelectedTwice) {

@@ -1,8 +1,11 @@
 #include "app/shell/save_teardown.h"
 
+#include "engine/data/error.h"
+#include "engine/platform/host.h"
 #include "game/state/save_storage.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 bool vqStorageWorkerProbe::running() {
@@ -21,8 +24,15 @@ void vqStorageWorkerProbe::sleepMs(int32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void finishSaveStorage(vqSaveStorage& storage, vqSaveWorkerProbe& probe) {
+bool finishSaveStorage(vqSaveStorage& storage, vqSaveWorkerProbe& probe, const char* caption) {
     waitForSaveWorker(probe);
-    storage.saveBeforeRelease();
+    std::string why;
+    const bool saved = storage.saveBeforeRelease(why);
     storage.release();
+    if (saved) return true;
+    // The last change is lost: the player is told, as a failed start-up is told.
+    const std::string text = "svlast:" + why;
+    errorSet("%s", text.c_str());
+    hostMessageBox().show(caption ? caption : "", text.c_str(), znBoxKind::ok);
+    return false;
 }

@@ -4,10 +4,12 @@
 #include "game/state/save_storage.h"
 #include "game/state/test_save.h"
 #include "tests/support/test_chunk_bytes.h"
+#include "tests/support/test_error.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -89,7 +91,7 @@ TEST_F(SaveTeardown, AJobHeldPastTheWaitsFreesNothingAndTheChangeIsSaved) {
     ASSERT_TRUE(storage);
     EXPECT_EQ(storage->status(), vqSaveStatus::saving);
     CountingProbe probe(*storage, *gate, 1000);
-    finishSaveStorage(*storage, probe);
+    EXPECT_TRUE(finishSaveStorage(*storage, probe, "kix"));
     EXPECT_EQ(probe.sleeps, 30);
     EXPECT_FALSE(storage->ready());
     storage.reset(); // the job still holds its buffer, count, result and path
@@ -112,7 +114,7 @@ TEST_F(SaveTeardown, AJobEndingDuringTheWaitsIsJoinedAndTheLaterChangeSaved) {
     auto storage = heldSave(gate, jobs);
     ASSERT_TRUE(storage);
     CountingProbe probe(*storage, *gate, 3);
-    finishSaveStorage(*storage, probe);
+    EXPECT_TRUE(finishSaveStorage(*storage, probe, "kix"));
     ASSERT_TRUE(ends.waitEnds(jobs));
     EXPECT_EQ(probe.sleeps, 3);
     EXPECT_EQ(saved("game.sav"), chunk("flgG", "first") + chunk("lasttime.bin", "later"));
@@ -122,6 +124,83 @@ TEST_F(SaveTeardown, AJobEndingDuringTheWaitsIsJoinedAndTheLaterChangeSaved) {
     EXPECT_NE(text.find("svlast:ok,"), std::string::npos) << text;
 }
 
+// The quit comes right after the last save began: the teardown's join collects it. A save that
+// failed is tried once more; when that fails too, the log, the error record and the failure box
+// say so, and the file on disk is the last one written whole.
+TEST_F(SaveTeardown, AFailedLastSaveIsTriedOnceMoreAndToldWhenItFailsAgain) {
+    const struct {
+        const char* what;
+        bool lasting; // the save folder gone, else one failed write
+        bool saved;
+        const char* svlast;
+    } cases[] = {
+        {"one failed write", false, true, "svlast:ok,"},
+        {"the save folder gone", true, false, "svlast:fail,No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        logClose();
+        std::filesystem::remove(host.path("dlog/20260115.txt"));
+        ASSERT_TRUE(logOpen());
+        errorClear();
+        host.boxes.shown.clear();
+        std::filesystem::remove_all(savePath(""));
+        ASSERT_TRUE(std::filesystem::create_directories(savePath("")));
+        putSaved("game.sav", chunk("flgG", "old"));
+        auto storage = prepared(vqSaveStorage::modeMemory);
+        ASSERT_TRUE(storage && storage->preparationFinished());
+        znFailingFileSteps steps;
+        hostSetFileSteps(&steps);
+        if (c.lasting)
+            std::filesystem::remove_all(savePath(""));
+        else
+            steps.failWriteIn = 1;
+        ASSERT_TRUE(putRecord(*storage, "flgG", "last"));
+        storage->updateStatus(0); // 8 to 256
+        storage->updateStatus(0); // the save starts
+        ASSERT_EQ(storage->status(), vqSaveStatus::saving);
+        waitIdle(*storage);
+        auto gate = std::make_shared<LatchGate>();
+        CountingProbe probe(*storage, *gate, 1000);
+        EXPECT_EQ(finishSaveStorage(*storage, probe, "kix"), c.saved);
+        hostSetFileSteps(nullptr);
+        const std::string text = log();
+        EXPECT_NE(text.find("svend:ok,joined,2\n"), std::string::npos) << "the failed job collected\n" << text;
+        EXPECT_NE(text.find(c.svlast), std::string::npos) << text;
+        if (c.saved) {
+            EXPECT_EQ(saved("game.sav"), chunk("flgG", "last"));
+            EXPECT_TRUE(host.boxes.shown.empty());
+            EXPECT_FALSE(errorRecorded());
+        } else {
+            ASSERT_EQ(host.boxes.shown.size(), 1u);
+            EXPECT_EQ(host.boxes.shown[0].caption, "kix");
+            EXPECT_EQ(host.boxes.shown[0].text, "svlast:fail,No such file or directory");
+            EXPECT_EQ(recordedError(), "svlast:fail,No such file or directory");
+        }
+    }
+}
+
+// A save job still held when the waits give up may never land: the teardown writes the image
+// itself, and the job's older image never replaces it.
+TEST_F(SaveTeardown, ASaveNeverCollectedIsWrittenOnTheWayOut) {
+    auto storage = prepared(vqSaveStorage::modeMemory);
+    ASSERT_TRUE(storage && ends.waitEnds(2));
+    auto gate = std::make_shared<LatchGate>();
+    storage->setJobGate(gate);
+    ASSERT_TRUE(putRecord(*storage, "flgG", "held"));
+    storage->updateStatus(0);
+    storage->updateStatus(0);
+    ASSERT_TRUE(gate->waitEntered(1));
+    EXPECT_FALSE(storage->changed()) << "handed to the job";
+    CountingProbe probe(*storage, *gate, 1000);
+    EXPECT_TRUE(finishSaveStorage(*storage, probe, "kix"));
+    EXPECT_EQ(saved("game.sav"), chunk("flgG", "held"));
+    gate->open();
+    ASSERT_TRUE(ends.waitEnds(3));
+    EXPECT_EQ(saved("game.sav"), chunk("flgG", "held"));
+    EXPECT_NE(log().find("svlast:ok,"), std::string::npos);
+}
+
 TEST_F(SaveTeardown, NothingPendingWritesNothing) {
     putSaved("game.sav", chunk("flgG", "kept"));
     auto storage = prepared(vqSaveStorage::modeMemory);
@@ -129,7 +208,7 @@ TEST_F(SaveTeardown, NothingPendingWritesNothing) {
     ASSERT_TRUE(ends.waitEnds(2));
     auto gate = std::make_shared<LatchGate>();
     CountingProbe probe(*storage, *gate, 1000);
-    finishSaveStorage(*storage, probe);
+    EXPECT_TRUE(finishSaveStorage(*storage, probe, "kix"));
     EXPECT_EQ(probe.sleeps, 0);
     EXPECT_EQ(saved("game.sav"), chunk("flgG", "kept"));
     const std::string text = log();

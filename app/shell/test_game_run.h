@@ -104,6 +104,14 @@ public:
         }
         return n;
     }
+    // The file mode's save preparation, loading with the splash time passed, and one running
+    // update: the game in room "00boot" with its INTRO begun; false when a state failed.
+    bool startPlaying() {
+        if (prepare(100) != 60) return false;
+        host.clock.hundredNs += 30000000;
+        if (load(20) <= 0) return false;
+        return game->updateRunning(nullptr, window->mouse, window->request);
+    }
     std::string log() {
         logClose();
         const std::string text = host.readFile("dlog/20260115.txt");

@@ -134,8 +134,13 @@ TEST_F(WorldScene, AnOpenNeighbourSkipsAndNoNeighbourGoesStraightToTheRoom) {
 TEST_F(WorldScene, StoringTheCarriedArtifact) {
     ASSERT_TRUE(gArtifacts->define(3, "gem", "Gem"));
     gWorldLink.artifact = 3;
+    errorClear();
     open(5);
     EXPECT_EQ(world().mode, vqScene_world::modeStoreArtifact);
+    // The storeArti unit's "atri-mada" goes to the day log only: recorded, it would hold the error
+    // screen over the map while the unit flies.
+    EXPECT_FALSE(errorRecorded()) << recorded();
+    EXPECT_NE(run.log().find(",atri-mada\n"), std::string::npos);
     EXPECT_EQ(gWorldLink.artifact, 0);
     EXPECT_TRUE(gWorld->findRoom("00title")->flags & vqRoom::flagArtifactTaken);
     // The entering update stepped it once.
@@ -147,6 +152,7 @@ TEST_F(WorldScene, StoringTheCarriedArtifact) {
     EXPECT_EQ(world().mode, vqScene_world::modeStoreArtifact);
     step(2);
     EXPECT_EQ(world().mode, vqScene_world::modeArtifactStored) << "ended at 240";
+    EXPECT_FALSE(errorRecorded()) << recorded();
     // Nothing carried: "getart".
     errorClear();
     open(5);

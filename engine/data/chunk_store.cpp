@@ -58,7 +58,7 @@ void znChunkStore::clearHeader() {
 // or when the name is not there, stops at the end of the list (end) with its offset. Any chunk
 // whose sizes run outside the image or disagree stops the walk (corrupt, its offset in `offset`).
 znChunkStore::Walk znChunkStore::walk(const char* name, size_t nameLength, int64_t* offset,
-                                      int64_t* totalSize) const {
+                                      int64_t* totalSize, std::vector<std::string>* names) const {
     const int64_t size = storeSize_;
     int64_t p = 0;
     while (true) {
@@ -83,6 +83,7 @@ znChunkStore::Walk znChunkStore::walk(const char* name, size_t nameLength, int64
             *totalSize = total;
             return Walk::found;
         }
+        if (names) names->emplace_back(reinterpret_cast<const char*>(c + 16), size_t(length));
         p += total;
     }
 }
@@ -107,6 +108,13 @@ bool znChunkStore::findEnd(int32_t* offset, int32_t* badOffset) const {
     }
     if (offset) *offset = int32_t(at);
     return true;
+}
+
+bool znChunkStore::listChunks(std::vector<std::string>& names) const {
+    names.clear();
+    if (!ready_) return false;
+    int64_t at = 0, total = 0;
+    return walk(nullptr, 0, &at, &total, &names) == Walk::end;
 }
 
 bool znChunkStore::removeChunk(const char* name) {

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class znChunkStore {
 public:
@@ -37,6 +39,9 @@ public:
     // `badOffset`.
     bool findEnd(int32_t* offset, int32_t* badOffset = nullptr) const;
     bool removeChunk(const char* name);
+    // The names of the chunks in their order (the oldest write first); false when a chunk's sizes
+    // are bad (the names before it are given).
+    bool listChunks(std::vector<std::string>& names) const;
 
     // Raw copies at the store cursor.
     bool writeStore(const void* data, int32_t length);
@@ -59,7 +64,9 @@ public:
 
 private:
     enum class Walk { found, end, corrupt };
-    Walk walk(const char* name, size_t nameLength, int64_t* offset, int64_t* totalSize) const;
+    // With `names`, the name of every chunk passed is added to it.
+    Walk walk(const char* name, size_t nameLength, int64_t* offset, int64_t* totalSize,
+              std::vector<std::string>* names = nullptr) const;
     void clearHeader();
 
     bool ready_ = false;

@@ -59,6 +59,9 @@ TEST_F(ChunkStoreTest, ChunkLayoutMatchesTheImageFormat) {
 
 TEST_F(ChunkStoreTest, RewriteMovesTheRecordToTheEnd) {
     ASSERT_TRUE(store.allocate(128));
+    std::vector<std::string> names;
+    EXPECT_TRUE(store.listChunks(names));
+    EXPECT_TRUE(names.empty());
     ASSERT_TRUE(put("a", "first"));
     ASSERT_TRUE(put("b", "bb"));
     ASSERT_TRUE(put("a", "second"));
@@ -66,6 +69,9 @@ TEST_F(ChunkStoreTest, RewriteMovesTheRecordToTheEnd) {
     EXPECT_EQ(image(), expected + std::string(128 - expected.size(), '\0'));
     EXPECT_EQ(get("a"), "second");
     EXPECT_EQ(get("b"), "bb");
+    // Listed in the order of their writes.
+    EXPECT_TRUE(store.listChunks(names));
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "a"}));
 }
 
 TEST_F(ChunkStoreTest, RemoveClosesTheGapAndZeroesTheRest) {
@@ -246,6 +252,9 @@ TEST_F(ChunkStoreTest, GoodChunkBeforeACorruptOneIsStillReadable) {
     int32_t end = -1, bad = -1;
     EXPECT_FALSE(store.findEnd(&end, &bad));
     EXPECT_EQ(bad, int32_t(good.size())) << "the walk names the chunk it stopped at";
+    std::vector<std::string> names;
+    EXPECT_FALSE(store.listChunks(names));
+    EXPECT_EQ(names, std::vector<std::string>{"ok"}) << "the names before the bad chunk";
 }
 
 // Bytes past the end of the list are not records, and must not become records next to a new one.

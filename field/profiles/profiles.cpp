@@ -12,8 +12,10 @@
 #include "game/state/play_time.h"
 #include "game/state/state_reset.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -130,14 +132,54 @@ bool vqProfiles::save(int32_t slot, bool backup) {
         ok = storage_->close() && ok;
     }
     if (!ok) errorSet("prof save(%s)", name.c_str());
+    if (backup) pruneBackups(ok ? name : "");
     if (parts_.lastTime) parts_.lastTime->save();
     return ok;
 }
 
 bool vqProfiles::saveCurrent() {
+    if (backup_) pruneBackups("");
     if (!save(currentSlot_, false)) return false;
     if (backup_) save(currentSlot_, true);
     return save(resumeSlot, false);
+}
+
+bool vqProfiles::isBackupName(const std::string& name) {
+    return name.size() > std::strlen(recordPrefix) + 1 &&
+           name.compare(0, std::strlen(recordPrefix), recordPrefix) == 0 &&
+           name[std::strlen(recordPrefix)] == ' ';
+}
+
+uint64_t vqProfiles::backupTime(const std::string& name) {
+    if (!storage_->openRead(name.c_str())) return 0;
+    bool shortName = false;
+    vqSlotHeader header;
+    const bool ok = vqProfileRecord::readTag(*storage_, shortName) && header.read(*storage_);
+    storage_->close();
+    if (!ok) return 0;
+    return uint64_t(header.year) << 40 | uint64_t(header.month) << 32 | uint64_t(header.day) << 24 |
+           uint64_t(header.hour) << 16 | uint64_t(header.minute) << 8 | uint64_t(header.second);
+}
+
+void vqProfiles::pruneBackups(const std::string& newest) {
+    std::vector<std::string> names;
+    if (!storage_->listRecords(names)) return; // tried again at the next save
+    struct Backup {
+        std::string name;
+        uint64_t time;
+        size_t order; // the storage's; a later write is later in the memory image
+    };
+    std::vector<Backup> backups;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (isBackupName(names[i]) && names[i] != newest)
+            backups.push_back({names[i], backupTime(names[i]), i});
+    const size_t keep = size_t(keptBackups) - (newest.empty() ? 0 : 1);
+    if (backups.size() <= keep) return;
+    // Newest first; an unreadable backup counts as the oldest.
+    std::sort(backups.begin(), backups.end(), [](const Backup& a, const Backup& b) {
+        return a.time != b.time ? a.time > b.time : a.order > b.order;
+    });
+    for (size_t i = keep; i < backups.size(); ++i) storage_->removeRecord(backups[i].name.c_str());
 }
 
 bool vqProfiles::readRecord(const std::string& name, std::string& out) {

@@ -4,8 +4,10 @@
 //   "profile0".."profile2"    the save slots; a cleared slot is the single byte 0xFF
 //   "profileR"                the resume record, rewritten after every slot save and continue
 //   "profile MMDD-hhmmss ROOM" dated backups (local time; the room's bytes other than letters,
-//                             digits, '_', '-' and '.' become '_'; no room: "-"), never pruned:
-//                             a record keeps its size, so the slots and "profileR" always fit again
+//                             digits, '_', '-' and '.' become '_'; no room: "-"), the newest
+//                             keptBackups of them: each new one takes the place of the oldest by
+//                             the date of its header (the name has no year), so the backups never
+//                             fill the storage and the slots and "profileR" always fit
 // Every write counts only once its close has put the record in place. A load first checks the
 // whole record against scratch copies; a record that fails changes nothing of the game.
 
@@ -23,6 +25,8 @@ public:
     static constexpr int32_t resumeSlot = -1;
     static constexpr const char* indexRecord = "profidx";
     static constexpr uint8_t clearedByte = 0xFF;
+    // Dated backups kept, of every slot together (a backup's name does not tell its slot).
+    static constexpr int32_t keptBackups = 9;
     // User flags cleared by every load.
     static constexpr int32_t loadClearedFlags[2] = {41, 46};
 
@@ -49,8 +53,10 @@ public:
     // The current slot loaded, then the resume record written.
     bool reloadCurrent();
     // The current slot, then (only when that worked) a dated backup when backups are on, and the
-    // resume record. True when the slot and the resume record are in place.
+    // resume record. True when the slot and the resume record are in place. With backups on, the
+    // oldest backups beyond keptBackups go first (room for the slot in a storage they filled).
     bool saveCurrent();
+    static bool isBackupName(const std::string& name);
     bool checkTag(int32_t slot);
     // The header of slot 0..2 for display; cleared and false on any failure.
     bool readHeader(int32_t slot, vqSlotHeader& out);
@@ -73,6 +79,10 @@ public:
 
 private:
     void readIndex();
+    // Removes the oldest dated backups beyond keptBackups; `newest` (when given) always stays.
+    void pruneBackups(const std::string& newest);
+    // When a backup was saved, from its header: later is larger; 0 when it cannot be read.
+    uint64_t backupTime(const std::string& name);
     // The whole record, read and closed; false when it cannot be.
     bool readRecord(const std::string& name, std::string& out);
 

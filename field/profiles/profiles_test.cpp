@@ -2,12 +2,16 @@
 
 #include "field/profiles/fixture/profile_fixture.h"
 #include "game/state/record_io.h"
+#include "game/state/test_save.h"
 #include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,6 +246,83 @@ TEST_F(Profiles, SaveCurrentWritesTheSlotABackupAndTheResumeRecord) {
     game.profiles.setCurrentSlot(-1);
     ASSERT_TRUE(game.profiles.saveCurrent()) << "slot -1 is the resume record itself";
     EXPECT_EQ(game.memory.records.size(), 2u);
+}
+
+std::vector<std::string> backupNames(vqProfileFixture& game) {
+    std::vector<std::string> names;
+    for (const auto& record : game.memory.records)
+        if (vqProfiles::isBackupName(record.first)) names.push_back(record.first);
+    return names;
+}
+
+// The dated backups are the newest keptBackups: the oldest by the date in its header goes first
+// (across a year's end, where the names sort the other way round), one that cannot be read before
+// any other, and the one just written never, whatever its date.
+TEST_F(Profiles, BackupsAreTheNewestFewAndTheOldestGoesFirst) {
+    static_assert(vqProfiles::keptBackups == 9);
+    vqProfileFixture backups(nullptr, true);
+    ASSERT_TRUE(backups.ready);
+    backups.play(1); // in room r02
+    backups.profiles.setCurrentSlot(0);
+    backups.memory.records["profile 0615-120000 r02"] = "damaged";
+    // Twelve saves a second apart, from 23:59:50 on the last day of 2026 to 00:00:01 in 2027.
+    for (int32_t i = 0; i < 12; ++i) {
+        host.clock.now =
+            i < 10 ? znLocalTime{2026, 12, 31, 23, 59, 50 + i, 0} : znLocalTime{2027, 1, 1, 0, 0, i - 10, 0};
+        ASSERT_TRUE(backups.profiles.saveCurrent()) << i;
+        EXPECT_LE(backupNames(backups).size(), 10u) << "never more than one past the bound";
+    }
+    std::vector<std::string> expected = {"profile 0101-000000 r02", "profile 0101-000001 r02"};
+    for (int32_t second = 53; second <= 59; ++second)
+        expected.push_back("profile 1231-2359" + std::to_string(second) + " r02");
+    EXPECT_EQ(backupNames(backups), expected);
+    // The clock set back: the new backup is the oldest by its date, yet it stays.
+    host.clock.now = {2026, 3, 1, 10, 0, 0, 0};
+    ASSERT_TRUE(backups.profiles.saveCurrent());
+    expected.erase(std::find(expected.begin(), expected.end(), "profile 1231-235953 r02"));
+    expected.insert(expected.begin() + 2, "profile 0301-100000 r02");
+    EXPECT_EQ(backupNames(backups), expected);
+    // Without backups nothing is taken away.
+    game.memory.records = backups.memory.records;
+    game.play(2);
+    game.profiles.setCurrentSlot(1);
+    ASSERT_TRUE(game.profiles.saveCurrent());
+    EXPECT_EQ(backupNames(game), expected);
+}
+
+// An image filled with backups by a version that kept them all: the next save of a slot first
+// takes the oldest away, so the slot fits again.
+TEST_F(Profiles, AStorageFullOfOldBackupsTakesTheSlotAgain) {
+    znFolder folder;
+    ASSERT_TRUE(folder.setBase("save"));
+    vqSaveConfig config{vqSaveStorage::modeMemory, 32 * 1024, "game.sav"};
+    auto storage = std::make_unique<vqSaveStorage>();
+    ASSERT_TRUE(storage->init(config, &folder));
+    SaveFixture::runPrepare(*storage);
+    ASSERT_TRUE(storage->preparationFinished());
+    vqProfileFixture backups(storage.get(), true);
+    ASSERT_TRUE(backups.ready);
+    backups.play(3);
+    backups.profiles.setCurrentSlot(0);
+    ASSERT_TRUE(backups.profiles.saveCurrent());
+    const std::string record = getRecord(*storage, "profile0");
+    int32_t planted = 0;
+    for (;; ++planted) {
+        char name[32];
+        std::snprintf(name, sizeof name, "profile 0101-%06d old", planted);
+        if (!putRecord(*storage, name, record)) break;
+    }
+    ASSERT_GT(planted, vqProfiles::keptBackups);
+    backups.profiles.setCurrentSlot(1);
+    host.clock.now.second = 30;
+    EXPECT_TRUE(backups.profiles.saveCurrent()) << recordedError();
+    EXPECT_EQ(getRecord(*storage, "profile1"), getRecord(*storage, "profileR"));
+    std::vector<std::string> names;
+    ASSERT_TRUE(storage->listRecords(names));
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return vqProfiles::isBackupName(n); }),
+              vqProfiles::keptBackups);
+    EXPECT_NE(std::find(names.begin(), names.end(), "profile 0115-120030 r02"), names.end()) << "the new one";
 }
 
 // Every open, write and close of saveCurrent in turn fails: each record is then the old one or the

@@ -22,7 +22,6 @@ bool createGameWorld() {
 void destroyGameWorld() {
     delete gWorld;
     gWorld = nullptr;
-    gWorldLink.clear();
 }
 
 vqRoom* currentWorldRoom() {

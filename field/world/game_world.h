@@ -11,6 +11,8 @@ extern vqWorldLink gWorldLink;
 
 // Step 29: the world made, its phase and bit lines going to the game's state log.
 bool createGameWorld();
+// The world only: the world link is a value of its own, cleared by its own steps (init 32 and the
+// teardown's row after the screen fade).
 void destroyGameWorld();
 
 // The current room of the game's world; null without a world or a current room.

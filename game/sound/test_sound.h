@@ -86,6 +86,12 @@ public:
     bool write(znWaveHeader* h) override {
         {
             std::lock_guard<std::mutex> hold(mutex_);
+            if (refuseWrites_ > 0) {
+                --refuseWrites_;
+                ++refused_;
+                refusedSignal_.notify_all();
+                return false;
+            }
             h->flags = (h->flags & ~waveDone) | waveInQueue;
             queued_.push_back(h);
         }
@@ -113,6 +119,25 @@ public:
         return written.waitFor(before + 1);
     }
     Samples last() { return written.buffers().back(); }
+    // Hands the oldest buffer back and waits until `count` writes were refused.
+    bool refillRefused(int32_t count = 1) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        if (queued_.empty()) return false;
+        const int32_t before = refused_;
+        giveBack();
+        return refusedSignal_.wait_for(hold, std::chrono::seconds(20),
+                                       [&] { return refused_ >= before + count; });
+    }
+    size_t queuedCount() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return queued_.size();
+    }
+
+    // The next `count` writes are refused (the buffer not taken).
+    void refuseWrites(int32_t count) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        refuseWrites_ = count;
+    }
 
     WrittenLog written;
     bool refuseOpen = false;
@@ -125,6 +150,8 @@ private:
         notify_->post({znWaveMessageKind::done, h});
     }
     std::mutex mutex_;
+    std::condition_variable refusedSignal_;
+    int32_t refuseWrites_ = 0, refused_ = 0;
     znWaveNotify* notify_ = nullptr;
     std::deque<znWaveHeader*> queued_;
 };

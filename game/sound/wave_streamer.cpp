@@ -44,6 +44,7 @@ bool vqWaveOut::open(int32_t rate, int32_t channels, int32_t bits, vqWaveFill fi
     fill_ = fill;
     owner_ = owner;
     returnedAfterStop_ = 0;
+    stranded_[0] = stranded_[1] = false;
     refills_.store(0);
     znWaveMessage stale;
     while (notify_.take(stale, 0)) {
@@ -89,19 +90,45 @@ void vqWaveOut::threadLoop() {
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), -20);
     for (;;) {
         znWaveMessage m;
-        if (!notify_.take(m, 1000)) continue;
-        if (m.kind == znWaveMessageKind::closed) {
+        // Every second without a message still tries the buffers the queue refused.
+        const bool taken = notify_.take(m, 1000);
+        if (taken && m.kind == znWaveMessageKind::closed) {
             logPrintf("wvmp-r[close]");
             return;
         }
-        if (m.kind != znWaveMessageKind::done || !m.header) continue;
-        znWaveHeader& h = *m.header;
+        const bool done = taken && m.kind == znWaveMessageKind::done && m.header;
         lock_.enter();
-        if (!open_)
-            ++returnedAfterStop_;
-        else if ((h.flags & waveDone) && !(h.flags & waveInQueue))
-            refill(h);
+        // A refused buffer holds the older sound: it goes before the one just returned.
+        if (open_) resendStranded();
+        if (done) {
+            znWaveHeader& h = *m.header;
+            if (!open_)
+                ++returnedAfterStop_;
+            else if ((h.flags & waveDone) && !(h.flags & waveInQueue))
+                refill(h);
+        }
         lock_.leave();
+    }
+}
+
+bool vqWaveOut::send(znWaveHeader& h) {
+    const size_t index = size_t(&h - headers_);
+    if (!queue_->prepare(&h) || !queue_->write(&h)) {
+        // Never queued, it would never come back: kept aside and written again later.
+        if (!stranded_[index]) logPrintf("wvmp-r[wrt]");
+        stranded_[index] = true;
+        return false;
+    }
+    stranded_[index] = false;
+    refills_.fetch_add(1);
+    return true;
+}
+
+void vqWaveOut::resendStranded() {
+    for (znWaveHeader& h : headers_) {
+        if (!stranded_[&h - headers_]) continue;
+        queue_->unprepare(&h);
+        send(h);
     }
 }
 
@@ -113,11 +140,7 @@ void vqWaveOut::refill(znWaveHeader& h) {
         silence(h.data, h.bytes);
     else if (written < h.bytes)
         silence(static_cast<uint8_t*>(h.data) + written, h.bytes - written);
-    if (!queue_->prepare(&h) || !queue_->write(&h)) {
-        logPrintf("wvmp-r[wrt]");
-        return;
-    }
-    refills_.fetch_add(1);
+    send(h);
 }
 
 void vqWaveOut::sync() {

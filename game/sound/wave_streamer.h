@@ -3,6 +3,9 @@
 // comes back is refilled through the owner's fill function and written again. The thread takes
 // the queue's messages (opened, done, closed) and ends on the closed one.
 //
+// A buffer the queue refuses to take is kept and written again before the next refill, and every
+// second while none comes back, so the music never stops for good on a refusal.
+//
 // Locks: the streamer lock is held for a whole refill (the fill function takes the music's command
 // lock inside it). Close clears the open flag under the streamer lock and lets go of it before the
 // queue is reset and closed, so that a refill in progress finishes; returned buffers are then only
@@ -79,7 +82,11 @@ public:
 
 private:
     void threadLoop();
-    void refill(znWaveHeader& header); // streamer lock held
+    // Streamer lock held for these three: a returned buffer refilled and sent, a buffer written to
+    // the queue (kept aside when refused), the kept ones written again.
+    void refill(znWaveHeader& header);
+    bool send(znWaveHeader& header);
+    void resendStranded();
     void silence(void* data, uint32_t bytes) const;
     void freeBuffers();
 
@@ -96,5 +103,6 @@ private:
     std::vector<uint8_t> buffers_[2];
     znWaveNotify notify_;
     int32_t returnedAfterStop_ = 0; // the thread's own
+    bool stranded_[2] = {};         // under the lock: refilled, refused by the queue, not yet sent
     std::atomic<uint64_t> refills_{0};
 };

@@ -101,6 +101,44 @@ TEST(WaveStreamer, CloseCountsBuffersReturnedAfterTheStopAndJoins) {
     EXPECT_TRUE(sawEnd);
 }
 
+// A buffer the queue refuses is kept and written again, with the sound it holds, before the next
+// returned one is refilled; with both refused, the thread's second tick writes them. The music
+// never stops for good.
+TEST(WaveStreamer, ARefusedWriteIsTriedAgainAndTheMusicGoesOn) {
+    znTestHost host;
+    ASSERT_TRUE(logOpen());
+    ScriptedQueue queue;
+    Counter counter;
+    vqWaveOut out(&queue);
+    ASSERT_TRUE(out.open(44100, 2, 16, Counter::fill, &counter));
+    ASSERT_EQ(queue.written.count(), 2u);
+    queue.refuseWrites(1);
+    ASSERT_TRUE(queue.refillRefused()) << "refill 1 refused";
+    EXPECT_EQ(queue.queuedCount(), 1u);
+    ASSERT_TRUE(queue.refill());
+    ASSERT_TRUE(queue.written.waitFor(4));
+    // Both refused (the second returned buffer after the first one's new try): nothing comes
+    // back, and the tick sends them.
+    queue.refuseWrites(3);
+    ASSERT_TRUE(queue.refillRefused()) << "refill 3";
+    ASSERT_TRUE(queue.refillRefused(2)) << "refill 3 again, refill 4";
+    EXPECT_EQ(queue.queuedCount(), 0u);
+    ASSERT_TRUE(queue.written.waitFor(6)) << "sent again without a buffer coming back";
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(queue.refill());
+    out.sync();
+    EXPECT_EQ(queue.queuedCount(), 2u) << "both buffers go round again";
+    const std::vector<Samples> b = queue.written.buffers();
+    ASSERT_EQ(b.size(), 10u);
+    // Silence twice, then every refill's sound once, in its order.
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(isSilent(b[size_t(i)])) << i;
+    for (int i = 2; i < 10; ++i) EXPECT_TRUE(allEqual(b[size_t(i)], static_cast<int16_t>(i - 1))) << i;
+    EXPECT_EQ(out.refills(), 8u);
+    EXPECT_TRUE(out.close());
+    int32_t refusals = 0;
+    for (const std::string& line : host.debugLines) refusals += line.find("wvmp-r[wrt]") != std::string::npos;
+    EXPECT_EQ(refusals, 3) << "once for each refused buffer";
+}
+
 TEST(WaveStreamer, RefusedFormatsAndQueues) {
     znTestHost host;
     ScriptedQueue queue;

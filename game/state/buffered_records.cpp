@@ -35,6 +35,15 @@ bool vqBufferedRecords::close() {
     return ok;
 }
 
+bool vqBufferedRecords::listRecords(std::vector<std::string>& out) {
+    out.clear();
+    return available() && mode_ == Mode::closed && listStored(out);
+}
+
+bool vqBufferedRecords::removeRecord(const char* name) {
+    return available() && mode_ == Mode::closed && isSaveRecordName(name) && removeStored(name);
+}
+
 void vqBufferedRecords::dropRecord() {
     mode_ = Mode::closed;
     data_.clear();

@@ -21,6 +21,8 @@ public:
     bool writeShortString(const char* text) final;
     bool readShortString(char* buffer) final;
     bool missingRecord() const final { return missing_; }
+    bool listRecords(std::vector<std::string>& out) final;
+    bool removeRecord(const char* name) final;
 
     bool recordOpen() const { return mode_ != Mode::closed; }
 
@@ -31,6 +33,9 @@ protected:
     virtual Load loadRecord(const char* name, std::vector<uint8_t>& out) = 0;
     // Puts the record in place; true only once it is.
     virtual bool storeRecord(const std::string& name, const std::vector<uint8_t>& data) = 0;
+    // Every record's name; and one record taken away (none there is success).
+    virtual bool listStored(std::vector<std::string>& out) = 0;
+    virtual bool removeStored(const char* name) = 0;
     // The largest record that could be read back.
     virtual int64_t recordLimit(const std::string& name) const {
         (void)name;

@@ -50,8 +50,11 @@ bool restartUserFlags(const znCatalog& catalog) {
     return loadUserFlags(gUserFlags, catalog, &gameStateLog());
 }
 
-void restartStateValues() {
+void restartIntegers() {
     if (gIntegers) gIntegers->resetToInitial();
+}
+
+void restartGoodsBags() {
     for (vqGoodsList* list : {gItems, gEquip, gArtifacts})
         if (list) list->clearBag();
 }

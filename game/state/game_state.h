@@ -41,9 +41,10 @@ vqStateScreen gameStateScreen();
 
 // Restart step 3: flgU made anew from its sections.
 bool restartUserFlags(const znCatalog& catalog);
-// Restart step 9, its game-state part: every named integer back to its initial value, the bags of
-// item, equip and artifact emptied.
-void restartStateValues();
+// Restart step 9, its game-state parts: every named integer back to its initial value (first),
+// and the bags of item, equip and artifact emptied (last).
+void restartIntegers();
+void restartGoodsBags();
 // The game-state reset's steps for these services: the user flags cleared (2), the play frames 0
 // (3), the bags of equip and artifact emptied with their explanations closed (4), every named
 // integer back to its initial value (7). The boot of the game calls it in the place of those steps.

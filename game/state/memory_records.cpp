@@ -27,3 +27,13 @@ bool vqMemoryRecords::writeFails() {
 bool vqMemoryRecords::openFails() {
     return strikes(failOpenIn);
 }
+
+bool vqMemoryRecords::listStored(std::vector<std::string>& out) {
+    for (const auto& record : records) out.push_back(record.first);
+    return true;
+}
+
+bool vqMemoryRecords::removeStored(const char* name) {
+    records.erase(name);
+    return true;
+}

@@ -1,7 +1,7 @@
 #pragma once
 // Records kept in memory, by name: the record interface for tests, fuzzers and scratch reads.
-// Names are checked as the save storage checks them. Faults can be injected: the n-th open (for
-// reading or writing), write or close from now fails.
+// Names are checked as the save storage checks them; records are listed by name. Faults can be
+// injected: the n-th open (for reading or writing), write or close from now fails.
 
 #include "game/state/buffered_records.h"
 
@@ -25,6 +25,8 @@ public:
 protected:
     Load loadRecord(const char* name, std::vector<uint8_t>& out) override;
     bool storeRecord(const std::string& name, const std::vector<uint8_t>& data) override;
+    bool listStored(std::vector<std::string>& out) override;
+    bool removeStored(const char* name) override;
     bool writeFails() override;
     bool openFails() override;
 };

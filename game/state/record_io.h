@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 // Record names, alike in every storage: 1 to 63 bytes of letters, digits, blank, '_', '-' and '.',
@@ -42,6 +43,12 @@ public:
     virtual bool readShortString(char* buffer) = 0;
     // True when the last openRead failed because no record of that name exists.
     virtual bool missingRecord() const = 0;
+    // The names of the records in place, in the storage's order; false when they cannot all be
+    // listed. Refused while a record is open.
+    virtual bool listRecords(std::vector<std::string>& out) = 0;
+    // Removes a record; true when no record of the name is left (also when there was none).
+    // Refused while a record is open.
+    virtual bool removeRecord(const char* name) = 0;
 
     // A saver that reads its records at game init registers a hook that reads them again: the
     // memory image is loaded only after init, so what init read was the empty image. The storage

@@ -145,7 +145,11 @@ bool vqSaveStorage::requestSave() {
     job_->byteCount = end;
     job_->sequence = ++saveSequence_;
     changed_ = false;
-    if (startJob(vqSaveJob::save, "vq-save")) return true;
+    freshChange_ = false;
+    if (startJob(vqSaveJob::save, "vq-save")) {
+        saveUncollected_ = true;
+        return true;
+    }
     changed_ = true;
     return false;
 }
@@ -160,6 +164,12 @@ bool vqSaveStorage::waitJob(float seconds, int32_t& result) {
     uint8_t ended = 0;
     if (!worker_->wait(seconds < 0 ? -1.0 : double(seconds), &ended)) return false;
     result = job_->result;
+    if (job_->kind == vqSaveJob::save && saveUncollected_) {
+        saveUncollected_ = false;
+        // What a failed save held is unsaved again, whoever collects it (the play machine or the
+        // teardown's join).
+        if (result != vqSaveResult::done) changed_ = true;
+    }
     return true;
 }
 
@@ -198,6 +208,7 @@ bool vqSaveStorage::acceptImage(const uint8_t* bytes, int32_t count, std::string
     if (walked && end == count) {
         imageLoaded_ = true;
         changed_ = false;
+        freshChange_ = false;
         return true;
     }
     why = walked ? "image list ends at " + std::to_string(end) + " of " + std::to_string(count)
@@ -217,14 +228,23 @@ bool vqSaveStorage::workerIdle() {
 }
 
 bool vqSaveStorage::saveBeforeRelease() {
-    if (!ready_ || mode_ != modeMemory || !changed_) return true;
+    std::string why;
+    return saveBeforeRelease(why);
+}
+
+bool vqSaveStorage::saveBeforeRelease(std::string& why) {
+    why.clear();
+    // A save job never collected may still fail (or never end): its image counts as unsaved.
+    if (!ready_ || mode_ != modeMemory || (!changed_ && !saveUncollected_)) return true;
     if (!imageLoaded_) {
-        logPrintf("svlast:unloaded");
+        why = "unloaded";
+        logPrintf("svlast:%s", why.c_str());
         return false;
     }
     int32_t end = 0;
     if (recordOpen() || image_.chunkOpen() || !image_.findEnd(&end)) {
-        logPrintf("svlast:open");
+        why = "open";
+        logPrintf("svlast:%s", why.c_str());
         return false;
     }
     // A copy of its own: a job still running may hold the job buffer.
@@ -235,11 +255,11 @@ bool vqSaveStorage::saveBeforeRelease() {
         writeImageFile(*fileGuard_, imagePath_, bytes.data(), end, ++saveSequence_, false, busy, error);
     if (saved) {
         changed_ = false;
+        saveUncollected_ = false;
         logPrintf("svlast:ok,%d", end);
-    } else if (busy) {
-        logPrintf("svlast:busy");
-    } else {
-        logPrintf("svlast:fail,%s", errorName(error).c_str());
+        return true;
     }
-    return saved;
+    why = busy ? "busy" : "fail," + errorName(error);
+    logPrintf("svlast:%s", why.c_str());
+    return false;
 }

@@ -163,6 +163,12 @@ void vqSaveStorage::updateStatus(uint32_t pressedButtons) {
         [[fallthrough]];
     case vqSaveStatus::idle:
         if (!changed_) return;
+        // After a failure only a new change or the end of the wait tries again, never every update.
+        if (!freshChange_ && retryWait_ > 0) {
+            --retryWait_;
+            return;
+        }
+        retryWait_ = 0;
         setStatus(requestSave() ? vqSaveStatus::saving : vqSaveStatus::playError);
         return;
     case vqSaveStatus::saving:
@@ -172,8 +178,7 @@ void vqSaveStorage::updateStatus(uint32_t pressedButtons) {
             return;
         }
         if (waiting) return;
-        // A save that failed leaves the change unsaved: it is tried again from 256.
-        if (result != vqSaveResult::done) changed_ = true;
+        // A save that failed left the change unsaved (waitJob marked it): 256 tries again later.
         if (result == vqSaveResult::done)
             setStatus(vqSaveStatus::idle);
         else if (result == vqSaveResult::noSpace)
@@ -203,6 +208,7 @@ void vqSaveStorage::updateStatus(uint32_t pressedButtons) {
         if (++playWait_ < keyDelay || !key || isJobBusy()) return;
         waitJob(1.0f, result); // collects the worker; what it gives is not used
         setStatus(vqSaveStatus::idle);
+        retryWait_ = retryUpdates;
         return;
     default: // 259 is final; start-up statuses are not this machine's
         return;

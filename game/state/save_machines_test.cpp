@@ -211,11 +211,60 @@ TEST_F(SaveMachineTest, AFailedSaveShows262AndSavesAgainAfterTheKey) {
             EXPECT_EQ(playUpdate(*storage, okButton), vqSaveStatus::playError) << "too early";
         EXPECT_EQ(playUpdate(*storage, directions), vqSaveStatus::playError) << "directions are no key";
         EXPECT_EQ(playUpdate(*storage, okButton), vqSaveStatus::idle);
-        EXPECT_EQ(playUpdate(*storage), vqSaveStatus::saving);
+        // Without a new change the save is tried again only once the wait has run out.
+        int32_t waited = 0;
+        while (waited <= vqSaveStorage::retryUpdates && playUpdate(*storage) == vqSaveStatus::idle) ++waited;
+        EXPECT_EQ(waited, vqSaveStorage::retryUpdates);
+        EXPECT_EQ(storage->status(), vqSaveStatus::saving);
         EXPECT_EQ(playUpdate(*storage), vqSaveStatus::idle);
         expected += chunk(name, "new");
         EXPECT_EQ(saved("game.sav"), expected);
     }
+}
+
+// A fault that lasts (here the save folder gone): 262 shows it until a key, then play goes on in
+// 256; the save is tried again on the next record written or once the wait has run out, never in
+// every update, and a success ends the waiting.
+TEST_F(SaveMachineTest, ALastingFaultKeepsPlayGoingAndTriesAgainOnANewChangeOrLater) {
+    auto storage = prepared(vqSaveStorage::modeMemory);
+    ASSERT_TRUE(storage && storage->preparationFinished());
+    EXPECT_EQ(playUpdate(*storage), vqSaveStatus::idle);
+    fs::remove_all(savePath(""));
+    ASSERT_TRUE(putRecord(*storage, "flgG", "unsaved"));
+    // A player pressing a key in every update for 2000 updates.
+    int32_t attempts = 0, playing = 0, errorShown = 0;
+    for (int32_t update = 0; update < 2000; ++update) {
+        const int32_t before = storage->status();
+        const int32_t after = playUpdate(*storage, okButton);
+        if (after == vqSaveStatus::saving && before != vqSaveStatus::saving) ++attempts;
+        if (after == vqSaveStatus::playError && before != vqSaveStatus::playError) {
+            ++errorShown;
+            EXPECT_STREQ(storage->line1(), "sv_stat_error");
+        }
+        if (after == vqSaveStatus::idle || after == vqSaveStatus::saving) ++playing;
+    }
+    // One round: 256 to 257, 257 to 262, ten updates of 262 to the key, then the wait of 256.
+    const int32_t round = 2 + 10 + vqSaveStorage::retryUpdates;
+    EXPECT_EQ(attempts, (2000 + round - 1) / round) << "tried again only after each wait";
+    EXPECT_EQ(errorShown, attempts) << "every failure is shown";
+    EXPECT_EQ(playing, 2000 - 10 * errorShown) << "the scenes run but for the shown errors";
+    EXPECT_TRUE(storage->changed());
+
+    // A new record written while it waits is a save request: tried at the next update.
+    while (storage->status() != vqSaveStatus::idle) playUpdate(*storage, okButton);
+    playUpdate(*storage);
+    ASSERT_EQ(storage->status(), vqSaveStatus::idle);
+    ASSERT_TRUE(fs::create_directories(savePath("")));
+    ASSERT_TRUE(putRecord(*storage, "lasttime.bin", "12345678"));
+    EXPECT_EQ(playUpdate(*storage), vqSaveStatus::saving);
+    EXPECT_EQ(playUpdate(*storage), vqSaveStatus::idle);
+    EXPECT_FALSE(storage->changed());
+    EXPECT_EQ(saved("game.sav"), chunk("flgG", "unsaved") + chunk("lasttime.bin", "12345678"));
+    // Saved: the next change goes out at once again.
+    ASSERT_TRUE(putRecord(*storage, "flgG", "next"));
+    storage->updateStatus(0);
+    EXPECT_EQ(storage->status(), vqSaveStatus::saving);
+    waitIdle(*storage);
 }
 
 TEST_F(SaveMachineTest, ReloadHooksReadTheLoadedImageOnce) {

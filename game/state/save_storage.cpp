@@ -8,6 +8,8 @@
 #include "engine/platform/thread.h"
 #include "game/state/save_job.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -124,6 +126,9 @@ void vqSaveStorage::release() {
     capacity_ = 0;
     folder_ = nullptr;
     changed_ = false;
+    freshChange_ = false;
+    saveUncollected_ = false;
+    retryWait_ = 0;
     imageLoaded_ = false;
 }
 
@@ -177,6 +182,41 @@ bool vqSaveStorage::storeRecord(const std::string& name, const std::vector<uint8
     const bool written = data.empty() || image_.write(data.data(), 1, data.size());
     if (!image_.closeChunk() || !written) return false;
     changed_ = true;
+    freshChange_ = true;
+    return true;
+}
+
+namespace {
+
+bool listRecordFile(void* context, const char* fullPath) {
+    const char* slash = std::strrchr(fullPath, '/');
+    const char* name = slash ? slash + 1 : fullPath;
+    if (isSaveRecordName(name)) static_cast<std::vector<std::string>*>(context)->push_back(name);
+    return true;
+}
+
+} // namespace
+
+bool vqSaveStorage::listStored(std::vector<std::string>& out) {
+    if (mode_ == modeDisk) {
+        if (!walkDirectory(folder_->base().c_str(), nullptr, false, listRecordFile, &out)) return false;
+        // A folder's order is no order: by name.
+        std::sort(out.begin(), out.end());
+        return true;
+    }
+    return !image_.chunkOpen() && image_.listChunks(out);
+}
+
+bool vqSaveStorage::removeStored(const char* name) {
+    if (mode_ == modeDisk) {
+        const std::string path = folder_->base() + "/" + name;
+        return unlink(path.c_str()) == 0 || errno == ENOENT;
+    }
+    if (image_.chunkOpen()) return false;
+    if (!image_.findChunk(name, nullptr, nullptr)) return true;
+    if (!image_.removeChunk(name)) return false;
+    changed_ = true;
+    freshChange_ = true;
     return true;
 }
 

@@ -106,6 +106,9 @@ public:
     // manager, with the pressed-edge mask of the game buttons) and their drawings.
     bool setStatus(int32_t status);
     bool updatePrepare();
+    // A save that failed is tried again on the next record written, or after retryUpdates of 256
+    // (a lasting fault, such as a full disk, never stops play for more than the key of 262).
+    static constexpr int32_t retryUpdates = 600;
     void updateStatus(uint32_t pressedButtons);
     void drawPrepare(vqSaveDrawTarget& target) const;
     void drawStatus(vqSaveDrawTarget& target) const;
@@ -114,10 +117,12 @@ public:
     // collected; no job busy; the collecting wait.
     bool workerRunning() const;
     bool workerIdle();
-    // Then, while a change is still unsaved, the image is written once more on the calling
-    // thread (unless a job is writing the file at this moment); logs "svlast:...". True when
-    // nothing was left unsaved.
+    // Then, while a change is still unsaved (a failed save collected by the join counts, and so
+    // does a save job never collected), the image is written once more on the calling thread
+    // (unless a job is writing the file at this moment); logs "svlast:...". True when nothing was
+    // left unsaved; otherwise `why` tells the cause.
     bool saveBeforeRelease();
+    bool saveBeforeRelease(std::string& why);
 
     // The event sections that give the status texts (not owned; none: empty lines).
     void setTexts(vqSectionTexts* texts) { texts_ = texts; }
@@ -144,6 +149,8 @@ protected:
     bool available() const override { return ready_; }
     Load loadRecord(const char* name, std::vector<uint8_t>& out) override;
     bool storeRecord(const std::string& name, const std::vector<uint8_t>& data) override;
+    bool listStored(std::vector<std::string>& out) override;
+    bool removeStored(const char* name) override;
     int64_t recordLimit(const std::string& name) const override;
 
 private:
@@ -160,6 +167,8 @@ private:
     int32_t blinkCounter_ = 0;
     int32_t status_ = vqSaveStatus::start;
     int32_t playWait_ = 0;
+    // Updates of 256 before an unsaved change that failed is tried again without a new one.
+    int32_t retryWait_ = 0;
     char line1_[64] = {};
     char line2_[64] = {};
     bool preparationFinished_ = false;
@@ -180,6 +189,10 @@ private:
     std::shared_ptr<vqSaveJobGate> gate_;
     uint64_t saveSequence_ = 0;
     bool changed_ = false;
+    // A record was written since the last save started (a save request of the player's).
+    bool freshChange_ = false;
+    // A save job was started and its result not yet collected.
+    bool saveUncollected_ = false;
     bool imageLoaded_ = false;
     std::string loadCause_;
 };

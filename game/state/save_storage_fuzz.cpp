@@ -1,12 +1,14 @@
 // The input is a save image as the load finds it on disk. It must be refused or taken whole: an
 // accepted image is saved back byte for byte, and every record in it reads through the record
 // interface exactly as its bytes say, in an order of reads, seeks and short strings that the
-// input picks. The same bytes are then read as one "im_disk" record file the same way.
+// input picks; its records are listed in its order, and one is removed. The same bytes are then
+// read as one "im_disk" record file the same way.
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/platform/host.h"
 #include "game/state/save_storage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -141,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         check(end == int32_t(size) && std::memcmp(s.memory.image().image(), data, size) == 0);
         // Every record of the image, by the format, through the record interface.
+        std::vector<std::string> walked;
         for (int32_t p = 0; p < end;) {
             const uint8_t* c = s.memory.image().image() + p;
             const uint32_t length = get32(c + 12);
@@ -148,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const uint32_t dataSize = get32(c + 20 + length);
             const std::string bytes(reinterpret_cast<const char*>(c + 24 + length), dataSize);
             p += int32_t(8 + get32(c + 4));
+            walked.push_back(name);
             if (!isSaveRecordName(name.c_str()) || std::strlen(name.c_str()) != length)
                 continue; // a NUL inside
             // The first chunk of a name is the one that is read.
@@ -164,6 +169,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ifstream in(s.memory.imagePath(), std::ios::binary);
         const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         check(written == std::string(reinterpret_cast<const char*>(data), size));
+        // Listed in the image's order; a removed record takes only its first chunk away.
+        std::vector<std::string> listed;
+        check(s.memory.listRecords(listed) && listed == walked);
+        if (!listed.empty()) {
+            const size_t pick = choices.next(uint32_t(listed.size()));
+            const std::string gone = listed[pick];
+            if (isSaveRecordName(gone.c_str()) && std::strlen(gone.c_str()) == gone.size()) {
+                check(s.memory.removeRecord(gone.c_str()));
+                listed.erase(std::find(listed.begin(), listed.end(), gone));
+                std::vector<std::string> left;
+                check(s.memory.listRecords(left) && left == listed);
+            }
+        }
     }
     // The same bytes as one record file.
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -20,7 +20,7 @@ namespace {
 // One step of a record case. Ops: W open for writing, R open for reading, w write the bytes,
 // x write with a negative count, r read `n` bytes (expecting `bytes` when it succeeds), s seek by
 // `n`, z size is `n`, S write a short string, T read one (expecting `bytes`), C close, M the last
-// open told "missing".
+// open told "missing", L list the records (expecting their names joined by commas), D remove one.
 struct Op {
     char op;
     std::string arg;
@@ -83,6 +83,12 @@ const RecordCase recordCases[] = {
       {'W', "a/b", 0, false}, {'W', "..", 0, false}, {'W', "tab\there", 0, false}, {'W', "\xc3\xa9", 0, false},
       {'W', name63, 0, true}, {'C', "", 0, true}, {'W', "profile 0101-120000 room", 0, true},
       {'C', "", 0, true}, {'R', name63, 0, true}, {'C', "", 0, true}}},
+    {"listed and removed",
+     {{'L', "", 0, true}, {'W', "a", 0, true}, {'C', "", 0, true}, {'W', "b", 0, true}, {'C', "", 0, true},
+      {'W', "profile 0101-120000 c", 0, true}, {'C', "", 0, true}, {'L', "a,b,profile 0101-120000 c", 0, true},
+      {'D', "b", 0, true}, {'L', "a,profile 0101-120000 c", 0, true}, {'D', "b", 0, true}, {'R', "b", 0, false},
+      {'M', "", 0, true}, {'D', ".b", 0, false}, {'D', "", 0, false}, {'R', "a", 0, true}, {'L', "", 0, false},
+      {'D', "a", 0, false}, {'C', "", 0, true}, {'D', "profile 0101-120000 c", 0, true}, {'L', "a", 0, true}}},
 };
 // clang-format on
 
@@ -144,6 +150,19 @@ TEST_P(RecordContract, Cases) {
                 break;
             case 'M':
                 EXPECT_EQ(io.missingRecord(), op.expect);
+                break;
+            case 'L': {
+                std::vector<std::string> names;
+                EXPECT_EQ(io.listRecords(names), op.expect);
+                std::string joined;
+                for (const std::string& name : names) joined += (joined.empty() ? "" : ",") + name;
+                if (op.expect) {
+                    EXPECT_EQ(joined, op.arg);
+                }
+                break;
+            }
+            case 'D':
+                EXPECT_EQ(io.removeRecord(op.arg.c_str()), op.expect);
                 break;
             default:
                 FAIL() << "unknown op";
