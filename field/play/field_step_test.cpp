@@ -12,7 +12,11 @@ protected:
     std::vector<znUiFixtureOptions::Entry> entries() const override {
         std::vector<std::string> rows(14, std::string(40, '.'));
         rows.push_back(std::string(40, '#'));
-        return {roomEntry(testRoom("steps", rows, {placement(59, 40, 212, "pos1")}))};
+        // The item list as a row of icons (the demo's is a listbox).
+        return {roomEntry(testRoom("steps", rows, {placement(59, 40, 212, "pos1")})),
+                {"system", "item", "ini",
+                 "table = 32\nbag = 8\nicon_rect = {0,0,16,16}\nicon_numx = 8\ntype = status\n"
+                 "pos = {left-bottom,8,8}\nmargin = 2\n"}};
     }
     void SetUp() override {
         FieldTest::SetUp();

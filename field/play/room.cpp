@@ -227,6 +227,7 @@ namespace {
 // The room's reset of step 3 of the load.
 void resetForRoom(vqField& field, vqRoom* room) {
     field.room = room;
+    for (vqLoadBarPeak& bar : field.loadBars) bar = vqLoadBarPeak{};
     vqFieldContext& c = field.context;
     c.viewMode = 0;
     field.camera.shakeCounter = 0;
