@@ -1581,8 +1581,9 @@ TEST(GameProgram, TheRoomsAreWalkedThroughAndBack) {
     ASSERT_NE(w, 0u) << readAll(child.errors);
     ASSERT_TRUE(waitForTheScene(x, w, "walk_1_00boot")) << readAll(child.errors);
 
+    // Sky between the gems in the top-left corner and the coins in the top-right.
     const auto fillOf = [](const Shot& s, int r, int g, int b) {
-        return s.width == 320 && s.near(5, 5, r, g, b) && s.near(200, 5, r, g, b);
+        return s.width == 320 && s.near(100, 5, r, g, b) && s.near(200, 5, r, g, b);
     };
     const auto grassOnTheUpperFloor = [](const Shot& s) {
         return pixelsNear(s, 60, 170, 60, 0, 114, 320, 115);
