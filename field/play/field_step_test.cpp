@@ -321,9 +321,14 @@ TEST_F(DemoRooms, R01TakesTheStepTheWallAndTheLadderToTheRightLine) {
         in.pressed = in.held & ~previous;
         previous = in.held;
         stepField(*field, &in);
+        // The coins' events end at once, as their sections do, and the player may touch again.
+        endPlayerInteraction(*field);
     }
     EXPECT_TRUE(jumped) << "the wall stopped the walk";
     EXPECT_TRUE(climbed) << "the ladder led up";
+    for (const char* coin : {"section r01Coin1 2", "section r01Coin2 2", "section r01Coin3 2"})
+        EXPECT_TRUE(outside.called(coin)) << coin << ": the coins lie on the way";
+    EXPECT_TRUE(outside.called("relay 296 200 1")) << "the relay line between the stones and the gate";
     EXPECT_TRUE(outside.called("section toR2r02 2")) << p.x << "," << p.y << " act " << int(p.act);
     EXPECT_EQ(viewAtStart, 8) << "the lower bound: half the view and half a cell";
     EXPECT_EQ(field->camera.viewLeft(), 312) << "the view followed to the upper bound";
