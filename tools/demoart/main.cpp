@@ -273,8 +273,12 @@ bool cursor(const fs::path& out) {
 }
 
 bool debug(const fs::path& out) {
-    // The touch marker at (248, 16), the phase markers at (224, 24).
+    // The touch marker at (248, 16), the phase markers at (224, 24), the resource bars' three cells
+    // (under the low mark, from it, from the high mark) at (200, 0), (208, 0) and (216, 0).
     Picture p(256, 32);
+    p.fill(201, 1, 207, 7, green);
+    p.fill(209, 1, 215, 7, amber);
+    p.fill(217, 1, 223, 7, red);
     p.outline(248, 16, 256, 24, red);
     p.fill(224, 24, 225, 32, green);
     // The flag editor's cursor marker at (224, 16), pointing right.
