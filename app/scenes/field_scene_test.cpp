@@ -780,6 +780,12 @@ TEST_F(CommandMenu, TheGoodsListsOpenExplainAndGoBack) {
         ui.resetQueues();
         ASSERT_TRUE(scene->draw(ui.draw, {0, 0, 320, 240}));
         EXPECT_EQ(ui.queueFromArea(34).size(), c.type == vqScene_field::commandItem ? 2u : 1u);
+        // The frame cursor round the cursor's cell, widened by its padding (2).
+        const znRectF cell = box.selection().items[box.selection().cursor].rect();
+        size_t corner = 0;
+        for (const znQueueItem& q : ui.queueFromArea(30))
+            corner += q.destination.left == 16 + cell.left - 2 && q.destination.top == 72 + cell.top - 2 ? 1 : 0;
+        EXPECT_EQ(corner, 1u) << "the cursor's top-left piece";
         // An event above priority 1 holds the list: Cancel does nothing.
         ASSERT_TRUE(gEventReader->startSection("sureSave", 2, nullptr));
         press(buttonCancel);

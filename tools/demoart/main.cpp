@@ -72,8 +72,9 @@ bool dialog(const fs::path& out) {
     // at (0, 96); the balloon's tails of 16 x 24 at (72, 96), pointing down, and (88, 96),
     // pointing up, in the "normal" frame's colours.
     Picture p(256, 128);
-    const Rgba edges[7] = {cream, grey, amber, amber, green, teal, navy};
-    // The two frames of the list cursor (blur0, blur1) are hollow: the box they slide over shows.
+    const Rgba edges[7] = {cream, grey, amber, amber, green, amber, cream};
+    // The two frames of the list cursor (blur0, blur1) are hollow: the box they slide over shows;
+    // they blink amber and cream, bright on the dark boxes of the lists.
     for (int32_t i = 0; i < 7; ++i)
         frame(p, 24 * i, 0, edges[i], i >= 5 ? clear : mix(navy, {0, 0, 0, 255}, i, 10));
     for (int32_t i = 0; i < 4; ++i) {
