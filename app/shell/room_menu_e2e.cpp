@@ -279,22 +279,23 @@ TEST(RoomMenuProgram, TheHudCountsTheCoinsAndTheRelayLineRecordsTheProgress) {
     startInR01(x, run, "menu_relay");
     Shot shot;
     ASSERT_TRUE(waitForSmallPicture(x, run.w, shot, [](const Shot& s) { return coinsShown(s, 5); }, "hud_1_five"));
-    // Right held, jumping at the step, over the three coins: the counter is watched on the way and
-    // must count them one by one, each shown before the next.
+    // Right held (the player steps up the stone) over the three coins: the counter is watched on
+    // the way and must count them one by one, each shown before the next.
     x.keepFocus(run.w, std::chrono::steady_clock::now());
     ASSERT_EQ(runTool({"xdotool", "keydown", "Right"}), 0);
     std::vector<int> seen;
     const auto until = std::chrono::steady_clock::now() + 15s;
     int frames = 0;
     while (std::chrono::steady_clock::now() < until && linesInLog(run.program, ",*[r01Coin3]\n") == 0) {
-        x.keepFocus(run.w, std::chrono::steady_clock::now());
+        // Pictures as fast as they come, the focus kept now and then.
+        if (frames % 8 == 0) x.keepFocus(run.w, std::chrono::steady_clock::now());
         shot = take(x, run.w);
         for (int value = 5; value <= 8; ++value)
             if (coinsShown(shot, value) && (seen.empty() || seen.back() != value)) {
                 seen.push_back(value);
                 keep(shot, ("hud_2_" + std::to_string(value)).c_str());
             }
-        if (++frames % 20 == 0) runTool({"xdotool", "keydown", "c", "sleep", "0.1", "keyup", "c"});
+        ++frames;
     }
     // The third coin's counter may show after its event.
     for (int i = 0; i < 40 && (seen.empty() || seen.back() != 8); ++i) {
