@@ -891,7 +891,7 @@ TEST(GameProgram, BadEventsOfTheFirstRoom) {
 
 // ---- the menu scenes
 
-// In the field, Menu opens the system menu; the manual turns a page and returns; the key
+// In the field, Menu opens the command menu and its last item the system menu; the manual turns a page and returns; the key
 // configuration takes new keys (a repeat in the first group refused, one key in both groups) and
 // writes them, F2 keeps the file; Japanese restarts the game and the menu speaks it; to the title
 // restarts; quit and yes end the program after the last-played time. The next start uses the keys,
@@ -908,7 +908,7 @@ TEST(GameProgram, TheMenuScenes) {
     ASSERT_NE(w, 0u) << readAll(child.errors);
     ASSERT_TRUE(waitForTheScene(x, w, "8_before_the_menu")) << readAll(child.errors);
     endIntro(x, w);
-    tapKey(x, w, "a");
+    toSystemMenu(x, w, "a");
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu")) << readAll(child.errors);
 
     // The manual: its first page, right turns it, ok returns.
@@ -962,19 +962,19 @@ TEST(GameProgram, TheMenuScenes) {
     EXPECT_EQ(regionOf(program), std::string("\x01\x00\x00\x00", 4));
     ASSERT_TRUE(waitForTheScene(x, w, "8_after_the_language"));
     endIntro(x, w);
-    tapKey(x, w, "m");
+    toSystemMenu(x, w, "m");
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_japanese", true)) << readAll(child.errors);
     // Back to the game.
     tapKey(x, w, "z");
     ASSERT_TRUE(waitForTheScene(x, w, "8_back_from_the_menu"));
     // To the title, yes: the game restarts.
-    tapKey(x, w, "m");
+    toSystemMenu(x, w, "m");
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_to_the_title", true));
     tapKeys(x, w, {"Down", "Down", "Down", "Down", "z", "Up", "z"});
     ASSERT_TRUE(waitForTheScene(x, w, "8_after_to_the_title"));
     // Quit, yes.
     endIntro(x, w);
-    tapKey(x, w, "m");
+    toSystemMenu(x, w, "m");
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_quit", true));
     tapKeys(x, w, {"Down", "Down", "Down", "Down", "Down", "z"});
     keep(take(x, w), "13_system_menu_the_question");
@@ -992,7 +992,7 @@ TEST(GameProgram, TheMenuScenes) {
         ++intros;
     EXPECT_EQ(intros, 3u) << log;
 
-    // The next start takes the keys of the file: m opens the menu (in English: the package's
+    // The next start takes the keys of the file: m opens the menus (in English: the package's
     // lang_init is "en"); F3 then F1 writes the defaults.
     Child second = start(program, "errors2.txt");
     ASSERT_GT(second.pid, 0);
@@ -1000,7 +1000,7 @@ TEST(GameProgram, TheMenuScenes) {
     ASSERT_NE(w, 0u) << readAll(second.errors);
     ASSERT_TRUE(waitForTheScene(x, w, "8_second_start")) << readAll(second.errors);
     endIntro(x, w);
-    tapKey(x, w, "m");
+    toSystemMenu(x, w, "m");
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_second_start")) << readAll(second.errors);
     tapKeys(x, w, {"Down", "Down", "z"});
     x.keepFocus(w, std::chrono::steady_clock::now() + 800ms);

@@ -1100,4 +1100,13 @@ inline bool waitForWords(Display& x, Window w, const std::string& text, int left
     return shown;
 }
 
+// ---- room play's command menu
+
+// The Menu key opens the command menu over room play; its last item, System (the second column's
+// third row), opens the system menu.
+inline void toSystemMenu(Display& x, Window w, const char* menuKey = "a") {
+    tapKey(x, w, menuKey);
+    tapKeys(x, w, {"Right", "Down", "Down", "z"});
+}
+
 } // namespace programtest
