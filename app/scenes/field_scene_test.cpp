@@ -909,6 +909,18 @@ TEST_F(CommandMenu, TheDebugOverlays) {
     drawResourceLoadBar(*gField, ui.draw, 0, 0);
     EXPECT_LT(peak.percent, 99);
     EXPECT_EQ(peak.hold, 60);
+    // The scene manager's overlay: the room and phase of the last phase change, in font1.
+    ASSERT_TRUE(gWorld->setRoomPhase("cave", "dark"));
+    const auto phaseGlyphs = [&] {
+        ui.resetQueues();
+        drawPhaseOverlay(ui.draw);
+        return ui.queueFromArea(38).size();
+    };
+    EXPECT_EQ(phaseGlyphs(), 0u) << "only with show info";
+    gDebugFlags.showInfo = true;
+    // "phs ma: cave" and "phs na: dark", blanks drawing nothing.
+    EXPECT_EQ(phaseGlyphs(), 2u * (6 + 4));
+    gDebugFlags.showInfo = false;
     // A room load resets the peaks.
     peak = {99, 50};
     ASSERT_TRUE(bootGame());

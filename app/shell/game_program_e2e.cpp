@@ -191,7 +191,8 @@ TEST(GameProgram, SplashLoadingAndTheFirstRoom) {
         } else if (room(shot, 2)) {
             keep(shot, "3_room_00boot");
             scene = true;
-            EXPECT_EQ(shot.whiteIn(0, 0, 640, 176), 0)
+            // The HUD's gems show their count in white in the top-left corner (base 64 x 32).
+            EXPECT_EQ(shot.whiteIn(0, 0, 640, 176) - shot.whiteIn(0, 0, 128, 64), 0)
                 << "no caption over the room, above INTRO's talk window";
         }
     }
@@ -1406,7 +1407,9 @@ TEST(GameProgram, FOneOpensTheDebugMenuInADevelopmentBuildOnly) {
     const Window window = x.waitForWindow(child.pid, 30s);
     ASSERT_NE(window, 0u) << readAll(child.errors);
     ASSERT_TRUE(waitForTheScene(x, window, "debug_0_room")) << readAll(child.errors);
-    EXPECT_EQ(take(x, window).whiteIn(0, 0, 320, 240), 0) << "no text over the room";
+    const Shot room = take(x, window);
+    EXPECT_EQ(room.whiteIn(0, 0, 320, 240) - room.whiteIn(0, 0, 64, 32), 0)
+        << "no text over the room but the gems' count in the HUD's corner";
     tapKey(x, window, "F1");
     x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
     const Shot menu = take(x, window);
