@@ -182,7 +182,7 @@ TEST(RoomMenuProgram, TheMenuOpensAndItsFirstItemTalksChecksAndEnters) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     InR01 run;
-    startInR01(x, run, "menu_talk");
+    ASSERT_NO_FATAL_FAILURE(startInR01(x, run, "menu_talk"));
     ASSERT_TRUE(stepUntilWord(x, run.w, "Left", "Talk", "talk_1_menu")) << run.program.dayLog();
     Shot shot = take(x, run.w);
     keep(shot, "talk_1_menu");
@@ -224,7 +224,7 @@ TEST(RoomMenuProgram, TheItemAndEquipmentListsShowAndExplainTheGoods) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     InR01 run;
-    startInR01(x, run, "menu_goods");
+    ASSERT_NO_FATAL_FAILURE(startInR01(x, run, "menu_goods"));
     ASSERT_FALSE(openMenu(x, run.w, "goods_1_menu").empty());
     tapKeys(x, run.w, {"Down", "z"});
     Shot shot;
@@ -276,7 +276,7 @@ TEST(RoomMenuProgram, TheHudCountsTheCoinsAndTheRelayLineRecordsTheProgress) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     InR01 run;
-    startInR01(x, run, "menu_relay");
+    ASSERT_NO_FATAL_FAILURE(startInR01(x, run, "menu_relay"));
     Shot shot;
     ASSERT_TRUE(waitForSmallPicture(x, run.w, shot, [](const Shot& s) { return coinsShown(s, 5); }, "hud_1_five"));
     // Right held (the player steps up the stone) over the three coins: the counter is watched on
@@ -332,12 +332,18 @@ TEST(RoomMenuProgram, SaveAsksAndWritesTheSlot) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     InR01 run;
-    startInR01(x, run, "menu_save");
-    ASSERT_FALSE(openMenu(x, run.w, "save_1_menu").empty());
-    tapKeys(x, run.w, {"Down", "Down", "z"});
-    ASSERT_TRUE(waitForText(x, run.w, "Save the game?", 72, 88, 100, "save_2_question")) << run.program.dayLog();
-    tapKey(x, run.w, "z");
-    ASSERT_TRUE(waitForText(x, run.w, "Choose a slot to save into.", 16, 24, 32, "save_3_slots")) << run.program.dayLog();
+    ASSERT_NO_FATAL_FAILURE(startInR01(x, run, "menu_save"));
+    // Save, the question's yes, then the slots in their save mode.
+    const auto toTheSlots = [&](const std::string& pictures) {
+        ASSERT_FALSE(openMenu(x, run.w, (pictures + "_menu").c_str()).empty());
+        tapKeys(x, run.w, {"Down", "Down", "z"});
+        ASSERT_TRUE(waitForText(x, run.w, "Save the game?", 72, 88, 100, (pictures + "_question").c_str()))
+            << run.program.dayLog();
+        tapKey(x, run.w, "z");
+        ASSERT_TRUE(waitForText(x, run.w, "Choose a slot to save into.", 16, 24, 32, (pictures + "_slots").c_str()))
+            << run.program.dayLog();
+    };
+    ASSERT_NO_FATAL_FAILURE(toTheSlots("save_1"));
     // Box j of the slots: its top at 42 + 36 j, "Not in use" centred in it while empty.
     const auto empty = [](const Shot& s, int slot) { return textAt(s, "Not in use", 120, 50 + 36 * slot, 50 + 36 * slot); };
     Shot shot = take(x, run.w);
@@ -346,7 +352,7 @@ TEST(RoomMenuProgram, SaveAsksAndWritesTheSlot) {
     ASSERT_TRUE(waitForLog(x, run.w, run.program, ",*[AfterSave]\n", 1)) << run.program.dayLog();
     ASSERT_TRUE(waitForSmallPicture(
         x, run.w, shot, [](const Shot& s) { return s.near(100, 5, 70, 110, 80) && s.near(200, 5, 70, 110, 80); },
-        "save_4_back"))
+        "save_2_back"))
         << "r01 again";
     finishRun(x, run);
     const std::string firstLog = run.program.dayLog();
@@ -359,14 +365,10 @@ TEST(RoomMenuProgram, SaveAsksAndWritesTheSlot) {
     EXPECT_EQ(imageRecords(readAll(run.program.folder / "save" / "game.sav")).count("profile0"), 1u);
 
     // The next start: back into r01, save again, and the slot scene shows slot 1 in use.
-    startInR01(x, run, "menu_save", false);
-    ASSERT_FALSE(openMenu(x, run.w, "save_5_menu").empty());
-    tapKeys(x, run.w, {"Down", "Down", "z"});
-    ASSERT_TRUE(waitForText(x, run.w, "Save the game?", 72, 88, 100, "save_6_question"));
-    tapKey(x, run.w, "z");
-    ASSERT_TRUE(waitForText(x, run.w, "Choose a slot to save into.", 16, 24, 32, "save_7_slots"));
+    ASSERT_NO_FATAL_FAILURE(startInR01(x, run, "menu_save", false));
+    ASSERT_NO_FATAL_FAILURE(toTheSlots("save_3"));
     shot = take(x, run.w);
-    keep(shot, "save_7_slots");
+    keep(shot, "save_3_slots");
     EXPECT_FALSE(empty(shot, 0)) << "the saved slot shows its header";
     EXPECT_GT(shot.whiteIn(56, 42, 264, 74), 200) << "its time and date";
     EXPECT_TRUE(empty(shot, 1));
@@ -380,7 +382,7 @@ TEST(RoomMenuProgram, MapAndSystemOpenTheirScenesAndComeBack) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     InR01 run;
-    startInR01(x, run, "menu_map");
+    ASSERT_NO_FATAL_FAILURE(startInR01(x, run, "menu_map"));
     const auto inR01 = [](const Shot& s) { return s.near(100, 5, 70, 110, 80) && s.near(200, 5, 70, 110, 80); };
     ASSERT_FALSE(openMenu(x, run.w, "map_1_menu").empty());
     tapKeys(x, run.w, {"Right", "Down", "z"});
