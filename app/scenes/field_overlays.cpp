@@ -79,8 +79,8 @@ void drawLockLevelOverlay(const vqField& field, float x, float y) {
     drawSkipOverlay(x, y);
     const bool first = gAchievements && gAchievements->isUnlocked(0);
     const bool second = gAchievements && gAchievements->isUnlocked(1);
-    gFont1->drawf(x, y + 10 * s, "lck-lv[%d] tmp-phs:%d achi,%d,%d", field.context.lockLevel, field.phaseCounter,
-                  first ? 1 : 0, second ? 1 : 0);
+    gFont1->drawf(x, y + 10 * s, "lck-lv[%d] tmp-phs:%d achi,%d,%d", field.context.lockLevel,
+                  field.phaseCounter, first ? 1 : 0, second ? 1 : 0);
 }
 
 void drawPhaseOverlay(vqDraw&) {

@@ -75,7 +75,8 @@ bool vqScene_field::init(znCatalog& catalog, float screenWidth, float screenHeig
     if (!loadCommandMenu(catalog)) return false;
     if (!makeWordMenu(gameOverMenu, 2, {25, 32}, -1)) return false;
     if (gItems && gEquip && gFont0) {
-        if (!itemList.create(*gItems, *gFont0, gListCursor) || !equipList.create(*gEquip, *gFont0, gListCursor))
+        if (!itemList.create(*gItems, *gFont0, gListCursor) ||
+            !equipList.create(*gEquip, *gFont0, gListCursor))
             return false;
         goodsListsMade = true;
     }

@@ -12,6 +12,7 @@
 #include "app/ui/test_speakers.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
+#include "engine/data/words.h"
 #include "field/play/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/field_script_seam.h"
@@ -20,7 +21,6 @@
 #include "field/play/room.h"
 #include "field/units/type_registry.h"
 #include "field/world/game_world.h"
-#include "engine/data/words.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/state/game_state.h"
@@ -227,9 +227,12 @@ TEST_F(FieldScene, SectionCommand) {
         {"menu_btn = command\n", "command.ini(com_num)", 0},
         {"menu_btn = command\ncom_num = 7\n", "comnum:7", 0},
         {"menu_btn = command\ncom_num = 0\n", "comnum:0", 0},
-        {"menu_btn = command\ncom_num = 1\ncom_posx = 8\ncom_posy = 8\ncom00 = map\n", "command.ini(com_clmn)", 0},
-        {"menu_btn = command\ncom_num = 1\ncom_clmn = 1\ncom_posy = 8\ncom00 = map\n", "command.ini(com_posx)", 0},
-        {"menu_btn = command\ncom_num = 1\ncom_clmn = 1\ncom_posx = 8\ncom00 = map\n", "command.ini(com_posy)", 0},
+        {"menu_btn = command\ncom_num = 1\ncom_posx = 8\ncom_posy = 8\ncom00 = map\n",
+         "command.ini(com_clmn)", 0},
+        {"menu_btn = command\ncom_num = 1\ncom_clmn = 1\ncom_posy = 8\ncom00 = map\n",
+         "command.ini(com_posx)", 0},
+        {"menu_btn = command\ncom_num = 1\ncom_clmn = 1\ncom_posx = 8\ncom00 = map\n",
+         "command.ini(com_posy)", 0},
         {"menu_btn = command\ncom_num = 1\ncom_clmn = 0\ncom_posx = 8\ncom_posy = 8\ncom00 = map\n",
          "command.ini(com_clmn)", 0},
         {"menu_btn = command\ncom_num = 2\ncom_clmn = 1\ncom_posx = 8\ncom_posy = 8\ncom00 = map\n",
@@ -575,8 +578,7 @@ TEST_F(StretchedCommandMenu, ItsLayoutComesFromSectionCommand) {
     const vqFont& font = *gFont0;
     const float pad = float(font.framePadX), row = float(font.cellHeight + font.spacingY);
     float widest = 0;
-    for (int32_t i = 0; i < 3; ++i)
-        widest = std::max(widest, pad + float(font.textWidth(wordGet(words[i]))));
+    for (int32_t i = 0; i < 3; ++i) widest = std::max(widest, pad + float(font.textWidth(wordGet(words[i]))));
     for (int32_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(menu.items[i].type, types[i]);
@@ -607,14 +609,15 @@ TEST_F(CommandMenu, ItOpensOnlyWhenPlayAllowsIt) {
         {"the player is in the air (no menu query)", [] { gField->player.y -= 48; }, false},
         {"fader A fades", [this] { faderA.fadeIn(); }, false},
         {"fader B fades", [this] { faderB.fadeIn(); }, false},
-        {"an event of priority 2 runs", [] { ASSERT_TRUE(gEventReader->startSection("sureSave", 2, nullptr)); },
-         false},
+        {"an event of priority 2 runs",
+         [] { ASSERT_TRUE(gEventReader->startSection("sureSave", 2, nullptr)); }, false},
         {"lock level 1", [] { gField->context.lockLevel = 1; }, false},
         {"the runner waits for a choice",
          [this] {
              ASSERT_TRUE(gEventReader->startSection("sureSave", 1, nullptr));
              vqInput still;
-             for (int32_t i = 0; i < 200 && gEventReader->state() != eventChoice; ++i) scene->update(still, request);
+             for (int32_t i = 0; i < 200 && gEventReader->state() != eventChoice; ++i)
+                 scene->update(still, request);
              ASSERT_EQ(gEventReader->state(), eventChoice);
              ASSERT_EQ(gEventReader->runningPriority(), 1);
              faderA.hide();
@@ -729,7 +732,8 @@ TEST_F(CommandMenu, SaveMapSystemAndCancel) {
     const struct {
         int32_t type;
         const char* call;
-    } scenes[] = {{vqScene_field::commandMap, "9 keep - - 1"}, {vqScene_field::commandSystem, "13 keep - - 0"}};
+    } scenes[] = {{vqScene_field::commandMap, "9 keep - - 1"},
+                  {vqScene_field::commandSystem, "13 keep - - 0"}};
     for (const auto& c : scenes) {
         SCOPED_TRACE(c.call);
         requests.calls.clear();
@@ -784,7 +788,8 @@ TEST_F(CommandMenu, TheGoodsListsOpenExplainAndGoBack) {
         const znRectF cell = box.selection().items[box.selection().cursor].rect();
         size_t corner = 0;
         for (const znQueueItem& q : ui.queueFromArea(30))
-            corner += q.destination.left == 16 + cell.left - 2 && q.destination.top == 72 + cell.top - 2 ? 1 : 0;
+            corner +=
+                q.destination.left == 16 + cell.left - 2 && q.destination.top == 72 + cell.top - 2 ? 1 : 0;
         EXPECT_EQ(corner, 1u) << "the cursor's top-left piece";
         // An event above priority 1 holds the list: Cancel does nothing.
         ASSERT_TRUE(gEventReader->startSection("sureSave", 2, nullptr));
@@ -836,7 +841,8 @@ TEST_F(StretchedCommandMenu, DeathFadesTheMusicAndTheGameOverMenuStandsHigh) {
     scene->update(input, request);
     EXPECT_EQ(requests.calls, std::vector<std::string>{"music 0.1"});
     gField->player.lifeState |= unitLifeDeathDone;
-    for (int32_t i = 0; i < 40 && scene->subMode != vqScene_field::subGameOver; ++i) scene->update(input, request);
+    for (int32_t i = 0; i < 40 && scene->subMode != vqScene_field::subGameOver; ++i)
+        scene->update(input, request);
     ASSERT_EQ(scene->subMode, vqScene_field::subGameOver);
     ui.resetQueues();
     ASSERT_TRUE(scene->draw(ui.draw, {0, 0, 640, 480}));

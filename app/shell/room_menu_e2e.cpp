@@ -55,7 +55,8 @@ void startInR01(Display& x, InR01& run, const char* name, bool writePackage = tr
     ASSERT_GT(run.child->pid, 0);
     run.w = x.waitForWindow(run.child->pid, 30s);
     ASSERT_NE(run.w, 0u) << readAll(run.child->errors);
-    ASSERT_TRUE(waitForTheScene(x, run.w, (std::string(name) + "_0_00boot").c_str())) << readAll(run.child->errors);
+    ASSERT_TRUE(waitForTheScene(x, run.w, (std::string(name) + "_0_00boot").c_str()))
+        << readAll(run.child->errors);
     // Right held until r01 is entered, so the player stands where it came in. (A second start
     // writes on in the same day log.)
     const size_t before = linesInLog(run.program, ",*[r01Shown]\n");
@@ -109,7 +110,8 @@ std::string openMenu(Display& x, Window w, const char* keepAs) {
     Shot shot;
     for (int taps = 0; taps < 8; ++taps) {
         tapKey(x, w, "a");
-        if (waitForSmallPicture(x, w, shot, [](const Shot& s) { return !menuWord(s).empty(); }, keepAs))
+        if (waitForSmallPicture(
+                x, w, shot, [](const Shot& s) { return !menuWord(s).empty(); }, keepAs))
             return menuWord(shot);
     }
     return "";
@@ -120,7 +122,8 @@ std::string openMenu(Display& x, Window w, const char* keepAs) {
     Shot shot;
     for (int taps = 0; taps < 4; ++taps) {
         tapKey(x, w, "x");
-        if (waitForSmallPicture(x, w, shot, [](const Shot& s) { return menuWord(s).empty(); }, "menu_closed"))
+        if (waitForSmallPicture(
+                x, w, shot, [](const Shot& s) { return menuWord(s).empty(); }, "menu_closed"))
             return true;
     }
     return false;
@@ -138,7 +141,8 @@ bool stepUntilWord(Display& x, Window w, const char* key, const std::string& wor
 }
 
 // Ok tapped until a text shows at base x, some y of a range (the talk window's line).
-bool okUntilText(Display& x, Window w, const std::string& text, int left, int top, int bottom, const char* keepAs) {
+bool okUntilText(Display& x, Window w, const std::string& text, int left, int top, int bottom,
+                 const char* keepAs) {
     for (int taps = 0; taps < 6; ++taps) {
         if (waitForText(x, w, text, left, top, bottom, keepAs)) return true;
         tapKey(x, w, "z");
@@ -159,7 +163,8 @@ bool iconAt(const Shot& shot, int id, int x, int y) {
             const uint8_t* p = image.pixel(16 * (id % 8) + dx, 16 * (id / 8) + dy);
             if (p[3] != 255) continue;
             ++opaque;
-            if (x + dx >= shot.width || y + dy >= shot.height || !shot.near(x + dx, y + dy, p[0], p[1], p[2], 3))
+            if (x + dx >= shot.width || y + dy >= shot.height ||
+                !shot.near(x + dx, y + dy, p[0], p[1], p[2], 3))
                 return false;
         }
     return opaque >= 50;
@@ -278,7 +283,8 @@ TEST(RoomMenuProgram, TheHudCountsTheCoinsAndTheRelayLineRecordsTheProgress) {
     InR01 run;
     ASSERT_NO_FATAL_FAILURE(startInR01(x, run, "menu_relay"));
     Shot shot;
-    ASSERT_TRUE(waitForSmallPicture(x, run.w, shot, [](const Shot& s) { return coinsShown(s, 5); }, "hud_1_five"));
+    ASSERT_TRUE(waitForSmallPicture(
+        x, run.w, shot, [](const Shot& s) { return coinsShown(s, 5); }, "hud_1_five"));
     // Right held (the player steps up the stone) over the three coins: the counter is watched on
     // the way and must count them one by one, each shown before the next.
     x.keepFocus(run.w, std::chrono::steady_clock::now());
@@ -321,9 +327,11 @@ TEST(RoomMenuProgram, TheHudCountsTheCoinsAndTheRelayLineRecordsTheProgress) {
     EXPECT_TRUE(waitForText(x, run.w, word, 160 - 4 * int(word.size()), 184, 184, "relay_1_popup"));
     finishRun(x, run);
     // The resume record holds the restart point at the line: x 296, y 200 as two floats.
-    const std::map<std::string, std::string> records = imageRecords(readAll(run.program.folder / "save" / "game.sav"));
+    const std::map<std::string, std::string> records =
+        imageRecords(readAll(run.program.folder / "save" / "game.sav"));
     ASSERT_EQ(records.count("profileR"), 1u);
-    EXPECT_NE(records.at("profileR").find(std::string("\x00\x00\x94\x43\x00\x00\x48\x43", 8)), std::string::npos);
+    EXPECT_NE(records.at("profileR").find(std::string("\x00\x00\x94\x43\x00\x00\x48\x43", 8)),
+              std::string::npos);
 }
 
 // Save from the menu (r01 allows it) asks, then the slot scene in its save mode writes the slot
@@ -340,18 +348,22 @@ TEST(RoomMenuProgram, SaveAsksAndWritesTheSlot) {
         ASSERT_TRUE(waitForText(x, run.w, "Save the game?", 72, 88, 100, (pictures + "_question").c_str()))
             << run.program.dayLog();
         tapKey(x, run.w, "z");
-        ASSERT_TRUE(waitForText(x, run.w, "Choose a slot to save into.", 16, 24, 32, (pictures + "_slots").c_str()))
+        ASSERT_TRUE(
+            waitForText(x, run.w, "Choose a slot to save into.", 16, 24, 32, (pictures + "_slots").c_str()))
             << run.program.dayLog();
     };
     ASSERT_NO_FATAL_FAILURE(toTheSlots("save_1"));
     // Box j of the slots: its top at 42 + 36 j, "Not in use" centred in it while empty.
-    const auto empty = [](const Shot& s, int slot) { return textAt(s, "Not in use", 120, 50 + 36 * slot, 50 + 36 * slot); };
+    const auto empty = [](const Shot& s, int slot) {
+        return textAt(s, "Not in use", 120, 50 + 36 * slot, 50 + 36 * slot);
+    };
     Shot shot = take(x, run.w);
     for (int slot = 0; slot < 3; ++slot) EXPECT_TRUE(empty(shot, slot)) << slot;
     tapKey(x, run.w, "z");
     ASSERT_TRUE(waitForLog(x, run.w, run.program, ",*[AfterSave]\n", 1)) << run.program.dayLog();
     ASSERT_TRUE(waitForSmallPicture(
-        x, run.w, shot, [](const Shot& s) { return s.near(100, 5, 70, 110, 80) && s.near(200, 5, 70, 110, 80); },
+        x, run.w, shot,
+        [](const Shot& s) { return s.near(100, 5, 70, 110, 80) && s.near(200, 5, 70, 110, 80); },
         "save_2_back"))
         << "r01 again";
     finishRun(x, run);
@@ -383,14 +395,17 @@ TEST(RoomMenuProgram, MapAndSystemOpenTheirScenesAndComeBack) {
     ZN_REQUIRE_DISPLAY(x);
     InR01 run;
     ASSERT_NO_FATAL_FAILURE(startInR01(x, run, "menu_map"));
-    const auto inR01 = [](const Shot& s) { return s.near(100, 5, 70, 110, 80) && s.near(200, 5, 70, 110, 80); };
+    const auto inR01 = [](const Shot& s) {
+        return s.near(100, 5, 70, 110, 80) && s.near(200, 5, 70, 110, 80);
+    };
     ASSERT_FALSE(openMenu(x, run.w, "map_1_menu").empty());
     tapKeys(x, run.w, {"Right", "Down", "z"});
     ASSERT_TRUE(waitForLog(x, run.w, run.program, ",scene[world]\n", 1)) << run.program.dayLog();
     Shot shot;
     // The world map: the rooms' tiles on the demo's sea (25, 60, 120).
     ASSERT_TRUE(waitForSmallPicture(
-        x, run.w, shot, [](const Shot& s) { return s.near(300, 220, 25, 60, 120) && s.near(160, 120, 25, 60, 120); },
+        x, run.w, shot,
+        [](const Shot& s) { return s.near(300, 220, 25, 60, 120) && s.near(160, 120, 25, 60, 120); },
         "map_2_world"));
     tapKey(x, run.w, "x");
     ASSERT_TRUE(waitForLog(x, run.w, run.program, ",scene[field]\n", 2)) << run.program.dayLog();

@@ -303,7 +303,8 @@ void drawField(vqField& field, vqDraw& context, const znRectF& view, int32_t lay
         field.playerMeter.draw(context);
         field.gaugeMeter.draw(context);
         if (gIntegers && gFont0)
-            drawIntegers(vqStatePainter{context, *gFont0, gFrames}, *gIntegers, vqIntegers::layerStatus, 1, 1);
+            drawIntegers(vqStatePainter{context, *gFont0, gFrames}, *gIntegers, vqIntegers::layerStatus, 1,
+                         1);
         drawGoodsRow(context);
     }
     const vqOverlayRect& o = field.overlay;
