@@ -892,11 +892,11 @@ TEST(GameProgram, BadEventsOfTheFirstRoom) {
 
 // ---- the menu scenes
 
-// In the field, Menu opens the command menu and its last item the system menu; the manual turns a page and
-// returns; the key configuration takes new keys (a repeat in the first group refused, one key in both groups)
-// and writes them, F2 keeps the file; Japanese restarts the game and the menu speaks it; to the title
-// restarts; quit and yes end the program after the last-played time. The next start uses the keys,
-// and F3 then F1 writes the defaults.
+// In the field, Menu opens the command menu and its last item the system menu; the manual turns a
+// page and returns; the key configuration takes new keys (a repeat in the first group refused, one
+// key in both groups) and writes them, F2 keeps the file; Japanese restarts the game and the menu
+// speaks it; to the title restarts; quit and yes end the program after the last-played time. The
+// next start uses the keys, and F3 then F1 writes the defaults.
 TEST(GameProgram, TheMenuScenes) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
