@@ -4,6 +4,8 @@
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "field/profiles/game_profiles.h"
+#include "game/sound/bgm.h"
+#include "game/sound/game_sound.h"
 
 namespace {
 
@@ -22,6 +24,13 @@ public:
         if (profiles) return profiles->reloadCurrent();
         errorSet("profld");
         return false;
+    }
+    bool loadResumeProfile() override {
+        vqProfiles* profiles = gameProfiles();
+        return profiles && profiles->load(vqProfiles::resumeSlot);
+    }
+    void stopMusic(float seconds) override {
+        if (vqBgm* bgm = gameBgm()) bgm->requestStop(seconds);
     }
 };
 GameFieldRequests gameRequests;

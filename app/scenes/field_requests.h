@@ -1,9 +1,10 @@
 #pragma once
 // What the field scene reaches beyond the field when it carries out the exit request of a finished
-// event: the scenes it switches to (world map, drama, manual, save slots, title) and the profiles
-// (the title's check of the current slot, the reload). The game's answers go to the scene manager
-// and the game's profiles (without profiles no slot is valid and a reload fails, "profld").
-// Tests use a recording double.
+// event or a choice of its menus: the scenes it switches to (world map, drama, manual, save slots,
+// title, system menu) and the profiles (the title's check of the current slot, the reload, the
+// resume record after a death), and the music it stops when the player dies. The game's answers go
+// to the scene manager, the game's profiles (without profiles no slot is valid and a reload or a
+// load fails, "profld") and the game's music service. Tests use a recording double.
 
 #include <cstdint>
 
@@ -18,6 +19,10 @@ public:
     virtual bool currentSlotValid() = 0;
     // The current profile loaded again; false with the error recorded.
     virtual bool reloadCurrentProfile() = 0;
+    // The resume record (slot R) loaded; false when it could not be.
+    virtual bool loadResumeProfile() = 0;
+    // The background music asked to stop, fading out over `seconds`.
+    virtual void stopMusic(float seconds) = 0;
 };
 
 // The game's: scenes through gScenes, the profiles' stand-in.

@@ -7,6 +7,7 @@
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
 #include "app/ui/font.h"
+#include "app/ui/frames.h"
 #include "app/ui/input.h"
 #include "app/ui/screen_metrics.h"
 #include "app/ui/sys_request.h"
@@ -26,8 +27,12 @@
 #include "field/world/game_world.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
+#include "game/state/achievements.h"
 #include "game/state/game_state.h"
+#include "game/state/goods.h"
+#include "game/state/integers.h"
 #include "game/state/play_time.h"
+#include "game/state/state_draw.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,12 +48,38 @@ vqFieldEvents* events(vqField* field) {
     return field ? field->events : nullptr;
 }
 
+constexpr int32_t soundCancel = 24, soundOk = 30;
+constexpr int32_t artifactIconArea = 34;
+
+// The words of the command items, by type; the interact item's changes with the unit at hand.
+constexpr int32_t commandWords[6] = {15, 19, 20, 21, 22, 23};
+
+// The interact item's word for the interaction kind of the unit the player may talk to.
+int32_t interactWord(const vqFieldUnit* target) {
+    switch (target ? target->interactKind : 0) {
+    case 1:
+        return 18;
+    case 2:
+        return 16;
+    case 3:
+        return 17;
+    default:
+        return 15;
+    }
+}
+
 } // namespace
 
 bool vqScene_field::init(znCatalog& catalog, float screenWidth, float screenHeight) {
     if (!strDup(name, "field")) return false;
     if (!loadCommandMenu(catalog)) return false;
     if (!makeWordMenu(gameOverMenu, 2, {25, 32}, -1)) return false;
+    if (gItems && gEquip && gFont0) {
+        if (!itemList.create(*gItems, *gFont0, gListCursor) ||
+            !equipList.create(*gEquip, *gFont0, gListCursor))
+            return false;
+        goodsListsMade = true;
+    }
     if (!createGameField(catalog, screenWidth, screenHeight)) return false;
     field = gField;
     return true;
@@ -75,6 +106,15 @@ bool vqScene_field::loadCommandMenu(const znCatalog& catalog) {
         errorSet("comnum:%s", count);
         return false;
     }
+    int32_t columns = 0, x = 0, y = 0;
+    if (!iniGetInt(table, "com_clmn", columns) || !iniGetInt(table, "com_posx", x) ||
+        !iniGetInt(table, "com_posy", y))
+        return false;
+    // No column would leave the layout nothing to divide the items by.
+    if (columns < 1) {
+        errorSet("command.ini(com_clmn)");
+        return false;
+    }
     static const char* const items[] = {"interact", "item", "save", "map", "equip", "system"};
     for (int32_t i = 0; i < n; ++i) {
         char key[8];
@@ -89,8 +129,20 @@ bool vqScene_field::loadCommandMenu(const znCatalog& catalog) {
             return false;
         }
     }
-    commandItems = n;
-    // The columns, the position and the list itself come with the selection lists.
+    commandCount = n;
+    commandColumns = columns;
+    commandX = float(x) * stretch();
+    commandY = float(y) * stretch();
+    if (!commandMenu.create(gFont0, alignLeft, n, columns, nullptr)) return false;
+    if (gFrames) commandMenu.frame = gFrames->frame(frameNormal);
+    for (int32_t i = 0; i < n; ++i) {
+        commandMenu.items[i].type = commandTypes[i];
+        commandMenu.setItemWord(commandTypes[i], commandWords[commandTypes[i]]);
+    }
+    // Cancel leaves the menu: cancel mode without a cancel item.
+    commandMenu.cancelItem = -1;
+    commandMenu.cancelMode = true;
+    commandMenu.layout();
     return true;
 }
 
@@ -114,7 +166,10 @@ bool vqScene_field::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
     else if (!e->startSection(argName, 2, nullptr))
         return false;
     gWorldLink.inField = 1;
-    // The menus' frames are measured and the item lists reset here once they exist.
+    commandMenu.measureFrame();
+    gameOverMenu.measureFrame();
+    itemList.resetCursor();
+    equipList.resetCursor();
     return true;
 }
 
@@ -159,7 +214,7 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
         menuAllowed = false;
         field->deadStunCountdown = field->deadStun;
         if (gUiHooks.stopAllSounds) gUiHooks.stopAllSounds();
-        // The music is asked to stop (0.1 s) once the music service exists.
+        requests->stopMusic(0.1f);
     }
     // 5: its death carried out: the game-over menu.
     if (player.lifeState & unitLifeDeathDone) {
@@ -169,7 +224,7 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
         gameOverMenu.layout();
         subMode = subGameOver;
     }
-    // 6: the Menu button opens the system or the command menu (with the bindings and the lists).
+    // 6: the Menu button opens the system or the command menu.
     openMenu(input, menuAllowed);
     // A development build opens the debug menu with F1 under the same conditions.
     if (debugMenuKeyPressed() && menuMayOpen(menuAllowed)) switchScene(sceneDebugMenu, false);
@@ -178,8 +233,28 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
 
 bool vqScene_field::openMenu(const vqInput& input, bool menuAllowed) {
     if (!(input.pressed & buttonMenu) || !menuMayOpen(menuAllowed)) return false;
-    if (menuButton != menuSystem) return false; // the command menu comes with its list
-    return switchScene(sceneSystemMenu, false);
+    switch (menuButton) {
+    case menuSystem:
+        return switchScene(sceneSystemMenu, false);
+    case menuCommand:
+        openCommandMenu();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void vqScene_field::openCommandMenu() {
+    if (vqFieldEvents* e = events(field)) e->stopEvent();
+    uiMarkSound(soundOk);
+    commandMenu.setItemWord(commandInteract, interactWord(field->context.interactionTarget));
+    queueInteractionEvent(*field);
+    field->player.vx = 0;
+    commandMenu.setCursor(0);
+    commandMenu.resetCursor();
+    commandMenu.enableItem(commandSave, (field->flags & fieldSaveAllowed) != 0);
+    commandMenu.layout();
+    subMode = subCommandMenu;
 }
 
 bool vqScene_field::menuMayOpen(bool menuAllowed) {
@@ -285,19 +360,81 @@ bool vqScene_field::executeFieldRequest(const vqEventExit& exit) {
     }
 }
 
-bool vqScene_field::updateCommandMenu(vqInput&) {
-    subMode = subPlay;
+bool vqScene_field::updateCommandMenu(vqInput& input) {
+    commandMenu.update(input);
+    int32_t type = 0;
+    bool cancelled = false;
+    if (!commandMenu.result(type, cancelled)) return true;
+    if (cancelled) {
+        subMode = subPlay;
+        return true;
+    }
+    switch (type) {
+    case commandInteract: {
+        char label[32] = {};
+        vqFieldUnit* unit = nullptr;
+        if (!field || !takePendingEventLabel(*field, label, unit)) {
+            // Nothing to start: the menu stays, choosing again.
+            commandMenu.resetCursor();
+            return true;
+        }
+        if (vqFieldEvents* e = events(field)) e->startSection(label, 2, unit);
+        subMode = subPlay;
+        return true;
+    }
+    case commandItem:
+    case commandEquip: {
+        vqGoodsListBox& list = type == commandItem ? itemList : equipList;
+        list.resetCursor();
+        list.layout();
+        subMode = type == commandItem ? subItems : subEquipment;
+        return true;
+    }
+    case commandSave:
+        if (vqFieldEvents* e = events(field)) e->startSection("sureSave", 2, nullptr);
+        subMode = subPlay;
+        return true;
+    case commandMap:
+        subMode = subPlay;
+        return requests->showScene(sceneWorld, false, nullptr, nullptr, 1);
+    case commandSystem:
+        subMode = subPlay;
+        return requests->showScene(sceneSystemMenu, false, nullptr, nullptr, 0);
+    default:
+        subMode = subPlay;
+        return true;
+    }
+}
+
+vqGoodsListBox* vqScene_field::shownList() {
+    if (!goodsListsMade) return nullptr;
+    if (subMode == subItems) return &itemList;
+    if (subMode == subEquipment) return &equipList;
+    return nullptr;
+}
+
+bool vqScene_field::updateItemList(vqInput& input, vqSysRequest& request) {
+    updateEvents(input, request);
+    vqFieldEvents* e = events(field);
+    if (e && e->runningPriority() > 1) return true;
+    vqGoodsListBox* list = shownList();
+    if (list && !(input.pressed & buttonCancel)) {
+        if (gEventReader) list->update(input, *gEventReader);
+        return true;
+    }
+    if (list) {
+        uiMarkSound(soundCancel);
+        // The explanation goes with its event.
+        if (e) e->stopEvent();
+        if (vqGoodsList* goods = list->goods()) goods->explanationShown = false;
+    }
+    commandMenu.resetCursor();
+    subMode = subCommandMenu;
     return true;
 }
 
-bool vqScene_field::updateItemList(vqInput&, vqSysRequest&) {
-    subMode = subPlay;
-    return true;
-}
-
-bool vqScene_field::updateEquipList(vqInput&, vqSysRequest&) {
-    subMode = subPlay;
-    return true;
+bool vqScene_field::updateEquipList(vqInput& input, vqSysRequest& request) {
+    return updateItemList(input, request);
 }
 
 bool vqScene_field::updateGameOverMenu(vqInput& input, vqSysRequest& request) {
@@ -308,8 +445,7 @@ bool vqScene_field::updateGameOverMenu(vqInput& input, vqSysRequest& request) {
     subMode = subPlay;
     if (gameOverMenu.cursor == 0) {
         // Continue: the resume record, then the room's "IN".
-        vqProfiles* profiles = gameProfiles();
-        if (!profiles || !profiles->load(vqProfiles::resumeSlot)) {
+        if (!requests->loadResumeProfile()) {
             errorSet("profld");
             return true;
         }
@@ -344,24 +480,39 @@ bool vqScene_field::preDraw(znCatalog& catalog, vqDraw& context) {
 
 bool vqScene_field::draw(vqDraw& context, const znRectF& view) {
     if (!field) return false;
+    const float s = stretch();
     drawField(*field, context, view, layerPasses);
-    // The command menu and the goods lists draw here once they exist.
-    if (subMode == subGameOver) {
+    // The menus of the sub-mode: the command menu with the integers of layer 1 (camp) or with a
+    // goods list; the game-over menu.
+    if (subMode == subCommandMenu || subMode == subItems || subMode == subEquipment) {
+        commandMenu.draw(context, commandX, commandY);
+        if (subMode == subCommandMenu && gIntegers && gFont0)
+            drawIntegers(vqStatePainter{context, *gFont0, gFrames}, *gIntegers, vqIntegers::layerCamp, 1, 1);
+        if (vqGoodsListBox* list = shownList(); list && gFont0)
+            list->draw(vqStatePainter{context, *gFont0, gFrames}, frameNormal);
+    } else if (subMode == subGameOver) {
         const float w = gScreenMetrics ? gScreenMetrics->baseWidth : 320;
-        const float h = gScreenMetrics ? gScreenMetrics->baseHeight : 240;
-        gameOverMenu.draw(context, w / 2, h / 2 - 18 * stretch());
+        gameOverMenu.draw(context, w / 2, 40 * s);
     }
     drawEventWindows(context, view);
-    // The carried artifact and the area banner draw here once they exist.
+    // The artifact the player carries back from the world map, held in the artifact list.
+    const vqGoodsDef* carried = nullptr;
+    if (gArtifacts && gWorldLink.artifact > 0 && gWorldLink.artifact < int32_t(gArtifacts->table.size()) &&
+        gArtifacts->has(gWorldLink.artifact))
+        carried = &gArtifacts->table[size_t(gWorldLink.artifact)];
+    if (carried && carried->defined()) context.putCentred(16 * s, 16 * s, artifactIconArea, carried->icon);
+    // The area banner draws here once it exists.
     if (gDebugFlags.showInfo && gFont1) {
-        const float s = stretch();
         int32_t column = 0, row = 0;
         if (getPlayerGridCell(*field, column, row)) gFont1->drawf(100, 100, "wldpos[ %d,%d ]", column, row);
+        vqFieldEvents* e = events(field);
+        if ((!e || e->runnerState() == 0) && context.areaCount > 33)
+            context.put(8, 8, 33, {248 * s, 16 * s, 256 * s, 24 * s});
         gFont1->drawf(4 * s, 90 * s, "mapx%d", layerPasses);
-        gFont1->drawf(4 * s, 80 * s, "lck-lv[%d] tmp-phs:%d", field->context.lockLevel, field->phaseCounter);
-        drawSkipOverlay(4 * s, 70 * s);
-        drawEventIcons(4 * s, 60 * s, context);
+        drawResourceLoadOverlay(*field, context);
         drawScriptSectionOverlay(4 * s, (gScreenMetrics ? gScreenMetrics->baseHeight : 240) - 4 * s);
+        drawLockLevelOverlay(*field, 4 * s, 70 * s);
+        drawEventIcons(4 * s, 60 * s, context);
     }
     return true;
 }

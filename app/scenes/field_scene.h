@@ -4,13 +4,21 @@
 // the field; its pre-draw loads the images the room asks for.
 //
 // Its update runs the game's event reader while an event runs and carries out the exit request a
-// finished event leaves (executeFieldRequest); its draw adds the event windows. Still to come with
-// the menus: the Menu button with the command menu, the item and equipment lists and the game-over
-// menu. Their steps are named below and do nothing yet.
+// finished event leaves (executeFieldRequest); its draw adds the event windows.
+//
+// The Menu button opens the system menu or, with menu_btn = command, the command menu of section
+// "command": com_num items (1..6) named by com00, com01, ... ("interact", "item", "save", "map",
+// "equip", "system"), laid out in com_clmn columns at (com_posx, com_posy) x stretch. Interact
+// starts the event of the unit the player stands at (its kind picks the item's word: 18, 16 or 17
+// for kinds 1, 2 and 3, else 15), item and equip open the goods listboxes with their explanations,
+// save asks through "sureSave" (greyed unless the room allowed it with sav1), map opens the world
+// map, system the system menu. After the player's death the game-over menu continues from the
+// resume record or starts again.
 
 #include "app/scenes/core/scene.h"
 #include "app/scenes/field_requests.h"
 #include "app/ui/select_list.h"
+#include "game/script/goods_list_box.h"
 
 #include <cstdint>
 
@@ -29,9 +37,19 @@ public:
     };
 
     // Name "field"; section "command"; the game's field made and loaded.
+    enum CommandItem : int32_t {
+        commandInteract = 0,
+        commandItem = 1,
+        commandSave = 2,
+        commandMap = 3,
+        commandEquip = 4,
+        commandSystem = 5
+    };
+
     bool init(znCatalog& catalog, float screenWidth, float screenHeight);
-    // "menu_btn": none, system or command; with command also com_num (1..6, "comnum:%s") and the
-    // item names ("comna:%s").
+    // "menu_btn": none, system or command; with command also com_num (1..6, "comnum:%s"), com_clmn
+    // (at least 1), com_posx, com_posy and the item names ("comna:%s"). A missing key records the
+    // section's lookup error.
     bool loadCommandMenu(const znCatalog& catalog);
 
     bool enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) override;
@@ -48,8 +66,12 @@ public:
     // the field does not step in this update).
     bool updateEvents(vqInput& input, vqSysRequest& request);
     // Step 6 of play: a new press of Menu, with both faders off and no event above priority 1,
-    // opens the system menu (the stack kept); true when it did.
+    // opens the system menu (the stack kept) or the command menu; true when it did.
     bool openMenu(const vqInput& input, bool menuAllowed);
+    // The command menu over the field: the running event stopped, the interact item's word by the
+    // kind of the unit the player may talk to, that unit's event queued, the player halted, the
+    // save item greyed unless the room allows saving.
+    void openCommandMenu();
     // The exit request of a finished event: 1 a room, 2 the world map, 3 drama, 4 back from the
     // world link, 6 save slots, 7 title (or save slots), 8 save slots with names, 10 manual,
     // 11 reload; 5, 9 and others ask for nothing. True when it was carried out. A room that cannot be
@@ -62,14 +84,24 @@ public:
     bool updateItemList(vqInput& input, vqSysRequest& request);
     bool updateEquipList(vqInput& input, vqSysRequest& request);
     bool updateGameOverMenu(vqInput& input, vqSysRequest& request);
+    // The goods listbox of sub-mode 2 or 3 (none before the lists are made).
+    vqGoodsListBox* shownList();
 
     vqField* field = nullptr;
     // The scenes and profiles the exit requests reach: the game's unless a test gives its own.
     vqFieldRequestSeam* requests = &gameFieldRequests();
     int32_t menuButton = menuNone;
     int32_t subMode = subPlay;
-    int32_t commandItems = 0;
+    // Mode command only: the items' types in their order, the columns and the menu's corner.
+    int32_t commandCount = 0;
     int32_t commandTypes[6] = {};
+    int32_t commandColumns = 1;
+    float commandX = 0, commandY = 0;
+    vqSelectList commandMenu;
+    // The item and equipment lists as the command menu shows them; made at init over the game's
+    // lists (not without them).
+    vqGoodsListBox itemList, equipList;
+    bool goodsListsMade = false;
     // After the player's death: 0 continue from the resume record, 1 back to the start.
     vqSelectList gameOverMenu;
     int32_t layerPasses = 1;
@@ -77,3 +109,13 @@ public:
 
 // The scene maker of index 8.
 vqScene* makeFieldScene(int32_t index, const vqSceneSetup& setup);
+
+// The debug overlays of room play, drawn only with "show info". Resource bars: the use of eleven
+// texture slots' queues, each held at its peak for 60 draws, right-aligned from the top; the
+// script buffer's and section table's fill; the lock level, phase counter and the first two
+// achievements; and (from the scene manager's overlays) the room and phase of the last phase
+// change.
+void drawResourceLoadOverlay(vqField& field, vqDraw& context);
+void drawResourceLoadBar(vqField& field, vqDraw& context, int32_t bar, float y);
+void drawLockLevelOverlay(const vqField& field, float x, float y);
+void drawPhaseOverlay(vqDraw& context);

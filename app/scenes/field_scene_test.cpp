@@ -12,6 +12,7 @@
 #include "app/ui/test_speakers.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
+#include "engine/data/words.h"
 #include "field/play/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/field_script_seam.h"
@@ -22,10 +23,15 @@
 #include "field/world/game_world.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
+#include "game/state/game_state.h"
+#include "game/state/goods.h"
+#include "game/state/integers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +47,7 @@ std::string recorded() {
 
 class FieldScene : public ::testing::Test {
 protected:
+    explicit FieldScene(const znUiFixtureOptions& options = {}) : ui(options) {}
     void SetUp() override {
         ASSERT_TRUE(errorInit());
         errorClear();
@@ -86,7 +93,7 @@ protected:
 TEST_F(FieldScene, BootEnterStepAndDraw) {
     ASSERT_TRUE(make()) << recorded();
     EXPECT_STREQ(scene->name, "field");
-    EXPECT_EQ(scene->menuButton, vqScene_field::menuSystem);
+    EXPECT_EQ(scene->menuButton, vqScene_field::menuCommand);
     ASSERT_EQ(scene->field, gField);
     // Without a room, enter fails.
     EXPECT_FALSE(scene->enter(ui.catalog, ui.draw, caption));
@@ -212,10 +219,26 @@ TEST_F(FieldScene, SectionCommand) {
         int32_t mode;
     } cases[] = {
         {"menu_btn = none\n", nullptr, 0},
-        {"menu_btn = command\ncom_num = 2\ncom00 = interact\ncom01 = save\n", nullptr, 2},
+        {"menu_btn = system\n", nullptr, 1},
+        {"menu_btn = command\ncom_num = 2\ncom_clmn = 1\ncom_posx = 8\ncom_posy = 8\ncom00 = interact\n"
+         "com01 = save\n",
+         nullptr, 2},
         {"menu_btn = System\n", "command.ini(menu_btn)", 0},
+        {"menu_btn = command\n", "command.ini(com_num)", 0},
         {"menu_btn = command\ncom_num = 7\n", "comnum:7", 0},
-        {"menu_btn = command\ncom_num = 1\ncom00 = talk\n", "comna:talk", 0},
+        {"menu_btn = command\ncom_num = 0\n", "comnum:0", 0},
+        {"menu_btn = command\ncom_num = 1\ncom_posx = 8\ncom_posy = 8\ncom00 = map\n",
+         "command.ini(com_clmn)", 0},
+        {"menu_btn = command\ncom_num = 1\ncom_clmn = 1\ncom_posy = 8\ncom00 = map\n",
+         "command.ini(com_posx)", 0},
+        {"menu_btn = command\ncom_num = 1\ncom_clmn = 1\ncom_posx = 8\ncom00 = map\n",
+         "command.ini(com_posy)", 0},
+        {"menu_btn = command\ncom_num = 1\ncom_clmn = 0\ncom_posx = 8\ncom_posy = 8\ncom00 = map\n",
+         "command.ini(com_clmn)", 0},
+        {"menu_btn = command\ncom_num = 2\ncom_clmn = 1\ncom_posx = 8\ncom_posy = 8\ncom00 = map\n",
+         "command.ini(com01)", 0},
+        {"menu_btn = command\ncom_num = 1\ncom_clmn = 1\ncom_posx = 8\ncom_posy = 8\ncom00 = talk\n",
+         "comna:talk", 0},
         {"\n", "command.ini(menu_btn)", 0},
     };
     for (const auto& c : cases) {
@@ -246,8 +269,17 @@ public:
         calls.push_back("reload");
         return reloads;
     }
+    bool loadResumeProfile() override {
+        calls.push_back("resume");
+        return resumeLoads;
+    }
+    void stopMusic(float seconds) override {
+        char line[32];
+        std::snprintf(line, sizeof line, "music %.1f", double(seconds));
+        calls.push_back(line);
+    }
     std::vector<std::string> calls;
-    bool slotValid = false, reloads = false;
+    bool slotValid = false, reloads = false, resumeLoads = false;
 };
 
 vqEventExit exitOf(int32_t code, const char* label = "", const char* second = "", int32_t argument = 0) {
@@ -386,7 +418,13 @@ TEST_F(FieldScene, AFinishedTransferIsCarriedOutOnceInsteadOfAStep) {
     EXPECT_EQ(gField->stopwatch.ticks, ticks + 1);
 }
 
-TEST_F(FieldScene, TheMenuButtonOpensTheSystemMenu) {
+// Room play whose Menu button opens the system menu.
+class SystemMenuField : public FieldScene {
+protected:
+    SystemMenuField() : FieldScene({.entries = {{"system", "command", "ini", "menu_btn = system\n"}}}) {}
+};
+
+TEST_F(SystemMenuField, TheMenuButtonOpensTheSystemMenu) {
     ASSERT_TRUE(make()) << recorded();
     ASSERT_TRUE(bootGame());
     ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
@@ -431,6 +469,469 @@ TEST_F(FieldScene, TheMenuButtonOpensTheSystemMenu) {
     scene->update(input, request);
     EXPECT_EQ(manager.entry.index, sceneSystemMenu);
     gScenes = nullptr;
+}
+
+// ---- the command menu
+
+std::vector<int32_t> marks;
+void recordMark(int32_t slot) {
+    marks.push_back(slot);
+}
+
+// Room play in the demo's command mode, with the game's goods lists (potion and map among the items,
+// the sword among the equipment; their explanations are sections of "fix") and integers, the list
+// cursor and the sound marks recorded; booted into 00boot and standing on its floor, faders off.
+class CommandMenu : public FieldScene {
+protected:
+    explicit CommandMenu(const znUiFixtureOptions& options = {}) : FieldScene(options) {}
+    void SetUp() override {
+        FieldScene::SetUp();
+        const vqStateScreen screen = gameStateScreen();
+        ASSERT_TRUE(items.load(ui.catalog, "item", screen) && equip.load(ui.catalog, "equip", screen) &&
+                    artifacts.load(ui.catalog, "artifact", screen) && integers.load(ui.catalog, screen))
+            << recorded();
+        ASSERT_TRUE(items.define(1, "potion", "A small potion") && items.define(2, "map", "An old map") &&
+                    equip.define(1, "sword", "A short sword"));
+        ASSERT_TRUE(items.addById(1) && items.addById(2) && equip.addById(1));
+        gItems = &items;
+        gEquip = &equip;
+        gArtifacts = &artifacts;
+        gIntegers = &integers;
+        cursor.frameA = ui.frames.frame(frameBlur0);
+        cursor.frameB = ui.frames.frame(frameBlur1);
+        gListCursor = &cursor;
+        savedMark = gUiHooks.markSound;
+        gUiHooks.markSound = recordMark;
+        ASSERT_TRUE(make()) << recorded();
+        scene->requests = &requests;
+        ASSERT_TRUE(bootGame()) << recorded();
+        ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption)) << recorded();
+        settle();
+    }
+    void TearDown() override {
+        gUiHooks.markSound = savedMark;
+        FieldScene::TearDown();
+        gItems = gEquip = gArtifacts = nullptr;
+        gIntegers = nullptr;
+        gListCursor = nullptr;
+    }
+    // Quiet play until the player has stood on the floor for an update; faders off.
+    void settle() {
+        vqInput still;
+        for (int32_t i = 0; i < 30; ++i) scene->update(still, request);
+        faderA.hide();
+        faderB.hide();
+        marks.clear();
+    }
+    bool pressMenu() {
+        input.held = input.pressed = buttonMenu;
+        scene->update(input, request);
+        input = vqInput{};
+        return scene->subMode == vqScene_field::subCommandMenu;
+    }
+    // An item of the open menu decided, then one update.
+    void choose(int32_t type) {
+        vqSelectList& menu = scene->commandMenu;
+        vqSelectItem* item = menu.itemOfType(type);
+        ASSERT_NE(item, nullptr) << type;
+        menu.setCursor(int32_t(item - menu.items));
+        menu.state = vqSelectList::decided;
+        scene->update(input, request);
+    }
+    void press(uint32_t buttons) {
+        input.held = input.pressed = buttons;
+        scene->update(input, request);
+        input = vqInput{};
+    }
+    vqFieldUnit* unitNamed(const char* name) {
+        vqFieldUnit* unit = nullptr;
+        return gField->npc.findByName(unit, name) ? unit : nullptr;
+    }
+
+    vqGoodsList items, equip, artifacts;
+    vqIntegers integers;
+    vqListCursor cursor;
+    RecordedRequests requests;
+    void (*savedMark)(int32_t) = nullptr;
+};
+
+// Section "command" of the demo: six items in two columns at (16, 8), cancel leaving the menu. With
+// stretch 2 the position doubles; items stand in their section's order, three to a column, a row
+// the font's cell height and line spacing apart, the second column two frame paddings right of the
+// first column's widest text.
+class StretchedCommandMenu : public CommandMenu {
+protected:
+    StretchedCommandMenu() : CommandMenu({.stretch = 2}) {}
+};
+
+TEST_F(StretchedCommandMenu, ItsLayoutComesFromSectionCommand) {
+    EXPECT_EQ(scene->commandCount, 6);
+    EXPECT_EQ(scene->commandColumns, 2);
+    EXPECT_FLOAT_EQ(scene->commandX, 32);
+    EXPECT_FLOAT_EQ(scene->commandY, 16);
+    const vqSelectList& menu = scene->commandMenu;
+    const int32_t types[6] = {0, 1, 2, 4, 3, 5};
+    const int32_t words[6] = {15, 19, 20, 22, 21, 23};
+    ASSERT_EQ(menu.count, 6);
+    EXPECT_TRUE(menu.cancelMode);
+    EXPECT_EQ(menu.cancelItem, -1);
+    const vqFont& font = *gFont0;
+    const float pad = float(font.framePadX), row = float(font.cellHeight + font.spacingY);
+    float widest = 0;
+    for (int32_t i = 0; i < 3; ++i) widest = std::max(widest, pad + float(font.textWidth(wordGet(words[i]))));
+    for (int32_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(menu.items[i].type, types[i]);
+        EXPECT_EQ(menu.items[i].word, words[i]);
+        EXPECT_FLOAT_EQ(menu.items[i].centreX(), i < 3 ? pad : 2 * pad + widest);
+        EXPECT_FLOAT_EQ(menu.items[i].centreY(), float(i % 3) * row);
+    }
+    // Drawn at its place: the first glyph of "Look around" at the menu's corner plus the padding.
+    ASSERT_TRUE(pressMenu());
+    ui.resetQueues();
+    ASSERT_TRUE(scene->draw(ui.draw, {0, 0, 640, 480}));
+    float firstX = 10000;
+    for (const znQueueItem& glyph : ui.queueFromArea(37))
+        if (glyph.destination.top == 16) firstX = std::min(firstX, glyph.destination.left);
+    EXPECT_FLOAT_EQ(firstX, 32 + pad) << "the first row's text at the corner's y";
+}
+
+// Every condition of play's step 6 broken once: the menu stays shut; with all of them it opens.
+TEST_F(CommandMenu, ItOpensOnlyWhenPlayAllowsIt) {
+    const struct {
+        const char* name;
+        std::function<void()> breakIt;
+        bool opens;
+    } cases[] = {
+        {"all allow it", [] {}, true},
+        {"the player's contact is off", [] { gField->player.lifeState |= unitLifeContactOff; }, false},
+        {"the player is not alive", [] { gField->player.lifeState &= ~unitLifeAlive; }, false},
+        {"the player is in the air (no menu query)", [] { gField->player.y -= 48; }, false},
+        {"fader A fades", [this] { faderA.fadeIn(); }, false},
+        {"fader B fades", [this] { faderB.fadeIn(); }, false},
+        {"an event of priority 2 runs",
+         [] { ASSERT_TRUE(gEventReader->startSection("sureSave", 2, nullptr)); }, false},
+        {"lock level 1", [] { gField->context.lockLevel = 1; }, false},
+        {"the runner waits for a choice",
+         [this] {
+             ASSERT_TRUE(gEventReader->startSection("sureSave", 1, nullptr));
+             vqInput still;
+             for (int32_t i = 0; i < 200 && gEventReader->state() != eventChoice; ++i)
+                 scene->update(still, request);
+             ASSERT_EQ(gEventReader->state(), eventChoice);
+             ASSERT_EQ(gEventReader->runningPriority(), 1);
+             faderA.hide();
+             faderB.hide();
+         },
+         false},
+        {"the player dies in this update", [] { gField->player.lifeState |= unitLifeDied; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->subMode = vqScene_field::subPlay;
+        ASSERT_TRUE(bootGame());
+        ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
+        settle();
+        c.breakIt();
+        EXPECT_EQ(pressMenu(), c.opens);
+    }
+    // Menu only held opens nothing either.
+    scene->subMode = vqScene_field::subPlay;
+    ASSERT_TRUE(bootGame());
+    ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
+    settle();
+    input.held = buttonMenu;
+    scene->update(input, request);
+    EXPECT_EQ(scene->subMode, vqScene_field::subPlay);
+}
+
+// Opening: the running event stops, dlg_ok sounds, the player halts, the cursor is on the first
+// item and the unit at hand is queued; its interaction kind names the first item: 18, 16 and 17
+// for kinds 1, 2 and 3, the default 15 for any other kind and without a unit.
+TEST_F(CommandMenu, TheInteractItemSaysWhatTheUnitAtHandIs) {
+    vqFieldUnit* unit = unitNamed("pos1");
+    ASSERT_NE(unit, nullptr);
+    const struct {
+        int32_t kind;
+        bool target;
+        int32_t word;
+        const char* label;
+    } cases[] = {{1, true, 18, "pos1"}, {2, true, 16, "pos1"}, {3, true, 17, "pos1"},
+                 {4, true, 15, "pos1"}, {0, true, 15, "pos1"}, {1, false, 15, "intrct-none"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(gEventReader->startSection("potion-exp", 1, nullptr));
+        unit->interactKind = c.kind;
+        gField->context.interactionTarget = c.target ? unit : nullptr;
+        gField->player.target = nullptr;
+        gField->player.vx = 2;
+        scene->commandMenu.setCursor(3);
+        marks.clear();
+        scene->openCommandMenu();
+        EXPECT_EQ(scene->subMode, vqScene_field::subCommandMenu);
+        EXPECT_EQ(scene->commandMenu.itemOfType(vqScene_field::commandInteract)->word, c.word);
+        EXPECT_STREQ(gField->pendingLabel, c.label);
+        EXPECT_EQ(gField->player.target, c.target ? unit : nullptr);
+        EXPECT_EQ(gField->player.vx, 0);
+        EXPECT_EQ(scene->commandMenu.cursor, 0);
+        EXPECT_EQ(scene->commandMenu.state, vqSelectList::choosing);
+        EXPECT_EQ(gEventReader->state(), eventIdle) << "the explanation stopped";
+        EXPECT_EQ(marks, std::vector<int32_t>{30});
+    }
+}
+
+// Interact starts the event of the unit at hand (a leading "-" dropped) with priority 2 for that
+// unit, and play goes on; with no label queued the menu stays open and choosing.
+TEST_F(CommandMenu, InteractStartsTheEventOfTheUnitAtHand) {
+    vqFieldUnit* unit = unitNamed("pos1");
+    ASSERT_NE(unit, nullptr);
+    copyUnitName(unit->name, "-IN");
+    gField->context.interactionTarget = unit;
+    scene->openCommandMenu();
+    choose(vqScene_field::commandInteract);
+    EXPECT_EQ(scene->subMode, vqScene_field::subPlay);
+    EXPECT_STREQ(gEventReader->currentSection(), "IN");
+    EXPECT_EQ(gEventReader->runningPriority(), 2);
+    EXPECT_EQ(gEventReader->currentUnit(), unit);
+    EXPECT_TRUE(unit->interaction & unitInteractStarted) << "its event taken";
+
+    gEventReader->stopEvent();
+    scene->openCommandMenu();
+    gField->pendingLabel[0] = '\0';
+    choose(vqScene_field::commandInteract);
+    EXPECT_EQ(scene->subMode, vqScene_field::subCommandMenu);
+    EXPECT_EQ(scene->commandMenu.state, vqSelectList::choosing);
+    EXPECT_EQ(gEventReader->state(), eventIdle);
+}
+
+// Save asks through "sureSave" only where the room allows saving (greyed otherwise: deciding it is
+// refused); map opens the world map browsing (value 1, the field stacked), system the system
+// menu; cancel goes back to play.
+TEST_F(CommandMenu, SaveMapSystemAndCancel) {
+    gField->flags &= ~fieldSaveAllowed;
+    ASSERT_TRUE(pressMenu());
+    EXPECT_EQ(scene->commandMenu.itemOfType(vqScene_field::commandSave)->state, vqSelectItem::greyed);
+    vqSelectList& menu = scene->commandMenu;
+    menu.setCursor(int32_t(menu.itemOfType(vqScene_field::commandSave) - menu.items));
+    menu.inputDelay = 0;
+    press(buttonOk);
+    EXPECT_EQ(menu.state, vqSelectList::refusing);
+    scene->subMode = vqScene_field::subPlay;
+
+    gField->flags |= fieldSaveAllowed;
+    settle();
+    ASSERT_TRUE(pressMenu());
+    EXPECT_EQ(menu.itemOfType(vqScene_field::commandSave)->state, vqSelectItem::enabled);
+    choose(vqScene_field::commandSave);
+    EXPECT_EQ(scene->subMode, vqScene_field::subPlay);
+    EXPECT_STREQ(gEventReader->currentSection(), "sureSave");
+    EXPECT_EQ(gEventReader->runningPriority(), 2);
+
+    gEventReader->stopEvent();
+    settle();
+    const struct {
+        int32_t type;
+        const char* call;
+    } scenes[] = {{vqScene_field::commandMap, "9 keep - - 1"},
+                  {vqScene_field::commandSystem, "13 keep - - 0"}};
+    for (const auto& c : scenes) {
+        SCOPED_TRACE(c.call);
+        requests.calls.clear();
+        ASSERT_TRUE(pressMenu());
+        choose(c.type);
+        EXPECT_EQ(scene->subMode, vqScene_field::subPlay);
+        EXPECT_EQ(requests.calls, std::vector<std::string>{c.call});
+    }
+    ASSERT_TRUE(pressMenu());
+    menu.inputDelay = 0;
+    press(buttonCancel);
+    for (int32_t i = 0; i < 10; ++i) scene->update(input, request);
+    EXPECT_EQ(scene->subMode, vqScene_field::subPlay);
+}
+
+// Items and equipment: the list opens on its first slot; moving explains the goods under the
+// cursor (their "%s-exp" as a text of priority 1 in the explanation window); Cancel sounds
+// dlg_cancel, stops the explanation and goes back to the menu on the same item, choosing after the
+// pre-select delay. While an event above priority 1 runs the list waits.
+TEST_F(CommandMenu, TheGoodsListsOpenExplainAndGoBack) {
+    const struct {
+        int32_t type, subMode;
+        uint32_t move;
+        const char* explanation;
+    } lists[] = {{vqScene_field::commandItem, vqScene_field::subItems, buttonRight, "map-exp"},
+                 {vqScene_field::commandEquip, vqScene_field::subEquipment, buttonLeft, "sword-exp"}};
+    for (const auto& c : lists) {
+        SCOPED_TRACE(c.explanation);
+        ASSERT_TRUE(pressMenu());
+        choose(c.type);
+        ASSERT_EQ(scene->subMode, c.subMode);
+        vqGoodsListBox& box = *scene->shownList();
+        EXPECT_EQ(box.selection().cursor, 0);
+        EXPECT_EQ(box.selection().state, vqSelectList::choosing);
+        // Left from the first slot of one row wraps to the row's last; right goes to the second.
+        press(c.move);
+        ASSERT_EQ(box.selection().cursor, 1) << "two cells a row: right, or left wrapping round the row";
+        if (c.type == vqScene_field::commandEquip) {
+            // The second equipment slot is empty: no explanation; back on the sword, its own.
+            EXPECT_EQ(gEventReader->state(), eventIdle);
+            press(buttonLeft);
+            ASSERT_EQ(box.selection().cursor, 0);
+        }
+        EXPECT_STREQ(gEventReader->currentSection(), c.explanation);
+        EXPECT_EQ(gEventReader->runningPriority(), 1);
+        EXPECT_TRUE(box.goods()->explanationShown);
+        // Drawn: the menu, the list's frame and cursor, the icons of the held goods.
+        ui.resetQueues();
+        ASSERT_TRUE(scene->draw(ui.draw, {0, 0, 320, 240}));
+        EXPECT_EQ(ui.queueFromArea(34).size(), c.type == vqScene_field::commandItem ? 2u : 1u);
+        // The frame cursor round the cursor's cell, widened by its padding (2).
+        const znRectF cell = box.selection().items[box.selection().cursor].rect();
+        size_t corner = 0;
+        for (const znQueueItem& q : ui.queueFromArea(30))
+            corner +=
+                q.destination.left == 16 + cell.left - 2 && q.destination.top == 72 + cell.top - 2 ? 1 : 0;
+        EXPECT_EQ(corner, 1u) << "the cursor's top-left piece";
+        // An event above priority 1 holds the list: Cancel does nothing.
+        ASSERT_TRUE(gEventReader->startSection("sureSave", 2, nullptr));
+        press(buttonCancel);
+        EXPECT_EQ(scene->subMode, c.subMode);
+        gEventReader->stopEvent();
+        marks.clear();
+        press(buttonCancel);
+        EXPECT_EQ(scene->subMode, vqScene_field::subCommandMenu);
+        EXPECT_EQ(marks, std::vector<int32_t>{24});
+        EXPECT_EQ(gEventReader->state(), eventIdle);
+        EXPECT_FALSE(box.goods()->explanationShown);
+        const vqSelectList& menu = scene->commandMenu;
+        EXPECT_EQ(menu.items[menu.cursor].type, c.type) << "on the same item";
+        EXPECT_EQ(menu.state, vqSelectList::choosing);
+        EXPECT_EQ(menu.inputDelay, gListSettings.preDelay);
+        press(buttonCancel);
+        for (int32_t i = 0; i < 12 && scene->subMode != vqScene_field::subPlay; ++i) press(buttonCancel);
+        ASSERT_EQ(scene->subMode, vqScene_field::subPlay);
+        settle();
+    }
+}
+
+// The menu shows the integers of layer 1 (camp) beside it; play does not.
+TEST_F(CommandMenu, TheCampIntegersShowWithTheMenu) {
+    vqInteger* gems = nullptr;
+    ASSERT_TRUE(integers.find("gems", gems));
+    gems->view.layer = vqIntegers::layerCamp;
+    // The gem icon is the 16 x 16 cell at (16, 16) of area 31.
+    const auto gemIcons = [&] {
+        ui.resetQueues();
+        EXPECT_TRUE(scene->draw(ui.draw, {0, 0, 320, 240}));
+        size_t n = 0;
+        const vqImageArea* a = ui.draw.area(31);
+        for (const znQueueItem& q : ui.queueFromArea(31))
+            n += q.source.left == a->x + 16 && q.source.top == a->y + 16 && q.source.width() == 16 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(gemIcons(), 0u) << "play draws no camp integer";
+    ASSERT_TRUE(pressMenu());
+    EXPECT_EQ(gemIcons(), 1u);
+}
+
+// Death: sounds stop and the music fades out over 0.1 s in the update it happens; once carried
+// out the game-over menu stands centred at 40 x stretch from the top.
+TEST_F(StretchedCommandMenu, DeathFadesTheMusicAndTheGameOverMenuStandsHigh) {
+    gField->player.lifeState |= unitLifeDied;
+    requests.calls.clear();
+    scene->update(input, request);
+    EXPECT_EQ(requests.calls, std::vector<std::string>{"music 0.1"});
+    gField->player.lifeState |= unitLifeDeathDone;
+    for (int32_t i = 0; i < 40 && scene->subMode != vqScene_field::subGameOver; ++i)
+        scene->update(input, request);
+    ASSERT_EQ(scene->subMode, vqScene_field::subGameOver);
+    ui.resetQueues();
+    ASSERT_TRUE(scene->draw(ui.draw, {0, 0, 640, 480}));
+    size_t firstRow = 0;
+    for (const znQueueItem& glyph : ui.queueFromArea(37)) firstRow += glyph.destination.top == 80 ? 1 : 0;
+    EXPECT_GE(firstRow, 8u) << "the first item's text at 40 x 2";
+    // Continue without a resume record: "profld", play again.
+    scene->gameOverMenu.setCursor(0);
+    scene->gameOverMenu.state = vqSelectList::decided;
+    errorClear();
+    requests.calls.clear();
+    scene->update(input, request);
+    EXPECT_EQ(requests.calls, std::vector<std::string>{"resume"});
+    EXPECT_EQ(recorded(), "profld");
+    EXPECT_EQ(scene->subMode, vqScene_field::subPlay);
+}
+
+// The artifact carried back from the world map shows its icon centred at (16, 16) while the list
+// holds it; an id the list does not hold, or none, shows nothing.
+TEST_F(CommandMenu, TheCarriedArtifactShowsItsIcon) {
+    ASSERT_TRUE(artifacts.define(3, "shell", "A shell"));
+    const auto artifactIcons = [&] {
+        ui.resetQueues();
+        EXPECT_TRUE(scene->draw(ui.draw, {0, 0, 320, 240}));
+        return ui.queueFromArea(34);
+    };
+    gWorldLink.artifact = 3;
+    EXPECT_TRUE(artifactIcons().empty()) << "not held";
+    ASSERT_TRUE(artifacts.addById(3));
+    const std::vector<znQueueItem> icons = artifactIcons();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_FLOAT_EQ(icons[0].destination.left, 16 - 8);
+    EXPECT_FLOAT_EQ(icons[0].destination.top, 16 - 8);
+    EXPECT_FLOAT_EQ(icons[0].source.left, artifacts.table[3].icon.left);
+    gWorldLink.artifact = 0;
+    EXPECT_TRUE(artifactIcons().empty());
+    gWorldLink.artifact = 40;
+    EXPECT_TRUE(artifactIcons().empty()) << "outside the table";
+    gWorldLink.artifact = 0;
+}
+
+// "show info": the resource bars down the right edge (a cell of the debug picture and the slot's
+// share in font1), the marker at (8, 8) while no event runs, the lock line with the achievements.
+TEST_F(CommandMenu, TheDebugOverlays) {
+    gDebugFlags.showInfo = true;
+    ui.resetQueues();
+    ASSERT_TRUE(scene->draw(ui.draw, {0, 0, 320, 240}));
+    std::vector<znQueueItem> debug = ui.queueFromArea(33);
+    size_t bars = 0, marker = 0;
+    for (const znQueueItem& q : debug) {
+        bars += q.destination.left == 312 ? 1 : 0;
+        marker += q.destination.left == 8 && q.destination.top == 8 ? 1 : 0;
+    }
+    EXPECT_GE(bars, 5u) << "one a slot with a texture";
+    EXPECT_EQ(marker, 1u);
+    ASSERT_TRUE(gEventReader->startSection("potion-exp", 1, nullptr));
+    ui.resetQueues();
+    ASSERT_TRUE(scene->draw(ui.draw, {0, 0, 320, 240}));
+    marker = 0;
+    for (const znQueueItem& q : ui.queueFromArea(33))
+        marker += q.destination.left == 8 && q.destination.top == 8 ? 1 : 0;
+    EXPECT_EQ(marker, 0u) << "an event runs";
+    gDebugFlags.showInfo = false;
+    // A peak holds 60 draws, then the bar shows the share again.
+    vqLoadBarPeak& peak = gField->loadBars[0];
+    peak = {99, 2};
+    drawResourceLoadBar(*gField, ui.draw, 0, 0);
+    EXPECT_EQ(peak.percent, 99);
+    drawResourceLoadBar(*gField, ui.draw, 0, 0);
+    drawResourceLoadBar(*gField, ui.draw, 0, 0);
+    EXPECT_LT(peak.percent, 99);
+    EXPECT_EQ(peak.hold, 60);
+    // The scene manager's overlay: the room and phase of the last phase change, in font1.
+    ASSERT_TRUE(gWorld->setRoomPhase("cave", "dark"));
+    const auto phaseGlyphs = [&] {
+        ui.resetQueues();
+        drawPhaseOverlay(ui.draw);
+        return ui.queueFromArea(38).size();
+    };
+    EXPECT_EQ(phaseGlyphs(), 0u) << "only with show info";
+    gDebugFlags.showInfo = true;
+    // "phs ma: cave" and "phs na: dark", blanks drawing nothing.
+    EXPECT_EQ(phaseGlyphs(), 2u * (6 + 4));
+    gDebugFlags.showInfo = false;
+    // A room load resets the peaks.
+    peak = {99, 50};
+    ASSERT_TRUE(bootGame());
+    EXPECT_EQ(gField->loadBars[0].percent, 0);
+    EXPECT_EQ(gField->loadBars[0].hold, 0);
 }
 
 } // namespace

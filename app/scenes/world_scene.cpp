@@ -10,6 +10,7 @@
 #include "app/ui/ui_services.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
+#include "engine/data/log.h"
 #include "engine/data/strings.h"
 #include "field/play/event_seam.h"
 #include "field/play/field.h"
@@ -43,6 +44,18 @@ bool showInfo() {
 void returnToField(const char* label) {
     if (gFaderB) gFaderB->show();
     switchToField(label);
+}
+
+// A room that cannot be entered ends play with its error (the error screen), as room play does,
+// rather than leaving the map frozen.
+bool failPlay() {
+    if (gScenes) gScenes->playFailed = true;
+    return false;
+}
+
+// After a good load the room is played even where the player could not be placed.
+void placeOrLog(const char* name, int32_t mode, int32_t direction) {
+    if (!placePlayer(*gField, name, mode, direction)) logPrintf("fld place:%s(%d)", name ? name : "", mode);
 }
 
 znRectF moved(const znRectF& r, float dx, float dy) {
@@ -321,16 +334,15 @@ bool vqScene_world::serveExit(const vqEventExit& exit, bool& served) {
     vqRoom* room = nullptr;
     if (!gField) return false;
     if (exit.code == vqEventExit::enterRoom) {
-        if (!selectWorldRoom(exit.room(), room) || !loadField(*gField, room, false) ||
-            !placePlayer(*gField, exit.gate(), placeAtUnit, 4))
-            return false;
+        if (!selectWorldRoom(exit.room(), room) || !loadField(*gField, room, false)) return failPlay();
+        placeOrLog(exit.gate(), placeAtUnit, 4);
         returnToField(exit.label());
         return true;
     }
     const char* linked = nullptr;
     if (!getWorldLinkRoom(gWorldLink, linked) || !selectWorldRoom(linked, room) ||
         !loadField(*gField, room, true))
-        return false;
+        return failPlay();
     static const struct {
         char side;
         int32_t mode, direction;
@@ -346,7 +358,7 @@ bool vqScene_world::serveExit(const vqEventExit& exit, bool& served) {
     }
     for (const auto& p : places)
         if (gWorldLink.side == uint8_t(p.side)) placeMode = p.mode, direction = p.direction;
-    placePlayer(*gField, marker, placeMode, direction);
+    placeOrLog(marker, placeMode, direction);
     gWorldLink.artifact = 0;
     gWorldLink.goalParam = 0;
     gWorldLink.side = 0;

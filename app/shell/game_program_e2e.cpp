@@ -191,7 +191,8 @@ TEST(GameProgram, SplashLoadingAndTheFirstRoom) {
         } else if (room(shot, 2)) {
             keep(shot, "3_room_00boot");
             scene = true;
-            EXPECT_EQ(shot.whiteIn(0, 0, 640, 176), 0)
+            // The HUD's gems show their count in white in the top-left corner (base 64 x 32).
+            EXPECT_EQ(shot.whiteIn(0, 0, 640, 176) - shot.whiteIn(0, 0, 128, 64), 0)
                 << "no caption over the room, above INTRO's talk window";
         }
     }
@@ -891,11 +892,11 @@ TEST(GameProgram, BadEventsOfTheFirstRoom) {
 
 // ---- the menu scenes
 
-// In the field, Menu opens the system menu; the manual turns a page and returns; the key
-// configuration takes new keys (a repeat in the first group refused, one key in both groups) and
-// writes them, F2 keeps the file; Japanese restarts the game and the menu speaks it; to the title
-// restarts; quit and yes end the program after the last-played time. The next start uses the keys,
-// and F3 then F1 writes the defaults.
+// In the field, Menu opens the command menu and its last item the system menu; the manual turns a
+// page and returns; the key configuration takes new keys (a repeat in the first group refused, one
+// key in both groups) and writes them, F2 keeps the file; Japanese restarts the game and the menu
+// speaks it; to the title restarts; quit and yes end the program after the last-played time. The
+// next start uses the keys, and F3 then F1 writes the defaults.
 TEST(GameProgram, TheMenuScenes) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
@@ -908,7 +909,7 @@ TEST(GameProgram, TheMenuScenes) {
     ASSERT_NE(w, 0u) << readAll(child.errors);
     ASSERT_TRUE(waitForTheScene(x, w, "8_before_the_menu")) << readAll(child.errors);
     endIntro(x, w);
-    tapKey(x, w, "a");
+    toSystemMenu(x, w, "a");
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu")) << readAll(child.errors);
 
     // The manual: its first page, right turns it, ok returns.
@@ -962,19 +963,19 @@ TEST(GameProgram, TheMenuScenes) {
     EXPECT_EQ(regionOf(program), std::string("\x01\x00\x00\x00", 4));
     ASSERT_TRUE(waitForTheScene(x, w, "8_after_the_language"));
     endIntro(x, w);
-    tapKey(x, w, "m");
+    toSystemMenu(x, w, "m");
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_japanese", true)) << readAll(child.errors);
     // Back to the game.
     tapKey(x, w, "z");
     ASSERT_TRUE(waitForTheScene(x, w, "8_back_from_the_menu"));
     // To the title, yes: the game restarts.
-    tapKey(x, w, "m");
+    toSystemMenu(x, w, "m");
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_to_the_title", true));
     tapKeys(x, w, {"Down", "Down", "Down", "Down", "z", "Up", "z"});
     ASSERT_TRUE(waitForTheScene(x, w, "8_after_to_the_title"));
     // Quit, yes.
     endIntro(x, w);
-    tapKey(x, w, "m");
+    toSystemMenu(x, w, "m");
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_quit", true));
     tapKeys(x, w, {"Down", "Down", "Down", "Down", "Down", "z"});
     keep(take(x, w), "13_system_menu_the_question");
@@ -992,7 +993,7 @@ TEST(GameProgram, TheMenuScenes) {
         ++intros;
     EXPECT_EQ(intros, 3u) << log;
 
-    // The next start takes the keys of the file: m opens the menu (in English: the package's
+    // The next start takes the keys of the file: m opens the menus (in English: the package's
     // lang_init is "en"); F3 then F1 writes the defaults.
     Child second = start(program, "errors2.txt");
     ASSERT_GT(second.pid, 0);
@@ -1000,7 +1001,7 @@ TEST(GameProgram, TheMenuScenes) {
     ASSERT_NE(w, 0u) << readAll(second.errors);
     ASSERT_TRUE(waitForTheScene(x, w, "8_second_start")) << readAll(second.errors);
     endIntro(x, w);
-    tapKey(x, w, "m");
+    toSystemMenu(x, w, "m");
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_second_start")) << readAll(second.errors);
     tapKeys(x, w, {"Down", "Down", "z"});
     x.keepFocus(w, std::chrono::steady_clock::now() + 800ms);
@@ -1406,7 +1407,9 @@ TEST(GameProgram, FOneOpensTheDebugMenuInADevelopmentBuildOnly) {
     const Window window = x.waitForWindow(child.pid, 30s);
     ASSERT_NE(window, 0u) << readAll(child.errors);
     ASSERT_TRUE(waitForTheScene(x, window, "debug_0_room")) << readAll(child.errors);
-    EXPECT_EQ(take(x, window).whiteIn(0, 0, 320, 240), 0) << "no text over the room";
+    const Shot room = take(x, window);
+    EXPECT_EQ(room.whiteIn(0, 0, 320, 240) - room.whiteIn(0, 0, 64, 32), 0)
+        << "no text over the room but the gems' count in the HUD's corner";
     tapKey(x, window, "F1");
     x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
     const Shot menu = take(x, window);
@@ -1581,8 +1584,9 @@ TEST(GameProgram, TheRoomsAreWalkedThroughAndBack) {
     ASSERT_NE(w, 0u) << readAll(child.errors);
     ASSERT_TRUE(waitForTheScene(x, w, "walk_1_00boot")) << readAll(child.errors);
 
+    // Sky between the gems in the top-left corner and the coins in the top-right.
     const auto fillOf = [](const Shot& s, int r, int g, int b) {
-        return s.width == 320 && s.near(5, 5, r, g, b) && s.near(200, 5, r, g, b);
+        return s.width == 320 && s.near(100, 5, r, g, b) && s.near(200, 5, r, g, b);
     };
     const auto grassOnTheUpperFloor = [](const Shot& s) {
         return pixelsNear(s, 60, 170, 60, 0, 114, 320, 115);

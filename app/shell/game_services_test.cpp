@@ -73,7 +73,7 @@ TEST(GameServices, InitMakesTheStateAndSoundServicesAndHandsTheListOver) {
     EXPECT_EQ(gUserFlags->flagCount(), 128);
     EXPECT_FALSE(gUserFlags->hasStorage());
     ASSERT_TRUE(gItems && gEquip && gArtifacts);
-    EXPECT_EQ(gItems->layout, vqGoodsList::status);
+    EXPECT_EQ(gItems->layout, vqGoodsList::listbox);
     EXPECT_EQ(gEquip->layout, vqGoodsList::listbox);
     EXPECT_EQ(gArtifacts->layout, vqGoodsList::hidden);
     ASSERT_NE(gPlayTime, nullptr);

@@ -256,8 +256,11 @@ TEST(Game, OverlaysAndTheSpeedAndFpsTexts) {
     run.game->speedOverlayRate = 60;
     gDebugFlags.showInfo = true;
     run.game->drawRunning({0, 0, 320, 240}, run.pointers);
-    EXPECT_EQ(firstLeftOn19(), 2) << "scns stck:0";
-    EXPECT_EQ(run.queue(19).front().destination.top, 0);
+    // "scns stck:0" in the top-left corner, after the field's own debug lines.
+    float topLeft = 10000;
+    for (const znQueueItem& glyph : run.queue(19))
+        if (glyph.destination.top == 0) topLeft = std::min(topLeft, glyph.destination.left);
+    EXPECT_EQ(topLeft, 2) << "scns stck:0";
     run.game->resetQueues();
     run.window->phase[0] = 0;
     run.game->drawInfoOverlay(60);

@@ -1,5 +1,6 @@
 // The pad path of the menus in the game object, with the first pad a virtual device on SDL's
-// joystick layer: its Menu button opens the system menu from room play, the key configuration
+// joystick layer: its Menu button opens the command menu from room play, whose last item opens
+// the system menu, the key configuration
 // chosen with the pad opens in pad mode, its directions and buttons assign, and left writes the
 // buttons to "key-user.ini".
 #include "app/scenes/core/scene.h"
@@ -56,6 +57,12 @@ TEST(GamePad, AVirtualPadRebindsThePadButtons) {
         ASSERT_EQ(gScenes->entry.index, sceneField);
         ASSERT_EQ(gFaderB->state, vqFadeImage::off);
         press(0, 0, {7}); // btnMenu of the demo bindings
+        settle(10);
+        // The command menu's two columns: right to equipment, down twice to system, ok.
+        press(32767, 0, {});
+        press(0, 32767, {});
+        press(0, 32767, {});
+        press(0, 0, {0});
         settle(30);
         ASSERT_EQ(gScenes->entry.index, sceneSystemMenu);
         press(0, 32767, {});

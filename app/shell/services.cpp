@@ -1,5 +1,6 @@
 #include "app/shell/services.h"
 
+#include "app/scenes/field_scene.h"
 #include "app/scenes/scene_event_hooks.h"
 #include "app/shell/main_window.h"
 #include "app/ui/input.h"
@@ -103,7 +104,9 @@ bool serviceBootGame() {
     return bootGame();
 }
 
-void serviceDrawPhaseOverlay(vqDraw&) {}
+void serviceDrawPhaseOverlay(vqDraw& draw) {
+    drawPhaseOverlay(draw);
+}
 
 namespace {
 

@@ -394,10 +394,11 @@ inline Shot take(Display& x, Window w) {
     return s;
 }
 
-// Scene 8 with the first room, "00boot", at magnification m: sky at base (310, 10), grass on the
-// floor's top row (base y 210), the player's suit at base (72, 197).
+// Scene 8 with the first room, "00boot", at magnification m: sky at base (240, 10) (left of the
+// coin counter in the top-right corner), grass on the floor's top row (base y 210), the player's
+// suit at base (72, 197).
 inline bool roomShown(const Shot& shot, int m) {
-    return shot.near(310 * m, 10 * m, 40, 70, 120) && shot.near(150 * m, 210 * m, 60, 170, 60) &&
+    return shot.near(240 * m, 10 * m, 40, 70, 120) && shot.near(150 * m, 210 * m, 60, 170, 60) &&
            shot.near(72 * m, 197 * m, 60, 90, 200);
 }
 
@@ -1097,6 +1098,15 @@ inline bool waitForWords(Display& x, Window w, const std::string& text, int left
     });
     keep(shot, keepAs);
     return shown;
+}
+
+// ---- room play's command menu
+
+// The Menu key opens the command menu over room play; its last item, System (the second column's
+// third row), opens the system menu.
+inline void toSystemMenu(Display& x, Window w, const char* menuKey = "a") {
+    tapKey(x, w, menuKey);
+    tapKeys(x, w, {"Right", "Down", "Down", "z"});
 }
 
 } // namespace programtest

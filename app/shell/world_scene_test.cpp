@@ -216,11 +216,28 @@ TEST_F(WorldScene, TheExitsOfMapEvents) {
     run.game->updateRunning(nullptr, run.window->mouse, run.window->request);
     EXPECT_STREQ(gScenes->entry.name, "INTRO");
 
-    // A room the world lacks: false, and room play stays where it was.
+    // A room the world lacks: false, room play stays where it was and play fails with the error
+    // (the error screen), so the map does not stay frozen.
+    open(4);
     vqEventExit nowhere = transfer;
     nowhere.setRoom("atlantis");
+    ASSERT_FALSE(gScenes->playFailed);
+    errorClear();
     EXPECT_FALSE(world().serveExit(nowhere, served));
     EXPECT_EQ(gField->room->name, "00title");
+    EXPECT_TRUE(gScenes->playFailed);
+    EXPECT_EQ(recorded(), "rm:atlantis");
+    gScenes->playFailed = false;
+    // A good load whose gate is missing: logged, and room play goes on at the player's place.
+    vqEventExit noGate = transfer;
+    noGate.setGate("nowhere");
+    errorClear();
+    EXPECT_TRUE(world().serveExit(noGate, served));
+    EXPECT_EQ(gField->room->name, "r02");
+    EXPECT_FALSE(gScenes->playFailed);
+    EXPECT_EQ(recorded(), "mpcpos:nowhere");
+    run.game->updateRunning(nullptr, run.window->mouse, run.window->request);
+    EXPECT_EQ(gScenes->entry.index, sceneField);
     // Other requests are not the map's.
     vqEventExit other;
     other.code = vqEventExit::slotStart;

@@ -67,6 +67,13 @@ struct vqFieldHeader {
 // Field flags.
 constexpr int32_t fieldSaveAllowed = 0x1;
 
+// A debug resource bar's held peak: a new peak holds for 60 draws.
+struct vqLoadBarPeak {
+    int32_t percent = 0;
+    int32_t hold = 0;
+};
+constexpr int32_t loadBarCount = 11;
+
 class vqField {
 public:
     vqField();
@@ -139,6 +146,7 @@ public:
     bool hudShown = false;
     int32_t deadStunCountdown = 0, deadStun = 0;
     int32_t highWater[4] = {}; // npc, blt, ptc, ntf
+    vqLoadBarPeak loadBars[loadBarCount]; // the debug resource bars; a room load resets them
 
     // Section "field" values the loaded field keeps.
     float cellW = 0, cellH = 0;

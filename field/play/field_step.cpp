@@ -15,6 +15,7 @@
 #include "field/world/game_world.h"
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
+#include "game/state/integers.h"
 #include "game/state/state_draw.h"
 
 #include <cmath>
@@ -292,7 +293,8 @@ void drawField(vqField& field, vqDraw& context, const znRectF& view, int32_t lay
                      float(h.green) / 255, float(h.blue) / 255, 1);
     }
     // The heads-up display: the stopwatch while flgU 50 is on, the beat meter while the enemy
-    // count shows, the player's and the gauge's meters and the row of goods while the HUD shows.
+    // count shows, the player's and the gauge's meters, the integers of the status layer and the
+    // row of goods while the HUD shows.
     const float hudStretch = gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
     if (userFlag(field, userFlagStopwatch))
         field.stopwatch.draw(field.screenWidth - 4 * hudStretch, field.screenHeight - 10 * hudStretch);
@@ -300,6 +302,9 @@ void drawField(vqField& field, vqDraw& context, const znRectF& view, int32_t lay
     if (field.hudShown) {
         field.playerMeter.draw(context);
         field.gaugeMeter.draw(context);
+        if (gIntegers && gFont0)
+            drawIntegers(vqStatePainter{context, *gFont0, gFrames}, *gIntegers, vqIntegers::layerStatus, 1,
+                         1);
         drawGoodsRow(context);
     }
     const vqOverlayRect& o = field.overlay;

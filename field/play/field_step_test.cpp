@@ -4,6 +4,7 @@
 #include "field/play/test_field.h"
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
+#include "game/state/integers.h"
 
 namespace {
 
@@ -12,7 +13,11 @@ protected:
     std::vector<znUiFixtureOptions::Entry> entries() const override {
         std::vector<std::string> rows(14, std::string(40, '.'));
         rows.push_back(std::string(40, '#'));
-        return {roomEntry(testRoom("steps", rows, {placement(59, 40, 212, "pos1")}))};
+        // The item list as a row of icons (the demo's is a listbox).
+        return {roomEntry(testRoom("steps", rows, {placement(59, 40, 212, "pos1")})),
+                {"system", "item", "ini",
+                 "table = 32\nbag = 8\nicon_rect = {0,0,16,16}\nicon_numx = 8\ntype = status\n"
+                 "pos = {left-bottom,8,8}\nmargin = 2\n"}};
     }
     void SetUp() override {
         FieldTest::SetUp();
@@ -177,6 +182,51 @@ TEST_F(FieldStep, GoldenDrawList) {
     EXPECT_EQ(sprites[0].destination.right - sprites[0].destination.left, 32);
 }
 
+// While the HUD shows, the integers of the status layer: the demo's coins as the coin icon and
+// digit sprites ending 8 from the right edge, the gems framed at the left; none of the camp layer.
+TEST_F(FieldStep, TheHudDrawsTheStatusIntegers) {
+    vqIntegers integers;
+    ASSERT_TRUE(integers.load(ui->catalog, gameStateScreen()));
+    ASSERT_TRUE(integers.set("coins", 42) && integers.set("gems", 7));
+    gIntegers = &integers;
+    struct Restore {
+        ~Restore() { gIntegers = nullptr; }
+    } restore;
+    const vqImageArea* icons = ui->draw.area(vqIntegers::iconImageArea);
+    ASSERT_NE(icons, nullptr);
+    const auto drawn = [&] {
+        ui->resetQueues();
+        drawField(*field, ui->draw, {0, 0, 320, 240}, 1);
+        std::vector<znQueueItem> out;
+        for (znQueueItem item : ui->queueFromArea(vqIntegers::iconImageArea)) {
+            item.source.left -= icons->x;
+            item.source.top -= icons->y;
+            out.push_back(item);
+        }
+        return out;
+    };
+    field->hudShown = false;
+    EXPECT_TRUE(drawn().empty());
+    field->hudShown = true;
+    std::vector<znQueueItem> sprites = drawn();
+    // The coin icon {0,16,16,32} and 4, 2 from the digit strip (8 a cell), ending at 320 - 8; the
+    // gem icon {16,16,32,32} at (8, 8).
+    ASSERT_EQ(sprites.size(), 4u);
+    const float left = 320 - 8 - (16 + 2 * 8);
+    EXPECT_EQ(sprites[0].destination.left, left);
+    EXPECT_EQ(sprites[0].source.left, 0);
+    EXPECT_EQ(sprites[0].source.top, 16);
+    EXPECT_EQ(sprites[1].source.left, 4 * 8);
+    EXPECT_EQ(sprites[2].source.left, 2 * 8);
+    EXPECT_EQ(sprites[2].destination.right, 320 - 8);
+    EXPECT_EQ(sprites[3].destination.left, 8);
+    EXPECT_EQ(sprites[3].source.left, 16);
+    vqInteger* gems = nullptr;
+    ASSERT_TRUE(integers.find("gems", gems));
+    gems->view.layer = vqIntegers::layerCamp;
+    EXPECT_EQ(drawn().size(), 3u) << "the gems belong to the command menu now";
+}
+
 // While the HUD shows, the item list's row of held goods: two 16-pixel icons 2 apart, anchored 8
 // from the left and the bottom of the 240-high screen.
 TEST_F(FieldStep, TheHudDrawsTheRowOfGoods) {
@@ -271,9 +321,14 @@ TEST_F(DemoRooms, R01TakesTheStepTheWallAndTheLadderToTheRightLine) {
         in.pressed = in.held & ~previous;
         previous = in.held;
         stepField(*field, &in);
+        // The coins' events end at once, as their sections do, and the player may touch again.
+        endPlayerInteraction(*field);
     }
     EXPECT_TRUE(jumped) << "the wall stopped the walk";
     EXPECT_TRUE(climbed) << "the ladder led up";
+    for (const char* coin : {"section r01Coin1 2", "section r01Coin2 2", "section r01Coin3 2"})
+        EXPECT_TRUE(outside.called(coin)) << coin << ": the coins lie on the way";
+    EXPECT_TRUE(outside.called("relay 296 200 1")) << "the relay line between the stones and the gate";
     EXPECT_TRUE(outside.called("section toR2r02 2")) << p.x << "," << p.y << " act " << int(p.act);
     EXPECT_EQ(viewAtStart, 8) << "the lower bound: half the view and half a cell";
     EXPECT_EQ(field->camera.viewLeft(), 312) << "the view followed to the upper bound";

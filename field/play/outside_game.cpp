@@ -8,6 +8,7 @@
 #include "field/play/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/room.h"
+#include "field/profiles/profile_commands.h"
 #include "field/world/game_world.h"
 #include "game/state/flags.h"
 #include "game/state/game_state.h"
@@ -101,8 +102,7 @@ bool vqFieldOutside::unbindGaugeMeter(const int16_t* value) {
 }
 
 void vqFieldOutside::relayPoint(float x, float y, int32_t direction) {
-    if (field) setRestartPoint(*field, x, y, direction);
-    // The resume save and its pop-up (word 38) come with the profiles.
+    if (field) recordRelayPoint(*field, x, y, direction);
     logPrintf("relay: %.0f,%.0f,%d", double(x), double(y), direction);
 }
 

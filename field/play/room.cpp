@@ -12,6 +12,8 @@
 #include "field/units/outside.h"
 #include "field/units/type_registry.h"
 #include "field/world/game_world.h"
+#include "game/state/game_state.h"
+#include "game/state/play_time.h"
 #include "game/state/record_io.h"
 
 #include <cstdio>
@@ -225,6 +227,7 @@ namespace {
 // The room's reset of step 3 of the load.
 void resetForRoom(vqField& field, vqRoom* room) {
     field.room = room;
+    for (vqLoadBarPeak& bar : field.loadBars) bar = vqLoadBarPeak{};
     vqFieldContext& c = field.context;
     c.viewMode = 0;
     field.camera.shakeCounter = 0;
@@ -288,7 +291,8 @@ bool loadFieldFrom(vqField& field, vqRoom* room, znStream* stream, bool resetPla
         if (gFaderA) gFaderA->show();
         field.npc.step(ctx(field), nullptr);
         field.npc.collide(ctx(field), &field.blt, true);
-        // The last-played time's frozen flag is cleared here once the profiles keep it.
+        // A room entered ends what skLT froze: the next save writes the last-played time again.
+        if (gLastTime) gLastTime->setFrozen(false);
         if (resetPlayer) {
             setPlayerAct(field, "nrml");
             sendUnitMessage(&field.player, unitMsgPlaced, nullptr, ctx(field));

@@ -1,7 +1,9 @@
 #include "field/play/room.h"
 
 #include "field/play/test_field.h"
+#include "game/state/game_state.h"
 #include "game/state/memory_records.h"
+#include "game/state/play_time.h"
 
 namespace {
 
@@ -44,6 +46,22 @@ TEST_F(Room, ARoomLoadClearsThePassThroughLock) {
     field->context.passThroughLock = 1;
     ASSERT_TRUE(enter("r01", false));
     EXPECT_EQ(field->context.passThroughLock, 0);
+}
+
+// skLT freezes the last-played time (saves leave it alone) until a room is entered; a load that
+// fails enters nothing and keeps it frozen.
+TEST_F(Room, EnteringARoomUnfreezesTheLastPlayedTime) {
+    ASSERT_TRUE(loaded);
+    vqLastTime last;
+    gLastTime = &last;
+    last.setFrozen(true);
+    vqRoom* room = nullptr;
+    ASSERT_TRUE(selectWorldRoom("r01", room));
+    EXPECT_FALSE(loadFieldFrom(*field, room, nullptr, false));
+    EXPECT_TRUE(last.frozen());
+    ASSERT_TRUE(enter("r01", false));
+    EXPECT_FALSE(last.frozen());
+    gLastTime = nullptr;
 }
 
 TEST_F(Room, ShortStringsOf31AreKeptAnd32Refused) {

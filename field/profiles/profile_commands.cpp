@@ -66,11 +66,9 @@ bool save(vqScriptCommand& command, vqEventReader& reader) {
 bool relay(vqEventReader& reader) {
     if (!gField) return false;
     if (const vqFieldUnit* unit = reader.currentUnit())
-        setRestartPoint(*gField, unit->homeX, unit->homeY, unit->direction);
+        recordRelayPoint(*gField, unit->homeX, unit->homeY, unit->direction);
     else
-        setRestartPointAtPlayer(*gField);
-    vqProfiles* profiles = gameProfiles();
-    tellSaved(profiles && profiles->save(vqProfiles::resumeSlot, false), relayWord);
+        recordRelayPoint(*gField, gField->player.x, gField->player.y, 4);
     return true;
 }
 
@@ -82,6 +80,12 @@ bool chooseSlot(int32_t slot) {
 }
 
 } // namespace
+
+void recordRelayPoint(vqField& field, float x, float y, int32_t direction) {
+    setRestartPoint(field, x, y, direction);
+    vqProfiles* profiles = gameProfiles();
+    tellSaved(profiles && profiles->save(vqProfiles::resumeSlot, false), relayWord);
+}
 
 bool runProfileCommand(vqScriptCommand& command, vqEventReader& reader, bool& handled) {
     handled = true;

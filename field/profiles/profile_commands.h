@@ -3,8 +3,16 @@
 // last-played time: slot, load, upro, save, savN, rely, sav1, sav0, slNo, ncon, skLT. The game's
 // script seam hands them here (gScriptHooks, game/script/script_stand_in.h).
 
+#include <cstdint>
+
 class vqEventReader;
+class vqField;
 struct vqScriptCommand;
+
+// A relay point reached (the command rely, or touching a unit of damage class 18): the restart
+// point at (x, y) facing `direction` (4 keeps the player's), the resume record saved, and the
+// pop-up "progress recorded" (word 38), or the error sound when the record did not go in.
+void recordRelayPoint(vqField& field, float x, float y, int32_t direction);
 
 // Sets `handled` for the rows above and gives their result (false: the command error); other rows
 // are left alone and give true.

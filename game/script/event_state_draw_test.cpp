@@ -46,7 +46,7 @@ TEST(EventStateDraw, TheNumberViewShowsTheFirstIntegerBetweenShwIAndHidI) {
     EXPECT_TRUE(drawn(&integers).empty()) << "after hidI";
 }
 
-// The demo equip list: a listbox at {16,40,224,200} with 96 x 20 cells of icon and text.
+// The demo equip list: a listbox at {16,72,304,196} with 128 x 20 cells of icon and text.
 TEST(EventStateDraw, TheGoodsListboxDrawsItsHeldGoods) {
     znUiFixture ui;
     ASSERT_TRUE(ui.ready) << ui.failure;
@@ -62,7 +62,7 @@ TEST(EventStateDraw, TheGoodsListboxDrawsItsHeldGoods) {
     const auto icons = ui.areaSprites(vqGoodsList::iconImageArea);
     ASSERT_EQ(icons.size(), 1u) << "one held goods";
     EXPECT_EQ(icons[0].destination.left, 16 + ui.font0.columnPad) << "cell 0 at the padding x";
-    EXPECT_EQ(icons[0].destination.top, 40);
+    EXPECT_EQ(icons[0].destination.top, 72);
     EXPECT_EQ(icons[0].source.left, 16) << "id 1";
 }
 

@@ -11,8 +11,8 @@ bool vqGoodsListBox::create(vqGoodsList& list, vqFont& font0, vqListCursor* curs
     list_ = &list;
     font_ = &font0;
     if (!select_.create(&font0, 0, list.slotCount, 2, cursor)) return false;
+    // Laid out only: the shared cursor shows once the list is reset to be shown.
     layout();
-    resetCursor();
     return true;
 }
 

@@ -18,7 +18,7 @@ struct vqStatePainter;
 class vqGoodsListBox {
 public:
     // The cells of the list's slots, font0, left-aligned, two columns, the shared list cursor;
-    // laid out and with the cursor on slot 0.
+    // laid out with the cursor index on slot 0 (resetCursor readies it to be shown).
     bool create(vqGoodsList& list, vqFont& font0, vqListCursor* cursor);
     // Back to choosing with the input delay of "sel_pre_delay", the cursor on the cell of slot 0.
     void resetCursor();
@@ -31,6 +31,7 @@ public:
     void draw(const vqStatePainter& painter, int32_t frameIndex);
 
     vqSelectList& selection() { return select_; }
+    vqGoodsList* goods() const { return list_; }
     const vqSelectList& selection() const { return select_; }
 
 private:

@@ -383,6 +383,8 @@ protected:
         font.columnPad = 2;
         font.framePadX = 6;
         ASSERT_TRUE(box.create(t.equip, font, &cursor));
+        EXPECT_FALSE(cursor.visible) << "made, not yet shown";
+        box.resetCursor();
         t.rig.talk.take();
     }
     // Past the input delay of a fresh list.

@@ -54,7 +54,7 @@ TEST(StateDemoData, GameStateSectionsLoad) {
         const char* kind;
         int32_t layout;
     } lists[] = {
-        {"item", vqGoodsList::status}, {"equip", vqGoodsList::listbox}, {"artifact", vqGoodsList::hidden}};
+        {"item", vqGoodsList::listbox}, {"equip", vqGoodsList::listbox}, {"artifact", vqGoodsList::hidden}};
     for (const auto& l : lists) {
         vqGoodsList goods;
         ASSERT_TRUE(goods.load(catalog, l.kind, vqStateScreen{})) << l.kind << " " << recordedError();

@@ -12,6 +12,7 @@
 #include "game/state/save_storage.h"
 #include "game/state/section_texts.h"
 #include "game/state/state_screen.h"
+#include "game/state/test_state.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,9 @@ TEST_F(StateDraw, ALayerDrawsItsIntegersWithTheirOpacities) {
 // id n at (16 (n mod 8), 16 (n / 8)).
 TEST_F(StateDraw, TheGoodsStatusRow) {
     vqGoodsList items;
-    ASSERT_TRUE(items.load(ui.catalog, "item", screen));
+    znCatalog sections;
+    ASSERT_TRUE(stateCatalog(sections, {{"item", statusItemSection}}));
+    ASSERT_TRUE(items.load(sections, "item", screen));
     drawGoodsStatus(painter, items, nullptr);
     EXPECT_TRUE(fromArea(34).empty()) << "an empty bag draws nothing";
     ASSERT_TRUE(items.define(1, "key", "Key"));
@@ -173,7 +176,7 @@ TEST_F(StateDraw, TheGoodsStatusRow) {
     EXPECT_EQ(icons[1].destination.right, 34) << "cut by the clip";
 }
 
-// The equip listbox: cells of 96 x 20 in {16,40,224,200}, one a row (pitch 96 + 2 x 8), the
+// The equip listbox: cells of 128 x 20 in {16,72,304,196}, two a row (pitch 128 + 2 x 8), the
 // explanation window {16,204,304,236}; the normal frame (padding 4).
 TEST_F(StateDraw, TheGoodsListbox) {
     vqGoodsList equip;
@@ -193,17 +196,18 @@ TEST_F(StateDraw, TheGoodsListbox) {
     const auto icons = fromArea(34);
     ASSERT_EQ(icons.size(), 2u);
     EXPECT_EQ(icons[0].destination.left, 16 + 8);
-    EXPECT_EQ(icons[0].destination.top, 40);
+    EXPECT_EQ(icons[0].destination.top, 72);
     EXPECT_EQ(icons[0].source.left, 48) << "id 3";
-    EXPECT_EQ(icons[1].destination.top, 40 + 20) << "the next row";
+    EXPECT_EQ(icons[1].destination.left, 16 + 8 + 144) << "the next cell of the row";
+    EXPECT_EQ(icons[1].destination.top, 72);
     EXPECT_EQ(icons[1].source.left, 80) << "id 5";
     const auto glyphs = ui.queueFromArea(37);
     ASSERT_EQ(glyphs.size(), 5u) << "Sword only; the undefined goods show no text";
     EXPECT_EQ(glyphs[0].destination.left, 24 + 16 + 8);
-    EXPECT_EQ(glyphs[0].destination.top, 40 + 8 - 8);
+    EXPECT_EQ(glyphs[0].destination.top, 72 + 8 - 8);
     float right = 0;
     for (const znQueueItem& piece : fromArea(30)) right = std::max(right, piece.destination.bottom);
-    EXPECT_EQ(right, 200 + 4) << "only the list's frame";
+    EXPECT_EQ(right, 196 + 4) << "only the list's frame";
 
     ui.resetQueues();
     equip.explanationShown = true;
@@ -213,9 +217,9 @@ TEST_F(StateDraw, TheGoodsListbox) {
     EXPECT_EQ(right, 236 + 4) << "and the explanation's";
     const auto scrolled = fromArea(34);
     ASSERT_EQ(scrolled.size(), 2u);
-    EXPECT_EQ(scrolled[0].destination.top, 40) << "the first row cut at the list's top";
-    EXPECT_EQ(scrolled[0].destination.bottom, 30 + 16);
-    EXPECT_EQ(scrolled[1].destination.top, 50);
+    EXPECT_EQ(scrolled[0].destination.top, 72) << "the first row cut at the list's top";
+    EXPECT_EQ(scrolled[0].destination.bottom, 62 + 16);
+    EXPECT_EQ(scrolled[1].destination.top, 72);
 }
 
 // The save storage's texts through the real target: font0 (8 a character, line step 16 + 2) and

@@ -12,6 +12,7 @@
 #include "game/state/goods.h"
 #include "game/state/integers.h"
 #include "game/state/state_screen.h"
+#include "game/state/test_state.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,9 @@ TEST(StateWindow, NumbersAndGoodsInOpenGL) {
     ASSERT_TRUE(integers.set("coins", 305));
     ASSERT_TRUE(integers.set("gems", 42));
     vqGoodsList items;
-    ASSERT_TRUE(items.load(ui.catalog, "item", screen));
+    znCatalog sections;
+    ASSERT_TRUE(stateCatalog(sections, {{"item", statusItemSection}}));
+    ASSERT_TRUE(items.load(sections, "item", screen));
     ASSERT_TRUE(items.define(1, "key", "Key") && items.define(9, "map", "Map"));
     ASSERT_TRUE(items.addById(1) && items.addById(9));
 

@@ -14,6 +14,11 @@
 
 using vqSections = std::vector<std::pair<std::string, std::string>>;
 
+// An item list shown as the HUD's row of icons: left-bottom {8, 8}, icons of 16 two apart (the
+// demo's item list is a listbox).
+inline const char* const statusItemSection = "table = 32\nbag = 8\nicon_rect = {0,0,16,16}\nicon_numx = 8\n"
+                                             "type = status\npos = {left-bottom,8,8}\nmargin = 2\n";
+
 // Section name -> its text, every language.
 inline bool stateCatalog(znCatalog& catalog, const vqSections& sections) {
     dpPackage package;

@@ -74,8 +74,9 @@ bool dialog(const fs::path& out) {
     // at (0, 96); the balloon's tails of 16 x 24 at (72, 96), pointing down, and (88, 96),
     // pointing up, in the "normal" frame's colours.
     Picture p(256, 128);
-    const Rgba edges[7] = {cream, grey, amber, amber, green, teal, navy};
-    // The two frames of the list cursor (blur0, blur1) are hollow: the box they slide over shows.
+    const Rgba edges[7] = {cream, grey, amber, amber, green, amber, cream};
+    // The two frames of the list cursor (blur0, blur1) are hollow: the box they slide over shows;
+    // they blink amber and cream, bright on the dark boxes of the lists.
     for (int32_t i = 0; i < 7; ++i)
         frame(p, 24 * i, 0, edges[i], i >= 5 ? clear : mix(navy, {0, 0, 0, 255}, i, 10));
     for (int32_t i = 0; i < 4; ++i) {
@@ -275,8 +276,12 @@ bool cursor(const fs::path& out) {
 }
 
 bool debug(const fs::path& out) {
-    // The touch marker at (248, 16), the phase markers at (224, 24).
+    // The touch marker at (248, 16), the phase markers at (224, 24), the resource bars' three cells
+    // (under the low mark, from it, from the high mark) at (200, 0), (208, 0) and (216, 0).
     Picture p(256, 32);
+    p.fill(201, 1, 207, 7, green);
+    p.fill(209, 1, 215, 7, amber);
+    p.fill(217, 1, 223, 7, red);
     p.outline(248, 16, 256, 24, red);
     p.fill(224, 24, 225, 32, green);
     // The flag editor's cursor marker at (224, 16), pointing right.

@@ -1,0 +1,129 @@
+// Room play's command menu in the whole game, headless, on the demo package: save from the menu
+// into the current slot, the relay line of r01 with its resume record, and a continue after death
+// that starts from it.
+#include "app/scenes/field_scene.h"
+#include "app/shell/test_game_profiles.h"
+#include "app/ui/input_latch.h"
+#include "app/ui/pop_msg.h"
+#include "engine/data/words.h"
+#include "game/script/event_reader.h"
+#include "game/script/game_script.h"
+#include "game/sound/bgm.h"
+#include "game/sound/game_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t keyRight = 39;
+
+class RoomMenu : public GameProfiles {
+protected:
+    vqScene_field& field() { return *static_cast<vqScene_field*>(gScenes->scene(sceneField)); }
+    // Updates with a key held (0: none) until `done` holds or the limit passes.
+    template <typename Done> bool updateUntil(Done done, int32_t key = 0, int32_t limit = 600) {
+        for (int32_t n = 0; n < limit; ++n) {
+            if (done()) return true;
+            clearKeyTables();
+            if (key) recordInputMessage(true, key);
+            update();
+        }
+        clearKeyTables();
+        update();
+        return done();
+    }
+    // Ok tapped every 30 updates until `done` holds.
+    template <typename Done> bool okUntil(Done done, int32_t limit = 600) {
+        for (int32_t n = 0; n < limit && !done(); ++n) {
+            clearKeyTables();
+            if (n % 30 == 29) recordInputMessage(true, 'Z');
+            update();
+        }
+        clearKeyTables();
+        return done();
+    }
+    // A new game in slot 2 carried into r01, the player right of its left marker, no event running.
+    void intoR01() {
+        newGameInSlot2();
+        vqRoom* room = nullptr;
+        ASSERT_TRUE(selectWorldRoom("r01", room));
+        ASSERT_TRUE(loadField(*gField, room, true)) << recorded();
+        ASSERT_TRUE(placePlayer(*gField, "fromL", placeRightOfUnit, 1)) << recorded();
+        ASSERT_TRUE(switchToField("IN"));
+        update();
+        // The room's IN talks until ok.
+        ASSERT_TRUE(okUntil([] { return gEventReader->state() == eventIdle; })) << recorded();
+    }
+};
+
+// Save: the menu's item asks "sureSave"; its yes leads into the slot scene in save mode on the
+// current slot, whose decision writes the slot and returns to the room.
+TEST_F(RoomMenu, SaveFromTheMenuWritesTheSlot) {
+    intoR01();
+    ASSERT_TRUE(gField->flags & fieldSaveAllowed) << "r01's IN allows saving";
+    std::remove(run.host.path("save/profile2").c_str());
+    field().openCommandMenu();
+    vqSelectList& menu = field().commandMenu;
+    decide(menu, int32_t(menu.itemOfType(vqScene_field::commandSave) - menu.items));
+    update();
+    EXPECT_STREQ(gEventReader->currentSection(), "sureSave");
+    ASSERT_TRUE(okUntil([&] { return gScenes->entry.index == sceneSlots; })) << recorded();
+    EXPECT_EQ(slots().mode, vqScene_slots::modeSave);
+    decide(slots().slotMenu, 2);
+    ASSERT_TRUE(okUntil([&] { return hasRecord("profile2"); })) << recorded();
+    ASSERT_TRUE(updateUntil([] { return gScenes->entry.index == sceneField; }));
+    EXPECT_STREQ(gField->room->name.c_str(), "r01");
+    EXPECT_TRUE(gField->restart.valid);
+    EXPECT_STREQ(gField->restart.room, "r01") << "sureSave's chkP: where the player stood";
+}
+
+// The relay line between the stones and the gate: walking through it keeps the restart point
+// at the line, writes the resume record and shows "progress recorded" (word 38). After a death
+// the game-over menu's continue loads that record: the room again, the player at the line.
+TEST_F(RoomMenu, TheRelayLineAndAContinueAfterDeath) {
+    intoR01();
+    std::remove(run.host.path("save/profileR").c_str());
+    gField->restart = vqRestartPoint{};
+    // Right held: over the coins and the stones (jumped) to the line.
+    const auto relayed = [] { return gField->restart.valid && gField->restart.x == 18 * 16 + 8; };
+    for (int32_t n = 0; n < 900 && !relayed(); ++n) {
+        clearKeyTables();
+        recordInputMessage(true, keyRight);
+        // Jump at the stones' wall.
+        if ((gField->player.prevContact & contactRight) && n % 40 < 30) recordInputMessage(true, 'C');
+        update();
+    }
+    clearKeyTables();
+    ASSERT_TRUE(relayed()) << gField->player.x;
+    EXPECT_STREQ(gField->restart.room, "r01");
+    EXPECT_TRUE(hasRecord("profileR"));
+    ASSERT_NE(gPopMsg, nullptr);
+    EXPECT_STREQ(gPopMsg->text, wordGet(38));
+    EXPECT_GT(gPopMsg->timer, 0);
+    int32_t coins = 0;
+    gIntegers->get(&coins, "coins");
+    EXPECT_EQ(coins, 5 + 3) << "r01's five and the three coins on the way";
+
+    // On to the gate, then the death: the music stops at once with its fade, the field freezes,
+    // then the game-over menu.
+    updateUntil([] { return gField->player.x > 22 * 16; }, keyRight);
+    vqBgm* bgm = gameBgm();
+    ASSERT_TRUE(bgm && bgm->ready());
+    EXPECT_TRUE(bgm->resume()) << "r01's music plays on";
+    gField->player.lifeState |= unitLifeDied;
+    update();
+    EXPECT_FALSE(bgm->resume()) << "asked to stop";
+    gField->player.lifeState |= unitLifeDeathDone;
+    ASSERT_TRUE(updateUntil([&] { return field().subMode == vqScene_field::subGameOver; }));
+    decide(field().gameOverMenu, 0);
+    update();
+    EXPECT_EQ(field().subMode, vqScene_field::subPlay);
+    EXPECT_STREQ(gField->room->name.c_str(), "r01");
+    EXPECT_FLOAT_EQ(gField->player.x, 18 * 16 + 8) << "back at the relay line";
+    EXPECT_STREQ(gEventReader->currentSection(), "IN");
+}
+
+} // namespace
