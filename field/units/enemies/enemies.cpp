@@ -132,7 +132,7 @@ bool ceilingShooterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*)
         if (u->param == 0) return true;
         const int32_t below = unitCellsToFloor(u, context, 19, true);
         if (unitDetectPlayer(u, context, u->param, 1, u->param, float(below))) {
-            unitPlaySoundIfNear(u, context, soundCeilingShake);
+            unitMarkSound(context, soundCeilingShake);
             unitSetAct(u, 2);
         }
         return true;
