@@ -70,6 +70,9 @@ bool znOggReader::open(znStream& stream, int32_t& outChannels, int32_t& outRate,
     pendingBytes_ = pendingOffset_ = 0;
     const ov_callbacks callbacks = {oggStreamRead, oggStreamSeek, oggStreamClose, oggStreamTell};
     if (ov_open_callbacks(&stream, decoder_, nullptr, 0, callbacks) != 0) {
+        // A failed open has cleared the decoder itself and left the stream to its owner: ov_clear
+        // is only for an opened decoder. (What the library loses on some failures no call of
+        // ours can free: tests/lsan.supp.)
         std::memset(decoder_, 0, sizeof(OggVorbis_File));
         end_ = true;
         return false;

@@ -150,13 +150,28 @@ TEST_F(UnitLists, ParentCyclesEndTheClimb) {
     a->parent = b;
     b->parent = a;
     a->maxLife = b->maxLife = 0;
-    vqFieldUnit* owner = unitChainOwner(a);
-    EXPECT_TRUE(owner == a || owner == b);
+    // The climb takes at most 8 steps: round the cycle four times, back at a.
+    EXPECT_EQ(unitChainOwner(a), a);
+    EXPECT_EQ(unitChainOwner(b), b);
     box.npc.updatePartRects();
     EXPECT_FALSE(unitTakeDamageChain(a, ctx(), 0, 1));
     // A parent that is not alive ends the climb at the last live unit.
     b->lifeState = 0;
     EXPECT_EQ(unitChainOwner(a), a);
+
+    // A chain of nine parts under its owner: 8 steps up from the bottom end on the ninth part.
+    vqFieldUnit* chain[10];
+    for (int i = 0; i < 10; ++i) {
+        chain[i] = npcAt(40 + 4 * float(i), 40);
+        ASSERT_TRUE(chain[i]);
+        chain[i]->maxLife = 0;
+    }
+    for (int i = 0; i < 9; ++i) {
+        chain[i]->kindFlags = unitKindFlagPart;
+        chain[i]->parent = chain[i + 1];
+    }
+    EXPECT_EQ(unitChainOwner(chain[1]), chain[9]) << "8 steps reach the owner";
+    EXPECT_EQ(unitChainOwner(chain[0]), chain[8]) << "the last one reached";
 }
 
 TEST_F(UnitLists, NameMatching) {

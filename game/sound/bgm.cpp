@@ -163,7 +163,8 @@ bool vqBgm::collectLoad(double seconds) {
     if (ended) loading_ = false;
     if (ended && result) {
         loaded_ = true;
-        // The output thread applies volume changes under this lock; it must not meet this write.
+        // The output thread takes a pending volume change in every refill, idle or not, and
+        // writes the master volume under this lock: a volume set during the load meets this.
         commandLock_.enter();
         service_->setMasterVolume(configuredVolume_);
         commandLock_.leave();

@@ -238,6 +238,34 @@ TEST_F(BgmDiskTest, HalfVolumeAtTheNextRefillAndALaterPlayRestoresIt) {
     for (size_t i = again; i < b.size(); ++i) EXPECT_EQ(b[i], fresh.next()) << "0.6 again, buffer " << i;
 }
 
+// The stream refills while idle and takes a pending volume change there, so a volume set while a
+// piece loads meets the load's own master volume (the configured one) from two threads: the
+// command lock orders them (ThreadSanitizer reports the pair without it; nothing in between may
+// order the threads, so the test waits for two refills on the relaxed count). Played afterwards,
+// the piece is at the configured volume.
+TEST_F(BgmDiskTest, AVolumeSetWhileAPieceLoadsMeetsTheLoadsOwnVolumeUnderTheLock) {
+    waitMore(2); // the stream runs, idle
+    ASSERT_TRUE(bgm.requestName("tune"));
+    ASSERT_TRUE(bgm.requestLoad());
+    ASSERT_TRUE(bgm.update());
+    ASSERT_EQ(bgm.loaderState(), vqBgm::loaderLoading);
+    const size_t seen = queue.unorderedWrites.load(std::memory_order_relaxed);
+    ASSERT_TRUE(bgm.setVolume(0.5f));
+    for (int i = 0; i < 10000 && queue.unorderedWrites.load(std::memory_order_relaxed) < seen + 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(queue.unorderedWrites.load(std::memory_order_relaxed), seen + 2) << "idle refills took the change";
+    ASSERT_TRUE(pumpWhileLoading(bgm));
+    ASSERT_TRUE(bgm.loaded());
+    ASSERT_TRUE(bgm.requestPlay(0, true));
+    ASSERT_TRUE(bgm.update());
+    waitMore(4);
+    const std::vector<Samples> b = finish();
+    const size_t start = firstSound(b);
+    ASSERT_LT(start, b.size());
+    Reference ref(tune);
+    for (size_t i = start; i < b.size(); ++i) ASSERT_EQ(b[i], ref.next()) << "0.6, buffer " << i;
+}
+
 TEST_F(BgmDiskTest, TheRestartStopsWithAShortFade) {
     play();
     waitMore(3);

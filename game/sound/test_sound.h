@@ -163,6 +163,7 @@ public:
         // Copied first: once queued the device reads it, and the streamer writes it only after it
         // comes back.
         written.add(h);
+        unorderedWrites.fetch_add(1, std::memory_order_relaxed);
         {
             std::lock_guard<std::mutex> hold(mutex_);
             if (std::find(headers_.begin(), headers_.end(), h) == headers_.end()) headers_.push_back(h);
@@ -186,6 +187,9 @@ public:
         return false;
     }
     WrittenLog written;
+    // The buffers written, counted without ordering the threads: a test that must leave the
+    // streaming thread unordered with its own (for ThreadSanitizer) waits on this, read relaxed.
+    std::atomic<size_t> unorderedWrites{0};
 
 private:
     std::mutex mutex_;

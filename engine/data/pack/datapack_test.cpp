@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -217,6 +218,42 @@ TEST_F(Datapack, PacksGeneratedTreesBesideTheFirst) {
     EXPECT_NE(err.find("gen/text/words.txt: also in "), std::string::npos) << err;
     EXPECT_NE(err.find("tree/text/words.txt"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(output()));
+}
+
+// The command line the README gives, run as written with a tree, one more tree and an output,
+// packs both trees into that output.
+TEST_F(Datapack, TheReadmeCommandLinePacks) {
+    std::FILE* f = std::fopen((testSourceDir() + "/README.md").c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::string readme;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) readme.append(chunk, n);
+    std::fclose(f);
+    const size_t at = readme.find("`datapack DATA_DIR");
+    ASSERT_NE(at, std::string::npos) << "the README gives the packing command";
+    const std::string synopsis = readme.substr(at + 1, readme.find('`', at + 1) - at - 1);
+
+    demoTree();
+    host.writeFile("gen/music/tune.zmmop", "tune");
+    fs::create_directories(host.path("out"));
+    const std::map<std::string, std::string> words = {
+        {"datapack", "datapack"}, {"DATA_DIR", tree()}, {"[EXTRA_DIR...]", host.path("gen")}, {"OUT", output()}};
+    std::vector<std::string> args;
+    for (size_t from = 0; from < synopsis.size();) {
+        const size_t to = std::min(synopsis.find(' ', from), synopsis.size());
+        const std::string word = synopsis.substr(from, to - from);
+        ASSERT_TRUE(words.count(word)) << "unknown word " << word << " in " << synopsis;
+        args.push_back(words.at(word));
+        from = to + 1;
+    }
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::string out, err;
+    ASSERT_EQ(dpMain(static_cast<int>(argv.size()), argv.data(), out, err), 0) << synopsis << ": " << err;
+    out.clear();
+    ASSERT_EQ(list(out, err), 0) << err;
+    EXPECT_NE(out.find("group music: 1 entry\n"), std::string::npos) << "the more tree is packed: " << out;
+    EXPECT_NE(out.find("group text:"), std::string::npos) << out;
 }
 
 TEST_F(Datapack, WritesNothingButItsOutput) {

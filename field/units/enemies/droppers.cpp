@@ -66,7 +66,11 @@ bool dropperStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 11:
         if (unitWaitFrames(u, 5, 0)) unitMarkSound(context, soundDrop);
         break;
-    case 12:
+    case 12: // falls like the shake-and-drop enemy, and off the map it is gone
+        if (isUnitOffMap(u, context)) {
+            unitRemove(u, context);
+            return true;
+        }
         if (unitBounceAndFall(u, context, 0.4f, 10, 1)) {
             passageRequest(u, context, unitKindBlt, blockShot, u->x, u->y, 0, 1);
             unitMarkSound(context, soundLand);

@@ -11,6 +11,7 @@
 #include "field/units/outside.h"
 #include "field/units/particles/particle_steps.h"
 #include "field/units/passages/passage_steps.h"
+#include "field/units/platforms/platform_steps.h"
 #include "field/units/toolkit.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
@@ -131,7 +132,7 @@ bool ceilingShooterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*)
         if (u->param == 0) return true;
         const int32_t below = unitCellsToFloor(u, context, 19, true);
         if (unitDetectPlayer(u, context, u->param, 1, u->param, float(below))) {
-            unitPlaySoundIfNear(u, context, soundCeilingShake);
+            unitMarkSound(context, soundCeilingShake);
             unitSetAct(u, 2);
         }
         return true;
@@ -157,11 +158,12 @@ bool ceilingShooterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*)
     }
 }
 
-// Wall-turn walker (npc 18) and the test circle (ext 286).
+// Wall-turn walker (npc 18) and the test circle (ext 286): solid like platforms, they keep their
+// active bit, without which unit collision passes them by.
 
 bool walkerInit(vqFieldUnit* u, vqFieldContext*) {
     u->drawFlags |= unitDrawNoFacing;
-    u->unitFlags = unitFlagOneWayTop | unitFlagArmoured | unitFlagSolid;
+    platformSetFlags(u, unitFlagOneWayTop | unitFlagArmoured | unitFlagSolid);
     u->vx = u->direction != 0 ? 1.0f : -1.0f;
     return true;
 }
@@ -176,7 +178,7 @@ bool walkerStep(vqFieldUnit* u, vqFieldContext*, const vqInput*) {
 }
 
 bool testCircleInit(vqFieldUnit* u, vqFieldContext*) {
-    u->unitFlags = unitFlagRound | unitFlagSolid | unitFlagSolidBlock;
+    platformSetFlags(u, unitFlagRound | unitFlagSolid | unitFlagSolidBlock);
     return true;
 }
 

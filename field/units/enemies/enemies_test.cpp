@@ -162,6 +162,48 @@ TEST_F(Droppers, BulletShooterMakesNoRequestForTypesNoTableHolds) {
     EXPECT_EQ(recorded(), "");
 }
 
+// The ceiling dropper falls like the shake-and-drop enemy, and like it leaves once it has fallen
+// off the map: over a pit neither falls for ever holding its slot.
+TEST_F(Droppers, DroppersOverAPitLeaveOffTheMap) {
+    const struct {
+        const char* what;
+        int type;
+    } cases[] = {{"shake-and-drop", 44}, {"ceiling dropper", 269}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(box.setMap("1 1 1 1 1\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n"));
+        box.npc.freeAll();
+        vqFieldUnit* u = place(c.type, 40, 24);
+        ASSERT_TRUE(unitAlive(u));
+        player()->x = 40, player()->y = 80; // below it, within its reach
+        player()->unitFlags &= ~unitFlagActive;
+        int n = 0;
+        while (unitAlive(u) && n < 400) box.update(), ++n;
+        EXPECT_FALSE(unitAlive(u)) << "still falling at y " << u->y;
+        EXPECT_LT(n, 100) << "it falls at up to 10 a step into a pit 96 deep";
+    }
+}
+
+// The ceiling shooter's shake sound is marked directly: it plays even when the shooter, woken on
+// screen before, is far outside the view when the player comes within its reach.
+TEST_F(Droppers, CeilingShooterShakesAloudWhereverItHangs) {
+    std::string ceiling, air, floor;
+    for (int c = 0; c < 40; ++c) ceiling += "1 ", air += "0 ", floor += "1 ";
+    ASSERT_TRUE(box.setMap(ceiling + "\n" + air + "\n" + air + "\n" + air + "\n" + air + "\n" + floor + "\n"));
+    vqFieldUnit* u = place(67, 40, 24, nullptr, 20);
+    ASSERT_TRUE(unitAlive(u));
+    player()->x = 400, player()->y = 40; // out of its reach
+    player()->unitFlags &= ~unitFlagActive;
+    box.update();
+    ASSERT_EQ(u->act, 1) << "woken on screen";
+    box.view.rect = {300, 0, 320, 240}; // the shooter now 260 pixels left of the view
+    player()->x = 320 - 32;              // 15 cells beside it, within its 20
+    box.outside.take();
+    box.update();
+    EXPECT_EQ(u->act, 2) << "it saw the player";
+    EXPECT_TRUE(box.outside.called("sound 93"));
+}
+
 // Each dropping enemy's drop or landing would request a unit no table holds (npc 393, blt 137 to
 // 139): the request is not made, a log line says so, and the enemy goes on to its next act.
 TEST_F(Droppers, DropsThatWouldRequestNoSuchUnitGoOnWithoutIt) {

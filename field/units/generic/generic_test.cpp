@@ -4,6 +4,7 @@
 #include "field/units/behaviours.h"
 #include "field/units/test_units.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,38 @@ TEST_F(Generic, BlinkingColumnAndCrawlerEnemyCount) {
     errorClear();
     place(crawlerEnemy, 50, 10);
     EXPECT_EQ(recorded(), "adcmp");
+}
+
+// The wrap walker and the bounce pad take init and touch without any effect, the pass-through
+// takes touch so: a hurting unit that touches them neither hurts nor marks them, and stays as it
+// was.
+TEST_F(Generic, InitAndTouchHandledWithNoEffect) {
+    const struct {
+        const char* what;
+        int type;
+        bool init;
+    } cases[] = {{"wrap walker", wrapWalker, true}, {"bounce pad", bouncePad, true}, {"pass-through", passThrough, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.npc.freeAll();
+        vqFieldUnit* u = place(c.type, 100, 100);
+        ASSERT_TRUE(unitAlive(u));
+        u->maxLife = u->life = 3; // could be hurt
+        vqFieldUnit* shot = npcAt(100, 100);
+        ASSERT_TRUE(shot);
+        shot->unitFlags |= unitFlagActive;
+        shot->hitMask = 1;
+        shot->contactDamage = 1;
+        shot->life = 2;
+        const vqFieldUnit unitBefore = *u, shotBefore = *shot;
+        EXPECT_TRUE(sendUnitMessage(u, unitMsgTouch, shot, ctx()));
+        EXPECT_EQ(std::memcmp(&unitBefore, u, sizeof *u), 0) << "life " << u->life << ", contact " << u->contact;
+        EXPECT_EQ(std::memcmp(&shotBefore, shot, sizeof *shot), 0) << "shot life " << shot->life;
+        if (c.init) {
+            EXPECT_TRUE(sendUnitMessage(u, unitMsgInit, nullptr, ctx()));
+            EXPECT_EQ(std::memcmp(&unitBefore, u, sizeof *u), 0);
+        }
+    }
 }
 
 TEST_F(Generic, WrapWalkerReentersFromTheOtherSide) {

@@ -278,7 +278,8 @@ bool columnStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 
 } // namespace
 
-ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourWrapWalker, .step = wrapWalkerStep)
+ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourWrapWalker, .init = unitHandledNoEffect, .step = wrapWalkerStep,
+                           .touch = unitTouchNoEffect)
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourCrawlerEnemy, .init = crawlerEnemyInit, .step = crawlerEnemyStep)
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourCrawler, .init = crawlerInit, .step = crawlerStep)
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourBouncePad, .init = unitHandledNoEffect, .step = bouncePadStep,

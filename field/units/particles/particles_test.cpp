@@ -159,10 +159,21 @@ TEST_F(Particles, DriftFallsReentersAndUndefinedModesGo) {
     box.update();
     EXPECT_EQ(box.outside.game.a, expected.a);
     EXPECT_EQ(box.outside.game.b, expected.b);
-    u->y = 250; // below the view: back in above its top by 0..31
-    box.update();
-    EXPECT_LE(u->y, 0 + step);
-    EXPECT_GE(u->y, -31);
+    // Below the view it comes back in above the view's top, shifted up by a game random 0..31
+    // drawn before its jitter (across its fall, on x), then falls its step.
+    int shifted = 0;
+    for (int i = 0; i < 8; ++i) {
+        znRand16 next = box.outside.game;
+        const int shift = next.next(32);
+        next.next(4);
+        shifted += shift != 0;
+        u->y = 250;
+        box.update();
+        EXPECT_FLOAT_EQ(u->y, float(-shift) + step) << "re-entry " << i;
+        EXPECT_EQ(box.outside.game.a, next.a);
+        EXPECT_EQ(box.outside.game.b, next.b);
+    }
+    EXPECT_GT(shifted, 0) << "the draws include a shift other than 0";
     for (int mode : {4, 9}) {
         vqFieldUnit* v = particle(box, 1, 0, 0, uint8_t(10 + mode));
         EXPECT_EQ(v->sheet, 2);

@@ -159,7 +159,7 @@ bool gateInit(vqFieldUnit* u, vqFieldContext* context) {
 bool gateWaited(vqFieldUnit* u) {
     if (u->direction != 1) return true;
     unitAnimate(u, 0, 0, 0, 1, 0);
-    return ++u->actTimer > 4;
+    return ++u->actTimer >= 4;
 }
 
 bool gateStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {

@@ -68,6 +68,37 @@ TEST_F(Passages, GateOnTheFloorIsEnteredByButtonInTheAirByTouch) {
     EXPECT_EQ(floating->interaction & unitInteractStarted, 0) << "re-armed with the player away";
 }
 
+// A gate facing direction 1 waits four updates on row 0 before it opens (act 10) and before it
+// wipes out after closing (act 22); one facing 0 opens in the update after "open" and never wipes.
+TEST_F(Passages, AGateFacingAwayWaitsFourUpdatesToOpenAndToWipe) {
+    const struct {
+        int direction, openIn, wipeIn; // updates; 0: never within 40
+    } cases[] = {{1, 4, 4}, {0, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.direction);
+        box.npc.freeAll();
+        box.queue.clear();
+        vqFieldUnit* g = place(gate, 50, 50, "g1", 0, c.direction);
+        box.update();
+        ASSERT_EQ(g->act, 2);
+        ASSERT_TRUE(tellAct(g, "open"));
+        int n = 0;
+        while (!(g->stateWord & passageOpening) && n < 40) box.update(), ++n;
+        EXPECT_EQ(n, c.openIn) << "updates until it opens";
+        EXPECT_EQ(g->act, 11);
+        ASSERT_TRUE(tellAct(g, "close"));
+        n = 0;
+        while (g->act != 22 && n < 40) box.update(), ++n;
+        ASSERT_EQ(g->act, 22);
+        n = 0;
+        while (!(g->stateWord & passageWipeOut) && n < 40) box.update(), ++n;
+        EXPECT_EQ(n, c.wipeIn ? c.wipeIn : 40) << "updates in act 22 until it wipes out";
+        if (c.wipeIn) {
+            EXPECT_EQ(g->stateWord & passageClosing, 0) << "0x100 without 0x20";
+        }
+    }
+}
+
 TEST_F(Passages, WipeOutAndInShrinkAndGrowThePanelAndThePicture) {
     vqFieldUnit* g = place(gate, 50, 50, "g1");
     box.update(); // the panel is made

@@ -1,4 +1,5 @@
 // Platforms in the sandbox. Each case names the rule behind the values it expects.
+#include "field/units/behaviours.h"
 #include "field/units/test_units.h"
 
 #include <cmath>
@@ -48,7 +49,8 @@ TEST_F(Platforms, SwingingLiftBobsAboutItsHomeAndHangsItsPart) {
 }
 
 // The player stands only on active units: every platform's init sets its own flags and keeps the
-// active bit the spawn gave it.
+// active bit the spawn gave it; so do the wall-turn walker and the test circle, solid units that
+// are stood on like platforms.
 TEST_F(Platforms, EveryPlatformStaysActiveThroughItsInit) {
     ASSERT_TRUE(box.setMap("0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n"
                            "0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n1 1 1 1 1 1 1 1\n"));
@@ -58,13 +60,34 @@ TEST_F(Platforms, EveryPlatformStaysActiveThroughItsInit) {
     } cases[] = {{"floating platform", floatPlatform}, {"vertical swinging lift", swingV},
                  {"horizontal swinging lift", swingH}, {"moving pillar", pillar},
                  {"sinking platform", sinking},        {"horizontal rail lift", 32},
-                 {"vertical rail lift", 33},           {"gondola", 69}};
+                 {"vertical rail lift", 33},           {"gondola", 69},
+                 {"wall-turn walker", 18},             {"test circle", 286}};
     for (const auto& c : cases) {
         vqFieldUnit* u = place(c.type, 64, 40);
         ASSERT_TRUE(unitAlive(u)) << c.what;
         EXPECT_NE(u->unitFlags & unitFlagActive, 0) << c.what;
         EXPECT_NE(u->unitFlags & unitFlagSolid, 0) << c.what << ": its own flags set too";
     }
+}
+
+// The player dropped onto the wall-turn walker over an empty room lands on it and stays there;
+// its floor is far below.
+TEST_F(Platforms, ThePlayerStandsOnTheWalker) {
+    std::string rows;
+    for (int r = 0; r < 15; ++r) rows += "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    rows += "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n";
+    ASSERT_TRUE(box.setMap(rows));
+    ASSERT_TRUE(box.resetPlayer(playerBehaviour));
+    vqFieldUnit* u = place(18, 128, 80);
+    ASSERT_TRUE(unitAlive(u));
+    u->vx = 0; // standing still here
+    vqFieldUnit* p = player();
+    p->x = u->x;
+    p->y = u->y - float(u->mapHalfH + p->mapHalfH) - 4; // just above its top
+    p->vx = p->vy = 0;
+    for (int i = 0; i < 60; ++i) box.update();
+    EXPECT_NEAR(p->y + p->mapHalfH, u->y - u->mapHalfH, 2) << "on its top, not on the floor";
+    EXPECT_EQ(p->parent, u) << "riding it";
 }
 
 TEST_F(Platforms, FloatingPlatformDropsWhenItsPartIsDestroyed) {

@@ -118,13 +118,28 @@ TEST_F(Player, LedgeAndLandingSoundOnce) {
     map(rows);
     standAt(100, 96);
     sounds();
-    for (int i = 0; i < 80; ++i) update(buttonRight);
+    // The menu query (sent after the update's field step) is not answered in the update in which
+    // the player lands, the first with ground contact after the fall, and is in the next.
+    int landedIn = -1;
+    bool fell = false;
+    for (int i = 0; i < 80; ++i) {
+        update(buttonRight);
+        const vqFieldUnit* p = player();
+        fell = fell || !(p->contact & contactGround);
+        if (landedIn < 0 && fell && (p->contact & contactGround)) {
+            landedIn = i;
+            EXPECT_FALSE(p->prevContact & contactGround);
+            EXPECT_FALSE(sendUnitMessage(player(), unitMsgMenuQuery, nullptr, ctx())) << "the landing update";
+        } else if (landedIn >= 0 && i == landedIn + 1) {
+            EXPECT_EQ(p->act, 1);
+            EXPECT_TRUE(sendUnitMessage(player(), unitMsgMenuQuery, nullptr, ctx())) << "the update after";
+        }
+    }
+    ASSERT_GE(landedIn, 0) << "it landed";
     const auto s = sounds();
     EXPECT_EQ(std::count(s.begin(), s.end(), "sound 70"), 1) << "walking off the ledge";
     EXPECT_EQ(std::count(s.begin(), s.end(), "sound 74"), 1) << "landing";
     EXPECT_EQ(player()->act, 1);
-    // The menu query is not answered in the update of the landing.
-    EXPECT_TRUE(sendUnitMessage(player(), unitMsgMenuQuery, nullptr, ctx()));
 }
 
 TEST_F(Player, UpAtALadderGrabsAndCentresItTwoPixelsAStep) {
