@@ -168,18 +168,29 @@ bool vqInputScript::parse(const char* text, size_t size) {
             s.kind = vqScriptStatement::wait;
             if (n != 2 || !plain(1) || !readCount(w.words[1], 1, maxWait, s.count))
                 return refuse(statements, lineNumber, "a wait of 1 to 360000 updates");
-        } else if (verb == "until") {
+        } else if (verb == "until" || verb == "tap") {
             s.kind = vqScriptStatement::until;
             s.count = defaultUntil;
-            if (n < 2 || n > 3 || !w.quoted[1]) return refuse(statements, lineNumber, "a quoted line to wait for");
-            s.line = w.words[1];
+            size_t quote = 1; // the quoted line
+            if (verb == "tap") {
+                if (n < 5) return refuse(statements, lineNumber, "tap BUTTONS E until \"LINE\"");
+                if (!plain(1) || !readButtons(w.words[1], s.buttons))
+                    return refuse(statements, lineNumber, "not buttons of the game");
+                if (!plain(2) || !readCount(w.words[2], 2, maxPress, s.every))
+                    return refuse(statements, lineNumber, "taps 2 to 3600 updates apart");
+                if (!plain(3) || w.words[3] != "until") return refuse(statements, lineNumber, "tap without until");
+                quote = 4;
+            }
+            if (n < quote + 1 || n > quote + 2 || !w.quoted[quote])
+                return refuse(statements, lineNumber, "a quoted line to wait for");
+            s.line = w.words[quote];
             if (s.line.empty() || s.line.size() > maxLogText)
                 return refuse(statements, lineNumber, "a line of 1 to 251 bytes");
             if (s.line.back() == '*') {
                 s.prefix = true;
                 s.line.pop_back();
             }
-            if (n == 3 && (!plain(2) || !readCount(w.words[2], 1, maxWait, s.count)))
+            if (n == quote + 2 && (!plain(quote + 1) || !readCount(w.words[quote + 1], 1, maxWait, s.count)))
                 return refuse(statements, lineNumber, "a limit of 1 to 360000 updates");
         } else {
             return refuse(statements, lineNumber, "no statement of this name");
@@ -301,8 +312,8 @@ bool vqScriptPlayer::step(uint32_t& buttons) {
                 fail(s);
                 return false;
             }
+            buttons = s.every > 0 && waited_ % s.every == 0 ? held_ | s.buttons : held_;
             ++waited_;
-            buttons = held_;
             return true;
         }
     }

@@ -20,6 +20,9 @@
 //                       once and in order: a wait sees only the lines written after the one the
 //                       previous wait matched, and one already written lets the script go on in
 //                       the same update. The player's own lines do not count.
+//   tap BUTTONS E until "LINE" [N]
+//                       the same wait, pressing the buttons for one update in the first of it
+//                       and then every E updates (2 to 3600): talk pressed through to its end
 // BUTTONS are names joined by '+' (left, up, right, down, jump, shot, stop, menu, arml, armr, ok,
 // cancel, enter: the bits of vqGameButton) or a mask in hex ("0x1004"); other bits are refused.
 // LINE stands in double quotes, 1 to 251 bytes (what the log keeps of a line), with \" and \\ its
@@ -46,7 +49,8 @@
 struct vqScriptStatement {
     enum Kind : int32_t { hold, release, press, wait, until };
     Kind kind = wait;
-    uint32_t buttons = 0; // hold, release, press
+    uint32_t buttons = 0; // hold, release, press, and until's taps
+    int32_t every = 0;    // until: the updates between taps, 0 for none
     int32_t count = 1;    // press, wait, until: updates
     std::string line;     // until: the text, without a final '*'
     bool prefix = false;  // until: the line ended in '*'

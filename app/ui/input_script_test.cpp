@@ -33,8 +33,9 @@ TEST(InputScript, TheStatements) {
                                    "release all\n"
                                    "until \"fld:r01[ph:-]\"\n"
                                    "until \"scrp \\\"#1\\\" \\\\*\" 20\n"
-                                   "release jump\n");
-    ASSERT_EQ(s.statements.size(), 8u);
+                                   "release jump\n"
+                                   "tap ok+cancel 12 until \"*[StartSlot]\" 900\n");
+    ASSERT_EQ(s.statements.size(), 9u);
     const vqScriptStatement* st = s.statements.data();
     EXPECT_EQ(st[0].kind, vqScriptStatement::hold);
     EXPECT_EQ(st[0].buttons, 0x14u);
@@ -55,6 +56,12 @@ TEST(InputScript, TheStatements) {
     EXPECT_TRUE(st[6].prefix);
     EXPECT_EQ(st[6].count, 20);
     EXPECT_EQ(st[7].sourceLine, 10);
+    EXPECT_EQ(st[5].every, 0);
+    EXPECT_EQ(st[8].kind, vqScriptStatement::until);
+    EXPECT_EQ(st[8].buttons, 0x3000u);
+    EXPECT_EQ(st[8].every, 12);
+    EXPECT_EQ(st[8].line, "*[StartSlot]");
+    EXPECT_EQ(st[8].count, 900);
     EXPECT_EQ(recordedError(), "");
 }
 
@@ -90,6 +97,13 @@ TEST(InputScript, WhatItRefuses) {
         {"until \"a\\n\"\n", "inscr:1:an escape other than \\\" and \\\\"},
         {"until \"a\"b\n", "inscr:1:text right after a quote"},
         {"\"until\" \"a\"\n", "inscr:1:a quoted word where a statement begins"},
+        {"tap ok until \"a\"\n", "inscr:1:tap BUTTONS E until \"LINE\""},
+        {"tap ok 1 until \"a\"\n", "inscr:1:taps 2 to 3600 updates apart"},
+        {"tap ok 3601 until \"a\"\n", "inscr:1:taps 2 to 3600 updates apart"},
+        {"tap ok+x 3 until \"a\"\n", "inscr:1:not buttons of the game"},
+        {"tap ok 3 when \"a\"\n", "inscr:1:tap without until"},
+        {"tap ok 3 until a\n", "inscr:1:a quoted line to wait for"},
+        {"tap ok 3 until \"a\" 5 6\n", "inscr:1:a quoted line to wait for"},
         {"wait 1\n" + std::string(1025, ' ') + "\n", "inscr:2:a line longer than 1024 bytes"},
         {std::string("wait 1\0\n", 8), "inscr:1:a NUL byte"},
     };
@@ -290,6 +304,17 @@ TEST_F(ScriptPlayer, AWaitThatRunsOutNamesWhatCameInstead) {
         << text;
     EXPECT_EQ(text.find("inscr end"), std::string::npos);
     EXPECT_EQ(recordedError(), "") << "a failed wait is the test's, not an error of the game";
+}
+
+// Talk pressed through: a tap in the first update of the wait and every third after, on top of
+// what is held, until the line comes.
+TEST_F(ScriptPlayer, TapsUntilALine) {
+    play("hold left\ntap ok 3 until \"*[IN]\" 20\nrelease all\nwait 1\n");
+    EXPECT_EQ(updates(7), (std::vector<uint32_t>{0x1001, 0x1, 0x1, 0x1001, 0x1, 0x1, 0x1001}));
+    logPrintf("*[IN]");
+    EXPECT_EQ(updates(2), (std::vector<uint32_t>{0x0, 0x0}));
+    EXPECT_EQ(player.state(), vqScriptPlayer::ended);
+    EXPECT_EQ(player.updates(), 8);
 }
 
 TEST_F(ScriptPlayer, AWaitWithNothingLoggedSaysSo) {
