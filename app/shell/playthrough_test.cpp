@@ -2,10 +2,6 @@
 // object and frame loop on the recording renderer, one update a frame. The script's waits are the
 // checkpoints; a failing one names the line it wanted and what came instead.
 #include "app/shell/test_playthrough.h"
-#include "app/scenes/core/scene.h"
-#include "app/ui/ui_services.h"
-#include "field/play/event_seam.h"
-#include "field/play/game_field.h"
 
 #include <gtest/gtest.h>
 
@@ -48,26 +44,3 @@ TEST(Playthrough, AMissedCheckpointNamesWhatCameInstead) {
 }
 
 } // namespace
-namespace {
-TEST(Playthrough, Explore) {
-    const char* path = std::getenv("ZN_EXPLORE");
-    if (!path) GTEST_SKIP();
-    vqPlaythrough p;
-    ASSERT_TRUE(p.start(path)) << recorded();
-    int32_t frames = 0, last = -1;
-    std::string trace;
-    while (frames < 20000 && p.player.state() == vqScriptPlayer::playing) {
-        frames += p.play(1);
-        vqFieldEvents* e = gameFieldEvents();
-        const int32_t st = e ? e->runnerState() : -2;
-        const int32_t sc = gScenes ? gScenes->entry.index : -1;
-        static int32_t lastScene = -3;
-        if (st != last || sc != lastScene) trace += std::to_string(p.player.updates()) + ":" + std::to_string(st) + "/" + std::to_string(sc) + (gInput && gInput->pressed ? "P" : "") + " ";
-        last = st;
-        lastScene = sc;
-    }
-    std::printf("%s\n", trace.c_str());
-    std::printf("frames %d state %d updates %d\n%s\n", frames, p.player.state(), p.player.updates(), p.player.failure().c_str());
-    std::printf("%s", p.log().c_str());
-}
-}
