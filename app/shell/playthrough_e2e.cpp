@@ -25,8 +25,9 @@ TEST(Playthrough, TheDemoInTheRealWindow) {
     ASSERT_FALSE(program.writePackage("playthrough", "en").empty());
     program.storeMagnification(1);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
-    const std::string script = std::string(std::getenv("ZN_SOURCE_DIR") ? std::getenv("ZN_SOURCE_DIR") : ".") +
-                               "/app/shell/playthrough/demo.input";
+    const std::string script =
+        std::string(std::getenv("ZN_SOURCE_DIR") ? std::getenv("ZN_SOURCE_DIR") : ".") +
+        "/app/shell/playthrough/demo.input";
     const auto began = std::chrono::steady_clock::now();
     Child child = start(program, "errors.txt", false, {"ZN_INPUT_SCRIPT=" + script});
     ASSERT_GT(child.pid, 0);
@@ -34,7 +35,8 @@ TEST(Playthrough, TheDemoInTheRealWindow) {
     ASSERT_NE(w, 0u) << readAll(child.errors);
 
     const auto fillOf = [](int r, int g, int b) {
-        return [=](const Shot& s) { return s.width == 320 && s.near(5, 5, r, g, b) && s.near(200, 5, r, g, b); };
+        return
+            [=](const Shot& s) { return s.width == 320 && s.near(5, 5, r, g, b) && s.near(200, 5, r, g, b); };
     };
     std::vector<Sight> sights = {
         {",*[INTRO]\n", ",*[StartSlot]\n", "play_1_boot", [](const Shot& s) { return roomShown(s, 1); }},
@@ -50,10 +52,12 @@ TEST(Playthrough, TheDemoInTheRealWindow) {
     while (std::chrono::steady_clock::now() < until) {
         x.keepFocus(w, std::chrono::steady_clock::now() + 20ms);
         log = program.dayLog();
-        if (log.find(",inscr end:") != std::string::npos || log.find(",inscr fail:") != std::string::npos) break;
+        if (log.find(",inscr end:") != std::string::npos || log.find(",inscr fail:") != std::string::npos)
+            break;
         for (Sight& s : sights) {
             const size_t from = log.find(s.after);
-            if (s.found || from == std::string::npos || log.find(s.before, from) != std::string::npos) continue;
+            if (s.found || from == std::string::npos || log.find(s.before, from) != std::string::npos)
+                continue;
             const Shot shot = take(x, w);
             if (s.seen(shot)) {
                 s.found = true;

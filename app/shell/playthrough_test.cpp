@@ -21,7 +21,8 @@ TEST(Playthrough, TheDemoFromTheSplashToTheTitleAgain) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const std::string log = run.log();
     ASSERT_EQ(run.player.state(), vqScriptPlayer::ended)
-        << run.player.failure() << "\n(game state " << run.run.window->gameState << ", " << recorded() << ")\n"
+        << run.player.failure() << "\n(game state " << run.run.window->gameState << ", " << recorded()
+        << ")\n"
         << log;
     EXPECT_EQ(static_cast<int32_t>(run.run.window->updateCount), frames) << "one update a frame";
     EXPECT_NE(log.find(",inscr end:" + std::to_string(run.player.updates()) + "\n"), std::string::npos);
@@ -38,8 +39,9 @@ TEST(Playthrough, AMissedCheckpointNamesWhatCameInstead) {
     ASSERT_TRUE(run.start(run.run.host.path("wrong.input"))) << recorded();
     run.play(2000);
     EXPECT_EQ(run.player.state(), vqScriptPlayer::failed);
-    EXPECT_EQ(run.player.failure(),
-              "until \"fld:r09[ph:-]\" not within 120 updates; came: ever load:00boot | *[INTRO] | scene[field]");
+    EXPECT_EQ(
+        run.player.failure(),
+        "until \"fld:r09[ph:-]\" not within 120 updates; came: ever load:00boot | *[INTRO] | scene[field]");
     EXPECT_NE(run.log().find(",inscr fail:2:until \"fld:r09[ph:-]\""), std::string::npos);
 }
 

@@ -14,9 +14,9 @@ struct ButtonName {
     uint32_t bit;
 };
 constexpr ButtonName buttonNames[] = {
-    {"left", buttonLeft}, {"up", buttonUp},       {"right", buttonRight}, {"down", buttonDown},
-    {"jump", buttonJump}, {"shot", buttonShot},   {"stop", buttonStop},   {"menu", buttonMenu},
-    {"arml", buttonArmLeft}, {"armr", buttonArmRight}, {"ok", buttonOk}, {"cancel", buttonCancel},
+    {"left", buttonLeft},    {"up", buttonUp},         {"right", buttonRight}, {"down", buttonDown},
+    {"jump", buttonJump},    {"shot", buttonShot},     {"stop", buttonStop},   {"menu", buttonMenu},
+    {"arml", buttonArmLeft}, {"armr", buttonArmRight}, {"ok", buttonOk},       {"cancel", buttonCancel},
     {"enter", buttonEnter},
 };
 constexpr uint32_t allButtons = buttonLeft | buttonUp | buttonRight | buttonDown | buttonJump | buttonShot |
@@ -64,8 +64,8 @@ bool splitWords(const std::string& line, Words& out, std::string& why) {
             out.quoted.push_back(true);
         } else {
             const size_t from = i;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#' &&
-                   line[i] != '"')
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+                   line[i] != '#' && line[i] != '"')
                 ++i;
             out.words.push_back(line.substr(from, i - from));
             out.quoted.push_back(false);
@@ -105,7 +105,8 @@ bool readButtons(const std::string& word, uint32_t& out) {
     size_t from = 0;
     for (;;) {
         const size_t plus = word.find('+', from);
-        const std::string name = word.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
+        const std::string name =
+            word.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
         bool found = false;
         for (const ButtonName& b : buttonNames)
             if (name == b.name) {
@@ -153,7 +154,7 @@ bool vqInputScript::parse(const char* text, size_t size) {
         const size_t n = w.words.size();
         const auto plain = [&w](size_t i) { return i < w.words.size() && !w.quoted[i]; };
         if (verb == "hold" || verb == "release" || verb == "press") {
-            s.kind = verb == "hold" ? vqScriptStatement::hold
+            s.kind = verb == "hold"      ? vqScriptStatement::hold
                      : verb == "release" ? vqScriptStatement::release
                                          : vqScriptStatement::press;
             const size_t most = s.kind == vqScriptStatement::press ? 3 : 2;
@@ -178,7 +179,8 @@ bool vqInputScript::parse(const char* text, size_t size) {
                     return refuse(statements, lineNumber, "not buttons of the game");
                 if (!plain(2) || !readCount(w.words[2], 2, maxPress, s.every))
                     return refuse(statements, lineNumber, "taps 2 to 3600 updates apart");
-                if (!plain(3) || w.words[3] != "until") return refuse(statements, lineNumber, "tap without until");
+                if (!plain(3) || w.words[3] != "until")
+                    return refuse(statements, lineNumber, "tap without until");
                 quote = 4;
             }
             if (n < quote + 1 || n > quote + 2 || !w.quoted[quote])

@@ -141,7 +141,8 @@ TEST(InputScript, WhatItRefuses) {
 // Every cut of a good script, and every byte of it replaced, is read or refused with a recorded
 // error; a cut that ends between statements reads the statements before it.
 TEST(InputScript, CutsAndDamageAreReadOrRefused) {
-    const std::string good = "hold right # walk\npress ok 2\nuntil \"fld:r01[ph:-]\" 30\nrelease all\nwait 4\n";
+    const std::string good =
+        "hold right # walk\npress ok 2\nuntil \"fld:r01[ph:-]\" 30\nrelease all\nwait 4\n";
     for (size_t cut = 0; cut <= good.size(); ++cut) {
         znTestHost host;
         vqInputScript script;
@@ -300,7 +301,8 @@ TEST_F(ScriptPlayer, AWaitThatRunsOutNamesWhatCameInstead) {
     EXPECT_FALSE(player.oneUpdatePerFrame());
     EXPECT_EQ(player.failure(), "until \"b\" not within 3 updates; came: d | e | f");
     const std::string text = log();
-    EXPECT_NE(text.find(",inscr fail:4:until \"b\" not within 3 updates; came: d | e | f\n"), std::string::npos)
+    EXPECT_NE(text.find(",inscr fail:4:until \"b\" not within 3 updates; came: d | e | f\n"),
+              std::string::npos)
         << text;
     EXPECT_EQ(text.find("inscr end"), std::string::npos);
     EXPECT_EQ(recordedError(), "") << "a failed wait is the test's, not an error of the game";

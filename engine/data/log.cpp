@@ -20,7 +20,7 @@ constexpr size_t lineLimit = 259; // bytes of one file line, its line feed inclu
 constexpr int purgeAgeDays = 10;
 
 std::atomic<bool> logIsOpen{false};
-znFolder* logFolder = nullptr; // guarded by the log lock
+znFolder* logFolder = nullptr;       // guarded by the log lock
 zniLogWatcher* logWatcher = nullptr; // guarded by the log lock
 
 // Made on first use and kept for the life of the process: a worker that is writing a line while

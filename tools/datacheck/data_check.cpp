@@ -25,7 +25,8 @@ std::vector<Refusal> checkData(const Files& data, const Files& generated, const 
     for (std::vector<Refusal> part : {checkReferences(data, generated, prefix), checkReach(data, prefix)})
         all.insert(all.end(), part.begin(), part.end());
     const auto key = [](const Refusal& r) { return std::tie(r.file, r.line, r.section, r.what, r.language); };
-    std::stable_sort(all.begin(), all.end(), [&](const Refusal& a, const Refusal& b) { return key(a) < key(b); });
+    std::stable_sort(all.begin(), all.end(),
+                     [&](const Refusal& a, const Refusal& b) { return key(a) < key(b); });
     // The same fault seen from every language that reads the file is named once.
     all.erase(std::unique(all.begin(), all.end(),
                           [](const Refusal& a, const Refusal& b) {
@@ -44,8 +45,8 @@ bool readTree(const fs::path& root, Files& out, std::string& err) {
         err += root.string() + ": not a folder\n";
         return false;
     }
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         std::ifstream in(it->path(), std::ios::binary);
         std::ostringstream bytes;

@@ -64,7 +64,8 @@ struct Refusal {
 // Every refusal of the three checks, in a stable order without repeats. `data` is the data tree,
 // `generated` the generated one (fonts, pictures, sounds, music); `prefix` goes before the paths
 // in messages ("data/").
-std::vector<Refusal> checkData(const Files& data, const Files& generated, const std::string& prefix = "data/");
+std::vector<Refusal> checkData(const Files& data, const Files& generated,
+                               const std::string& prefix = "data/");
 
 // The parts, for tests.
 std::vector<Refusal> checkTexts(const Files& data, const Files& generated, const std::string& prefix);

@@ -22,10 +22,12 @@ using dc::Refusal;
 Files generatedTree() {
     std::string table;
     for (char c = ' '; c < 0x7F; ++c) table += c;
-    table += "\n\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x81\x8B\xE3\x81\x8D\xE3\x81\x8F\xE3"
+    table += "\n\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x81\x8B\xE3\x81\x8D\xE3\x81"
+             "\x8F\xE3"
              "\x81\x91\xE3\x81\x93\n";
-    return {{"system/font0.ini", "grid_w = 16\ngrid_h = 16\nw_byte = 8\nw_ilI = 8\nw_mwMW = 8\nw_nmbr = 8\n"
-                                 "intvlx = 0\nintvly = 2\nclmn_pad = 8\nfrm_padx = 8\nstretch = 1\npng-w = 512\n"},
+    return {{"system/font0.ini",
+             "grid_w = 16\ngrid_h = 16\nw_byte = 8\nw_ilI = 8\nw_mwMW = 8\nw_nmbr = 8\n"
+             "intvlx = 0\nintvly = 2\nclmn_pad = 8\nfrm_padx = 8\nstretch = 1\npng-w = 512\n"},
             {"img/font0.fntbl", table},
             {"img/face-kix.png", "picture"},
             {"img/dsky.png", "picture"},
@@ -38,8 +40,9 @@ Files dataTree() {
     return {
         {"system/game.ini", "font0 = font0\n"},
         {"system/app.ini", "screenw = 320\nscreenh = 240\n"},
-        {"system/script.ini", "num_x = 16\nnum_y = 3\nline_def = 3\ntalk_w = 256\nface_w = 32\nface_mgn_l = 4\n"
-                              "face_mgn_r = 4\n"},
+        {"system/script.ini",
+         "num_x = 16\nnum_y = 3\nline_def = 3\ntalk_w = 256\nface_w = 32\nface_mgn_l = 4\n"
+         "face_mgn_r = 4\n"},
         {"system/integer.ini", "int_num = 1\nint00 = coins = 0 = 0 = 999999\n"},
         {"src/world.znwsrc", "world 0 0\nroom a 0 0 1 1\nrow 0\nroom b 1 0 1 1\nrow 0\nphase dark\n"},
         {"src/reach.txt", "start a\n"},
@@ -69,9 +72,10 @@ TEST(DataCheck, TheSmallTreePasses) {
 // In Japanese each kana takes a whole cell of 16 pixels: 16 fit, the 17th runs past.
 TEST(DataCheck, LinesThatRunPastTheirWindowInEnglishAndJapanese) {
     Files data = dataTree();
-    const std::string kana16 = "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x81\x8B\xE3\x81"
-                               "\x8D\xE3\x81\x8F\xE3\x81\x91\xE3\x81\x93\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3"
-                               "\x81\x88\xE3\x81\x8A\xE3\x81\x8B";
+    const std::string kana16 =
+        "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x81\x8B\xE3\x81"
+        "\x8D\xE3\x81\x8F\xE3\x81\x91\xE3\x81\x93\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3"
+        "\x81\x88\xE3\x81\x8A\xE3\x81\x8B";
     data["text/a.zneve"] = "*[IN]\n"
                            "Thirty-two characters just fit.\n" // 31
                            "<nodc\n"
@@ -79,13 +83,15 @@ TEST(DataCheck, LinesThatRunPastTheirWindowInEnglishAndJapanese) {
                            "<nodc\n"
                            "<exit\n"
                            "*[toR2b]\n<trR2[b;fromL]\n";
-    data["text/a@ja.zneve"] = "*[IN]\n" + kana16 + "\n<nodc\n<cler" + kana16 + "\xE3\x81\x93\n<nodc\n<exit\n" +
-                              "*[toR2b]\n<trR2[b;fromL]\n";
+    data["text/a@ja.zneve"] = "*[IN]\n" + kana16 + "\n<nodc\n<cler" + kana16 +
+                              "\xE3\x81\x93\n<nodc\n<exit\n" + "*[toR2b]\n<trR2[b;fromL]\n";
     const std::string got = texts(check(data));
-    EXPECT_EQ(got, "data/text/a.zneve:4: section IN, [en] the typed line \" This line of thirty-three chars.\" has 33 "
-                   "characters: the talk window breaks a line after 32, inside a word or not\n"
-                   "data/text/a@ja.zneve:4: section IN, [ja] the typed line \"" +
-                       kana16 + "\xE3\x81\x93\" is 272 pixels wide: the message box holds 256\n");
+    EXPECT_EQ(
+        got,
+        "data/text/a.zneve:4: section IN, [en] the typed line \" This line of thirty-three chars.\" has 33 "
+        "characters: the talk window breaks a line after 32, inside a word or not\n"
+        "data/text/a@ja.zneve:4: section IN, [ja] the typed line \"" +
+            kana16 + "\xE3\x81\x93\" is 272 pixels wide: the message box holds 256\n");
 }
 
 // After blln the balloon holds 256 pixels, beside a face 216 (27 characters); the window goes on
@@ -108,10 +114,13 @@ TEST(DataCheck, TheBalloonAndItsFaceCarryOnThroughJumpsAndCalls) {
                            "*[toR2b]\n<trR2[b;fromL]\n";
     data["text/fix.zneve"] = "*[FIX]\n<exit\n*[SAID]\nTwenty-eight characters fail\n<nodc\n<exit\n"; // 28
     const std::string got = texts(check(data));
-    EXPECT_EQ(got, "data/text/a.zneve:11: section NO, [en] the typed line \" And now twenty-eight chars.\" is 224 pixels "
-                   "wide: the balloon beside a face holds 216\n"
-                   "data/text/fix.zneve:4: section SAID, [en] the typed line \"Twenty-eight characters fail\" is 224 "
-                   "pixels wide: the balloon beside a face holds 216\n");
+    EXPECT_EQ(
+        got,
+        "data/text/a.zneve:11: section NO, [en] the typed line \" And now twenty-eight chars.\" is 224 "
+        "pixels "
+        "wide: the balloon beside a face holds 216\n"
+        "data/text/fix.zneve:4: section SAID, [en] the typed line \"Twenty-eight characters fail\" is 224 "
+        "pixels wide: the balloon beside a face holds 216\n");
 }
 
 // Three lines to a page: the fourth before a key wait would scroll the first away unread. Inline
@@ -125,12 +134,14 @@ TEST(DataCheck, PagesAndInlineTexts) {
                            "<cler<invR[1;potion;A potion with a long name]I carry <namI[potion].\n<nodc\n"
                            "<exit\n*[toR2b]\n<trR2[b;fromL]\n";
     const std::string got = texts(check(data));
-    EXPECT_EQ(got, "data/text/a.zneve:7: section IN, [en] a page holds more than 3 lines before a key wait or a "
-                   "clear: the first scroll away unread\n"
-                   "data/text/a.zneve:9: section IN, [en] the typed line \" Count them: 999999 coins, every one.\" has "
-                   "37 characters: the talk window breaks a line after 32, inside a word or not\n"
-                   "data/text/a.zneve:11: section IN, [en] the typed line \"I carry A potion with a long name.\" has 34 "
-                   "characters: the talk window breaks a line after 32, inside a word or not\n");
+    EXPECT_EQ(
+        got,
+        "data/text/a.zneve:7: section IN, [en] a page holds more than 3 lines before a key wait or a "
+        "clear: the first scroll away unread\n"
+        "data/text/a.zneve:9: section IN, [en] the typed line \" Count them: 999999 coins, every one.\" has "
+        "37 characters: the talk window breaks a line after 32, inside a word or not\n"
+        "data/text/a.zneve:11: section IN, [en] the typed line \"I carry A potion with a long name.\" has 34 "
+        "characters: the talk window breaks a line after 32, inside a word or not\n");
 }
 
 TEST(DataCheck, WordsAreasManualCreditsAndTextSections) {
@@ -147,28 +158,30 @@ TEST(DataCheck, WordsAreasManualCreditsAndTextSections) {
     data["text/fix.zneve"] = "*[FIX]\n<exit\n*[rm-a]\nA room name of thirty-two bytes.\n*[sv_stat_saving]\n" +
                              std::string(37, 's') + "\n";
     const std::string got = texts(check(data));
-    EXPECT_EQ(got, "data/text/areas.txt:2: section wide, [en] the text \"" + long39 +
-                       "\" is 312 pixels wide: the area banner on the screen holds 304\n"
-                       "data/text/credits.txt:4: section group 1, [en] the line \"" +
-                       std::string(128, 'c') +
-                       "\" has 128 bytes: a line of the roll holds 127\n"
-                       "data/text/credits.txt:5: section group 1, [en] the text \"" +
-                       std::string(41, 'c') +
-                       "\" is 328 pixels wide: the screen holds 320\n"
-                       "data/text/fix.zneve:4: section rm-a, [en] the text \"A room name of thirty-two bytes.\" has 32 "
-                       "bytes: a room's name on the map holds 31\n"
-                       "data/text/fix.zneve:6: section sv_stat_saving, [en] the text \"" +
-                       std::string(37, 's') +
-                       "\" is 296 pixels wide: the status line left of its margin holds 288\n"
-                       "data/text/manual.txt:13: section page 2, [en] the line \"line\" is past the page's 10 lines\n"
-                       "data/text/manual.txt:14: section page 2, [en] the line \"" +
-                       std::string(35, 'm') +
-                       "\" is past the page's 10 lines\n"
-                       "data/text/manual.txt:14: section page 2, [en] the text \"" +
-                       std::string(35, 'm') +
-                       "\" is 280 pixels wide: the page's text area holds 272\n"
-                       "data/text/words.txt:2: section wide, [en] the text \"" +
-                       long39 + "\" is 312 pixels wide: a list on the screen holds 304\n");
+    EXPECT_EQ(
+        got,
+        "data/text/areas.txt:2: section wide, [en] the text \"" + long39 +
+            "\" is 312 pixels wide: the area banner on the screen holds 304\n"
+            "data/text/credits.txt:4: section group 1, [en] the line \"" +
+            std::string(128, 'c') +
+            "\" has 128 bytes: a line of the roll holds 127\n"
+            "data/text/credits.txt:5: section group 1, [en] the text \"" +
+            std::string(41, 'c') +
+            "\" is 328 pixels wide: the screen holds 320\n"
+            "data/text/fix.zneve:4: section rm-a, [en] the text \"A room name of thirty-two bytes.\" has 32 "
+            "bytes: a room's name on the map holds 31\n"
+            "data/text/fix.zneve:6: section sv_stat_saving, [en] the text \"" +
+            std::string(37, 's') +
+            "\" is 296 pixels wide: the status line left of its margin holds 288\n"
+            "data/text/manual.txt:13: section page 2, [en] the line \"line\" is past the page's 10 lines\n"
+            "data/text/manual.txt:14: section page 2, [en] the line \"" +
+            std::string(35, 'm') +
+            "\" is past the page's 10 lines\n"
+            "data/text/manual.txt:14: section page 2, [en] the text \"" +
+            std::string(35, 'm') +
+            "\" is 280 pixels wide: the page's text area holds 272\n"
+            "data/text/words.txt:2: section wide, [en] the text \"" +
+            long39 + "\" is 312 pixels wide: a list on the screen holds 304\n");
 }
 
 TEST(DataCheck, ReferencesThatDoNotResolve) {
@@ -183,40 +196,54 @@ TEST(DataCheck, ReferencesThatDoNotResolve) {
                            "<phas[b;light]<plPo[ghost;0]\n"
                            "<exit\n"
                            "*[toR2b]\n<trR2[b;fromL]\n";
-    data["src/a.room"] = "room a\nback nosuch\nplace 59 1 1 name=fromR\nplace 29 9 1 name=b\nplace 3 4 4 name=TRAP\n";
+    data["src/a.room"] =
+        "room a\nback nosuch\nplace 59 1 1 name=fromR\nplace 29 9 1 name=b\nplace 3 4 4 name=TRAP\n";
     const std::string got = texts(check(data));
-    EXPECT_EQ(got,
-              "data/src/a.room:2: the picture \"nosuch\" is not in the package (img/nosuch)\n"
-              "data/src/a.room:5: [en] the unit of type 3 starts the section \"TRAP\", which text/a.zneve and the "
-              "resident files do not hold\n"
-              "data/text/a.zneve:2: section IN, [en] <jump names the section \"NOWHERE\", which is neither in this file "
-              "nor in the resident ones\n"
-              "data/text/a.zneve:3: section IN, [en] a call names the section \"MISSING\", which is neither in this file "
-              "nor in the resident ones\n"
-              "data/text/a.zneve:4: section IN, [en] <trns names the room \"c\", which is not a room of the world with a "
-              "room source\n"
-              "data/text/a.zneve:5: section IN, [en] <trns places the player at \"nobody\", which no unit of b is named\n"
-              "data/text/a.zneve:6: section IN, [en] <trns starts the section \"NONE\" in b, which neither its event file "
-              "nor the resident ones hold\n"
-              "data/text/a.zneve:7: section IN, [en] <facL names the face picture \"face-bob\", which the package does "
-              "not hold (img/face-bob)\n"
-              "data/text/a.zneve:7: section IN, [en] <invP names the goods \"lamp\", which no invR or equR defines\n"
-              "data/text/a.zneve:7: section IN, [en] <muLd names the music \"song\", which the package does not hold "
-              "(bgm/song)\n"
-              "data/text/a.zneve:7: section IN, [en] <souv names the sound \"bang\", which the package does not hold "
-              "(se/bang)\n"
-              "data/text/a.zneve:7: section IN, [en] <stiL names the picture \"sky\", which the package does not hold "
-              "(img/sky)\n"
-              "data/text/a.zneve:8: section IN, [en] <phas names the phase \"light\", which b does not have\n"
-              "data/text/a.zneve:8: section IN, [en] <plPo names the unit \"ghost\", which no unit of a is named\n");
+    EXPECT_EQ(
+        got,
+        "data/src/a.room:2: the picture \"nosuch\" is not in the package (img/nosuch)\n"
+        "data/src/a.room:5: [en] the unit of type 3 starts the section \"TRAP\", which text/a.zneve and the "
+        "resident files do not hold\n"
+        "data/text/a.zneve:2: section IN, [en] <jump names the section \"NOWHERE\", which is neither in this "
+        "file "
+        "nor in the resident ones\n"
+        "data/text/a.zneve:3: section IN, [en] a call names the section \"MISSING\", which is neither in "
+        "this file "
+        "nor in the resident ones\n"
+        "data/text/a.zneve:4: section IN, [en] <trns names the room \"c\", which is not a room of the world "
+        "with a "
+        "room source\n"
+        "data/text/a.zneve:5: section IN, [en] <trns places the player at \"nobody\", which no unit of b is "
+        "named\n"
+        "data/text/a.zneve:6: section IN, [en] <trns starts the section \"NONE\" in b, which neither its "
+        "event file "
+        "nor the resident ones hold\n"
+        "data/text/a.zneve:7: section IN, [en] <facL names the face picture \"face-bob\", which the package "
+        "does "
+        "not hold (img/face-bob)\n"
+        "data/text/a.zneve:7: section IN, [en] <invP names the goods \"lamp\", which no invR or equR "
+        "defines\n"
+        "data/text/a.zneve:7: section IN, [en] <muLd names the music \"song\", which the package does not "
+        "hold "
+        "(bgm/song)\n"
+        "data/text/a.zneve:7: section IN, [en] <souv names the sound \"bang\", which the package does not "
+        "hold "
+        "(se/bang)\n"
+        "data/text/a.zneve:7: section IN, [en] <stiL names the picture \"sky\", which the package does not "
+        "hold "
+        "(img/sky)\n"
+        "data/text/a.zneve:8: section IN, [en] <phas names the phase \"light\", which b does not have\n"
+        "data/text/a.zneve:8: section IN, [en] <plPo names the unit \"ghost\", which no unit of a is "
+        "named\n");
 }
 
 // A label missing only from one language's file is refused in that language.
 TEST(DataCheck, AReferenceMissingInOneLanguage) {
     Files data = dataTree();
     data["text/a@ja.zneve"] = "*[IN]\n<jump[toR2]\n<exit\n*[toR2b]\n<trR2[b;fromL]\n";
-    EXPECT_EQ(texts(check(data)), "data/text/a@ja.zneve:2: section IN, [ja] <jump names the section \"toR2\", which is "
-                                  "neither in this file nor in the resident ones\n");
+    EXPECT_EQ(texts(check(data)),
+              "data/text/a@ja.zneve:2: section IN, [ja] <jump names the section \"toR2\", which is "
+              "neither in this file nor in the resident ones\n");
 }
 
 // Only what the start's events lead to is reached; a development entry reaches test rooms.
@@ -225,8 +252,9 @@ TEST(DataCheck, UnreachableRooms) {
     data["src/c.room"] = "room c\nplace 59 1 1 name=pos1\n";
     data["src/world.znwsrc"] += "room c 2 0 1 1\nrow 0\n";
     data["text/c.zneve"] = "*[IN]\n<trns[a;fromR;IN]\n";
-    EXPECT_EQ(texts(check(data)), "data/src/c.room: the room c cannot be reached from a start or development room "
-                                  "of data/src/reach.txt\n");
+    EXPECT_EQ(texts(check(data)),
+              "data/src/c.room: the room c cannot be reached from a start or development room "
+              "of data/src/reach.txt\n");
     data["src/reach.txt"] = "start a\n# the zoo\ndevelop c\n";
     EXPECT_EQ(texts(check(data)), "");
     // The map reaches the rooms opened on it.
@@ -262,8 +290,9 @@ TEST(DataCheck, CutAndDamagedEventFiles) {
         }
     Files data = dataTree();
     data["text/a.zneve"] = "*[IN]\n<zzzz\n";
-    EXPECT_NE(texts(check(data)).find("data/text/a.zneve: [en] the event file does not read (a tag or its text)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        texts(check(data)).find("data/text/a.zneve: [en] the event file does not read (a tag or its text)\n"),
+        std::string::npos)
         << texts(check(data));
 }
 

@@ -37,13 +37,15 @@ std::string fileOfLanguage(const Files& data, const std::string& base, const std
     return data.count(base) ? base : "";
 }
 
-std::vector<std::string> baseFiles(const Files& data, const std::string& folder, const std::string& extension) {
+std::vector<std::string> baseFiles(const Files& data, const std::string& folder,
+                                   const std::string& extension) {
     std::set<std::string> out;
     for (const auto& [path, bytes] : data) {
         if (path.compare(0, folder.size() + 1, folder + "/") != 0 || path.size() <= extension.size() ||
             path.compare(path.size() - extension.size(), extension.size(), extension) != 0)
             continue;
-        const std::string name = path.substr(folder.size() + 1, path.size() - folder.size() - 1 - extension.size());
+        const std::string name =
+            path.substr(folder.size() + 1, path.size() - folder.size() - 1 - extension.size());
         if (name.empty() || name.find('/') != std::string::npos) continue;
         out.insert(folder + "/" + name.substr(0, name.find('@')) + extension);
     }
@@ -104,7 +106,8 @@ std::string EventFile::sectionAt(size_t at) const {
 }
 
 int32_t EventFile::lineAt(size_t at) const {
-    return static_cast<int32_t>(std::upper_bound(lineStarts.begin(), lineStarts.end(), at) - lineStarts.begin());
+    return static_cast<int32_t>(std::upper_bound(lineStarts.begin(), lineStarts.end(), at) -
+                                lineStarts.begin());
 }
 
 Token EventFile::token(size_t at) const {
@@ -298,7 +301,8 @@ Script readScript(const Files& data, const std::string& language, std::vector<Re
         if (path.empty()) continue;
         EventFile f;
         if (!readEventFile(path, data.at(path), f)) {
-            refusals.push_back({prefix + path, "", 0, own, "the event file does not read (a tag or its text)"});
+            refusals.push_back(
+                {prefix + path, "", 0, own, "the event file does not read (a tag or its text)"});
             continue;
         }
         f.language = own;
@@ -324,7 +328,8 @@ std::set<std::string> RoomSource::unitNames() const {
 std::map<std::string, RoomSource> readRooms(const Files& data) {
     std::map<std::string, RoomSource> rooms;
     for (const auto& [path, bytes] : data) {
-        if (path.compare(0, 4, "src/") != 0 || path.size() < 10 || path.compare(path.size() - 5, 5, ".room") != 0)
+        if (path.compare(0, 4, "src/") != 0 || path.size() < 10 ||
+            path.compare(path.size() - 5, 5, ".room") != 0)
             continue;
         RoomSource room;
         room.path = path;
@@ -357,7 +362,8 @@ std::map<std::string, RoomSource> readRooms(const Files& data) {
 bool readWorld(const Files& data, std::map<std::string, std::vector<std::string>>& rooms, std::string& why) {
     rooms.clear();
     for (const auto& [path, bytes] : data) {
-        if (path.compare(0, 4, "src/") != 0 || path.size() < 11 || path.compare(path.size() - 7, 7, ".znwsrc") != 0)
+        if (path.compare(0, 4, "src/") != 0 || path.size() < 11 ||
+            path.compare(path.size() - 7, 7, ".znwsrc") != 0)
             continue;
         wwWorld world;
         if (!wwParseWorldSource(bytes, path, world, why)) return false;
@@ -376,7 +382,8 @@ bool readSection(const Files& files, const std::string& name, std::map<std::stri
     znTextTable table;
     table.setConfigForm();
     znStream stream;
-    if (!stream.openMemory(it->second.data(), static_cast<int32_t>(it->second.size())) || !table.load(&stream))
+    if (!stream.openMemory(it->second.data(), static_cast<int32_t>(it->second.size())) ||
+        !table.load(&stream))
         return false;
     for (int32_t r = 0; r < table.rowCount; ++r) {
         const znTextTableRow& row = table.rows[r];
@@ -389,8 +396,8 @@ bool readSection(const Files& files, const std::string& name, std::map<std::stri
 bool hasEntry(const Files& data, const Files& generated, const std::string& group, const std::string& name) {
     const std::string head = group + "/" + name;
     for (const Files* tree : {&data, &generated}) {
-        for (auto it = tree->lower_bound(head); it != tree->end() && it->first.compare(0, head.size(), head) == 0;
-             ++it) {
+        for (auto it = tree->lower_bound(head);
+             it != tree->end() && it->first.compare(0, head.size(), head) == 0; ++it) {
             const char after = it->first.size() > head.size() ? it->first[head.size()] : '\0';
             if (after == '.' || after == '@') return true;
         }

@@ -23,7 +23,8 @@ std::string fileOfLanguage(const Files& data, const std::string& base, const std
                            std::string& ownLanguage);
 // The base names of the files of a folder with an extension ("text", ".zneve" -> "text/r01.zneve"),
 // sorted, without their language variants.
-std::vector<std::string> baseFiles(const Files& data, const std::string& folder, const std::string& extension);
+std::vector<std::string> baseFiles(const Files& data, const std::string& folder,
+                                   const std::string& extension);
 // "text/r01.zneve" -> "r01".
 std::string stemOf(const std::string& path);
 
@@ -32,19 +33,19 @@ std::string stemOf(const std::string& path);
 struct Token {
     enum Kind : int32_t { text, command, call, section, lineEnd, end, bad };
     Kind kind = end;
-    size_t at = 0, next = 0;          // where it begins, where the next one does
-    uint32_t code = 0;                // text: the character (packed UTF-8, as the fonts take it)
-    std::string name;                 // command: its four letters; call, section: the label
-    std::vector<std::string> params;  // command: as read, trailing blanks cut
-    int32_t row = -1;                 // command: its row of the command table
-    std::string why;                  // bad: what does not read
+    size_t at = 0, next = 0;         // where it begins, where the next one does
+    uint32_t code = 0;               // text: the character (packed UTF-8, as the fonts take it)
+    std::string name;                // command: its four letters; call, section: the label
+    std::vector<std::string> params; // command: as read, trailing blanks cut
+    int32_t row = -1;                // command: its row of the command table
+    std::string why;                 // bad: what does not read
 };
 
 struct EventFile {
-    std::string path;     // as the tree names it ("text/r01@ja.zneve")
-    std::string name;     // the base name ("r01")
-    std::string language; // the file's own
-    std::string text;     // without a byte-order mark
+    std::string path;                                     // as the tree names it ("text/r01@ja.zneve")
+    std::string name;                                     // the base name ("r01")
+    std::string language;                                 // the file's own
+    std::string text;                                     // without a byte-order mark
     std::vector<std::pair<std::string, size_t>> sections; // in file order
     std::vector<size_t> lineStarts;
 

@@ -56,14 +56,16 @@ private:
                           "\", which is neither in this file nor in the resident ones");
     }
     // A room change to `room`; the gate (a unit placed there) and the section it starts when given.
-    void roomChange(const Token& k, const std::string& room, const std::string* gate, const std::string* section) {
+    void roomChange(const Token& k, const std::string& room, const std::string* gate,
+                    const std::string* section) {
         if (!c_.roomExists(room)) {
             refuse(k, "<" + k.name + " names the room \"" + room +
                           "\", which is not a room of the world with a room source");
             return;
         }
         if (gate && !gate->empty() && *gate != "-" && !c_.rooms.at(room).unitNames().count(*gate))
-            refuse(k, "<" + k.name + " places the player at \"" + *gate + "\", which no unit of " + room + " is named");
+            refuse(k, "<" + k.name + " places the player at \"" + *gate + "\", which no unit of " + room +
+                          " is named");
         if (section) {
             const size_t target = s_.fileNamed(room);
             size_t file = 0, offset = 0;
@@ -74,20 +76,21 @@ private:
     }
     void entry(const Token& k, const char* group, const std::string& name, const char* what) {
         if (!hasEntry(c_.data, c_.generated, group, name))
-            refuse(k, "<" + k.name + " names the " + what + " \"" + name + "\", which the package does not hold (" +
-                          group + "/" + name + ")");
+            refuse(k, "<" + k.name + " names the " + what + " \"" + name +
+                          "\", which the package does not hold (" + group + "/" + name + ")");
     }
 
     void command(const Token& k, const std::set<std::string>& goods) {
         const std::string& c = k.name;
         const auto p = [&k](size_t i) { return i < k.params.size() ? k.params[i] : std::string(); };
         static const std::map<std::string, std::vector<size_t>> labels = {
-            {"jump", {0}}, {"jWUL", {0}}, {"jmpC", {2}}, {"jmpF", {1}}, {"jmpG", {1}}, {"jmPh", {1}},
-            {"jmpI", {3}}, {"jmpP", {0}}, {"jmpS", {0}}, {"flgO", {1}}, {"gpfC", {2}}, {"cRsv", {0}},
+            {"jump", {0}}, {"jWUL", {0}}, {"jmpC", {2}},    {"jmpF", {1}}, {"jmpG", {1}}, {"jmPh", {1}},
+            {"jmpI", {3}}, {"jmpP", {0}}, {"jmpS", {0}},    {"flgO", {1}}, {"gpfC", {2}}, {"cRsv", {0}},
             {"skip", {0}}, {"skpE", {0}}, {"slot", {1, 2}}, {"manu", {1}}};
         static const std::set<std::string> transfers = {"trL2", "trU2", "trR2", "trD2"};
         static const std::set<std::string> sounds = {"souv", "sous", "soul", "sovo", "ldSE"};
-        static const std::set<std::string> goodsUses = {"invP", "invM", "invS", "namI", "equP", "equM", "equS"};
+        static const std::set<std::string> goodsUses = {"invP", "invM", "invS", "namI",
+                                                        "equP", "equM", "equS"};
         if (const auto it = labels.find(c); it != labels.end()) {
             for (const size_t i : it->second)
                 if (p(i) != "-") label(k, p(i), ("<" + c).c_str());
@@ -118,7 +121,8 @@ private:
         } else if (c == "plPo" || c == "chkP" || c == "posN") {
             const std::string unit = c == "posN" ? p(1) : p(0);
             if (room_ && !isUnitWord(unit) && !room_->unitNames().count(unit))
-                refuse(k, "<" + c + " names the unit \"" + unit + "\", which no unit of " + room_->name + " is named");
+                refuse(k, "<" + c + " names the unit \"" + unit + "\", which no unit of " + room_->name +
+                              " is named");
         } else if ((c == "stiL" || c == "stil") && p(1) != "-") {
             entry(k, "img", p(1), "picture");
         } else if (c == "facL") {
@@ -131,8 +135,8 @@ private:
             entry(k, "text", p(0), "credits text");
         } else if (c == "area" && !p(0).empty() && !c_.areaKeys.count(p(0))) {
             refuse(k, "<area names the area \"" + p(0) + "\", which text/areas.txt does not hold");
-        } else if (goodsUses.count(c) && !(c == "invS" && p(0) == "none") && !(c == "namI" && p(0) == "npc") &&
-                   !goods.count(p(0))) {
+        } else if (goodsUses.count(c) && !(c == "invS" && p(0) == "none") &&
+                   !(c == "namI" && p(0) == "npc") && !goods.count(p(0))) {
             refuse(k, "<" + c + " names the goods \"" + p(0) + "\", which no invR or equR defines");
         }
     }
@@ -186,8 +190,8 @@ void checkRoomUnits(Context& c, const Script& s, const RoomSource& room) {
         size_t f = 0, at = 0;
         if (section.empty() || s.resolve(file, section, f, at)) continue;
         c.out.push_back({c.prefix + room.path, "", u.line, s.files[file].language,
-                         "the unit of type " + std::to_string(u.type) + " starts the section \"" + section + "\", which " +
-                             s.files[file].path + " and the resident files do not hold"});
+                         "the unit of type " + std::to_string(u.type) + " starts the section \"" + section +
+                             "\", which " + s.files[file].path + " and the resident files do not hold"});
     }
 }
 
@@ -234,7 +238,8 @@ std::vector<Refusal> checkReach(const Files& data, const std::string& prefix) {
         if (w.size() != 2 || (w[0] != "start" && w[0] != "develop")) {
             out.push_back({prefix + declaration, "", number, "", "not \"start ROOM\" or \"develop ROOM\""});
         } else if (!rooms.count(w[1])) {
-            out.push_back({prefix + declaration, "", number, "", "the room \"" + w[1] + "\" has no room source"});
+            out.push_back(
+                {prefix + declaration, "", number, "", "the room \"" + w[1] + "\" has no room source"});
         } else if (reached.insert(w[1]).second) {
             queue.push_back(w[1]);
         }
@@ -252,7 +257,8 @@ std::vector<Refusal> checkReach(const Files& data, const std::string& prefix) {
                 if (k.kind == Token::end || k.kind == Token::bad) break;
                 if (k.kind == Token::command && !k.params.empty()) {
                     if (changes.count(k.name)) leads[f.name].insert(k.params[0]);
-                    if ((k.name == "room" && k.params.size() == 2 && k.params[1] == "show") || k.name == "stgB")
+                    if ((k.name == "room" && k.params.size() == 2 && k.params[1] == "show") ||
+                        k.name == "stgB")
                         opens[f.name].insert(k.params[0]);
                 }
                 if (k.kind == Token::command && k.name == "wrld") mapFiles.insert(f.name);
@@ -283,8 +289,8 @@ std::vector<Refusal> checkReach(const Files& data, const std::string& prefix) {
     for (const auto& [name, room] : rooms)
         if (!reached.count(name))
             out.push_back({prefix + room.path, "", 0, "",
-                           "the room " + name + " cannot be reached from a start or development room of " + prefix +
-                               declaration});
+                           "the room " + name + " cannot be reached from a start or development room of " +
+                               prefix + declaration});
     return out;
 }
 

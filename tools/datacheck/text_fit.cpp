@@ -67,7 +67,8 @@ struct Metrics {
 
 bool loadMetrics(const Files& data, const Files& generated, Metrics& m, std::string& why) {
     std::map<std::string, std::string> game, app, script, font;
-    if (!readSection(data, "game", game) || !readSection(data, "app", app) || !readSection(data, "script", script)) {
+    if (!readSection(data, "game", game) || !readSection(data, "app", app) ||
+        !readSection(data, "script", script)) {
         why = "the sections game, app and script";
         return false;
     }
@@ -96,7 +97,8 @@ bool loadMetrics(const Files& data, const Files& generated, Metrics& m, std::str
     const int32_t numX = number(script, "num_x", ok), numY = number(script, "num_y", ok);
     const int32_t lineDef = number(script, "line_def", ok);
     m.balloonWidth = number(script, "talk_w", ok);
-    m.faceSpace = number(script, "face_w", ok) + number(script, "face_mgn_l", ok) + number(script, "face_mgn_r", ok);
+    m.faceSpace =
+        number(script, "face_w", ok) + number(script, "face_mgn_l", ok) + number(script, "face_mgn_r", ok);
     m.screenWidth = number(app, "screenw", ok);
     if (!ok) {
         why = "a key of the sections script and app";
@@ -162,6 +164,11 @@ public:
         const auto key = std::make_tuple(r.file, r.line, r.what);
         if (seen_.insert(key).second) out_.push_back(std::move(r));
     }
+    void add(const Refusal& where, std::string what) {
+        Refusal r = where;
+        r.what = std::move(what);
+        add(std::move(r));
+    }
 
 private:
     std::vector<Refusal>& out_;
@@ -173,9 +180,9 @@ private:
 struct Talk {
     enum Window : int32_t { box, balloon, balloonFace };
     int32_t window = box;
-    int32_t unread = 0;      // window lines with text typed since the last clear or key wait
-    bool lineUnread = false; // the current window line is one of them
-    bool lineText = false;   // the current line has text (a line end then breaks it)
+    int32_t unread = 0;           // window lines with text typed since the last clear or key wait
+    bool lineUnread = false;      // the current window line is one of them
+    bool lineText = false;        // the current line has text (a line end then breaks it)
     int32_t chars = 0, width = 0; // of the current window line
     // The typed line since its last break: its text, size, narrowest window and where it began.
     std::string typed;
@@ -186,8 +193,8 @@ struct Talk {
     std::vector<std::pair<size_t, size_t>> stack;
 
     auto key() const {
-        return std::tie(window, unread, lineUnread, lineText, chars, width, typed, typedChars, typedWidth, limit,
-                        typedFile, typedAt, amount, reserved, skip, stack);
+        return std::tie(window, unread, lineUnread, lineText, chars, width, typed, typedChars, typedWidth,
+                        limit, typedFile, typedAt, amount, reserved, skip, stack);
     }
     bool operator<(const Talk& o) const { return key() < o.key(); }
 };
@@ -201,8 +208,8 @@ public:
             for (size_t at = 0; at < f.text.size();) {
                 const Token k = f.token(at);
                 if (k.kind == Token::end || k.kind == Token::bad) break;
-                if (k.kind == Token::command && (k.name == "invR" || k.name == "equR") && k.params.size() == 3 &&
-                    k.params[2].size() > goods_[k.params[1]].size())
+                if (k.kind == Token::command && (k.name == "invR" || k.name == "equR") &&
+                    k.params.size() == 3 && k.params[2].size() > goods_[k.params[1]].size())
                     goods_[k.params[1]] = k.params[2];
                 at = k.next > at ? k.next : at + 1;
             }
@@ -229,7 +236,9 @@ private:
                                            : m_.balloonWidth - m_.faceSpace;
     }
     static const char* windowName(int32_t w) {
-        return w == Talk::box ? "the message box" : w == Talk::balloon ? "the balloon" : "the balloon beside a face";
+        return w == Talk::box       ? "the message box"
+               : w == Talk::balloon ? "the balloon"
+                                    : "the balloon beside a face";
     }
 
     void refuse(size_t file, size_t at, const std::string& what) {
@@ -268,7 +277,8 @@ private:
 
     void type(Talk& t, size_t file, size_t at, uint32_t code, const std::string& bytes) {
         if (!m_.hasGlyph(code))
-            refuse(file, at, "the character " + quoted(bytes) + " has no cell in font0 (" + m_.fontPath + ")");
+            refuse(file, at,
+                   "the character " + quoted(bytes) + " has no cell in font0 (" + m_.fontPath + ")");
         if (t.chars >= m_.capacity) {
             // The window moves to its next line by itself (the typed line is refused for it).
             t.chars = t.width = 0;
@@ -377,11 +387,12 @@ private:
     bool command(std::vector<Step>& work, size_t file, const Token& k, Talk& t) {
         const std::string& c = k.name;
         const auto p = [&k](size_t i) { return i < k.params.size() ? k.params[i] : std::string(); };
-        static const std::set<std::string> ends = {"atte", "frez", "term", "stop", "trns", "trL2", "trU2",
-                                                   "trR2", "trD2", "trIn", "wrld", "drma", "slot", "manu",
-                                                   "load", "boot", "repo", "shut"};
-        static const std::map<std::string, size_t> forks = {{"jmpC", 2}, {"jmpF", 1}, {"jmpG", 1}, {"jmPh", 1},
-                                                            {"jmpI", 3}, {"jmpP", 0}, {"flgO", 1}, {"gpfC", 2}};
+        static const std::set<std::string> ends = {"atte", "frez", "term", "stop", "trns", "trL2",
+                                                   "trU2", "trR2", "trD2", "trIn", "wrld", "drma",
+                                                   "slot", "manu", "load", "boot", "repo", "shut"};
+        static const std::map<std::string, size_t> forks = {{"jmpC", 2}, {"jmpF", 1}, {"jmpG", 1},
+                                                            {"jmPh", 1}, {"jmpI", 3}, {"jmpP", 0},
+                                                            {"flgO", 1}, {"gpfC", 2}};
         if (c == "cler" || c == "hide" || c == "bllR") {
             clearPage(t);
         } else if (c == "blln") {
@@ -457,37 +468,31 @@ private:
 
 // ---- the other texts
 
-
 std::string cell(const znTextTableRow& row, int32_t i) {
     return i < row.cellCount && row.cells[i] ? row.cells[i] : "";
 }
 
 // Checks one drawn text: its characters have cells, it fits `limit` pixels.
-void fitText(const Metrics& m, Findings& findings, const Refusal& where, const std::string& text, int32_t limit,
-             const std::string& window) {
+void fitText(const Metrics& m, Findings& findings, const Refusal& where, const std::string& text,
+             int32_t limit, const std::string& window) {
     std::vector<uint32_t> codes;
     if (!codesOf(text, codes)) {
-        Refusal r = where;
-        r.what = "the text " + quoted(text) + " is not UTF-8";
-        findings.add(r);
+        findings.add(where, "the text " + quoted(text) + " is not UTF-8");
         return;
     }
     for (size_t i = 0, byte = 0; i < codes.size(); ++i) {
         int32_t n = 0;
         utf8Char(text.c_str() + byte, nullptr, &n);
         if (!m.hasGlyph(codes[i])) {
-            Refusal r = where;
-            r.what = "the character " + quoted(text.substr(byte, static_cast<size_t>(n))) + " has no cell in font0";
-            findings.add(r);
+            findings.add(where, "the character " + quoted(text.substr(byte, static_cast<size_t>(n))) +
+                                    " has no cell in font0");
         }
         byte += static_cast<size_t>(n);
     }
     const int32_t w = widthOf(m, codes);
     if (w > limit) {
-        Refusal r = where;
-        r.what = "the text " + quoted(text) + " is " + std::to_string(w) + " pixels wide: " + window + " holds " +
-                 std::to_string(limit);
-        findings.add(r);
+        findings.add(where, "the text " + quoted(text) + " is " + std::to_string(w) +
+                                " pixels wide: " + window + " holds " + std::to_string(limit));
     }
 }
 
@@ -508,9 +513,11 @@ int32_t rowLine(const std::string& bytes, int32_t row) {
     return line;
 }
 
-void checkWords(const Files& data, const Metrics& m, Findings& findings, const std::string& prefix,
-                const std::string& base, bool areas) {
-    const int32_t limit = m.screenWidth - 2 * m.font.framePadX;
+// Every language's own file of a text table (the base one once), read in the table's form; one
+// that does not read is refused as `what`.
+template <class Rows>
+void forEachLanguage(const Files& data, const std::string& base, char separator, bool trim, const char* what,
+                     Findings& findings, const std::string& prefix, Rows rows) {
     std::set<std::string> done;
     for (const std::string& code : languageCodes()) {
         std::string own;
@@ -518,118 +525,97 @@ void checkWords(const Files& data, const Metrics& m, Findings& findings, const s
         if (path.empty() || !done.insert(path).second) continue;
         const std::string& bytes = data.at(path);
         znTextTable table;
-        if (!readTable(bytes, areas ? '=' : ';', !areas, table)) {
-            findings.add({prefix + path, "", 0, own, "the text table does not read"});
+        if (!readTable(bytes, separator, trim, table)) {
+            findings.add({prefix + path, "", 0, own, std::string(what) + " does not read"});
             continue;
         }
-        for (int32_t r = 0; r < table.rowCount; ++r) {
-            const znTextTableRow& row = table.rows[r];
-            if (row.cellCount < 2) continue;
-            fitText(m, findings, {prefix + path, cell(row, 0), rowLine(bytes, r), own, ""}, cell(row, 1), limit,
-                    areas ? "the area banner on the screen" : "a list on the screen");
-        }
+        rows(prefix + path, own, bytes, table);
     }
+}
+
+void checkWords(const Files& data, const Metrics& m, Findings& findings, const std::string& prefix,
+                const std::string& base, bool areas) {
+    const int32_t limit = m.screenWidth - 2 * m.font.framePadX;
+    forEachLanguage(data, base, areas ? '=' : ';', !areas, "the text table", findings, prefix,
+                    [&](const std::string& path, const std::string& own, const std::string& bytes,
+                        const znTextTable& table) {
+                        for (int32_t r = 0; r < table.rowCount; ++r) {
+                            const znTextTableRow& row = table.rows[r];
+                            if (row.cellCount < 2) continue;
+                            fitText(m, findings, {path, cell(row, 0), rowLine(bytes, r), own, ""},
+                                    cell(row, 1), limit,
+                                    areas ? "the area banner on the screen" : "a list on the screen");
+                        }
+                    });
 }
 
 void checkManual(const Files& data, const Metrics& m, Findings& findings, const std::string& prefix) {
     const int32_t limit = m.screenWidth - 48;
-    std::set<std::string> done;
-    for (const std::string& code : languageCodes()) {
-        std::string own;
-        const std::string path = fileOfLanguage(data, "text/manual.txt", code, own);
-        if (path.empty() || !done.insert(path).second) continue;
-        const std::string& bytes = data.at(path);
-        znTextTable table;
-        if (!readTable(bytes, ';', false, table)) {
-            findings.add({prefix + path, "", 0, own, "the manual does not read"});
-            continue;
-        }
-        int32_t page = 1, lines = 0;
-        for (int32_t r = 0; r < table.rowCount; ++r) {
-            const znTextTableRow& row = table.rows[r];
-            const std::string first = cell(row, 0);
-            const Refusal where{prefix + path, "page " + std::to_string(page), rowLine(bytes, r), own, ""};
-            if (first == "//" || first == "img") continue;
-            if (first == "/") {
-                lines = 0;
-                if (++page > manualPages) {
-                    Refusal w = where;
-                    w.what = "a page past the manual's 16";
-                    findings.add(w);
+    forEachLanguage(
+        data, "text/manual.txt", ';', false, "the manual", findings, prefix,
+        [&](const std::string& path, const std::string& own, const std::string& bytes,
+            const znTextTable& table) {
+            int32_t page = 1, lines = 0;
+            for (int32_t r = 0; r < table.rowCount; ++r) {
+                const znTextTableRow& row = table.rows[r];
+                const std::string first = cell(row, 0);
+                const Refusal where{path, "page " + std::to_string(page), rowLine(bytes, r), own, ""};
+                if (first == "//" || first == "img") continue;
+                if (first == "/") {
+                    lines = 0;
+                    if (++page > manualPages) findings.add(where, "a page past the manual's 16");
+                    continue;
                 }
-                continue;
+                if (row.cellCount < 2) continue;
+                const std::string text = cell(row, 1);
+                if (++lines > manualLines)
+                    findings.add(where, "the line " + quoted(text) + " is past the page's 10 lines");
+                std::vector<uint32_t> codes;
+                if (codesOf(text, codes) && static_cast<int32_t>(codes.size()) > manualLineChars)
+                    findings.add(where, "the line " + quoted(text) + " has " + std::to_string(codes.size()) +
+                                            " characters: a page's line holds 56");
+                fitText(m, findings, where, text, limit, "the page's text area");
             }
-            if (row.cellCount < 2) continue;
-            const std::string text = cell(row, 1);
-            if (++lines > manualLines) {
-                Refusal w = where;
-                w.what = "the line " + quoted(text) + " is past the page's 10 lines";
-                findings.add(w);
-            }
-            std::vector<uint32_t> codes;
-            if (codesOf(text, codes) && static_cast<int32_t>(codes.size()) > manualLineChars) {
-                Refusal w = where;
-                w.what = "the line " + quoted(text) + " has " + std::to_string(codes.size()) +
-                         " characters: a page's line holds 56";
-                findings.add(w);
-            }
-            fitText(m, findings, where, text, limit, "the page's text area");
-        }
-    }
+        });
 }
 
 void checkCredits(const Files& data, const Metrics& m, Findings& findings, const std::string& prefix) {
     for (const std::string& base : baseFiles(data, "text", ".txt")) {
         if (base == "text/words.txt" || base == "text/areas.txt" || base == "text/manual.txt") continue;
-        std::set<std::string> done;
-        for (const std::string& code : languageCodes()) {
-            std::string own;
-            const std::string path = fileOfLanguage(data, base, code, own);
-            if (path.empty() || !done.insert(path).second) continue;
-            const std::string& bytes = data.at(path);
-            znTextTable table;
-            if (!readTable(bytes, ';', true, table)) {
-                findings.add({prefix + path, "", 0, own, "the credits text does not read"});
-                continue;
-            }
-            int32_t group = 0, inGroup = 0;
-            for (int32_t r = 0; r < table.rowCount; ++r) {
-                const znTextTableRow& row = table.rows[r];
-                if (row.cellCount != 2) continue;
-                const std::string text = cell(row, 1);
-                const Refusal where{prefix + path, "group " + std::to_string(group), rowLine(bytes, r), own, ""};
-                if (text == "*group") {
-                    inGroup = 0;
-                    if (++group > creditsGroups) {
-                        Refusal w = where;
-                        w.what = "a group past the roll's 31";
-                        findings.add(w);
+        forEachLanguage(
+            data, base, ';', true, "the credits text", findings, prefix,
+            [&](const std::string& path, const std::string& own, const std::string& bytes,
+                const znTextTable& table) {
+                int32_t group = 0, inGroup = 0;
+                for (int32_t r = 0; r < table.rowCount; ++r) {
+                    const znTextTableRow& row = table.rows[r];
+                    if (row.cellCount != 2) continue;
+                    const std::string text = cell(row, 1);
+                    const Refusal where{path, "group " + std::to_string(group), rowLine(bytes, r), own, ""};
+                    if (text == "*group") {
+                        inGroup = 0;
+                        if (++group > creditsGroups) findings.add(where, "a group past the roll's 31");
+                        continue;
                     }
-                    continue;
+                    if (text == "*stop" || text.empty()) continue;
+                    if (++inGroup > creditsGroupLines) findings.add(where, "a line past the group's 24");
+                    if (text == "*title") continue;
+                    if (text.size() > creditsLineBytes) {
+                        findings.add(where, "the line " + quoted(text) + " has " +
+                                                std::to_string(text.size()) +
+                                                " bytes: a line of the roll holds 127");
+                        continue;
+                    }
+                    fitText(m, findings, where, text, m.screenWidth, "the screen");
                 }
-                if (text == "*stop" || text.empty()) continue;
-                if (++inGroup > creditsGroupLines) {
-                    Refusal w = where;
-                    w.what = "a line past the group's 24";
-                    findings.add(w);
-                }
-                if (text == "*title") continue;
-                if (text.size() > creditsLineBytes) {
-                    Refusal w = where;
-                    w.what = "the line " + quoted(text) + " has " + std::to_string(text.size()) +
-                             " bytes: a line of the roll holds 127";
-                    findings.add(w);
-                    continue;
-                }
-                fitText(m, findings, where, text, m.screenWidth, "the screen");
-            }
-        }
+            });
     }
 }
 
 // The texts read from sections: a room's name on the map (a buffer of 33 bytes) and the save
 // storage's status lines (64 bytes, right-aligned 32 pixels before the screen's right edge).
-void checkTextSections(const Script& script, const Metrics& m, Findings& findings, const std::string& prefix) {
+void checkTextSections(const Script& script, const Metrics& m, Findings& findings,
+                       const std::string& prefix) {
     for (const EventFile& f : script.files)
         for (const auto& [name, offset] : f.sections) {
             if (!isTextSection(name)) continue;
@@ -638,13 +624,13 @@ void checkTextSections(const Script& script, const Metrics& m, Findings& finding
             const size_t most = room ? 31 : 62;
             const Refusal where{prefix + f.path, name, f.lineAt(offset), f.language, ""};
             if (text.size() > most) {
-                Refusal r = where;
-                r.what = "the text " + quoted(text) + " has " + std::to_string(text.size()) + " bytes: " +
-                         (room ? "a room's name on the map holds 31" : "a status line holds 62");
-                findings.add(r);
+                findings.add(where,
+                             "the text " + quoted(text) + " has " + std::to_string(text.size()) + " bytes: " +
+                                 (room ? "a room's name on the map holds 31" : "a status line holds 62"));
                 continue;
             }
-            fitText(m, findings, where, text, room ? m.screenWidth - 2 * m.font.framePadX : m.screenWidth - 32,
+            fitText(m, findings, where, text,
+                    room ? m.screenWidth - 2 * m.font.framePadX : m.screenWidth - 32,
                     room ? "the map's pop-over on the screen" : "the status line left of its margin");
         }
 }
