@@ -261,6 +261,10 @@ TEST(DataCheck, UnreachableRooms) {
     data["src/reach.txt"] = "start a\n";
     data["text/b.zneve"] = "*[IN]\n<room[c;show]<wrld[get-artifact]\n*[toL2a]\n<trL2[a;fromR]\n";
     EXPECT_EQ(texts(check(data)), "");
+    // So do the map's own events.
+    data["text/b.zneve"] = "*[IN]\n<wrld[get-artifact]\n*[toL2a]\n<trL2[a;fromR]\n";
+    data["text/island.zneve"] = "*[islaGoField]\n<trns[c;pos1;IN]\n";
+    EXPECT_EQ(texts(check(data)), "");
     data["src/reach.txt"] = "start a\nbegin b\nstart d\n";
     EXPECT_EQ(texts(check(data)), "data/src/reach.txt:2: not \"start ROOM\" or \"develop ROOM\"\n"
                                   "data/src/reach.txt:3: the room \"d\" has no room source\n");

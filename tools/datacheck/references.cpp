@@ -245,10 +245,10 @@ std::vector<Refusal> checkReach(const Files& data, const std::string& prefix) {
         }
     }
     // The rooms each event file leads to, whatever its language; the resident files lead there
-    // from every room, the map (wrld) to the rooms opened on it.
+    // from every room, the map (wrld) to the rooms opened on it and where its own events lead.
     static const std::set<std::string> changes = {"trns", "trL2", "trU2", "trR2", "trD2"};
     std::map<std::string, std::set<std::string>> leads, opens;
-    std::set<std::string> mapFiles;
+    std::set<std::string> mapFiles, dramaFiles;
     for (const std::string& code : languageCodes()) {
         const Script s = readScript(data, code, out, prefix);
         for (const EventFile& f : s.files)
@@ -262,6 +262,7 @@ std::vector<Refusal> checkReach(const Files& data, const std::string& prefix) {
                         opens[f.name].insert(k.params[0]);
                 }
                 if (k.kind == Token::command && k.name == "wrld") mapFiles.insert(f.name);
+                if (k.kind == Token::command && k.name == "drma") dramaFiles.insert(f.name);
                 at = k.next > at ? k.next : at + 1;
             }
     }
@@ -274,10 +275,13 @@ std::vector<Refusal> checkReach(const Files& data, const std::string& prefix) {
             queue.pop_back();
             files.insert(room);
         }
-        for (const std::string& f : files) {
+        // The map's events ("island") and the dramas' ("drama") run once something opens them.
+        for (const std::string& f : std::set<std::string>(files)) {
             if (mapFiles.count(f)) mapOpen = true;
+            if (dramaFiles.count(f)) files.insert("drama");
             if (opens.count(f)) opened.insert(opens[f].begin(), opens[f].end());
         }
+        if (mapOpen) files.insert("island");
         std::set<std::string> next;
         for (const std::string& f : files)
             if (leads.count(f)) next.insert(leads[f].begin(), leads[f].end());

@@ -90,6 +90,8 @@ bool loadMetrics(const Files& data, const Files& generated, Metrics& m, std::str
     m.font.spacingX = number(font, "intvlx", ok) * stretch;
     m.font.spacingY = number(font, "intvly", ok) * stretch;
     m.font.framePadX = number(font, "frm_padx", ok) * stretch;
+    // Loaded without a draw context: it measures, and its release frees the table.
+    m.font.loaded = true;
     if (!ok || !m.font.parseTable(table->second.data(), static_cast<int32_t>(table->second.size()))) {
         why = "font0's section and character table in the generated tree";
         return false;
