@@ -36,7 +36,10 @@ bool vqScene_auto::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& sh
     sceneRestartSection("ThereIsRelay", 1);
     if (gFaderA) gFaderA->reset();
     if (gFaderB) gFaderB->fadeIn();
+    // Re-armed as well: a title entered again (after a restart) would act at once on the choice
+    // it was left with.
     menu.setCursor(itemContinue);
+    menu.resetCursor();
     menu.markItem(itemLeave);
     menu.layout();
     shownCaption.setWord(7);

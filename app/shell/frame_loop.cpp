@@ -4,6 +4,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/services.h"
 #include "app/ui/config_values.h"
+#include "app/ui/input.h"
 #include "app/ui/screen_metrics.h"
 #include "app/ui/toolbar.h"
 #include "app/ui/ui_services.h"
@@ -276,12 +277,14 @@ bool vqMainWindow::runFrame(bool& quit) {
     const int32_t rate = host.refreshRate();
     if (rate > 0) timer->displayRate = rate;
 
-    while (timer->instflip || timer->accumulator >= timer->displayRate) {
+    // A scripted input counts its time in updates: while it plays, every frame runs one.
+    const bool oneUpdate = timer->instflip || inputButtonSource().oneUpdatePerFrame();
+    while (oneUpdate || timer->accumulator >= timer->displayRate) {
         runUpdate();
-        if (timer->instflip) break;
+        if (oneUpdate) break;
         timer->accumulator -= timer->displayRate;
     }
-    if (!timer->instflip) timer->accumulator += timer->currentRate;
+    if (!oneUpdate) timer->accumulator += timer->currentRate;
 
     if (game) {
         game->resetQueues();

@@ -433,6 +433,19 @@ TEST_F(GameProfiles, TheTitlesPreviewOfTheCurrentSlot) {
     EXPECT_TRUE(title().preview.inUse()) << "the stale preview";
 }
 
+// Continue leaves the title's menu decided; the title entered again (after the system menu's
+// restart) waits for a new choice instead of continuing at once.
+TEST_F(GameProfiles, TheTitleEnteredAgainWaitsForAChoice) {
+    newGameInSlot2();
+    ASSERT_TRUE(gProfiles->saveCurrent());
+    ASSERT_TRUE(continueOnTitle()) << recorded();
+    ASSERT_TRUE(switchScene(sceneAuto, true));
+    for (int32_t i = 0; i < 30; ++i) update();
+    EXPECT_EQ(gScenes->entry.index, sceneAuto);
+    EXPECT_EQ(title().menu.state, vqSelectList::choosing);
+    EXPECT_EQ(title().menu.cursor, vqScene_auto::itemContinue);
+}
+
 // Leave with an empty scene stack writes the last-played time and asks for a restart.
 TEST_F(GameProfiles, LeavingTheTitleRestarts) {
     ASSERT_TRUE(switchScene(sceneAuto, true));

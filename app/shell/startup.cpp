@@ -6,6 +6,8 @@
 #include "app/shell/main_window.h"
 #include "app/shell/services.h"
 #include "app/ui/config_values.h"
+#include "app/ui/input.h"
+#include "app/ui/input_script.h"
 #include "app/ui/screen_metrics.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
@@ -21,6 +23,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 znFolder* gSaveFolder = nullptr;
@@ -171,6 +174,28 @@ void applyScreenMode(vqMainWindow& window) {
     window.applyPlacement();
 }
 
+// A test's input script, named by ZN_INPUT_SCRIPT: while it plays, the game's buttons come from it
+// and it watches the day log. A script that cannot be read fails the start-up with its error.
+bool startInputScript(std::unique_ptr<vqScriptPlayer>& player) {
+    const char* path = std::getenv("ZN_INPUT_SCRIPT");
+    if (!path || !*path) return true;
+    vqInputScript script;
+    if (!script.load(path)) return false;
+    player = std::make_unique<vqScriptPlayer>();
+    const char* slash = std::strrchr(path, '/');
+    player->start(script, slash ? slash + 1 : path);
+    logSetWatcher(player.get());
+    inputSetButtonSource(player.get());
+    return true;
+}
+
+void endInputScript(std::unique_ptr<vqScriptPlayer>& player) {
+    if (!player) return;
+    inputSetButtonSource(nullptr);
+    logSetWatcher(nullptr);
+    player.reset();
+}
+
 void bringToFront(void* context) {
     auto* window = static_cast<vqMainWindow*>(context);
     if (window && window->host.isShown()) window->host.raise();
@@ -188,6 +213,7 @@ int gameMain() {
     bool quiet = false;
     bool ok = false;
     bool loopEnded = false;
+    std::unique_ptr<vqScriptPlayer> scriptPlayer;
 
     do {
         if (!logOpen()) break;
@@ -196,6 +222,7 @@ int gameMain() {
         if (!errorInit()) break;
         // A first start, installed, has no options yet; game init requires them.
         writeDefaultOptions();
+        if (!startInputScript(scriptPlayer)) break;
         logPrintf("xa2-keep:%d", serviceKeepAudioLibrary() ? 1 : 0);
 
         region = new znRegion;
@@ -270,6 +297,7 @@ int gameMain() {
     instance->close();
     delete instance;
     freeAndNull(config.caption);
+    endInputScript(scriptPlayer);
     logPrintf("end");
     logClose();
     // A quit, a hand-over to the first instance or a cancelled language choice is a normal end;

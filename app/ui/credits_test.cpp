@@ -218,11 +218,12 @@ TEST_F(Credits, CreatedOnceAndUpdatedOnlyWhenLoaded) {
     EXPECT_FALSE(fresh.loaded);
     gFont0 = &ui.font0;
     ASSERT_TRUE(fresh.load(ui.catalog, "credits"));
-    // The demo text: the title, a blank row, two lines, then groups of 2, 4 (one too long) and 2.
+    // The demo text: the title, a blank row, two lines, then groups of 2, 4 and 2 (a line too long
+    // for its slot is in LayoutOfTheRows: the data check refuses one in the package).
     EXPECT_EQ(fresh.lines[0].kind, vqCreditsLine::lineTitle);
     EXPECT_EQ(fresh.groups[0].count, 3);
     EXPECT_EQ(fresh.groups[1].count, 2);
-    EXPECT_EQ(fresh.groups[2].count, 3) << "the line of 133 bytes is not stored";
+    EXPECT_EQ(fresh.groups[2].count, 4);
     EXPECT_EQ(fresh.groups[3].count, 2);
     EXPECT_EQ(fresh.lines[fresh.nextFree - 1].kind, vqCreditsLine::lineStop);
 }

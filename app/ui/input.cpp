@@ -105,29 +105,52 @@ void vqInput::init() {
     *this = vqInput{};
 }
 
-void vqInput::update(float magnification, znPadInput* padInput, const vqMouseState& mouse) {
-    pads = padInput;
+namespace {
+
+class LiveButtons : public zniButtonSource {
+public:
+    uint32_t heldButtons(const vqInput& input, znPadInput* pads, uint8_t& device) override {
+        return liveButtons(input, pads, device);
+    }
+};
+LiveButtons liveSource;
+zniButtonSource* sourceInUse = nullptr;
+
+} // namespace
+
+zniButtonSource& inputButtonSource() {
+    return sourceInUse ? *sourceInUse : liveSource;
+}
+
+void inputSetButtonSource(zniButtonSource* source) {
+    sourceInUse = source;
+}
+
+uint32_t liveButtons(const vqInput& input, znPadInput* pads, uint8_t& device) {
     uint32_t keyMask = 0;
     for (int32_t i = 0; i < inputKeyCount; ++i)
-        if (keys[i] != inputUnused && gKeyDown[keys[i]]) keyMask |= inputKeyButtons[i];
+        if (input.keys[i] != inputUnused && gKeyDown[input.keys[i]]) keyMask |= inputKeyButtons[i];
     if (gKeyDown[enterKey]) keyMask |= buttonEnter;
     uint32_t padMask = 0;
     if (pads && pads->isOpen() && pads->padCount() > 0) {
         if (const znPadState* pad = pads->pad(0)) {
             padMask = pad->directions & 0xFu;
             for (int32_t i = 0; i < inputPadCount; ++i)
-                if (padButtons[i] != inputUnused && (pad->buttons & padButtonBit(padButtons[i])))
+                if (input.padButtons[i] != inputUnused && (pad->buttons & padButtonBit(input.padButtons[i])))
                     padMask |= inputPadButtons[i];
         }
     }
-    uint32_t mask = 0;
     if (keyMask) {
-        mask = keyMask;
-        lastDevice = 0;
-    } else if (padMask) {
-        mask = padMask;
-        lastDevice = 1;
+        device = 0;
+        return keyMask;
     }
+    if (padMask) device = 1;
+    return padMask;
+}
+
+void vqInput::update(float magnification, znPadInput* padInput, const vqMouseState& mouse) {
+    pads = padInput;
+    uint32_t mask = inputButtonSource().heldButtons(*this, pads, lastDevice);
     if ((mask & (buttonLeft | buttonRight)) == (buttonLeft | buttonRight))
         mask &= ~(buttonLeft | buttonRight);
     if ((mask & (buttonUp | buttonDown)) == (buttonUp | buttonDown)) mask &= ~(buttonUp | buttonDown);

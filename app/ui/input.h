@@ -87,9 +87,9 @@ struct vqInput {
 
     // Every field zero: key code 0 and pad button 0 until a file is parsed.
     void init();
-    // One logic update from the key-down table, the first pad and the mouse: a bound key held
-    // makes the pad count for nothing; opposite directions cancel; the edges against the previous
-    // update. The mouse position is divided by the magnification.
+    // One logic update from the button source (the key-down table and the first pad: a bound key
+    // held makes the pad count for nothing) and the mouse: opposite directions cancel; the edges
+    // against the previous update. The mouse position is divided by the magnification.
     void update(float magnification, znPadInput* padInput, const vqMouseState& mouse);
 
     // "key-user.ini" of the profile folder; false when it is missing or refused.
@@ -106,6 +106,25 @@ struct vqInput {
     // Replaces "key-user.ini"; true only once the whole file is in place.
     bool saveUser() const;
 };
+
+// Where the buttons of an update come from. The live source is the bound keys and the first pad; a
+// test's input script (app/ui/input_script.h) is the other, chosen at start-up.
+class zniButtonSource {
+public:
+    virtual ~zniButtonSource() = default;
+    // The buttons held in this update, before opposite directions cancel; `device` becomes 0 (the
+    // keyboard) or 1 (the pad) when they came from one, and is kept otherwise. Asked once by every
+    // vqInput::update.
+    virtual uint32_t heldButtons(const vqInput& input, znPadInput* pads, uint8_t& device) = 0;
+    // While true the frame loop runs exactly one update a displayed frame, so that a scripted run
+    // counts the same updates on every display.
+    virtual bool oneUpdatePerFrame() const { return false; }
+};
+// The source in force; inputSetButtonSource(nullptr) restores the live one.
+zniButtonSource& inputButtonSource();
+void inputSetButtonSource(zniButtonSource* source);
+// What the live source gives: the bound keys held (and Enter), else the first pad's.
+uint32_t liveButtons(const vqInput& input, znPadInput* pads, uint8_t& device);
 
 // The button sequence the system menu watches for: 16 masks (0 stands for "nothing held" between
 // two steps), fed the held mask once per update.

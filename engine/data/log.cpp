@@ -20,7 +20,8 @@ constexpr size_t lineLimit = 259; // bytes of one file line, its line feed inclu
 constexpr int purgeAgeDays = 10;
 
 std::atomic<bool> logIsOpen{false};
-znFolder* logFolder = nullptr; // guarded by the log lock
+znFolder* logFolder = nullptr;       // guarded by the log lock
+zniLogWatcher* logWatcher = nullptr; // guarded by the log lock
 
 // Made on first use and kept for the life of the process: a worker that is writing a line while
 // shut-down closes the log must still find its lock, and closing waits for that line.
@@ -126,8 +127,19 @@ void logPrintf(const char* format, ...) {
         char echo[sizeof text + 2];
         std::snprintf(echo, sizeof echo, "%s\r\n", text);
         hostDebugOut(echo);
+        if (logWatcher) {
+            text[kept] = '\0';
+            logWatcher->line(text);
+        }
         deleteStream(stream);
     }
+    lock.leave();
+}
+
+void logSetWatcher(zniLogWatcher* watcher) {
+    znwLock& lock = logLock();
+    lock.enter();
+    logWatcher = watcher;
     lock.leave();
 }
 

@@ -10,5 +10,15 @@ void logClose();
 void logPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logPrintAreaName(const znWChar* text);
 int logPurgeOld();
+
+// Sees the text of every line the log writes (without its time, cut as the file keeps it), on the
+// thread that logs it and under the log's lock: it must be quick, safe from any thread, and must
+// not log. A test's input script waits on these lines; logSetWatcher(nullptr) removes it.
+class zniLogWatcher {
+public:
+    virtual ~zniLogWatcher() = default;
+    virtual void line(const char* text) = 0;
+};
+void logSetWatcher(zniLogWatcher* watcher);
 int logFileAgeDays(const char* fileName);
 bool logOpenDayFile(znStream*& out, const char* dayName);

@@ -127,6 +127,28 @@ TEST_F(LogTest, UnopenableDayFileLosesOnlyThatLine) {
     EXPECT_EQ(host.readFile("dlog/20260115.txt"), "120000,kept\n");
 }
 
+// The watcher sees each line as the file keeps it, only lines that were written, and nothing once
+// it is removed.
+TEST_F(LogTest, TheWatcherSeesTheLinesTheFileKeeps) {
+    struct Seen : zniLogWatcher {
+        std::vector<std::string> lines;
+        void line(const char* text) override { lines.emplace_back(text); }
+    } seen;
+    logSetWatcher(&seen);
+    logPrintf("fld:%s[ph:-]", "r01");
+    logPrintf("%s", std::string(300, 'y').c_str());
+    at(2026, 1, 16, 8, 0, 0);
+    host.writeFile("dlog/20260116.txt/x", "a folder where the day file should be");
+    logPrintf("lost");
+    at(2026, 1, 17, 8, 0, 0);
+    logSetWatcher(nullptr);
+    logPrintf("after");
+    ASSERT_EQ(seen.lines.size(), 2u);
+    EXPECT_EQ(seen.lines[0], "fld:r01[ph:-]");
+    EXPECT_EQ(seen.lines[1], std::string(251, 'y'));
+    EXPECT_EQ(host.readFile("dlog/20260117.txt"), "080000,after\n");
+}
+
 TEST_F(LogTest, AreaNameIsLoggedAsUtf8UnlessTooLong) {
     logPrintAreaName(u"Caf\u00e9");
     EXPECT_EQ(host.readFile("dlog/20260115.txt"), "120000,areanaCaf\xC3\xA9\n");

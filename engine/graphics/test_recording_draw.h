@@ -118,6 +118,9 @@ public:
     std::vector<std::string> calls;
     std::vector<Texture> textures;
     std::vector<uint8_t> frame;
+    // Off, the calls are kept but no pixel is painted: long runs that look at pixels only now and
+    // then (a playthrough) go several times faster.
+    bool painting = true;
 
 private:
     static uint8_t byte(float v) { return drawUnitByte(v); }
@@ -131,6 +134,7 @@ private:
         calls.emplace_back(text);
     }
     template <class F> void forPixels(float l, float t, float r, float b, F&& f) {
+        if (!painting) return;
         // Pixels whose centres lie inside, as GL rasterises.
         const int x0 = std::max(0, static_cast<int>(std::ceil(l - 0.5f))),
                   x1 = std::min(width, static_cast<int>(std::ceil(r - 0.5f)));

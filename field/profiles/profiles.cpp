@@ -1,6 +1,7 @@
 #include "field/profiles/profiles.h"
 
 #include "engine/data/error.h"
+#include "engine/data/log.h"
 #include "engine/platform/host.h"
 #include "field/world/world.h"
 #include "field/world/world_link.h"
@@ -131,7 +132,10 @@ bool vqProfiles::save(int32_t slot, bool backup) {
         ok = vqProfileRecord::write(*storage_, parts_, header);
         ok = storage_->close() && ok;
     }
-    if (!ok) errorSet("prof save(%s)", name.c_str());
+    if (ok)
+        logPrintf("prof saved:%s", name.c_str());
+    else
+        errorSet("prof save(%s)", name.c_str());
     if (backup) pruneBackups(ok ? name : "");
     if (parts_.lastTime) parts_.lastTime->save();
     return ok;
@@ -229,7 +233,9 @@ bool vqProfiles::load(int32_t slot) {
     field.readAreaKey(record);
     field.placePlayerAfterLoad();
     for (int32_t flag : loadClearedFlags) parts_.userFlags->clear(flag);
-    return field.switchEventFile(place.room.c_str());
+    if (!field.switchEventFile(place.room.c_str())) return false;
+    logPrintf("prof loaded:%s,%s", recordName(slot).c_str(), place.room.c_str());
+    return true;
 }
 
 bool vqProfiles::reloadCurrent() {

@@ -170,7 +170,7 @@ TEST_F(Intro, LeavesGoodsCoinsFlagsAchievementsAndTheFanfare) {
     // Again: the secret is known, the coins count on, and nothing unlocks twice.
     ASSERT_TRUE(rig.reader.startSection("INTRO", 2, nullptr));
     const std::vector<std::string> again = pages(0);
-    EXPECT_NE(std::find(again.begin(), again.end(), "You found the secret before."), again.end());
+    EXPECT_NE(std::find(again.begin(), again.end(), "You found the secret\nbefore."), again.end());
     ASSERT_TRUE(game.integers.get(&coins, "coins"));
     EXPECT_EQ(coins, 20);
     EXPECT_EQ(game.cloud.calls.size(), 2u);

@@ -180,6 +180,9 @@ bool vqBgm::update() {
     if (!ready()) return false;
     switch (loaderState_) {
     case loaderIdle:
+        // A name cleared since the load was asked for (a slot read, a new game) leaves nothing to
+        // load; a job for no name would fail and stop the music for good.
+        if (loadRequest_ && !requestedName_[0]) loadRequest_ = false;
         if (loadRequest_) {
             loadRequest_ = false;
             std::memcpy(loadingName_, requestedName_, nameBytes);

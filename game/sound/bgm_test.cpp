@@ -193,6 +193,28 @@ TEST_F(BgmTest, AFailedLoadFailsForGood) {
     EXPECT_EQ(bgm.outputState(), vqBgm::outputIdle);
 }
 
+// A load asked for while a piece plays waits for the output to stop; a name cleared in between (a
+// slot read without music) leaves nothing to load, and the service goes on working.
+TEST_F(BgmTest, ALoadForANameClearedSinceLoadsNothing) {
+    init();
+    playTune();
+    ASSERT_TRUE(bgm.requestName("other"));
+    ASSERT_TRUE(bgm.requestLoad());
+    ASSERT_TRUE(bgm.update());
+    EXPECT_EQ(bgm.loaderState(), vqBgm::loaderPlayPosted) << "the load waits while the tune plays";
+    bgm.clearSlotState();
+    ASSERT_TRUE(bgm.requestStop(0));
+    ASSERT_TRUE(queue.refill());
+    ASSERT_TRUE(bgm.update());
+    EXPECT_EQ(bgm.loaderState(), vqBgm::loaderIdle);
+    EXPECT_TRUE(bgm.update());
+    EXPECT_EQ(bgm.loaderState(), vqBgm::loaderIdle) << "no job for no name";
+    EXPECT_FALSE(bgm.isBusy());
+    EXPECT_EQ(recorded(), "");
+    load("other");
+    EXPECT_TRUE(bgm.isCurrent("other"));
+}
+
 TEST_F(BgmTest, PlayBeforeAnyLoadFailsTheOutputForGood) {
     init();
     ASSERT_TRUE(bgm.requestPlay(0, true));
