@@ -19,7 +19,7 @@
 #include "field/world/game_world.h"
 #include "game/script/command_table.h"
 #include "game/script/event_reader.h"
-#include "game/script/script_stand_in.h"
+#include "game/script/program_seam.h"
 #include "game/state/flags.h"
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
@@ -201,7 +201,7 @@ TEST_F(GameProfiles, TheSaveAndSlotCommands) {
     EXPECT_EQ(coins, 0);
 
     // The real program's seam reads the current slot and the current room through the hooks.
-    vqScriptStandIn seam;
+    vqProgramScriptSeam seam;
     EXPECT_EQ(seam.currentSlot(), gProfiles->currentSlot());
     ASSERT_TRUE(gWorld->selectRoomByName("00title")) << "upro default left no current room";
     ASSERT_TRUE(gWorld->setCurrentRoomBit(7, true));

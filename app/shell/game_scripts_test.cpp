@@ -2,7 +2,7 @@
 // reaches the game's own flags, integers, goods, achievements, music and bank, while the game
 // object runs its updates in between (achievements, music) over the demo package.
 #include "app/shell/test_game_run.h"
-#include "game/script/script_stand_in.h"
+#include "game/script/program_seam.h"
 #include "game/script/test_script.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
@@ -28,7 +28,7 @@ TEST(GameScripts, TheBootRoomsSectionsChangeTheGamesStateAndMusic) {
     ASSERT_GT(run.load(20), 0);
     run.cloud.calls.clear();
 
-    vqScriptStandIn seam;
+    vqProgramScriptSeam seam;
     vqScriptRig rig;
     rig.talk.setPage(32, 3);
     rig.reader.attach(&seam, &rig.talk, rig.services);

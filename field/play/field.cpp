@@ -298,6 +298,15 @@ bool vqField::setMapImage(int32_t layer, const char* name, int32_t param) {
     return true;
 }
 
+bool setFieldImageByKey(vqField& field, const char* key, const char* name, int32_t param) {
+    if (!key) return true;
+    if (std::strcmp(key, "V") == 0) return field.setBackImage(name);
+    static const char* const layers[] = {"M0", "M1", "M2"};
+    for (int32_t i = 0; i < 3; ++i)
+        if (std::strcmp(key, layers[i]) == 0) return field.setMapImage(i, name, param);
+    return true;
+}
+
 void vqField::resetMeters() {
     playerMeter.resync();
     gaugeMeter.resync();

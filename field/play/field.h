@@ -154,3 +154,7 @@ public:
     vqUnitOutside* outside = nullptr;
     vqFieldEvents* events = nullptr;
 };
+
+// The images an event loads by key: "V" the back image, "M0", "M1", "M2" the image of map layer
+// 0, 1, 2 with its parameter (each reloaded before the next draw); any other key does nothing.
+bool setFieldImageByKey(vqField& field, const char* key, const char* name, int32_t param);

@@ -1,7 +1,7 @@
 // The sound commands as scripts: the real runner over the program's seam, the real music service
 // (its queue handing buffers back one at a time) and the effect bank (over recording units). One
 // frame is what the game does each update: the runner, then the music's update, then one refill.
-#include "game/script/script_stand_in.h"
+#include "game/script/program_seam.h"
 #include "game/script/test_script.h"
 #include "game/sound/test_sound.h"
 
@@ -76,7 +76,7 @@ protected:
     vqBgm bgm;
     RecordingUnits* units = nullptr;
     std::unique_ptr<vqSe> se;
-    vqScriptStandIn standIn;
+    vqProgramScriptSeam standIn;
     std::unique_ptr<vqScriptRig> rig = std::make_unique<vqScriptRig>();
 };
 

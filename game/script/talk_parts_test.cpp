@@ -11,6 +11,7 @@
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/script/test_script.h"
+#include "game/script/test_script_stand_in.h"
 #include "game/script/test_script_state.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,7 @@ protected:
     znUiFixture ui;
     znTableSpeakers speakers;
     vqTestGameState gameState;
+    // The INTRO's music and slot commands reach services this test does not make.
     vqScriptStandIn seam;
     vqInput input;
     vqSysRequest request;
