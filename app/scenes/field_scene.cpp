@@ -3,6 +3,7 @@
 #include "app/scenes/debug_scenes.h"
 #include "app/scenes/field_requests.h"
 #include "app/scenes/scene_parts.h"
+#include "app/ui/area_name.h"
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -119,7 +120,7 @@ bool vqScene_field::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
 }
 
 bool vqScene_field::update(vqInput& input, vqSysRequest& request) {
-    // The area-name banner updates here once it exists.
+    if (gAreaName) gAreaName->update();
     switch (subMode) {
     case subPlay:
         return updatePlay(input, request);
@@ -352,7 +353,8 @@ bool vqScene_field::draw(vqDraw& context, const znRectF& view) {
         gameOverMenu.draw(context, w / 2, h / 2 - 18 * stretch());
     }
     drawEventWindows(context, view);
-    // The carried artifact and the area banner draw here once they exist.
+    // The carried artifact draws here once it exists.
+    if (gAreaName) gAreaName->draw(context);
     if (gDebugFlags.showInfo && gFont1) {
         const float s = stretch();
         int32_t column = 0, row = 0;
