@@ -1,0 +1,298 @@
+// The event commands as the game wires them, headless over the demo package with the boot room
+// loaded: every row of the command table through the game's reader and seam (none may find
+// nothing to carry it out, none may reach a stand-in); the area banner set, started, updated and
+// drawn by the field scene; flgG on a bit of another room of the world.
+#include "app/scenes/core/scene.h"
+#include "app/shell/test_game_run.h"
+#include "app/ui/area_name.h"
+#include "app/ui/font.h"
+#include "field/play/event_seam.h"
+#include "field/play/field.h"
+#include "field/play/game_field.h"
+#include "field/world/game_world.h"
+#include "field/world/world.h"
+#include "game/script/event_reader.h"
+#include "game/script/game_script.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// The line each row runs as; a row that is not here runs as its bare code. Parameters name what
+// the demo package and the boot room have (the marker pos1, the integer coins, the goods potion
+// and sword, the global flag found_secret); X and X0 are sections of the file.
+const std::map<std::string, std::string> rowLines = {
+    {"achi", "<achi[first_steps]"},
+    {"algn", "<algn[C]"},
+    {"area", "<area[harbour]"},
+    {"blln", "<blln[center]"},
+    {"cage", "<cage[0]"},
+    {"chgN", "<chgN[nobody;nobody]"},
+    {"chkP", "<chkP[mpc]"},
+    {"crdG", "<crdG[-]"},
+    {"crdL", "<crdL[credits]"},
+    {"crdt", "<crdt[0]"},
+    {"cRsv", "<cRsv[X]"},
+    {"curN", "<curN[pos1]"},
+    {"dely", "<dely[1]"},
+    {"drma", "<drma[a;b]"},
+    {"efct", "<efct[flash;1]"},
+    {"equM", "<equR[1;sword;A short sword]<equM[sword]"},
+    {"equP", "<equR[1;sword;A short sword]<equP[sword]"},
+    {"equR", "<equR[3;shield;A shield]"},
+    {"equS", "<equR[1;sword;A short sword]<equS[sword;1;2]"},
+    {"face", "<facL[kix]<face[mpc;nrml]"},
+    {"facL", "<facL[kix]"},
+    {"fade", "<fade[black]"},
+    {"fadS", "<fadS[1]"},
+    {"fcsA", "<fcsA[0;0;once]"},
+    {"fcsH", "<fcsH[0]"},
+    {"fcsM", "<fcsM[0]"},
+    {"fcsN", "<fcsN[pos1;0]"},
+    {"fcsO", "<fcsO[0;0;0]"},
+    {"fcsV", "<fcsV[0]"},
+    {"fcsY", "<fcsY[0;0]"},
+    {"fldQ", "<fldQ[1;1]"},
+    {"fldS", "<fldS[1;0;0]"},
+    {"flgC", "<flgC[60;2]"},
+    {"flgF", "<flgF[60;2]"},
+    {"flgG", "<flgG[r01;5;on]"},
+    {"flgM", "<flgM[60]"},
+    {"flgO", "<flgO[60;X]"},
+    {"flgP", "<flgP[60]"},
+    {"flgR", "<flgR[60]"},
+    {"fltr", "<fltr[0;0;0;0]"},
+    {"focs", "<focs[0]"},
+    {"gate", "<curN[pos1]<gate"},
+    {"gaug", "<gaug[pos1;off]"},
+    {"gpfC", "<gpfC[found_secret;1;X]"},
+    {"gpfM", "<gpfM[found_secret]"},
+    {"gpfP", "<gpfP[found_secret]"},
+    {"goal", "<curN[pos1]<goal"},
+    {"hidI", "<hidI[coins]"},
+    {"intA", "<intA[coins;1]"},
+    {"intP", "<intP[coins]"},
+    {"intS", "<intS[coins;3]"},
+    {"invM", "<invR[1;potion;A small potion]<invM[potion]"},
+    {"invP", "<invR[1;potion;A small potion]<invP[potion]"},
+    {"invR", "<invR[7;key;An old key]"},
+    {"invS", "<invS[none]"},
+    {"jWUL", "<jWUL[X]"},
+    {"jmpC", "<jmpC[60;1;X]"},
+    {"jmpF", "<jmpF[60;X]"},
+    {"jmpG", "<jmpG[found_secret;X]"},
+    {"jmPh", "<jmPh[day;X]"},
+    {"jmpI", "<jmpI[coins;>=;0;X]"},
+    {"jmpP", "<jmpP[X]"},
+    {"jmpS", "<jmpS[X]\n;yes\n;no\n"},
+    {"jump", "<jump[X]"},
+    {"kyOf", "<kyOf[L]"},
+    {"kyOn", "<kyOn[L]"},
+    {"ldIm", "<ldIm[V;back;0]"},
+    {"ldSE", "<ldSE[chime]"},
+    {"lett", "<lett[on;0]"},
+    {"life", "<life[life+;0]"},
+    {"lump", "<lump[1]"},
+    {"manu", "<manu[0;x]"},
+    {"muCo", "<muCo[1]"},
+    {"muFI", "<muFI[1]"},
+    {"muFO", "<muFO[1]"},
+    {"muLd", "<muLd[demo]"},
+    {"muVo", "<muVo[50]"},
+    {"muWS", "<muWS[1]"},
+    {"namI", "<invR[1;potion;A small potion]<namI[potion]"},
+    {"phas", "<phas[00boot;-]"},
+    {"pkup", "<pkup[gem]"},
+    {"plEq", "<plEq[0]"},
+    {"plMv", "<plMv[0;0]"},
+    {"plPo", "<plPo[pos1;0]"},
+    {"plSf", "<plSf[0;0]"},
+    {"posN", "<posN[nobody;mpc;0]"},
+    {"prm2", "<prm2[pos1;0]"},
+    {"rand", "<rand[X;1]"},
+    {"rmvN", "<rmvN[nobody]"},
+    {"room", "<room[-;x]"},
+    {"savN", "<curN[pos1]<savN"},
+    {"sftN", "<sftN[nobody;0;0]"},
+    {"shwI", "<shwI[coins]"},
+    {"shwS", "<shwS[1]"},
+    {"skip", "<skip[X]"},
+    {"skpE", "<skip[X]<skpE[-]"},
+    {"skpS", "<skpS[found_secret]"},
+    {"skLT", "<skLT[0]"},
+    {"slNo", "<slNo[0]"},
+    {"slot", "<slot[save;a;b]"},
+    {"soul", "<soul[chime]"},
+    {"soum", "<soum[0]"},
+    {"sous", "<sous[chime]"},
+    {"souv", "<souv[chime]"},
+    {"sovo", "<sovo[chime;0.5]"},
+    {"stgB", "<stgB[00boot]"},
+    {"stiF", "<stiF[0;0;0;0]"},
+    {"stil", "<stil[0;dsky]"},
+    {"stiL", "<stiL[1;dhill]"},
+    {"stiM", "<stiM[1;0;0]"},
+    {"stiP", "<stiP[1;0;0]"},
+    {"stiU", "<stiU[nobody;0;0]"},
+    {"swtA", "<swtA[mpc;nrml]"},
+    {"swtD", "<swtD[mpc;R]"},
+    {"trD2", "<trD2[r01;fromL]"},
+    {"trL2", "<trL2[r01;fromL]"},
+    {"trns", "<trns[r01;fromL;IN]"},
+    {"trR2", "<trR2[r01;fromL]"},
+    {"trU2", "<trU2[r01;fromL]"},
+    {"txtP", "<txtP[10;10]"},
+    {"txtV", "<txtV[1]"},
+    {"txtW", "<txtW[2]"},
+    {"upro", "<upro[other]"},
+    {"wrld", "<wrld[goal-invade]"},
+    {"wtNB", "<wtNB[pos1;0]"},
+    {"wtNp", "<wtNp[pos1]"},
+};
+
+// Rows whose own rule makes them fail here, with what they record: oURL is a command error by
+// definition, pkup has no effect but its error, and gate and goal refuse a current unit that is
+// not of their kind (the boot room has neither).
+const std::map<std::string, std::string> failingRows = {
+    {"oURL", "EVER f:rows"},
+    {"pkup", "pkup-miji"},
+    {"gate", "invgt"},
+    {"goal", "inv-goal"},
+};
+
+std::string sectionOf(int32_t row) {
+    char name[8];
+    std::snprintf(name, sizeof name, "R%03d", row);
+    return name;
+}
+
+std::string rowsFile() {
+    std::string text = "*[X]\n<exit\n*[X0]\n<exit\n*[BANNER]\n<area[harbour]<areS<frez\n"
+                       "*[FLAGS]\n<flgG[r01;5;on]<flgG[r01;6;on]<flgG[r01;6;off]<flgG[nowhere;7;on]<frez\n";
+    for (int32_t row = 0; row < scriptCommandCount; ++row) {
+        const std::string code(scriptCommandTable[row].code, 4);
+        const auto line = rowLines.find(code);
+        text += "*[" + sectionOf(row) + "]\n<lump[1]" + (line == rowLines.end() ? "<" + code : line->second) +
+                "\n<exit\n";
+    }
+    return text;
+}
+
+class RoomCommands : public ::testing::Test {
+protected:
+    RoomCommands() : run({{"text", "rows", "zneve", rowsFile()}}) {}
+    void SetUp() override {
+        ASSERT_TRUE(run.init()) << recorded();
+        ASSERT_EQ(run.prepare(100), 60);
+        run.host.clock.hundredNs += 30000000;
+        ASSERT_GT(run.load(20), 0) << recorded();
+        update();
+        ASSERT_NE(gField, nullptr);
+        ASSERT_NE(gField->room, nullptr) << "a demo room loaded";
+        // The boot room's INTRO would lead to the slots: these tests start from quiet room play.
+        if (vqFieldEvents* events = gameFieldEvents()) events->stopEvent();
+    }
+    void update() { run.game->updateRunning(nullptr, run.window->mouse, run.window->request); }
+    GameRun run;
+};
+
+TEST_F(RoomCommands, EveryRowIsCarriedOutAndNoneReachesAStandIn) {
+    ASSERT_NE(gEventReader, nullptr);
+    vqEventReader& reader = *gEventReader;
+    ASSERT_TRUE(reader.switchFile("rows")) << recorded();
+    vqInput input;
+    vqSysRequest request;
+    int32_t ran = 0;
+    for (int32_t row = 0; row < scriptCommandCount; ++row) {
+        const std::string code(scriptCommandTable[row].code, 4);
+        reader.stopEvent();
+        errorClear();
+        ASSERT_TRUE(reader.startSection(sectionOf(row).c_str(), 2, nullptr)) << code;
+        for (int32_t i = 0; i < 3 && reader.state() != eventIdle && reader.state() != eventError; ++i)
+            reader.update(input, &request);
+        const std::string error = errorRecorded() ? recorded() : "";
+        EXPECT_NE(error.rfind("nocmd:", 0), 0u) << code << ": nothing carries it out";
+        const auto failing = failingRows.find(code);
+        if (failing == failingRows.end()) {
+            EXPECT_NE(reader.state(), eventError) << code << " " << error;
+            EXPECT_EQ(error, "") << code;
+        } else {
+            EXPECT_EQ(reader.state(), eventError) << code;
+            EXPECT_EQ(error.rfind(failing->second, 0), 0u) << code << " " << error;
+        }
+        ++ran;
+    }
+    EXPECT_EQ(ran, 188);
+    const std::string day = run.log();
+    EXPECT_EQ(day.find("script stand-in:"), std::string::npos);
+    EXPECT_EQ(day.find("Err:nocmd"), std::string::npos);
+}
+
+// The banner of section "areaname" (fade 0.5 s, show 2 s, 24 below the top's centre): after areS
+// it fades in over 30 updates, shows for 120 and fades out over 30, drawn by the field scene.
+TEST_F(RoomCommands, TheBannerFadesInShowsAndFadesOutInTheFieldScene) {
+    ASSERT_NE(gAreaName, nullptr);
+    ASSERT_EQ(gScenes->entry.index, sceneField);
+    ASSERT_TRUE(gEventReader->switchFile("rows"));
+    ASSERT_TRUE(gEventReader->startSection("BANNER", 2, nullptr));
+    update();
+    ASSERT_EQ(gEventReader->state(), eventFrozen) << recorded();
+    EXPECT_STREQ(gAreaName->key, "harbour");
+    EXPECT_STREQ(gAreaName->text, "The Harbour");
+    EXPECT_EQ(gAreaName->state, vqAreaName::fadingIn);
+    // "The Harbour" in font0, 8 a character: 88 wide, centred; the blank draws nothing.
+    const auto glyphs = [this] {
+        run.game->resetQueues();
+        run.game->drawRunning({0, 0, 320, 240}, run.pointers);
+        std::vector<znQueueItem> out;
+        for (const znQueueItem& item : run.queueFromArea(37))
+            if (item.destination.top == 24) out.push_back(item);
+        return out;
+    };
+    int32_t shown = 1, full = 0;
+    std::vector<float> opacity;
+    for (int32_t i = 0; i < 400 && gAreaName->state != vqAreaName::hidden; ++i) {
+        const std::vector<znQueueItem> drawn = glyphs();
+        EXPECT_EQ(drawn.size(), 10u) << i;
+        if (!drawn.empty()) {
+            EXPECT_EQ(drawn.front().destination.left, 160 - 44) << i;
+            if (drawn.front().a == 1.0f) ++full;
+            opacity.push_back(drawn.front().a);
+        }
+        update();
+        if (gAreaName->state != vqAreaName::hidden) ++shown;
+    }
+    EXPECT_EQ(shown, 2 * 30 + 120 + 1);
+    EXPECT_EQ(full, 121) << "from the 30th update of the fade to the end of the show";
+    ASSERT_EQ(opacity.size(), 181u);
+    EXPECT_FLOAT_EQ(opacity[0], 0) << "the update of areS";
+    EXPECT_FLOAT_EQ(opacity[15], 0.5f);
+    EXPECT_FLOAT_EQ(opacity[165], 0.5f);
+    EXPECT_FLOAT_EQ(opacity[180], 0) << "faded out";
+    EXPECT_TRUE(glyphs().empty()) << "hidden again";
+    EXPECT_STREQ(gAreaName->key, "harbour") << "the key stays for the save";
+}
+
+TEST_F(RoomCommands, FlgGChangesTheBitsOfTheRoomItNames) {
+    vqRoom* r01 = gWorld->findRoom("r01");
+    ASSERT_NE(r01, nullptr);
+    vqRoom* current = gWorld->currentRoom();
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(current, r01);
+    ASSERT_TRUE(gEventReader->switchFile("rows"));
+    ASSERT_TRUE(gEventReader->startSection("FLAGS", 2, nullptr));
+    errorClear();
+    update();
+    EXPECT_EQ(gEventReader->state(), eventFrozen) << "a room the world lacks does not stop the event";
+    EXPECT_EQ(recorded(), "rmn:nowhere");
+    EXPECT_TRUE(r01->bit(5));
+    EXPECT_FALSE(r01->bit(6));
+    EXPECT_FALSE(current->bit(5)) << "the current room's bits stay";
+    const std::string day = run.log();
+    EXPECT_NE(day.find("rmbt:r01[5]+"), std::string::npos);
+    EXPECT_NE(day.find("rmbt:r01[6]-"), std::string::npos);
+}
+
+} // namespace
