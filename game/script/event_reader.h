@@ -201,6 +201,7 @@ public:
     void balloonHide() override {}
     void balloonMakeFaceRoom() override {}
     void balloonFollow(float, float) override {}
+    void balloonForget(const vqFieldUnit*) override {}
     vqTalkBalloonShape balloonShape() override { return {}; }
     bool faceLoad(const char*) override { return true; }
     void faceClear() override {}

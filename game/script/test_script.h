@@ -359,6 +359,7 @@ public:
     }
     void balloonMakeFaceRoom() override { record("balloon face room"); }
     void balloonFollow(float x, float y) override { followX = x, followY = y, ++follows; }
+    void balloonForget(const vqFieldUnit*) override { record("balloon forget"); }
     vqTalkBalloonShape balloonShape() override { return balloon; }
 
     bool faceLoad(const char* name) override {
