@@ -252,13 +252,14 @@ void vqField::shutdown() {
     release();
 }
 
-void vqField::resetPlayState() {
+bool vqField::resetPlayState() {
     credits.stop();
     for (vqFieldUnit* u : {&player, &arm, &aer}) resetCompanion(*u);
     arm.parent = aer.parent = &player;
+    playerInitFailed = false;
     for (vqFieldUnit* u : {&player, &arm, &aer}) {
         const bool handled = u->behaviour && u->behaviour(u, unitMsgInit, nullptr, &context);
-        if (!handled && u->kind == unitKindMpc) playerUnitInit(u, &context);
+        if (!handled && u->kind == unitKindMpc && !playerUnitInit(u, &context)) playerInitFailed = true;
     }
     camera.start();
     stopwatch.reset();
@@ -279,6 +280,7 @@ void vqField::resetPlayState() {
     context.viewMode = 0;
     camera.start();
     restart.valid = 0;
+    return !playerInitFailed;
 }
 
 bool vqField::setBackImage(const char* name) {
