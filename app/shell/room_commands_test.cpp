@@ -5,10 +5,14 @@
 #include "app/scenes/core/scene.h"
 #include "app/shell/test_game_run.h"
 #include "app/ui/area_name.h"
+#include "app/ui/faders.h"
 #include "app/ui/font.h"
+#include "app/ui/input_latch.h"
 #include "field/play/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
+#include "field/play/room.h"
+#include "field/units/behaviours.h"
 #include "field/world/game_world.h"
 #include "field/world/world.h"
 #include "game/script/event_reader.h"
@@ -293,6 +297,73 @@ TEST_F(RoomCommands, FlgGChangesTheBitsOfTheRoomItNames) {
     const std::string day = run.log();
     EXPECT_NE(day.find("rmbt:r01[5]+"), std::string::npos);
     EXPECT_NE(day.find("rmbt:r01[6]-"), std::string::npos);
+}
+
+// The player placed in a demo room at a marker, its event file current.
+bool enterDemoRoom(const char* name, const char* marker) {
+    vqRoom* room = nullptr;
+    return selectWorldRoom(name, room) && loadField(*gField, room, false) &&
+           placePlayer(*gField, marker, placeAtUnit, 4) && gameFieldEvents()->switchFile(name);
+}
+
+vqFieldUnit* npcNamed(const char* name) {
+    vqFieldUnit* unit = nullptr;
+    return gField->npc.findByName(unit, name) ? unit : nullptr;
+}
+
+// r02's event r2Dusk, as the demo has it, run by the field scene with ok pressed now and then: it
+// names the area, switches the bars off and on, swaps the backdrop for its dusk, shows the roll's
+// first group still, rolls it to its stop and waits for it, and opens the gate of r01.
+TEST_F(RoomCommands, TheRidgeEventOfR02UsesEverySceneCommandAndOpensTheGateOfR01) {
+    ASSERT_TRUE(enterDemoRoom("r01", "fromR")) << recorded();
+    update();
+    vqFieldUnit* gate = npcNamed("r1Gate");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->unitFlags & unitFlagActive, 0) << "shut while r01's bit 5 is clear";
+
+    ASSERT_TRUE(enterDemoRoom("r02", "fromL")) << recorded();
+    if (gFaderA) gFaderA->state = vqFadeImage::off;
+    ASSERT_TRUE(gameFieldEvents()->startSection("r2Dusk", 2, nullptr));
+    bool banner = false, barsIn = false, barsOff = false, barsBack = false, group = false, rolling = false,
+         stopped = false;
+    int32_t n = 0;
+    for (; n < 6000 && gEventReader->state() != eventIdle && gEventReader->state() != eventError; ++n) {
+        clearKeyTables();
+        if (n % 40 == 39) recordInputMessage(true, 'Z');
+        update();
+        banner = banner || (gAreaName->state == vqAreaName::showing && std::string(gAreaName->text) == "Dusk Ridge");
+        const vqLetterbox& bars = gField->letterbox;
+        barsIn = barsIn || bars.progress == bars.delay;
+        barsOff = barsOff || (barsIn && bars.off && bars.progress == 0);
+        barsBack = barsBack || (barsOff && !bars.off && bars.progress == bars.delay);
+        group = group || (gField->credits.state == vqCredits::creditsGroup && gField->credits.shownGroup == 0);
+        rolling = rolling || (group && gField->credits.state == vqCredits::creditsScrolling);
+        stopped = stopped || (rolling && gField->credits.state == vqCredits::creditsStopped);
+    }
+    clearKeyTables();
+    EXPECT_EQ(gEventReader->state(), eventIdle) << recorded() << " after " << n;
+    EXPECT_TRUE(banner);
+    EXPECT_TRUE(barsIn && barsOff && barsBack) << barsIn << barsOff << barsBack;
+    EXPECT_STREQ(gField->layers[1].imageName, "mpb02");
+    EXPECT_TRUE(group && rolling && stopped) << group << rolling << stopped;
+    EXPECT_EQ(gField->credits.state, vqCredits::creditsOff) << "crdt 0 after the roll";
+    EXPECT_TRUE(gWorld->findRoom("r01")->bit(5));
+    EXPECT_TRUE(gWorld->findRoom("r02")->bit(3)) << "once";
+    const std::string day = run.log();
+    EXPECT_NE(day.find(",*[r2Opened]"), std::string::npos) << "the wait for the roll returned";
+    EXPECT_EQ(day.find("Err:"), std::string::npos) << day;
+
+    // Once: a second touch goes straight to its end.
+    ASSERT_TRUE(gameFieldEvents()->startSection("r2Dusk", 2, nullptr));
+    for (int32_t i = 0; i < 5 && gEventReader->state() != eventIdle; ++i) update();
+    EXPECT_EQ(gEventReader->state(), eventIdle);
+    EXPECT_EQ(gAreaName->state, vqAreaName::hidden);
+
+    ASSERT_TRUE(enterDemoRoom("r01", "fromR")) << recorded();
+    update();
+    gate = npcNamed("r1Gate");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_NE(gate->unitFlags & unitFlagActive, 0) << "open with the bit set";
 }
 
 } // namespace
