@@ -166,6 +166,17 @@ const std::map<std::string, std::string> failingRows = {
     {"goal", "inv-goal"},
 };
 
+// The banner's cases (AreaAndAreSCases), sections A0 to A4 of the file: a key with its text; one
+// without, kept, shown as it is, and the event goes on; a new key hides a banner that shows; no key
+// starts nothing; a key longer than its field's 15 bytes.
+const char* const areaLines[] = {
+    "<area[harbour]",
+    "<area[nowhere]<areS",
+    "<area[harbour]<areS<area[forest]",
+    "<area[]<areS",
+    "<area[harbour]<area[0123456789abcdef]",
+};
+
 std::string sectionOf(int32_t row) {
     char name[8];
     std::snprintf(name, sizeof name, "R%03d", row);
@@ -175,6 +186,8 @@ std::string sectionOf(int32_t row) {
 std::string rowsFile() {
     std::string text = "*[X]\n<exit\n*[X0]\n<exit\n*[BANNER]\n<area[harbour]<areS<frez\n"
                        "*[FLAGS]\n<flgG[r01;5;on]<flgG[r01;6;on]<flgG[r01;6;off]<flgG[nowhere;7;on]<frez\n";
+    for (size_t i = 0; i < std::size(areaLines); ++i)
+        text += "*[A" + std::to_string(i) + "]\n" + areaLines[i] + "<frez\n";
     for (int32_t row = 0; row < scriptCommandCount; ++row) {
         const std::string code(scriptCommandTable[row].code, 4);
         const auto line = rowLines.find(code);
@@ -277,6 +290,42 @@ TEST_F(RoomCommands, TheBannerFadesInShowsAndFadesOutInTheFieldScene) {
     EXPECT_FLOAT_EQ(opacity[180], 0) << "faded out";
     EXPECT_TRUE(glyphs().empty()) << "hidden again";
     EXPECT_STREQ(gAreaName->key, "harbour") << "the key stays for the save";
+}
+
+TEST_F(RoomCommands, AreaAndAreSCases) {
+    struct Case {
+        int32_t state;     // the reader's afterwards
+        const char* error; // the first recorded, "" none
+        const char* key;
+        int32_t banner;
+    };
+    // The lines of areaLines, in order.
+    const Case cases[] = {
+        {eventFrozen, "", "harbour", vqAreaName::hidden},
+        {eventFrozen, "areann:nowhere", "nowhere", vqAreaName::fadingIn},
+        {eventFrozen, "", "forest", vqAreaName::hidden},
+        {eventFrozen, "", "", vqAreaName::hidden},
+        {eventError, "EVER f:rows, s:A4, t:area", "harbour", vqAreaName::hidden},
+    };
+    static_assert(std::size(cases) == std::size(areaLines));
+    vqEventReader& reader = *gEventReader;
+    ASSERT_TRUE(reader.switchFile("rows"));
+    vqInput input;
+    vqSysRequest request;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        gAreaName->reset();
+        reader.stopEvent();
+        errorClear();
+        ASSERT_TRUE(reader.startSection(("A" + std::to_string(i)).c_str(), 2, nullptr));
+        reader.update(input, &request);
+        EXPECT_EQ(reader.state(), c.state) << areaLines[i];
+        EXPECT_EQ(errorRecorded() ? recorded() : "", c.error) << areaLines[i];
+        EXPECT_STREQ(gAreaName->key, c.key) << areaLines[i];
+        EXPECT_EQ(gAreaName->state, c.banner) << areaLines[i];
+    }
+    gAreaName->setArea("nowhere");
+    EXPECT_STREQ(gAreaName->text, "nowhere") << "shown as the key itself";
 }
 
 TEST_F(RoomCommands, FlgGChangesTheBitsOfTheRoomItNames) {
