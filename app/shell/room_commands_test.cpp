@@ -3,6 +3,7 @@
 // nothing to carry it out, none may reach a stand-in); the area banner set, started, updated and
 // drawn by the field scene; flgG on a bit of another room of the world.
 #include "app/scenes/core/scene.h"
+#include "app/shell/test_game_profiles.h"
 #include "app/shell/test_game_run.h"
 #include "app/ui/area_name.h"
 #include "app/ui/faders.h"
@@ -197,22 +198,16 @@ std::string rowsFile() {
     return text;
 }
 
-class RoomCommands : public ::testing::Test {
+// The game loaded and running in the boot room with no event running (the profiles' fixture),
+// with the file "rows" in its package.
+class RoomCommands : public GameProfiles {
 protected:
-    RoomCommands() : run({{"text", "rows", "zneve", rowsFile()}}) {}
+    RoomCommands() : GameProfiles({{"text", "rows", "zneve", rowsFile()}}) {}
     void SetUp() override {
-        ASSERT_TRUE(run.init()) << recorded();
-        ASSERT_EQ(run.prepare(100), 60);
-        run.host.clock.hundredNs += 30000000;
-        ASSERT_GT(run.load(20), 0) << recorded();
-        update();
+        GameProfiles::SetUp();
         ASSERT_NE(gField, nullptr);
         ASSERT_NE(gField->room, nullptr) << "a demo room loaded";
-        // The boot room's INTRO would lead to the slots: these tests start from quiet room play.
-        if (vqFieldEvents* events = gameFieldEvents()) events->stopEvent();
     }
-    void update() { run.game->updateRunning(nullptr, run.window->mouse, run.window->request); }
-    GameRun run;
 };
 
 TEST_F(RoomCommands, EveryRowIsCarriedOutAndNoneReachesAStandIn) {
