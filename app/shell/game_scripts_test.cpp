@@ -68,8 +68,7 @@ TEST(GameScripts, TheBootRoomsSectionsChangeTheGamesStateAndMusic) {
     const std::string day = run.log();
     for (const char* line : {"flgU:got_potion(10) +", "flgU:counted_coins(45) +", "flgU:heard_tune(13) +"})
         EXPECT_NE(day.find(line), std::string::npos) << line;
-    EXPECT_EQ(day.find("script stand-in:flags"), std::string::npos) << "the state is the game's";
-    EXPECT_EQ(day.find("script stand-in:music"), std::string::npos);
+    EXPECT_EQ(day.find("Err:nocmd"), std::string::npos) << "the state and the music are the game's";
 }
 
 } // namespace

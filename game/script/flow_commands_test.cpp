@@ -355,9 +355,9 @@ TEST(SceneRequests, DramaAndManualLeaveTheirExitRequests) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         vqScriptRig rig;
-        vqProgramScriptSeam standIn;
+        vqProgramScriptSeam seam;
         ASSERT_TRUE(rig.make({{"fix", std::string("*[T]\n") + c.line + "\n<lump[1]kept<frez\n"}}));
-        rig.reader.attach(&standIn, &rig.talk, rig.services);
+        rig.reader.attach(&seam, &rig.talk, rig.services);
         ASSERT_TRUE(rig.reader.loadFile("fix", true)) << recordedError();
         ASSERT_TRUE(rig.reader.startSection("T", 2, nullptr));
         rig.update();
