@@ -1,5 +1,5 @@
 // The scene commands of room play in a real window, at magnification 1, through the demo room
-// r02's ridge event, which the player walks into: the area banner with the area's name, the
+// r02's ridge event, which the player walks into near the room's far end: the area banner with the area's name, the
 // credits rolled and waited for, and the gate of r01 that the event's flgG opens. The boot room
 // leads straight to r02.
 #include "app/shell/test_program.h"
@@ -126,13 +126,20 @@ TEST_F(RoomCommandsProgram, TheCreditsRollFromTheEventAndTheWaitReturns) {
         90s))
         << program.dayLog();
     const Shot halted = take(x, w);
+    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    const Shot later = take(x, w);
     keep(still, "room_commands_credits_group");
     keep(rising, "room_commands_credits_rising");
     keep(halted, "room_commands_credits_halted");
     ASSERT_FALSE(still.rgba.empty()) << "the still group";
     ASSERT_GE(heights.size(), 3u) << "the roll rose";
     EXPECT_TRUE(std::is_sorted(heights.rbegin(), heights.rend())) << "upward only";
-    EXPECT_EQ(lineHeight(halted, last), heights.back()) << "halted where the wait ended";
+    // Halted once the stop marker, row 10 of the roll, has come up to the screen's bottom: the last
+    // line (row 6) lies 4 rows above it, its cell's top half a cell higher (font0: 16-pixel cells,
+    // 2 between the rows, so 18 a row).
+    EXPECT_EQ(lineHeight(halted, last), 240 - 4 * 18 - 8) << "halted when the wait ended";
+    EXPECT_EQ(lineHeight(later, last), lineHeight(halted, last)) << "and it stays";
+    EXPECT_GE(heights.back(), lineHeight(halted, last));
     EXPECT_TRUE(rollLine(halted, "The Kix team")) << "the whole roll stands";
     Shot gone;
     EXPECT_TRUE(waitForSmallPicture(
