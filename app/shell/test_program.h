@@ -15,6 +15,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <poll.h>
 #include <set>
 #include <spawn.h>
 #include <sstream>
@@ -232,6 +234,8 @@ public:
     ~Display() {
         if (display_) XCloseDisplay(display_);
     }
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
     explicit operator bool() const { return display_ != nullptr; }
     ::Display* get() const { return display_; }
 
@@ -318,16 +322,19 @@ public:
         XSendEvent(display_, w, True, KeyReleaseMask, &e);
         XFlush(display_);
     }
-    // Gives the window the keyboard focus until the time given, as a window manager keeps it on the
-    // window in use: without one, every window that shows (other tests run beside this one) takes
-    // the focus, and an inactive game runs no frames.
+    // Gives the window the keyboard focus, as a window manager keeps it on the window in use:
+    // without one, every window that shows takes the focus, and an inactive game runs no frames.
+    void takeFocus(Window w) {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focused, &revert);
+        if (focused != w) XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+        XSync(display_, False);
+    }
+    // Keeps it there until the time given (at least 50 ms).
     void keepFocus(Window w, std::chrono::steady_clock::time_point until) {
         do {
-            Window focused = 0;
-            int revert = 0;
-            XGetInputFocus(display_, &focused, &revert);
-            if (focused != w) XSetInputFocus(display_, w, RevertToParent, CurrentTime);
-            XSync(display_, False);
+            takeFocus(w);
             std::this_thread::sleep_for(50ms);
         } while (std::chrono::steady_clock::now() < until);
     }
@@ -365,8 +372,74 @@ public:
         XFlush(display_);
     }
 
+    // Waits, keeping the focus, until the window has shown `frames` more frames; false when the
+    // limit passes first or the window is gone. Each present of the game draws into its window,
+    // which the server's DAMAGE extension reports: a frame shown is a frame the game ran, so this
+    // counts game time (about one update a frame) however slowly the machine runs it. A key
+    // event sent before the call has been read by the second frame (the first may have read its
+    // input before the event came).
+    bool waitFrames(Window w, int frames, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        if (!damageReported()) {
+            // A server without the extension: the base rate's time, three times over.
+            keepFocus(w, std::min(until, std::chrono::steady_clock::now() + frames * 50ms));
+            return windowShown(w);
+        }
+        // A record of its own each time: a window of a later program may have the same number.
+        // What was drawn before it counts for nothing.
+        const ::Damage damage = XDamageCreate(display_, w, XDamageReportNonEmpty);
+        XSync(display_, False);
+        takeDamage(damage);
+        int shown = 0;
+        auto focusedAt = std::chrono::steady_clock::time_point{};
+        bool gone = false;
+        while (shown < frames && !gone && std::chrono::steady_clock::now() < until) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - focusedAt > 50ms) {
+                gone = !windowShown(w);
+                takeFocus(w);
+                focusedAt = now;
+            }
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            if (!XPending(display_)) poll(&connection, 1, 10);
+            shown += takeDamage(damage);
+        }
+        XDamageDestroy(display_, damage);
+        XSync(display_, False);
+        takeDamage(damage, false);
+        return shown >= frames;
+    }
+    bool windowShown(Window w) {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
+    }
+
 private:
+    bool damageReported() {
+        if (damageEvent_ < 0) {
+            int error = 0;
+            if (!display_ || !XDamageQueryExtension(display_, &damageEvent_, &error)) damageEvent_ = 0;
+        }
+        return damageEvent_ > 0;
+    }
+    // The reports of `damage` in the queue, each emptied again (while it stands) so that the next
+    // draw reports anew; how many there were.
+    int takeDamage(::Damage damage, bool standing = true) {
+        int n = 0;
+        while (XPending(display_)) {
+            XEvent e{};
+            XNextEvent(display_, &e);
+            if (e.type != damageEvent_ + XDamageNotify ||
+                reinterpret_cast<const XDamageNotifyEvent&>(e).damage != damage)
+                continue;
+            if (standing) XDamageSubtract(display_, damage, 0, 0);
+            ++n;
+        }
+        return n;
+    }
+
     ::Display* display_;
+    int damageEvent_ = -1;
 };
 
 // A picture of the window: its pixels with their size.
@@ -597,11 +670,15 @@ inline bool waitForTheScene(Display& x, Window w, const char* keepAs) {
 
 // ---- the language list and the bindings
 
-// A key held for about 120 ms: a press and release within one update would reach none.
+// A key held while the game shows three frames, then left up for three: an update of each sees
+// it down and one after sees it up (a press and release within one update would reach none),
+// and what the press does has been drawn. A tap that closes the window ends with it.
 inline void tapKey(Display& x, Window w, const char* key) {
-    x.keepFocus(w, std::chrono::steady_clock::now());
-    runTool({"xdotool", "keydown", key, "sleep", "0.12", "keyup", key});
-    x.keepFocus(w, std::chrono::steady_clock::now() + 250ms);
+    x.takeFocus(w);
+    runTool({"xdotool", "keydown", key});
+    x.waitFrames(w, 3, 3s);
+    runTool({"xdotool", "keyup", key});
+    x.waitFrames(w, 3, 3s);
 }
 
 // Pixels of the lists' underline in a box: its amber over the splash colour, not the text's white.
