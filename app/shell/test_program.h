@@ -348,9 +348,15 @@ public:
         width = a.width;
         height = a.height;
         out.resize(static_cast<size_t>(width) * height * 4);
+        // The server's usual 24-bit layout is read straight from the rows (the tests take a picture
+        // every few frames); any other through Xlib.
+        const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                            image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
+                uint32_t word = 0;
+                if (direct) std::memcpy(&word, image->data + y * image->bytes_per_line + x * 4, 4);
+                const unsigned long p = direct ? word : XGetPixel(image, x, y);
                 uint8_t* d = &out[(static_cast<size_t>(y) * width + x) * 4];
                 d[0] = static_cast<uint8_t>(p >> 16), d[1] = static_cast<uint8_t>(p >> 8),
                 d[2] = static_cast<uint8_t>(p);
@@ -581,6 +587,16 @@ inline int runTool(std::vector<std::string> args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Sends a key to a message box until it closes (it may not read keys yet when it first shows);
+// false when it still stands after 40 tries, each given 250 ms.
+inline bool closeBox(Display& x, Window box, KeySym key) {
+    for (int i = 0; i < 40 && x.windowShown(box); ++i) {
+        x.sendKey(box, key);
+        for (int wait = 0; wait < 10 && x.windowShown(box); ++wait) std::this_thread::sleep_for(25ms);
+    }
+    return !x.windowShown(box);
+}
+
 // Without the image "attribute" loading fails: the "game error" box, then the error screen of
 // state 5 over the splash until the window closes.
 // The window runs frames only while it has the focus; the "game error" box comes once loading
@@ -593,11 +609,7 @@ inline bool closeGameErrorBox(Display& x, Window window) {
         box = x.windowNamed("game error", 0s);
     }
     if (!box) return false;
-    for (int i = 0; i < 40 && x.windowNamed("game error", 0s); ++i) {
-        x.sendKey(box, XK_Return);
-        std::this_thread::sleep_for(250ms);
-    }
-    return x.windowNamed("game error", 0s) == 0;
+    return closeBox(x, box, XK_Return);
 }
 
 // What a save folder holds: each entry's name with its size (-1 for a folder), inode and time.
@@ -653,14 +665,16 @@ inline std::string clickAt(int x, int y) {
     return "mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.1 mouseup 1";
 }
 
-// Waits, keeping the focus, until scene 8's caption shows at magnification 1 and its fade is over.
+// Waits, keeping the focus, until scene 8 shows the first room at magnification 1 and its fade is
+// over: its colours within 2 levels of their own are within 2 percent of the fade's end (and no
+// toolbar covers the sky's corner). The picture six frames later is kept.
 inline bool waitForTheScene(Display& x, Window w, const char* keepAs) {
     const auto until = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < until) {
-        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        x.keepFocus(w, std::chrono::steady_clock::now());
         const Shot shot = take(x, w);
         if (shot.width == 320 && roomShown(shot, 1)) {
-            x.keepFocus(w, std::chrono::steady_clock::now() + 1500ms);
+            x.waitFrames(w, 6);
             keep(take(x, w), keepAs);
             return true;
         }
@@ -701,7 +715,7 @@ inline bool isLanguageList(const Shot& shot) {
 inline bool waitForLanguageList(Display& x, Window w, Shot& out) {
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < until) {
-        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        x.keepFocus(w, std::chrono::steady_clock::now());
         out = take(x, w);
         if (isLanguageList(out)) return true;
     }
@@ -713,13 +727,14 @@ inline bool waitForLanguageList(Display& x, Window w, Shot& out) {
 inline bool waitForFirstScene(Display& x, Window w, Shot& out, bool& sawList) {
     const auto until = std::chrono::steady_clock::now() + 25s;
     while (std::chrono::steady_clock::now() < until) {
-        x.keepFocus(w, std::chrono::steady_clock::now() + 50ms);
+        x.keepFocus(w, std::chrono::steady_clock::now());
         const Shot shot = take(x, w);
         if (shot.width != 640) continue;
         sawList = sawList || isLanguageList(shot);
+        // A new window under the pointer shows the toolbar across the top for two seconds: the
+        // room's sky shows in its corner once the bar has gone.
         if (roomShown(shot, 2)) {
-            // A new window under the pointer shows the toolbar across the caption for two seconds.
-            x.keepFocus(w, std::chrono::steady_clock::now() + 2700ms);
+            x.waitFrames(w, 6);
             out = take(x, w);
             return true;
         }
@@ -757,6 +772,25 @@ inline bool waitForPicture(Display& x, Window w, Shot& out, Seen seen, std::chro
         if (out.width == 640 && seen(out)) return true;
     }
     return false;
+}
+
+// Waits, keeping the focus, until `seen` holds for a picture of the window at any size, then
+// lets ten frames more pass, for what was fading (the toolbar) to be gone: `out` is the picture
+// after them. False when `seen` never held within the limit.
+template <typename Seen>
+inline bool waitForSettledPicture(Display& x, Window w, Shot& out, Seen seen, std::chrono::seconds limit = 10s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    bool held = false;
+    while (!held && std::chrono::steady_clock::now() < until) {
+        x.keepFocus(w, std::chrono::steady_clock::now());
+        out = take(x, w);
+        held = seen(out);
+    }
+    if (held) {
+        x.waitFrames(w, 10);
+        out = take(x, w);
+    }
+    return held;
 }
 
 // Whether a text in font0 shows at base x, at some base y of a range, at magnification 1. Its
@@ -806,10 +840,12 @@ inline bool waitForText(Display& x, Window w, const std::string& text, int left,
                  const char* keepAs) {
     const auto until = std::chrono::steady_clock::now() + 15s;
     while (std::chrono::steady_clock::now() < until) {
-        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        x.keepFocus(w, std::chrono::steady_clock::now());
         const Shot shot = take(x, w);
         if (shot.width == 320 && textAt(shot, text, left, top, bottom)) {
-            x.keepFocus(w, std::chrono::steady_clock::now() + 600ms);
+            // White to the level is drawn under no fade: the scene's fade-in is over. Twelve
+            // frames more let a list that has just been reset take its keys (it waits 8 updates).
+            x.waitFrames(w, 12);
             keep(take(x, w), keepAs);
             return true;
         }
@@ -826,21 +862,6 @@ inline ProgramFolder::Added quietBoot() {
     const size_t next = intro == std::string::npos ? intro : text.find("\n*[", intro + 1);
     if (next != std::string::npos) text.replace(intro, next + 1 - intro, "*[INTRO]\n<fadI <exit\n");
     return {"text", "00boot", "zneve", text};
-}
-
-// The demo's first event talks until ok has been pressed through it (its first answer taken): ok
-// while the talk window's text area (base (72, 96) to (288, 144), magnification 1) shows text,
-// until it has stayed empty for 3 s (the event waits for the music with its window empty).
-inline void endIntro(Display& x, Window w) {
-    auto quietSince = std::chrono::steady_clock::now();
-    for (int taps = 0; taps < 40 && std::chrono::steady_clock::now() - quietSince < 3s;) {
-        x.keepFocus(w, std::chrono::steady_clock::now() + 200ms);
-        if (take(x, w).whiteIn(72, 96, 288, 144) > 0) {
-            tapKey(x, w, "z");
-            ++taps;
-            quietSince = std::chrono::steady_clock::now();
-        }
-    }
 }
 
 inline void tapKeys(Display& x, Window w, std::initializer_list<const char*> keys) {
@@ -955,13 +976,13 @@ inline void visitZooRoom(const ZooVisit& v, ZooPictures& out) {
     };
     const auto until = std::chrono::steady_clock::now() + 20s;
     do {
-        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        x.keepFocus(w, std::chrono::steady_clock::now());
         out.shown = take(x, w);
     } while (!shown(out.shown) && std::chrono::steady_clock::now() < until);
     keep(out.shown, (std::string(v.room) + "_1_shown").c_str());
     ASSERT_TRUE(shown(out.shown)) << "the room's fill " << readAll(child.errors);
-    // The room's fade-in.
-    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    // The room's fade-in, and the player come to rest where the room placed it.
+    x.waitFrames(w, 30);
     out.shown = take(x, w);
     for (size_t i = 0; i < v.steps.size(); ++i) {
         const ZooKeys& k = v.steps[i];
@@ -970,9 +991,9 @@ inline void visitZooRoom(const ZooVisit& v, ZooPictures& out) {
         const auto limit = std::chrono::steady_clock::now() + 8s;
         while (!k.untilSection.empty() && program.dayLog().find(line) == std::string::npos &&
                std::chrono::steady_clock::now() < limit)
-            x.keepFocus(w, std::chrono::steady_clock::now() + 50ms);
+            x.keepFocus(w, std::chrono::steady_clock::now());
         if (!k.after.empty()) playKeys(x, w, k.after);
-        x.keepFocus(w, std::chrono::steady_clock::now() + 300ms);
+        x.waitFrames(w, 18);
         out.steps.push_back(take(x, w));
         keep(out.steps.back(), (std::string(v.room) + "_" + std::to_string(i + 2) + "_" + k.keepAs).c_str());
     }
@@ -1076,8 +1097,39 @@ inline bool waitForLog(Display& x, Window w, const ProgramFolder& program, const
         if (std::chrono::steady_clock::now() > until)
             return false;
         else
-            x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+            x.keepFocus(w, std::chrono::steady_clock::now());
     return true;
+}
+
+// Taps the menu key (xdotool's name) until the system menu opens, the day log's
+// ",scene[sysmenu]" once more: room play refuses it while an event runs, a fade lasts or the
+// player lands. Each refused tap is given 30 frames to show before the next. False past the
+// limit.
+inline bool openSystemMenu(Display& x, Window w, const ProgramFolder& program, const char* key,
+                           std::chrono::seconds limit = 20s) {
+    const std::string line = ",scene[sysmenu]\n";
+    const size_t before = linesInLog(program, line);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        tapKey(x, w, key);
+        for (int frames = 0; frames < 30; frames += 3)
+            if (linesInLog(program, line) > before) return true;
+            else if (!x.waitFrames(w, 3, 3s))
+                break;
+    }
+    return false;
+}
+
+// Holds a key (xdotool's name) until the day log holds `line` `count` times (a walk into the
+// next room: ",fld:r01[ph:-]\n"), then lets it go; false past the limit.
+inline bool holdKeyUntil(Display& x, Window w, const ProgramFolder& program, const char* key,
+                         const std::string& line, size_t count, std::chrono::seconds limit = 10s) {
+    x.takeFocus(w);
+    runTool({"xdotool", "keydown", key});
+    const bool seen = waitForLog(x, w, program, line, count, limit);
+    runTool({"xdotool", "keyup", key});
+    x.waitFrames(w, 3, 3s);
+    return seen;
 }
 
 // Waits, keeping the focus, until `seen` holds for a picture of the window at magnification 1;
@@ -1117,6 +1169,159 @@ inline size_t roomHeaderLength(const std::string& bytes) {
     return at <= bytes.size() ? at : 0;
 }
 
+// ---- the talk window of room play's events: the balloon in the middle of the screen, base
+// (28, 90) to (292, 150) at the window's magnification (its width over 320), its text from
+// (72, 94), the speaker's face left of it and the list of answers above its right end.
+
+// The frame's top line, (230, 220, 190).
+inline bool talkWindowShown(const Shot& s) {
+    const int m = s.width / 320;
+    return m > 0 && pixelsNear(s, 230, 220, 190, 40 * m, 90 * m, 280 * m, 91 * m) > 200 * m;
+}
+// The page icon, amber after the text.
+inline bool pageIconShown(const Shot& s) {
+    const int m = s.width / 320;
+    return m > 0 && pixelsNear(s, 220, 150, 40, 72 * m, 92 * m, 300 * m, 150 * m) > 10 * m * m;
+}
+// Where the text area's white and the page icon's amber lie, each as one number.
+struct TalkPixels {
+    uint64_t text = 0, icon = 0;
+    bool operator==(const TalkPixels&) const = default;
+};
+inline TalkPixels talkPixels(const Shot& s) {
+    const int m = s.width / 320;
+    TalkPixels out;
+    for (int y = 92 * m; m > 0 && y < 150 * m && y < s.height; ++y)
+        for (int px = 72 * m; px < 300 * m && px < s.width; ++px) {
+            const uint64_t at = static_cast<uint64_t>(y) * 4096 + static_cast<uint64_t>(px);
+            if (s.white(px, y)) out.text = (out.text ^ at) * 1099511628211u;
+            if (s.near(px, y, 220, 150, 40, 0)) out.icon = (out.icon ^ at) * 1099511628211u;
+        }
+    return out;
+}
+// The underline under the current answer, a darker amber than the icon's.
+inline bool answersShown(const Shot& s) {
+    const int m = s.width / 320;
+    int n = 0;
+    for (int y = 50 * m; m > 0 && y < 94 * m && y < s.height; ++y)
+        for (int px = 232 * m; px < 312 * m && px < s.width; ++px) {
+            const uint8_t* p = s.at(px, y);
+            n += p[0] >= 150 && p[0] <= 200 && p[1] >= 100 && p[1] <= 150 && p[2] < 60 ? 1 : 0;
+        }
+    return n > 10 * m * m;
+}
+// While the text types, the icon stands after it; once the page awaits ok the icon blinks between
+// its two pictures every 8 updates over a text that no longer changes. So a page awaits ok when,
+// between two pictures, its icon changed and its text did not; the answers await it once shown.
+inline bool talkAwaitsOk(const Shot& before, const Shot& now) {
+    if (answersShown(now)) return true;
+    if (before.width != now.width || !pageIconShown(now) || !pageIconShown(before)) return false;
+    const TalkPixels a = talkPixels(before), b = talkPixels(now);
+    return a.text == b.text && a.icon != b.icon;
+}
+
+// Frames to let pass before ok once the talk awaits it: its icon first blinks 8 updates into the
+// wait (its counter runs from the wait's first update), and ok counts from the tenth; a list of
+// answers takes ok 8 updates after it is reset.
+inline int framesBeforeOk(const Shot& awaiting) {
+    return answersShown(awaiting) ? 12 : 4;
+}
+
+// Waits, keeping the focus, until the talk awaits ok or `seen` holds, looking every two frames;
+// `out` is the last picture. True when it awaits ok and `seen` does not hold; false past the limit
+// or when `seen` held.
+template <typename Seen>
+inline bool waitForOkAwaited(Display& x, Window w, Shot& out, Seen seen, std::chrono::seconds limit = 20s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    Shot before;
+    while (std::chrono::steady_clock::now() < until && x.windowShown(w)) {
+        x.waitFrames(w, 2, 1s);
+        out = take(x, w);
+        if (out.width >= 320 && seen(out)) return false;
+        if (talkAwaitsOk(before, out)) return true;
+        before = out;
+    }
+    return false;
+}
+inline bool waitForOkAwaited(Display& x, Window w, Shot& out, std::chrono::seconds limit = 20s) {
+    return waitForOkAwaited(
+        x, w, out, [](const Shot&) { return false; }, limit);
+}
+
+// Ok (z) through the talk, page by page, until `seen` holds for a picture of the window (taken
+// every two frames). A page is answered once it awaits ok (framesBeforeOk); a page that waits for something else (the music, a delay) is
+// waited out, one whose ok the game did not take is answered again, and ok is tapped while a page
+// types (ok held makes it type fast; a wait that began within the tap is too young to take it).
+// False past the limit or when the window has gone.
+template <typename Seen>
+inline bool okUntil(Display& x, Window w, Shot& out, Seen seen, std::chrono::seconds limit = 30s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    Shot before;
+    while (std::chrono::steady_clock::now() < until && x.windowShown(w)) {
+        x.waitFrames(w, 2, 1s);
+        out = take(x, w);
+        if (out.width >= 320 && seen(out)) return true;
+        const bool awaits = talkAwaitsOk(before, out);
+        const bool typing = !awaits && before.width == out.width && talkWindowShown(out) &&
+                            talkPixels(before).text != talkPixels(out).text;
+        if (!awaits && !typing) {
+            before = std::move(out);
+            continue;
+        }
+        if (awaits) x.waitFrames(w, framesBeforeOk(out));
+        tapKey(x, w, "z");
+        before = Shot();
+    }
+    return false;
+}
+
+// Waits for the talk window, then oks through it until it has closed and stayed closed for ten
+// frames; false when it never showed or never closed within the limit.
+inline bool okThroughTalk(Display& x, Window w, std::chrono::seconds limit = 30s) {
+    Shot shot;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < until && x.windowShown(w)) {
+        x.waitFrames(w, 2, 1s);
+        shown = talkWindowShown(take(x, w));
+    }
+    const auto closed = [](const Shot& s) { return s.width >= 320 && !talkWindowShown(s); };
+    while (shown && std::chrono::steady_clock::now() < until) {
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(until - std::chrono::steady_clock::now());
+        if (!okUntil(x, w, shot, closed, std::max(left, 1s))) return false;
+        x.waitFrames(w, 10);
+        if (closed(take(x, w))) return true;
+    }
+    return false;
+}
+
+// The demo's first event talks until ok has been pressed through it (its first answer taken): ok
+// on each page once it awaits ok, while the talk window's text area (base (72, 96) to (288, 144),
+// magnification 1) shows text, until it has stayed empty for 3 s (the event waits for the music
+// with its window empty). Those 3 s are spent at every call: where the test knows what comes
+// next, okThroughTalk, okUntil or openSystemMenu wait for that instead.
+inline void endIntro(Display& x, Window w) {
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    auto quietSince = std::chrono::steady_clock::now();
+    Shot before;
+    for (int taps = 0; taps < 40 && std::chrono::steady_clock::now() - quietSince < 3s &&
+                       std::chrono::steady_clock::now() < until;) {
+        x.waitFrames(w, 2, 1s);
+        Shot shot = take(x, w);
+        if (shot.whiteIn(72, 96, 288, 144) == 0) continue;
+        quietSince = std::chrono::steady_clock::now();
+        const bool awaits = talkAwaitsOk(before, shot);
+        if (!awaits) {
+            before = std::move(shot);
+            continue;
+        }
+        x.waitFrames(w, framesBeforeOk(shot));
+        tapKey(x, w, "z");
+        before = Shot();
+        ++taps;
+    }
+}
+
 // The room's floor and the player in the real window at magnification 2.
 inline bool inTheRoom(const Shot& s) {
     return s.near(300, 420, 60, 170, 60) && s.near(144, 394, 60, 90, 200);
@@ -1130,13 +1335,8 @@ inline bool throughTheIntro(Display& x, Window w) {
     if (!waitForPicture(
             x, w, shot, [](const Shot& s) { return roomShown(s, 2); }, 20s))
         return false;
-    for (int taps = 0; taps < 40; ++taps) {
-        x.keepFocus(w, std::chrono::steady_clock::now() + 300ms);
-        shot = take(x, w);
-        if (shot.width == 640 && !inTheRoom(shot)) return true;
-        tapKey(x, w, "z");
-    }
-    return false;
+    return okUntil(
+        x, w, shot, [](const Shot& s) { return s.width == 640 && !inTheRoom(s); }, 60s);
 }
 
 // The records of the save image ("on_mem"), by name: its chunks, each "QIFF" u32 rest, "NAME"
