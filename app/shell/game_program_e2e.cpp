@@ -228,7 +228,7 @@ TEST(GameProgram, AFailedLoadShowsTheErrorScreenUntilTheWindowCloses) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("error", "en", {{"img", "attribute"}}).empty());
+    ASSERT_FALSE(program.writePackage("error", "en", {{"img", "attribute"}}, {shortSplash()}).empty());
     const fs::path screensize = program.storeMagnification(2);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
@@ -266,7 +266,7 @@ TEST(GameProgram, ABadWorldFileShowsItsKey) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("badworld", "en", {}, {{"field", "world", "znwld", "vq2105"}}).empty());
+    ASSERT_FALSE(program.writePackage("badworld", "en", {}, {{"field", "world", "znwld", "vq2105"}, shortSplash()}).empty());
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
     const Window window = x.waitForWindow(child.pid, 30s);
@@ -301,7 +301,7 @@ TEST(GameProgram, ASaveImageThatCannotBeReadHoldsTheSplash) {
     };
     for (const auto& c : cases) {
         ProgramFolder program(false);
-        ASSERT_FALSE(program.writePackage((std::string("save-") + c.name).c_str(), "en").empty());
+        ASSERT_FALSE(program.writePackage((std::string("save-") + c.name).c_str(), "en", {}, {shortSplash()}).empty());
         program.storeMagnification(2);
         const fs::path save = program.folder / "save";
         fs::create_directories(save);
@@ -347,7 +347,7 @@ TEST(GameProgram, AValidSaveImageLoadsAndIsNotRewritten) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("save-valid", "en").empty());
+    ASSERT_FALSE(program.writePackage("save-valid", "en", {}, {shortSplash()}).empty());
     program.storeMagnification(2);
     const fs::path save = program.folder / "save";
     fs::create_directories(save);
@@ -383,7 +383,7 @@ TEST(GameProgram, OnTheDiskAudioDriverTheMusicShutsDownAndTheProgramEndsPromptly
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("audio", "en").empty());
+    ASSERT_FALSE(program.writePackage("audio", "en", {}, {shortSplash()}).empty());
     const fs::path capture = program.folder / "audio.raw";
     Child child = start(program, "errors.txt", false,
                         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
@@ -426,7 +426,7 @@ TEST(GameProgram, TheToolbar) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    const std::string caption = program.writePackage("toolbar", "en");
+    const std::string caption = program.writePackage("toolbar", "en", {}, {shortSplash()});
     ASSERT_FALSE(caption.empty());
     const fs::path bin = program.folder / "bin", started = program.folder / "mixer-started";
     fs::create_directories(bin);
@@ -537,7 +537,7 @@ TEST(GameProgram, TheToolbarsInstflipButton) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("instflip", "en").empty());
+    ASSERT_FALSE(program.writePackage("instflip", "en", {}, {shortSplash()}).empty());
     std::ofstream(program.folder / "option.ini") << "draw = OpenGL\nquicktalk = no\ninstflip = yes\n";
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
@@ -589,7 +589,7 @@ TEST(GameProgram, BadBannerAndLetterboxData) {
     {
         ProgramFolder program(false);
         program.writePackage("letterbox", "en", {},
-                             {{"system", "letterbox", "ini", "height = 32\ndelay = 30\ncolor = {0,0\n"}});
+                             {{"system", "letterbox", "ini", "height = 32\ndelay = 30\ncolor = {0,0\n"}, shortSplash()});
         Child child = start(program, "errors.txt");
         ASSERT_GT(child.pid, 0);
         const Window window = x.waitForWindow(child.pid, 30s);
@@ -617,7 +617,7 @@ TEST(GameProgram, TheLanguageListChoosesJapaneseAndRestarts) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("langlist", "selist").empty());
+    ASSERT_FALSE(program.writePackage("langlist", "selist", {}, {shortSplash()}).empty());
     program.storeMagnification(2);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
@@ -702,7 +702,7 @@ TEST(GameProgram, TheBindingsOfKeyUser) {
     };
     for (const auto& c : cases) {
         ProgramFolder program(false);
-        ASSERT_FALSE(program.writePackage("keyuser", "selist").empty());
+        ASSERT_FALSE(program.writePackage("keyuser", "selist", {}, {shortSplash()}).empty());
         program.storeMagnification(2);
         std::ofstream(program.folder / "profile" / "key-user.ini", std::ios::binary)
             << keyUserFile("F1 ", c.code);
@@ -854,7 +854,7 @@ TEST(GameProgram, BadEventsOfTheFirstRoom) {
         SCOPED_TRACE(c.name);
         ProgramFolder program(false);
         ASSERT_FALSE(
-            program.writePackage("badevents", "en", {}, {{"text", "00boot", "zneve", c.events}}).empty());
+            program.writePackage("badevents", "en", {}, {{"text", "00boot", "zneve", c.events}, shortSplash()}).empty());
         program.storeMagnification(2);
         Child child = start(program, "errors.txt");
         ASSERT_GT(child.pid, 0);
@@ -911,7 +911,7 @@ TEST(GameProgram, TheMenuScenes) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("menus", "en", {}, {quietBoot()}).empty());
+    ASSERT_FALSE(program.writePackage("menus", "en", {}, {quietBoot(), shortSplash()}).empty());
     program.storeMagnification(1);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
@@ -1045,7 +1045,7 @@ TEST(GameProgram, TheFirstRoomsMusicAndSoundsAreHeard) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("heard", "en").empty());
+    ASSERT_FALSE(program.writePackage("heard", "en", {}, {shortSplash()}).empty());
     program.storeMagnification(2);
     const fs::path capture = program.folder / "heard.raw";
     Child child = start(program, "errors.txt", false,
@@ -1133,7 +1133,7 @@ TEST(GameProgram, TheFirstZooRoomsUnits) {
     ASSERT_FALSE(events.empty());
     ASSERT_FALSE(program
                      .writePackage("zoo", "en", {},
-                                   {{"field", "00boot", "znpack", zoo}, {"text", "00boot", "zneve", events}})
+                                   {{"field", "00boot", "znpack", zoo}, {"text", "00boot", "zneve", events}, shortSplash()})
                      .empty());
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
@@ -1358,7 +1358,7 @@ TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
         Display x;
         ASSERT_TRUE(x);
         ProgramFolder program(false);
-        ASSERT_FALSE(program.writePackage((std::string("renderer_") + run.name).c_str(), "en").empty());
+        ASSERT_FALSE(program.writePackage((std::string("renderer_") + run.name).c_str(), "en", {}, {shortSplash()}).empty());
         std::ofstream(program.folder / "option.ini") << "draw = " << run.draw << "\nquicktalk = no\n";
         const fs::path screensize = program.storeMagnification(2);
         ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
@@ -1417,7 +1417,7 @@ TEST(GameProgram, FOneOpensTheDebugMenuInADevelopmentBuildOnly) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("debugmenu", "en", {}, {quietBoot()}).empty());
+    ASSERT_FALSE(program.writePackage("debugmenu", "en", {}, {quietBoot(), shortSplash()}).empty());
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
@@ -1474,7 +1474,7 @@ TEST(GameProgram, TheDebugScenesOpenFromTheMenuAndGoBack) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("debugscenes", "en", {}, {quietBoot()}).empty());
+    ASSERT_FALSE(program.writePackage("debugscenes", "en", {}, {quietBoot(), shortSplash()}).empty());
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
@@ -1545,7 +1545,7 @@ TEST(GameProgram, TheDemoDramaScrollsTintsAndReturns) {
     const std::string intro = "*[INTRO]\n<fadI <exit\n";
     boot.data.replace(boot.data.find(intro), intro.size(),
                       "*[INTRO]\n<fadI <drma[opening;AFTER]\n*[AFTER]\n<fadI <exit\n");
-    ASSERT_FALSE(program.writePackage("drama", "en", {}, {boot}).empty());
+    ASSERT_FALSE(program.writePackage("drama", "en", {}, {boot, shortSplash()}).empty());
     program.storeMagnification(1);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
@@ -1604,7 +1604,7 @@ TEST(GameProgram, TheRoomsAreWalkedThroughAndBack) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("walk", "en", {}, {quietBoot()}).empty());
+    ASSERT_FALSE(program.writePackage("walk", "en", {}, {quietBoot(), shortSplash()}).empty());
     program.storeMagnification(1);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
@@ -1687,7 +1687,7 @@ TEST(GameProgram, ATransferIntoACutRoomFileShowsTheGameError) {
     ASSERT_GT(room.size(), header + 12);
     ASSERT_FALSE(program
                      .writePackage("cutroom", "en", {},
-                                   {quietBoot(), {"field", "r01", "znpack", room.substr(0, header + 12)}})
+                                   {quietBoot(), {"field", "r01", "znpack", room.substr(0, header + 12)}, shortSplash()})
                      .empty());
     program.storeMagnification(1);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
@@ -1739,7 +1739,7 @@ TEST(GameProgram, ANewGameInASlotIsContinuedFromTheTitle) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("slots", "en").empty());
+    ASSERT_FALSE(program.writePackage("slots", "en", {}, {shortSplash()}).empty());
     program.storeMagnification(2);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     const fs::path save = program.folder / "save";

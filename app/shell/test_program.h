@@ -853,6 +853,17 @@ inline bool waitForText(Display& x, Window w, const std::string& text, int left,
     return false;
 }
 
+// The demo's section "game" with no least time of the splash (its splash_sec 0), for tests of what
+// comes after it: the game spends the demo's 2 s on the splash at every start otherwise.
+inline ProgramFolder::Added shortSplash() {
+    std::string text = readAll(fs::path(std::getenv("ZN_SOURCE_DIR") ? std::getenv("ZN_SOURCE_DIR") : ".") /
+                               "data/system/game.ini");
+    const size_t at = text.find("splash_sec");
+    const size_t end = at == std::string::npos ? at : text.find('\n', at);
+    if (end != std::string::npos) text.replace(at, end - at, "splash_sec = 0");
+    return {"system", "game", "ini", text};
+}
+
 // The demo's boot room with an INTRO that only fades in, for tests of what room play leads to
 // rather than of the first event (which ends in the save slots).
 inline ProgramFolder::Added quietBoot() {
@@ -963,7 +974,8 @@ inline void visitZooRoom(const ZooVisit& v, ZooPictures& out) {
     ASSERT_NE(at, std::string::npos);
     boot.data.replace(at, intro.size(),
                       "*[INTRO]\n<trns[" + std::string(v.room) + ";" + v.entry + ";INTRO]\n");
-    ASSERT_FALSE(program.writePackage((std::string("zoo_") + v.room).c_str(), "en", {}, {boot}).empty());
+    ASSERT_FALSE(
+        program.writePackage((std::string("zoo_") + v.room).c_str(), "en", {}, {boot, shortSplash()}).empty());
     program.storeMagnification(1);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
