@@ -491,10 +491,12 @@ TEST(GameProgram, TheToolbar) {
 
     // Button 2 opens the rows; row 2 sets magnification 2.
     const fs::path screensize = program.folder / "profile" / "screensize.bin";
-    ASSERT_EQ(pointer(window, "mousemove 290 20 sleep 0.1 " + clickAt(302, 6)), 0);
+    ASSERT_EQ(pointer(window, "mousemove 290 20"), 0);
+    x.waitFrames(window, 6);
+    click(x, window, 302, 6);
     x.waitFrames(window, 10);
     keep(take(x, window), "toolbar_3_rows");
-    ASSERT_EQ(pointer(window, clickAt(281, 41)), 0);
+    click(x, window, 281, 41);
     for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(2); ++i) {
         x.keepFocus(window, std::chrono::steady_clock::now());
         std::this_thread::sleep_for(50ms);
@@ -508,7 +510,9 @@ TEST(GameProgram, TheToolbar) {
     keep(take(x, window), "toolbar_4_twice");
 
     // The mixer button (4, at 278 x 2): the stand-in first on PATH starts.
-    ASSERT_EQ(pointer(window, "mousemove 500 100 sleep 0.1 " + clickAt(556, 12)), 0);
+    ASSERT_EQ(pointer(window, "mousemove 500 100"), 0);
+    x.waitFrames(window, 6);
+    click(x, window, 556, 12);
     for (int i = 0; i < 100 && !fs::exists(started); ++i) {
         x.keepFocus(window, std::chrono::steady_clock::now());
         std::this_thread::sleep_for(50ms);
@@ -516,7 +520,10 @@ TEST(GameProgram, TheToolbar) {
     EXPECT_TRUE(fs::exists(started)) << "the stand-in mixer ran\n" << readAll(child.errors);
 
     // The quit button (1, at 314 x 2) asks; cancelled, the game goes on.
-    ASSERT_EQ(pointer(window, "mousemove 500 100 sleep 0.1 " + clickAt(628, 12)), 0);
+    ASSERT_EQ(pointer(window, "mousemove 500 100"), 0);
+    x.waitFrames(window, 6);
+    // Held a fixed 100 ms: the question's box holds the game's frames once it shows.
+    ASSERT_EQ(pointer(window, clickAt(628, 12)), 0);
     Window box = 0;
     for (int i = 0; i < 100 && !box; ++i) {
         x.keepFocus(window, std::chrono::steady_clock::now() + 50ms);
@@ -546,13 +553,16 @@ TEST(GameProgram, TheToolbarsInstflipButton) {
     ASSERT_TRUE(waitForTheScene(x, window, "instflip_0_scene")) << readAll(child.errors);
     // Over the bar, at full opacity: button 5's teal face at (260, 4), button 4's at (272, 4).
     const int teal[3] = {30, 110, 120};
-    ASSERT_EQ(pointer(window, "mousemove 150 20 sleep 0.1 mousemove 200 6"), 0);
+    ASSERT_EQ(pointer(window, "mousemove 150 20"), 0);
+    x.waitFrames(window, 3);
+    ASSERT_EQ(pointer(window, "mousemove 200 6"), 0);
     Shot on;
     waitForSettledPicture(x, window, on, [&](const Shot& s) { return s.near(272, 4, teal[0], teal[1], teal[2], 3); });
     keep(on, "instflip_1_on");
     EXPECT_TRUE(on.near(272, 4, teal[0], teal[1], teal[2], 3));
     EXPECT_TRUE(on.near(260, 4, teal[0], teal[1], teal[2], 3)) << "button 5 while instflip is on";
-    ASSERT_EQ(pointer(window, clickAt(266, 6) + " sleep 0.1 mousemove 201 7"), 0);
+    click(x, window, 266, 6);
+    ASSERT_EQ(pointer(window, "mousemove 201 7"), 0);
     Shot off;
     waitForSettledPicture(x, window, off, [&](const Shot& s) { return s.near(260, 4, navy[0], navy[1], navy[2], 3); });
     keep(off, "instflip_2_off");
@@ -1260,7 +1270,7 @@ TEST(GameProgram, TheZooRoomsUnits) {
           80,
           100,
           130,
-          {{"keydown Right sleep 0.35 keydown c sleep 0.1 keyup c", "z5Past", "keyup Right", "through"}},
+          {{"keydown Right frames 21 keydown c frames 6 keyup c", "z5Past", "keyup Right", "through"}},
           {"z5Past"}},
          [&](const ZooPictures& p) {
              // The player's suit right of the wall.
@@ -1276,7 +1286,7 @@ TEST(GameProgram, TheZooRoomsUnits) {
           50,
           100,
           70,
-          {{"keydown Right", "z08Door", "sleep 1 keyup Right", "walked"}},
+          {{"keydown Right", "z08Door", "frames 60 keyup Right", "walked"}},
           {"z08Touch", "z08Door"}},
          [&](const ZooPictures& p) {
              // The player's suit beyond the door at column 7.
@@ -1434,13 +1444,10 @@ TEST(GameProgram, FOneOpensTheDebugMenuInADevelopmentBuildOnly) {
     keep(menu, "debug_1_menu");
     EXPECT_FALSE(roomShown(menu, 1)) << "the menu over its back image";
     // "show logs" at (52, 27) and "show info" at (52, 49), then "export png" at (136, 38).
-    for (const auto& at : {std::pair{52, 27}, {52, 49}, {136, 38}}) {
-        ASSERT_EQ(pointer(window, clickAt(at.first, at.second)), 0);
-        x.waitFrames(window, 6);
-    }
+    for (const auto& at : {std::pair{52, 27}, {52, 49}, {136, 38}}) click(x, window, at.first, at.second);
     keep(take(x, window), "debug_2_toggled");
     // "CLOSE" at (136, 104): the field again, now with the overlay's texts and the screen log.
-    ASSERT_EQ(pointer(window, clickAt(136, 104)), 0);
+    click(x, window, 136, 104);
     ASSERT_TRUE(waitForLog(x, window, program, ",scene[field]\n", 2)) << program.dayLog();
     Shot overlays;
     waitForSettledPicture(x, window, overlays, [](const Shot& s) { return s.whiteIn(0, 0, 320, 240) > 50; });
@@ -1484,7 +1491,7 @@ TEST(GameProgram, TheDebugScenesOpenFromTheMenuAndGoBack) {
     // A click, and the scene it leads to (its n-th start in the day log) shown for 24 updates;
     // without one, 12 updates for the click to be taken.
     const auto clickThere = [&](int px, int py, const char* scene = nullptr, size_t n = 0) {
-        ASSERT_EQ(pointer(window, clickAt(px, py)), 0);
+        click(x, window, px, py);
         if (scene)
             ASSERT_TRUE(waitForLog(x, window, program, std::string(",scene[") + scene + "]\n", n))
                 << scene << " " << n << "\n"
@@ -1629,17 +1636,17 @@ TEST(GameProgram, TheRoomsAreWalkedThroughAndBack) {
     EXPECT_GT(suitPixels(left), 20) << "the player";
     EXPECT_EQ(grassOnTheUpperFloor(left), 0);
 
-    // Right held, jump tapped every half second: the step, the wall, then the ladder's foot.
+    // Right held, jump tapped every 30 updates: the step, the wall, then the ladder's foot.
     std::string jumps = "keydown Right";
-    for (int i = 0; i < 8; ++i) jumps += " sleep 0.4 keydown c sleep 0.1 keyup c";
-    playKeys(x, w, jumps + " sleep 1 keyup Right");
+    for (int i = 0; i < 8; ++i) jumps += " frames 24 keydown c frames 6 keyup c";
+    playKeys(x, w, jumps + " frames 60 keyup Right");
     x.waitFrames(w, 18);
     const Shot ladder = take(x, w);
     keep(ladder, "walk_3_r01_ladder");
     EXPECT_TRUE(fillOf(ladder, 70, 110, 80));
     EXPECT_GT(suitPixels(ladder), 20);
     EXPECT_GT(grassOnTheUpperFloor(ladder), 100) << "the view scrolled right";
-    playKeys(x, w, "keydown Up sleep 2.5 keyup Up");
+    playKeys(x, w, "keydown Up frames 150 keyup Up");
     ASSERT_TRUE(holdKeyUntil(x, w, program, "Right", ",fld:r02[ph:-]\n", 1)) << program.dayLog();
     Shot second;
     ASSERT_TRUE(waitForSmallPicture(

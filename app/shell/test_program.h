@@ -35,6 +35,7 @@
 #include <poll.h>
 #include <set>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -217,18 +218,103 @@ inline int finish(Child& child, std::chrono::milliseconds limit, double* cpuSeco
     }
 }
 
+// An Xvfb of the test's own, on a display number the server picks (-displayfd), at 1280 x 1024 x 24
+// with the options given; it ends with the object, or with the test's process however that ends
+// (it is told to die with its parent).
+class XServer {
+public:
+    explicit XServer(const std::vector<std::string>& options = {}) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                         "-screen", "0", "1280x1024x24"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(127);
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, 2);
+            execvp("Xvfb", argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        ssize_t got = 0;
+        for (ssize_t n;
+             pid_ > 0 && got < 15 && (n = read(fds[0], number + got, 1)) == 1 && number[got] != '\n';)
+            got += n;
+        close(fds[0]);
+        if (got > 0) name = std::string(":") + std::string(number, static_cast<size_t>(got));
+    }
+    ~XServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    std::string name; // ":N", empty when it did not start
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The window tests of a process run under an X server of their own, started with the first
+// Display and named by DISPLAY from then on (for the program and the tools the test starts): no
+// window of a test running beside takes their focus, and the pointer starts in the middle of the
+// screen. Without Xvfb, DISPLAY's server is used as it is.
+inline const char* useOwnServer(const char* unlessNamed = nullptr) {
+    if (unlessNamed) return unlessNamed;
+    static XServer* server = [] {
+        auto* own = new XServer;
+        if (!own->name.empty()) setenv("DISPLAY", own->name.c_str(), 1);
+        return own;
+    }();
+    static const struct Ender {
+        ~Ender() { delete server; }
+    } ender;
+    return nullptr;
+}
+
+// An X server of the test's own without the GLX extension, where no window is made for OpenGL;
+// DISPLAY names it while it stands, for the tools the test runs.
+class ServerWithoutGl {
+    XServer server_{{"-extension", "GLX"}};
+
+public:
+    ServerWithoutGl() {
+        if (name.empty()) return;
+        if (const char* old = std::getenv("DISPLAY")) previous_ = old;
+        setenv("DISPLAY", name.c_str(), 1);
+    }
+    ~ServerWithoutGl() {
+        if (!previous_.empty()) setenv("DISPLAY", previous_.c_str(), 1);
+    }
+    const std::string name = server_.name; // empty when it did not start
+
+private:
+    std::string previous_;
+};
+
 class Display {
 public:
-    // The display named, or DISPLAY's.
-    explicit Display(const char* name = nullptr) : display_(XOpenDisplay(name)) {
+    // The display named, or DISPLAY's (the test's own server once it runs).
+    explicit Display(const char* name = nullptr) : display_(XOpenDisplay(useOwnServer(name))) {
         // The server resets when its last client leaves (the previous test's): it takes a moment
         // before it takes connections again.
         for (int i = 0; i < 40 && !display_ && (name || std::getenv("DISPLAY")); ++i) {
             std::this_thread::sleep_for(50ms);
             display_ = XOpenDisplay(name);
         }
-        // Windows of other tests come and go while this one looks at them: a request about one
-        // already gone fails, and is answered here as a failed call rather than ending the test.
+        // Windows come and go while the test looks at them (the program's boxes, the program
+        // itself): a request about one already gone fails, and is answered here as a failed call
+        // rather than ending the test.
         XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     }
     ~Display() {
@@ -665,6 +751,16 @@ inline std::string clickAt(int x, int y) {
     return "mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.1 mouseup 1";
 }
 
+// A click at a place of the window (window pixels): the button held while the game shows three
+// frames, then up for three, as tapKey holds a key (clickAt holds it a fixed 100 ms).
+inline void click(Display& x, Window w, int px, int py) {
+    x.takeFocus(w);
+    pointer(w, "mousemove " + std::to_string(px) + " " + std::to_string(py) + " mousedown 1");
+    x.waitFrames(w, 3, 3s);
+    runTool({"xdotool", "mouseup", "1"});
+    x.waitFrames(w, 3, 3s);
+}
+
 // Waits, keeping the focus, until scene 8 shows the first room at magnification 1 and its fade is
 // over: its colours within 2 levels of their own are within 2 percent of the fade's end (and no
 // toolbar covers the sky's corner). The picture six frames later is kept.
@@ -1033,64 +1129,35 @@ inline int changedIn(const Shot& a, const Shot& b, int left, int top, int right,
     return n;
 }
 
-// An X server of its own without the GLX extension, where no window is made for OpenGL; it
-// ends with the object. DISPLAY names it while it stands, for the tools the test runs.
-class ServerWithoutGl {
-public:
-    ServerWithoutGl() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb",      "-displayfd", fd,        "-extension", "GLX",
-                                         "-nolisten", "tcp",        "-screen", "0",          "1280x1024x24"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        char number[16] = {};
-        ssize_t got = 0;
-        for (ssize_t n;
-             pid_ > 0 && got < 15 && (n = read(fds[0], number + got, 1)) == 1 && number[got] != '\n';)
-            got += n;
-        close(fds[0]);
-        if (got == 0) return;
-        number[got] = '\0';
-        name = std::string(":") + number;
-        if (const char* old = std::getenv("DISPLAY")) previous_ = old;
-        setenv("DISPLAY", name.c_str(), 1);
-    }
-    ~ServerWithoutGl() {
-        if (!previous_.empty()) setenv("DISPLAY", previous_.c_str(), 1);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    std::string name; // empty when it did not start
-private:
-    pid_t pid_ = -1;
-    std::string previous_;
-};
-
-// xdotool's key commands run while the window keeps the focus (a long hold would lose it to the
-// windows of other tests).
+// xdotool's key commands run while the window keeps the focus, and "frames N" between them waits
+// until the game has shown N frames: "keydown Right frames 21 keydown c frames 6 keyup c" times
+// the jump by the game's updates, where xdotool's "sleep 0.35" would time it by a clock the game
+// may fall behind.
 inline void playKeys(Display& x, Window w, const std::string& commands) {
+    const auto play = [&](const std::vector<std::string>& args) {
+        if (args.size() < 2) return;
+        std::atomic<bool> done{false};
+        std::thread keys([&] {
+            runTool(args);
+            done = true;
+        });
+        while (!done) x.keepFocus(w, std::chrono::steady_clock::now());
+        keys.join();
+    };
     std::vector<std::string> args = {"xdotool"};
     std::istringstream words(commands);
-    for (std::string word; words >> word;) args.push_back(word);
-    std::atomic<bool> done{false};
-    std::thread keys([&] {
-        runTool(args);
-        done = true;
-    });
-    while (!done) x.keepFocus(w, std::chrono::steady_clock::now());
-    keys.join();
+    for (std::string word; words >> word;) {
+        if (word != "frames") {
+            args.push_back(word);
+            continue;
+        }
+        play(args);
+        args.resize(1);
+        int frames = 0;
+        words >> frames;
+        x.waitFrames(w, frames);
+    }
+    play(args);
 }
 
 // How often a line stands in the day log.
