@@ -881,6 +881,7 @@ TEST(GameProgram, BadEventsOfTheFirstRoom) {
         } else {
             ASSERT_TRUE(waitForPicture(
                 x, window, shot, [](const Shot& s) { return roomShown(s, 2); }, 20s));
+            // Two seconds of the clock over which the rate is measured.
             x.keepFocus(window, std::chrono::steady_clock::now() + 2s);
             shot = take(x, window);
             EXPECT_FALSE(band(shot));

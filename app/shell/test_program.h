@@ -2,6 +2,30 @@
 // What the program tests share: the program copied into a folder of its own with a package,
 // started and finished as a child, the X display it runs on, its window's pictures and the
 // glyphs a text should draw.
+//
+// How a program test waits. The game runs in real time on a machine that may be slow (the
+// sanitizer build, other jobs beside): a test waits for what it is waiting for, never for the time
+// it expects that to take, and gives every wait a generous limit that serves only as a time-out.
+// - A picture: waitForPicture, waitForSettledPicture, waitForSmallPicture, waitForText,
+//   waitForWords, waitForTheScene poll the window until it shows what the test looks for.
+// - A moment of the game's: waitForLog waits for a day-log line. The log has a line for every
+//   scene entered (",scene[sysmenu]"), room loaded (",fld:r01[ph:-]"), event section started
+//   (",*[KeyCfg_AftSure]"), error (",Err:..."); holdKeyUntil holds a key until one shows (a walk
+//   into the next room), openSystemMenu taps the menu key until the menu's shows.
+// - The talk: waitForOkAwaited waits until a page awaits ok (its page icon blinks only then),
+//   framesBeforeOk gives the updates ok needs after that, okUntil oks page by page until a picture
+//   shows, okThroughTalk through a talk until its window closed. endIntro ends only after 3 s
+//   without talk: use it only where nothing better tells the event's end.
+// - Game time: x.waitFrames(w, n) waits until the game has shown n more frames, about n updates,
+//   for what the game does after a count of updates (a question taking F1 after 30 updates).
+//   Keys and clicks are held for frames too: tapKey, click, playKeys' "frames N".
+// - The program's end: finish(child, limit).
+// A fixed time stays only where the time is what the test checks: a rate or a duration it
+// measures, or that something does not happen within it (say so beside it, and count it in frames
+// where the game's updates are meant). Every test runs under an X server of its own (the first
+// Display starts it), so that no other window takes its focus. A test runs alone unless
+// CMakeLists.txt names it in E2E_BESIDE: name it there when it waits as above and checks no rate
+// or duration of the clock.
 
 #include "app/shell/test_shell.h"
 #include "engine/data/pack/datapack.h"
@@ -691,7 +715,7 @@ inline bool closeGameErrorBox(Display& x, Window window) {
     Window box = 0;
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (!box && std::chrono::steady_clock::now() < until) {
-        x.keepFocus(window, std::chrono::steady_clock::now() + 200ms);
+        x.keepFocus(window, std::chrono::steady_clock::now());
         box = x.windowNamed("game error", 0s);
     }
     if (!box) return false;
@@ -1307,10 +1331,12 @@ inline int framesBeforeOk(const Shot& awaiting) {
 }
 
 // Waits, keeping the focus, until the talk awaits ok or `seen` holds, looking every two frames;
-// `out` is the last picture. True when it awaits ok and `seen` does not hold; false past the limit
-// or when `seen` held.
+// `out` is the last picture. With `typeFast`, ok is tapped while a page types (ok held makes it
+// type fast; a wait that began within the tap is too young to take it). True when the talk awaits
+// ok and `seen` does not hold; false past the limit, when the window has gone or `seen` held.
 template <typename Seen>
-inline bool waitForOkAwaited(Display& x, Window w, Shot& out, Seen seen, std::chrono::seconds limit = 20s) {
+inline bool waitForOkAwaited(Display& x, Window w, Shot& out, Seen seen, std::chrono::seconds limit = 20s,
+                             bool typeFast = false) {
     const auto until = std::chrono::steady_clock::now() + limit;
     Shot before;
     while (std::chrono::steady_clock::now() < until && x.windowShown(w)) {
@@ -1318,7 +1344,12 @@ inline bool waitForOkAwaited(Display& x, Window w, Shot& out, Seen seen, std::ch
         out = take(x, w);
         if (out.width >= 320 && seen(out)) return false;
         if (talkAwaitsOk(before, out)) return true;
+        const bool typing = before.width == out.width && talkWindowShown(out) &&
+                            talkPixels(before).text != talkPixels(out).text;
         before = out;
+        if (!typeFast || !typing) continue;
+        tapKey(x, w, "z");
+        before = Shot();
     }
     return false;
 }
@@ -1327,29 +1358,18 @@ inline bool waitForOkAwaited(Display& x, Window w, Shot& out, std::chrono::secon
         x, w, out, [](const Shot&) { return false; }, limit);
 }
 
-// Ok (z) through the talk, page by page, until `seen` holds for a picture of the window (taken
-// every two frames). A page is answered once it awaits ok (framesBeforeOk); a page that waits for something else (the music, a delay) is
-// waited out, one whose ok the game did not take is answered again, and ok is tapped while a page
-// types (ok held makes it type fast; a wait that began within the tap is too young to take it).
+// Ok (z) through the talk, page by page and typing fast, until `seen` holds for a picture of the
+// window: a page is answered once it awaits ok (framesBeforeOk), one that waits for something
+// else (the music, a delay) is waited out, one whose ok the game did not take is answered again.
 // False past the limit or when the window has gone.
 template <typename Seen>
 inline bool okUntil(Display& x, Window w, Shot& out, Seen seen, std::chrono::seconds limit = 30s) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    Shot before;
     while (std::chrono::steady_clock::now() < until && x.windowShown(w)) {
-        x.waitFrames(w, 2, 1s);
-        out = take(x, w);
-        if (out.width >= 320 && seen(out)) return true;
-        const bool awaits = talkAwaitsOk(before, out);
-        const bool typing = !awaits && before.width == out.width && talkWindowShown(out) &&
-                            talkPixels(before).text != talkPixels(out).text;
-        if (!awaits && !typing) {
-            before = std::move(out);
-            continue;
-        }
-        if (awaits) x.waitFrames(w, framesBeforeOk(out));
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(until - std::chrono::steady_clock::now());
+        if (!waitForOkAwaited(x, w, out, seen, std::max(left, 1s), true)) return out.width >= 320 && seen(out);
+        x.waitFrames(w, framesBeforeOk(out));
         tapKey(x, w, "z");
-        before = Shot();
     }
     return false;
 }
