@@ -31,7 +31,8 @@ TEST(GameProgram, RunsInARealWindow) {
     ASSERT_GT(x.stackIndex(cover), x.stackIndex(window));
     Child second = start(program, "second.err");
     EXPECT_EQ(finish(second, 20s), 0) << readAll(second.errors);
-    for (int i = 0; i < 200 && x.stackIndex(window) < x.stackIndex(cover); ++i) std::this_thread::sleep_for(25ms);
+    for (int i = 0; i < 200 && x.stackIndex(window) < x.stackIndex(cover); ++i)
+        std::this_thread::sleep_for(25ms);
     EXPECT_GT(x.stackIndex(window), x.stackIndex(cover)) << "the first window came to the front";
     XDestroyWindow(x.get(), cover);
     XSync(x.get(), False);
@@ -237,7 +238,8 @@ TEST(GameProgram, AFailedLoadShowsTheErrorScreenUntilTheWindowCloses) {
     ASSERT_TRUE(closeGameErrorBox(x, window)) << readAll(child.errors);
     Shot shot;
     waitForSettledPicture(x, window, shot, [](const Shot& s) {
-        return s.width == 640 && s.near(2 * 12, 2 * 101, 115, 13, 13, 3) && s.whiteIn(180, 208, 460, 224) > 100;
+        return s.width == 640 && s.near(2 * 12, 2 * 101, 115, 13, 13, 3) &&
+               s.whiteIn(180, 208, 460, 224) > 100;
     });
     keep(shot, "5_error_screen");
     ASSERT_EQ(shot.width, 640);
@@ -266,7 +268,9 @@ TEST(GameProgram, ABadWorldFileShowsItsKey) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("badworld", "en", {}, {{"field", "world", "znwld", "vq2105"}, shortSplash()}).empty());
+    ASSERT_FALSE(
+        program.writePackage("badworld", "en", {}, {{"field", "world", "znwld", "vq2105"}, shortSplash()})
+            .empty());
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
     const Window window = x.waitForWindow(child.pid, 30s);
@@ -301,7 +305,8 @@ TEST(GameProgram, ASaveImageThatCannotBeReadHoldsTheSplash) {
     };
     for (const auto& c : cases) {
         ProgramFolder program(false);
-        ASSERT_FALSE(program.writePackage((std::string("save-") + c.name).c_str(), "en", {}, {shortSplash()}).empty());
+        ASSERT_FALSE(
+            program.writePackage((std::string("save-") + c.name).c_str(), "en", {}, {shortSplash()}).empty());
         program.storeMagnification(2);
         const fs::path save = program.folder / "save";
         fs::create_directories(save);
@@ -557,14 +562,16 @@ TEST(GameProgram, TheToolbarsInstflipButton) {
     x.waitFrames(window, 3);
     ASSERT_EQ(pointer(window, "mousemove 200 6"), 0);
     Shot on;
-    waitForSettledPicture(x, window, on, [&](const Shot& s) { return s.near(272, 4, teal[0], teal[1], teal[2], 3); });
+    waitForSettledPicture(x, window, on,
+                          [&](const Shot& s) { return s.near(272, 4, teal[0], teal[1], teal[2], 3); });
     keep(on, "instflip_1_on");
     EXPECT_TRUE(on.near(272, 4, teal[0], teal[1], teal[2], 3));
     EXPECT_TRUE(on.near(260, 4, teal[0], teal[1], teal[2], 3)) << "button 5 while instflip is on";
     click(x, window, 266, 6);
     ASSERT_EQ(pointer(window, "mousemove 201 7"), 0);
     Shot off;
-    waitForSettledPicture(x, window, off, [&](const Shot& s) { return s.near(260, 4, navy[0], navy[1], navy[2], 3); });
+    waitForSettledPicture(x, window, off,
+                          [&](const Shot& s) { return s.near(260, 4, navy[0], navy[1], navy[2], 3); });
     keep(off, "instflip_2_off");
     EXPECT_TRUE(off.near(272, 4, teal[0], teal[1], teal[2], 3));
     EXPECT_TRUE(off.near(260, 4, navy[0], navy[1], navy[2], 3)) << "gone with instflip";
@@ -598,8 +605,9 @@ TEST(GameProgram, BadBannerAndLetterboxData) {
     }
     {
         ProgramFolder program(false);
-        program.writePackage("letterbox", "en", {},
-                             {{"system", "letterbox", "ini", "height = 32\ndelay = 30\ncolor = {0,0\n"}, shortSplash()});
+        program.writePackage(
+            "letterbox", "en", {},
+            {{"system", "letterbox", "ini", "height = 32\ndelay = 30\ncolor = {0,0\n"}, shortSplash()});
         Child child = start(program, "errors.txt");
         ASSERT_GT(child.pid, 0);
         const Window window = x.waitForWindow(child.pid, 30s);
@@ -669,7 +677,8 @@ TEST(GameProgram, TheLanguageListChoosesJapaneseAndRestarts) {
     EXPECT_GT(underlined(chosen, 130), 100) << "the underline under the third item";
     EXPECT_EQ(underlined(chosen, 94), 0);
     tapKey(x, window, "Return");
-    for (int i = 0; i < 100 && regionOf(program).size() != 4; ++i) x.keepFocus(window, std::chrono::steady_clock::now());
+    for (int i = 0; i < 100 && regionOf(program).size() != 4; ++i)
+        x.keepFocus(window, std::chrono::steady_clock::now());
     EXPECT_EQ(regionOf(program), std::string("\x01\x00\x00\x00", 4));
     Shot scene;
     bool sawList = false;
@@ -821,7 +830,8 @@ TEST(GameProgram, TheIntroTalksWaitsAndChooses) {
     ASSERT_TRUE(waitForPicture(x, window, shot, [&](const Shot& s) { return !roomShown(s, 2); }))
         << "the save slots in place of the room";
     ASSERT_TRUE(waitForLog(x, window, program, ",scene[slots]\n", 1)) << program.dayLog();
-    ASSERT_TRUE(waitForSettledPicture(x, window, shot, [](const Shot& s) { return s.whiteIn(0, 0, 640, 480) > 1000; }));
+    ASSERT_TRUE(waitForSettledPicture(x, window, shot,
+                                      [](const Shot& s) { return s.whiteIn(0, 0, 640, 480) > 1000; }));
     keep(shot, "intro_10_slots");
 
     x.askToClose(window);
@@ -864,7 +874,9 @@ TEST(GameProgram, BadEventsOfTheFirstRoom) {
         SCOPED_TRACE(c.name);
         ProgramFolder program(false);
         ASSERT_FALSE(
-            program.writePackage("badevents", "en", {}, {{"text", "00boot", "zneve", c.events}, shortSplash()}).empty());
+            program
+                .writePackage("badevents", "en", {}, {{"text", "00boot", "zneve", c.events}, shortSplash()})
+                .empty());
         program.storeMagnification(2);
         Child child = start(program, "errors.txt");
         ASSERT_GT(child.pid, 0);
@@ -952,7 +964,8 @@ TEST(GameProgram, TheMenuScenes) {
     ASSERT_TRUE(waitForLog(x, w, program, ",*[KeyCfg_AftSure]\n", 1)) << program.dayLog();
     x.waitFrames(w, 36);
     tapKey(x, w, "F1");
-    for (int i = 0; i < 100 && keyUserOf(program).empty(); ++i) x.keepFocus(w, std::chrono::steady_clock::now());
+    for (int i = 0; i < 100 && keyUserOf(program).empty(); ++i)
+        x.keepFocus(w, std::chrono::steady_clock::now());
     const std::string written = keyUserOf(program);
     const std::string expected =
         std::string("\xEF\xBB\xBF") +
@@ -985,7 +998,8 @@ TEST(GameProgram, TheMenuScenes) {
     // The first start wrote the package's language, English.
     const std::string english = regionOf(program);
     tapKeys(x, w, {"Up", "z"});
-    for (int i = 0; i < 100 && regionOf(program) == english; ++i) x.keepFocus(w, std::chrono::steady_clock::now());
+    for (int i = 0; i < 100 && regionOf(program) == english; ++i)
+        x.keepFocus(w, std::chrono::steady_clock::now());
     EXPECT_EQ(regionOf(program), std::string("\x01\x00\x00\x00", 4));
     ASSERT_TRUE(waitForTheScene(x, w, "8_after_the_language"));
     ASSERT_TRUE(openSystemMenu(x, w, program, "m")) << program.dayLog();
@@ -1037,7 +1051,8 @@ TEST(GameProgram, TheMenuScenes) {
     ASSERT_TRUE(waitForLog(x, w, program, ",*[KeyCfg_InitSure]\n", 1)) << program.dayLog();
     x.waitFrames(w, 36);
     tapKey(x, w, "F1");
-    for (int i = 0; i < 100 && keyUserOf(program) == written; ++i) x.keepFocus(w, std::chrono::steady_clock::now());
+    for (int i = 0; i < 100 && keyUserOf(program) == written; ++i)
+        x.keepFocus(w, std::chrono::steady_clock::now());
     const std::string defaults = keyUserOf(program);
     EXPECT_NE(defaults.find("keyMenu=a\r\n"), std::string::npos) << defaults;
     EXPECT_NE(defaults.find("keyArmR=w\r\n"), std::string::npos) << defaults;
@@ -1142,10 +1157,12 @@ TEST(GameProgram, TheFirstZooRoomsUnits) {
         fs::path(std::getenv("ZN_SOURCE_DIR") ? std::getenv("ZN_SOURCE_DIR") : ".") / "data/text/z01.zneve");
     ASSERT_FALSE(zoo.empty());
     ASSERT_FALSE(events.empty());
-    ASSERT_FALSE(program
-                     .writePackage("zoo", "en", {},
-                                   {{"field", "00boot", "znpack", zoo}, {"text", "00boot", "zneve", events}, shortSplash()})
-                     .empty());
+    ASSERT_FALSE(
+        program
+            .writePackage(
+                "zoo", "en", {},
+                {{"field", "00boot", "znpack", zoo}, {"text", "00boot", "zneve", events}, shortSplash()})
+            .empty());
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
@@ -1369,7 +1386,9 @@ TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
         Display x;
         ASSERT_TRUE(x);
         ProgramFolder program(false);
-        ASSERT_FALSE(program.writePackage((std::string("renderer_") + run.name).c_str(), "en", {}, {shortSplash()}).empty());
+        ASSERT_FALSE(
+            program.writePackage((std::string("renderer_") + run.name).c_str(), "en", {}, {shortSplash()})
+                .empty());
         std::ofstream(program.folder / "option.ini") << "draw = " << run.draw << "\nquicktalk = no\n";
         const fs::path screensize = program.storeMagnification(2);
         ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
@@ -1390,7 +1409,8 @@ TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
         for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(1); ++i)
             std::this_thread::sleep_for(50ms);
         // The toolbar the pointer's move showed hides again first.
-        waitForSettledPicture(x, window, shots[1], [](const Shot& s) { return s.width == 320 && roomShown(s, 1); });
+        waitForSettledPicture(x, window, shots[1],
+                              [](const Shot& s) { return s.width == 320 && roomShown(s, 1); });
         keep(shots[1], (std::string("renderer_") + run.name + "_smaller").c_str());
         ASSERT_EQ(shots[1].width, 320);
         EXPECT_TRUE(roomShown(shots[1], 1)) << "the picture kept after Alt+Enter";
@@ -1693,10 +1713,12 @@ TEST(GameProgram, ATransferIntoACutRoomFileShowsTheGameError) {
     const size_t header = roomHeaderLength(room);
     ASSERT_GT(header, 0u);
     ASSERT_GT(room.size(), header + 12);
-    ASSERT_FALSE(program
-                     .writePackage("cutroom", "en", {},
-                                   {quietBoot(), {"field", "r01", "znpack", room.substr(0, header + 12)}, shortSplash()})
-                     .empty());
+    ASSERT_FALSE(
+        program
+            .writePackage(
+                "cutroom", "en", {},
+                {quietBoot(), {"field", "r01", "znpack", room.substr(0, header + 12)}, shortSplash()})
+            .empty());
     program.storeMagnification(1);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");

@@ -59,9 +59,9 @@
 #include <poll.h>
 #include <set>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -250,8 +250,8 @@ public:
     explicit XServer(const std::vector<std::string>& options = {}) {
         int fds[2];
         if (pipe(fds) != 0) return;
-        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
-                                         "-screen", "0", "1280x1024x24"};
+        std::vector<std::string> args = {"Xvfb",    "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                         "-screen", "0",          "1280x1024x24"};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -461,7 +461,8 @@ public:
         // The server's usual 24-bit layout is read straight from the rows (the tests take a picture
         // every few frames); any other through Xlib.
         const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
-                            image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+                            image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                            image->blue_mask == 0xFF;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 uint32_t word = 0;
@@ -898,7 +899,8 @@ inline bool waitForPicture(Display& x, Window w, Shot& out, Seen seen, std::chro
 // lets ten frames more pass, for what was fading (the toolbar) to be gone: `out` is the picture
 // after them. False when `seen` never held within the limit.
 template <typename Seen>
-inline bool waitForSettledPicture(Display& x, Window w, Shot& out, Seen seen, std::chrono::seconds limit = 10s) {
+inline bool waitForSettledPicture(Display& x, Window w, Shot& out, Seen seen,
+                                  std::chrono::seconds limit = 10s) {
     const auto until = std::chrono::steady_clock::now() + limit;
     bool held = false;
     while (!held && std::chrono::steady_clock::now() < until) {
@@ -1094,8 +1096,8 @@ inline void visitZooRoom(const ZooVisit& v, ZooPictures& out) {
     ASSERT_NE(at, std::string::npos);
     boot.data.replace(at, intro.size(),
                       "*[INTRO]\n<trns[" + std::string(v.room) + ";" + v.entry + ";INTRO]\n");
-    ASSERT_FALSE(
-        program.writePackage((std::string("zoo_") + v.room).c_str(), "en", {}, {boot, shortSplash()}).empty());
+    ASSERT_FALSE(program.writePackage((std::string("zoo_") + v.room).c_str(), "en", {}, {boot, shortSplash()})
+                     .empty());
     program.storeMagnification(1);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
@@ -1216,7 +1218,8 @@ inline bool openSystemMenu(Display& x, Window w, const ProgramFolder& program, c
     while (std::chrono::steady_clock::now() < until) {
         tapKey(x, w, key);
         for (int frames = 0; frames < 30; frames += 3)
-            if (linesInLog(program, line) > before) return true;
+            if (linesInLog(program, line) > before)
+                return true;
             else if (!x.waitFrames(w, 3, 3s))
                 break;
     }
@@ -1366,8 +1369,10 @@ template <typename Seen>
 inline bool okUntil(Display& x, Window w, Shot& out, Seen seen, std::chrono::seconds limit = 30s) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until && x.windowShown(w)) {
-        const auto left = std::chrono::duration_cast<std::chrono::seconds>(until - std::chrono::steady_clock::now());
-        if (!waitForOkAwaited(x, w, out, seen, std::max(left, 1s), true)) return out.width >= 320 && seen(out);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::seconds>(until - std::chrono::steady_clock::now());
+        if (!waitForOkAwaited(x, w, out, seen, std::max(left, 1s), true))
+            return out.width >= 320 && seen(out);
         x.waitFrames(w, framesBeforeOk(out));
         tapKey(x, w, "z");
     }
@@ -1386,7 +1391,8 @@ inline bool okThroughTalk(Display& x, Window w, std::chrono::seconds limit = 30s
     }
     const auto closed = [](const Shot& s) { return s.width >= 320 && !talkWindowShown(s); };
     while (shown && std::chrono::steady_clock::now() < until) {
-        const auto left = std::chrono::duration_cast<std::chrono::seconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::seconds>(until - std::chrono::steady_clock::now());
         if (!okUntil(x, w, shot, closed, std::max(left, 1s))) return false;
         x.waitFrames(w, 10);
         if (closed(take(x, w))) return true;
