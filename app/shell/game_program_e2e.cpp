@@ -10,11 +10,12 @@
 // The tests live in the helpers' namespace: its Display hides Xlib's.
 namespace programtest {
 
-// One test, run in order: every step uses the one single-instance name of the demo package.
+// One test, run in order: every step uses the one single-instance name of its package.
 TEST(GameProgram, RunsInARealWindow) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
-    ProgramFolder program(true);
+    ProgramFolder program(false);
+    ASSERT_TRUE(program.writeDemoPackage("window"));
     // Start at 2 (a stored magnification is used): software GL pays for every pixel, and the
     // loop's own cost is what is measured here.
     const fs::path screensize = program.storeMagnification(2);

@@ -121,14 +121,8 @@ public:
                                 "\nmapping = kix.window\nmod = kix\nprof = profile\nsave = save\n"
                                 "screenw = 320\nscreenh = 240\ndef_mag = min\ncatrihex = 1a2b\nlang_init = " +
                                 languageInit + "\n";
-        dpPackage package, generated;
-        std::string error;
-        if (!dpReadTree(std::string(std::getenv("ZN_SOURCE_DIR") ? std::getenv("ZN_SOURCE_DIR") : ".") +
-                            "/data",
-                        package, error) ||
-            !dpReadTree(ZN_GENDATA_DIR, generated, error) ||
-            !dpMergeTree(package, std::move(generated), error))
-            return "";
+        dpPackage package;
+        if (!readDemoTree(package)) return "";
         for (dpGroup& g : package.groups) {
             auto& entries = g.entries;
             for (auto it = entries.begin(); it != entries.end();) {
@@ -144,6 +138,33 @@ public:
         }
         std::ofstream(folder / "data.bin", std::ios::binary) << dpEncode(package);
         return caption;
+    }
+    // The demo package as the build packs it, but for the guard name of its section "app": the
+    // test's own, so that a demo game running elsewhere for the same user (a player's) is not
+    // taken for the first instance. False when the tree could not be read.
+    bool writeDemoPackage(const char* test) const {
+        dpPackage package;
+        if (!readDemoTree(package)) return false;
+        bool renamed = false;
+        for (dpGroup& g : package.groups)
+            for (dpEntry& e : g.entries) {
+                const size_t at = e.data.find("mutex = ");
+                const size_t end = at == std::string::npos ? at : e.data.find('\n', at);
+                if (g.name != "system" || e.name != "app" || end == std::string::npos) continue;
+                e.data.replace(at, end - at,
+                               "mutex = kix." + std::string(test) + "." + std::to_string(getpid()));
+                renamed = true;
+            }
+        std::ofstream(folder / "data.bin", std::ios::binary) << dpEncode(package);
+        return renamed;
+    }
+    // The tree the build packs into the demo package: data/ with the generated files beside it.
+    static bool readDemoTree(dpPackage& out) {
+        dpPackage generated;
+        std::string error;
+        const char* source = std::getenv("ZN_SOURCE_DIR");
+        return dpReadTree(std::string(source ? source : ".") + "/data", out, error) &&
+               dpReadTree(ZN_GENDATA_DIR, generated, error) && dpMergeTree(out, std::move(generated), error);
     }
     // A stored magnification in the profile, which the program starts at; gives the file.
     fs::path storeMagnification(int32_t m) const {
