@@ -44,6 +44,18 @@ public:
     virtual bool drawTexture(int32_t slot, const znRectF& source, const znRectF& destination,
                              float opacity) = 0;
 
+    // With `scale` 1 or more, every frame is drawn into an offscreen target of the window size over
+    // `scale` (one target pixel for scale x scale view units) and reaches the window in one copy
+    // scaled up with nearest filtering; with 0 frames are drawn straight into the window. False,
+    // drawing straight, where the back end has no offscreen targets. Between frames.
+    virtual bool setOffscreen(int32_t scale) {
+        offscreenScale = 0;
+        return scale == 0;
+    }
+    // Whether textures outlive size changes and offscreen switches, so that a change needs no
+    // upload of its own.
+    virtual bool keepsTextures() const { return false; }
+
     znWindowHandle window = nullptr;
     bool isOpen = false;
     bool fullscreen = false;
@@ -52,6 +64,7 @@ public:
     float viewWidth = 0, viewHeight = 0;
     int32_t slotCount = 0;
     float viewOffsetX = 0, viewOffsetY = 0;
+    int32_t offscreenScale = 0; // 0 while frames are drawn straight into the window
 
 protected:
     // setWindowSize for back ends whose textures outlive a size change: nothing changes when the

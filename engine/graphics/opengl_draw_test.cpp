@@ -148,7 +148,6 @@ public:
         t.EnableClientState = fEnableClientState;
         t.DisableClientState = fDisableClientState;
         t.DrawArrays = fDrawArrays;
-        t.Flush = fFlush;
         t.ReadPixels = fReadPixels;
         t.GenBuffers = fGenBuffers;
         t.DeleteBuffers = fDeleteBuffers;

@@ -165,6 +165,11 @@ int fRenderGeometry(SDL_Renderer*, SDL_Texture* t, const SDL_Vertex* v, int coun
     return 0;
 }
 
+int fSetRenderTarget(SDL_Renderer*, SDL_Texture* t) {
+    sdl->calls.push_back("Target " + number(textureId(t)));
+    return 0;
+}
+
 const znSdlRenderFunctions fakeCalls = {
     fSetHint,
     fGetError,
@@ -188,6 +193,7 @@ const znSdlRenderFunctions fakeCalls = {
     fSetTextureAlphaMod,
     fRenderCopyF,
     fRenderGeometry,
+    fSetRenderTarget,
 };
 
 class SdlDrawTest : public ::testing::Test {
@@ -376,7 +382,8 @@ TEST_F(SdlDrawTest, GeometryGoesOutOncePerTextureRun) {
     d.fillRect({0, 0, 4, 4}, 1, 0, 0, 0.5f);
     d.drawTexture(0, {0, 0, 1, 1}, {0, 0, 8, 8}, 1);
     d.endFrame(true);
-    EXPECT_EQ(callsFrom(first), (std::vector<std::string>{"Geometry 1 12", "Geometry 2 6", "Fill",
+    // The frame's grey clear goes out first, once something is drawn over it.
+    EXPECT_EQ(callsFrom(first), (std::vector<std::string>{"Clear", "Geometry 1 12", "Geometry 2 6", "Fill",
                                                           "Geometry 1 6", "VSync 0", "Present"}));
     // Fills are straight colours.
     EXPECT_EQ((std::vector<int>{fake.color[0], fake.color[1], fake.color[2], fake.color[3]}),
@@ -396,7 +403,7 @@ TEST_F(SdlDrawTest, SoftwareCopiesEachSpriteAndSetsAlphaOnlyWhenItChanges) {
     d.drawTexture(0, {0, 0, 0.4f, 1}, {24, 0, 32, 8}, 1); // rounds to no texel: nothing drawn
     d.drawTexture(0, {0, 0, 1, 1}, {24, 0, 32, 8}, 1);
     d.endFrame(true);
-    EXPECT_EQ(callsFrom(first), (std::vector<std::string>{"Copy 1", "AlphaMod 1 127", "Copy 1", "Copy 1",
+    EXPECT_EQ(callsFrom(first), (std::vector<std::string>{"Clear", "Copy 1", "AlphaMod 1 127", "Copy 1", "Copy 1",
                                                           "AlphaMod 1 255", "Copy 1", "VSync 0", "Present"}));
     ASSERT_EQ(fake.copies.size(), 4u);
     const SDL_Rect s = fake.copies[1].source;
@@ -467,6 +474,7 @@ TEST_F(SdlDrawTest, SizeChangesKeepTexturesAndViewportFollowsTheView) {
     ASSERT_TRUE(d.beginFrame());
     EXPECT_EQ((std::vector<int>{fake.viewport.x, fake.viewport.y, fake.viewport.w, fake.viewport.h}),
               (std::vector<int>{0, 0, 128, 64}));
+    d.endFrame(true);
     EXPECT_EQ((std::vector<int>{fake.color[0], fake.color[1], fake.color[2], fake.color[3]}),
               (std::vector<int>{51, 51, 51, 255}));
 }

@@ -37,6 +37,7 @@ const znSdlRenderFunctions& sdlRenderFunctions() {
         SDL_SetTextureAlphaMod,
         SDL_RenderCopyF,
         SDL_RenderGeometry,
+        SDL_SetRenderTarget,
     };
     return table;
 }

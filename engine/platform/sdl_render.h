@@ -31,6 +31,7 @@ struct znSdlRenderFunctions {
                        const SDL_FRect* destination);
     int (*RenderGeometry)(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                           int vertexCount, const int* indices, int indexCount);
+    int (*SetRenderTarget)(SDL_Renderer* renderer, SDL_Texture* texture);
 };
 
 // The real calls.
