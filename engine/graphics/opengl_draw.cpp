@@ -209,9 +209,8 @@ void rynOpenGLDraw::compose() {
 }
 
 void rynOpenGLDraw::flush() {
-    if (!isOpen) return;
+    if (!isOpen || batch_.count() == 0) return;
     applyClear();
-    if (batch_.count() == 0) return;
     gl_->VertexPointer(2, GL_FLOAT, sizeof(rynGlVertex), reinterpret_cast<const void*>(0));
     gl_->ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(rynGlVertex), reinterpret_cast<const void*>(16));
     gl_->EnableClientState(GL_VERTEX_ARRAY);
@@ -242,6 +241,7 @@ bool rynOpenGLDraw::beginFrame() {
 bool rynOpenGLDraw::endFrame(bool noVerticalSync) {
     if (!isOpen) return false;
     flush();
+    applyClear();
     if (offscreenScale > 0) compose();
     // The swap flushes the command stream itself.
     const int32_t interval = noVerticalSync ? 0 : 1;
@@ -363,6 +363,7 @@ void rynOpenGLDraw::releaseTexture(int32_t slot) {
 bool rynOpenGLDraw::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* out) {
     if (!isOpen || !out || w <= 0 || h <= 0) return false;
     flush();
+    applyClear();
     const bool intoTarget = offscreenScale > 0;
     if (intoTarget) compose();
     uint8_t* rows = nullptr;

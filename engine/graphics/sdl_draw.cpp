@@ -182,9 +182,8 @@ void znSdlDraw::setNearestFilter(bool on) {
 }
 
 void znSdlDraw::flush() {
-    if (!isOpen) return;
+    if (!isOpen || batch_.count() == 0) return;
     applyClear();
-    if (batch_.count() == 0) return;
     sdl_->RenderGeometry(renderer_, batchTexture_, batch_.data(), batch_.count(), nullptr, 0);
     batch_.clear();
 }
@@ -220,7 +219,7 @@ znRectF znSdlDraw::toPixels(const znRectF& r) const {
 }
 
 void znSdlDraw::drawInto(bool target) {
-    sdl_->SetRenderTarget(renderer_, target ? target_ : nullptr);
+    if (offscreenScale > 0) sdl_->SetRenderTarget(renderer_, target ? target_ : nullptr);
     // One unit is one output pixel; SDL resets the viewport when the window's size changes.
     const SDL_Rect view = target ? SDL_Rect{0, 0, targetWidth_, targetHeight_}
                                  : SDL_Rect{0, 0, static_cast<int>(viewWidth), static_cast<int>(viewHeight)};
@@ -253,6 +252,7 @@ bool znSdlDraw::beginFrame() {
 bool znSdlDraw::endFrame(bool noVerticalSync) {
     if (!isOpen) return false;
     flush();
+    applyClear();
     if (offscreenScale > 0) compose();
     const int32_t vsync = noVerticalSync ? 0 : 1;
     if (vsync_ != -2 && vsync_ != vsync) vsync_ = sdl_->RenderSetVSync(renderer_, vsync) == 0 ? vsync : -2;
@@ -274,6 +274,7 @@ bool znSdlDraw::fillRect(const znRectF& rect, float r, float g, float b, float a
         return true;
     }
     flush();
+    applyClear();
     sdl_->SetRenderDrawColor(renderer_, drawUnitByte(r), drawUnitByte(g), drawUnitByte(b), drawUnitByte(a));
     const znRectF p = toPixels(rect);
     const SDL_FRect area{p.left, p.top, p.width(), p.height()};
@@ -378,6 +379,7 @@ void znSdlDraw::releaseTexture(int32_t slot) {
 bool znSdlDraw::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* out) {
     if (!isOpen || !out || w <= 0 || h <= 0) return false;
     flush();
+    applyClear();
     const bool intoTarget = offscreenScale > 0;
     if (intoTarget) compose();
     const SDL_Rect area{x, y, w, h};
