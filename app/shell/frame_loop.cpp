@@ -323,7 +323,11 @@ bool vqMainWindow::runMainLoop() {
         loopStart = hostClock().tickMs();
         if (!pumpMessages()) return finish(true);
         if (flip) sleepMs(1);
-        if (instance) instance->poll();
+        // A second start waits for its window to come up: a few times a second is soon enough.
+        if (instance && loopStart - instancePolled >= 250u) {
+            instance->poll();
+            instancePolled = loopStart;
+        }
         if (active) {
             bool quit = false;
             if (!runFrame(quit)) return finish(false);
