@@ -11,7 +11,8 @@
 // The direct path is the one GL takes without framebuffer objects: Mesa is told to offer GL 2.1
 // without them (MESA_GL_VERSION_OVERRIDE, MESA_EXTENSION_OVERRIDE), and the day log must show
 // "drw-dir"; the offscreen cases must show "drw-off:". SDL's software renderer always has targets,
-// so it is measured offscreen only. With ZN_BENCH_EARLIER_GAME naming a program built from an
+// so it is measured offscreen only, and at magnification 1 the window is the frame's size, which
+// both paths draw into straight. With ZN_BENCH_EARLIER_GAME naming a program built from an
 // earlier commit, the "earlier" cases run that one instead, as it stands (its day log shows
 // neither key), for a comparison with the program before a change in the same run.
 //
@@ -151,7 +152,8 @@ void BM_GameInARoom(benchmark::State& state) {
     const char* earlier = std::getenv("ZN_BENCH_EARLIER_GAME");
     static const char* const pathNames[] = {" offscreen", " direct", " earlier"};
     state.SetLabel(std::string(room.name) + " x" + std::to_string(m) + " " + renderer.name + pathNames[path]);
-    if ((direct && !renderer.direct) || (path == 2 && (!earlier || !*earlier))) {
+    // At magnification 1 the window is the frame's own size, and takes it on either path.
+    if ((direct && (!renderer.direct || m == 1)) || (path == 2 && (!earlier || !*earlier))) {
         state.SkipWithError(direct ? "no direct path to force here" : "no earlier program named");
         for (auto _ : state) {
         }

@@ -91,7 +91,16 @@ bool rynOpenGLDraw::setOffscreen(int32_t scale) {
         return scale == 0;
     }
     const int32_t w = (width + scale - 1) / scale, h = (height + scale - 1) / scale;
-    if (scale == offscreenScale && target_ && w == targetWidth_ && h == targetHeight_) return true;
+    if (scale == offscreenScale && (scale == 1 || target_) && w == targetWidth_ && h == targetHeight_) return true;
+    if (scale == 1) {
+        // The window is the frame's own size: the frame is drawn into it.
+        releaseTarget();
+        offscreenScale = 1;
+        targetWidth_ = w;
+        targetHeight_ = h;
+        logPrintf("drw-off:%dx%d", w, h);
+        return true;
+    }
     if (!makeTarget(w, h)) {
         releaseTarget();
         offscreenScale = 0;
@@ -116,7 +125,8 @@ bool rynOpenGLDraw::makeTarget(int32_t w, int32_t h) {
     gl_->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl_->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl_->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // In the byte order of a window's pixels, which a software GL then need not convert.
+    gl_->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     gl_->BindTexture(GL_TEXTURE_2D, 0);
     if (boundTexture_) gl_->Disable(GL_TEXTURE_2D);
     boundTexture_ = 0;
@@ -164,7 +174,7 @@ void rynOpenGLDraw::applyClear() {
     clearPending_ = false;
     gl_->ClearColor(clearColour_[0], clearColour_[1], clearColour_[2], clearColour_[3]);
     // The target has no depth buffer; the window's is cleared as ever.
-    gl_->Clear(offscreenScale > 0 ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl_->Clear(intoTarget() ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int i = 0; i < 4; ++i) lastClear_[i] = clearColour_[i];
 }
 
@@ -198,10 +208,12 @@ void rynOpenGLDraw::compose() {
         gl_->Enable(GL_TEXTURE_2D);
         boundTexture_ = target_;
     }
-    // One copy, every pixel replaced; texture rows run bottom-up.
+    // One copy of the texels alone, every pixel replaced; texture rows run bottom-up.
     gl_->Disable(GL_BLEND);
+    gl_->TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     append({0, 0, w, h}, {0, 1, 1, 0}, 255, 255, 255, 255);
     flush();
+    gl_->TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     gl_->Enable(GL_BLEND);
     gl_->BindTexture(GL_TEXTURE_2D, 0);
     gl_->Disable(GL_TEXTURE_2D);
@@ -231,7 +243,7 @@ bool rynOpenGLDraw::beginFrame() {
     if (!isOpen) return false;
     // The target follows the window; without a new one frames go straight to the window.
     if (offscreenScale > 0) setOffscreen(offscreenScale);
-    const bool intoTarget = offscreenScale > 0;
+    const bool intoTarget = this->intoTarget();
     if (intoTarget) fb_->BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     project(intoTarget);
     pendClear(0.2f, 0.2f, 0.2f, 1.0f);
@@ -242,7 +254,7 @@ bool rynOpenGLDraw::endFrame(bool noVerticalSync) {
     if (!isOpen) return false;
     flush();
     applyClear();
-    if (offscreenScale > 0) compose();
+    if (intoTarget()) compose();
     // The swap flushes the command stream itself.
     const int32_t interval = noVerticalSync ? 0 : 1;
     if (swapInterval_ != -2 && swapInterval_ != interval)
@@ -258,7 +270,7 @@ bool rynOpenGLDraw::clear(float r, float g, float b, float a) {
 }
 
 bool rynOpenGLDraw::coversTarget(const znRectF& r) const {
-    if (offscreenScale > 0)
+    if (intoTarget())
         return r.left <= 0 && r.top <= 0 && r.right >= static_cast<float>(targetWidth_ * offscreenScale) &&
                r.bottom >= static_cast<float>(targetHeight_ * offscreenScale);
     // A clear fills the whole window, the view only a part of a larger one.
@@ -364,7 +376,7 @@ bool rynOpenGLDraw::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8
     if (!isOpen || !out || w <= 0 || h <= 0) return false;
     flush();
     applyClear();
-    const bool intoTarget = offscreenScale > 0;
+    const bool intoTarget = this->intoTarget();
     if (intoTarget) compose();
     uint8_t* rows = nullptr;
     const size_t rowBytes = static_cast<size_t>(w) * 4;

@@ -61,6 +61,8 @@ private:
     void applyClear();
     // Whether a rectangle covers all that a clear fills.
     bool coversTarget(const znRectF& rect) const;
+    // Frames go into the target (above scale 1; at 1 into the window).
+    bool intoTarget() const { return offscreenScale > 1; }
     bool makeTarget(int32_t width, int32_t height);
     void releaseTarget();
     void project(bool intoTarget);

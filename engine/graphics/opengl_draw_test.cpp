@@ -25,6 +25,7 @@ struct FakeGl {
         std::vector<rynGlVertex> vertices;
         GLuint framebuffer;
         bool blending;
+        GLint texEnv;
     };
     std::vector<std::string> calls;
     std::vector<Draw> draws;
@@ -39,6 +40,7 @@ struct FakeGl {
     GLuint framebuffer = 0;
     GLenum framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
     GLfloat clearColour[4] = {};
+    GLint texEnv = GL_MODULATE;
 };
 FakeGl* gl = nullptr;
 
@@ -89,6 +91,9 @@ void APIENTRY fBindTexture(GLenum, GLuint name) {
 void APIENTRY fTexParameteri(GLenum, GLenum name, GLint value) {
     gl->parameters[gl->bound][name] = value;
 }
+void APIENTRY fTexEnvi(GLenum, GLenum, GLint value) {
+    gl->texEnv = value;
+}
 void APIENTRY fTexImage2D(GLenum, GLint, GLint, GLsizei w, GLsizei h, GLint, GLenum, GLenum, const void*) {
     gl->calls.push_back("TexImage " + std::to_string(gl->bound) + " " + std::to_string(w) + "x" +
                         std::to_string(h));
@@ -110,7 +115,8 @@ void APIENTRY fDrawArrays(GLenum, GLint first, GLsizei count) {
                    gl->parameters[gl->bound][GL_TEXTURE_MIN_FILTER],
                    {},
                    gl->framebuffer,
-                   gl->enabled.count(GL_BLEND) > 0};
+                   gl->enabled.count(GL_BLEND) > 0,
+                   gl->texEnv};
     const auto* v = reinterpret_cast<const rynGlVertex*>(gl->bufferData.data());
     d.vertices.assign(v + first, v + first + count);
     gl->draws.push_back(d);
@@ -167,6 +173,7 @@ public:
         t.DeleteTextures = fDeleteTextures;
         t.BindTexture = fBindTexture;
         t.TexParameteri = fTexParameteri;
+        t.TexEnvi = fTexEnvi;
         t.TexImage2D = fTexImage2D;
         t.PixelStorei = fPixelStorei;
         t.VertexPointer = fPointer;
@@ -456,6 +463,9 @@ TEST_F(OpenGLOffscreenTest, AFrameGoesThroughTheTargetAndOneScaledCopy) {
     EXPECT_EQ(copy.framebuffer, 0u);
     EXPECT_EQ(copy.texture, target);
     EXPECT_FALSE(copy.blending);
+    EXPECT_EQ(copy.texEnv, GL_REPLACE) << "the texels alone";
+    EXPECT_EQ(fake.draws[0].texEnv, GL_MODULATE);
+    EXPECT_EQ(fake.texEnv, GL_MODULATE) << "sprites take their opacity again";
     EXPECT_EQ((std::vector<GLint>(fake.viewport, fake.viewport + 4)), (std::vector<GLint>{0, 0, 64, 48}));
     const rynGlVertex& topLeft = copy.vertices[0];
     const rynGlVertex& bottomRight = copy.vertices[4];
@@ -496,6 +506,11 @@ TEST_F(OpenGLOffscreenTest, WithoutFramebuffersFramesGoStraightToTheWindowLogged
     EXPECT_FALSE(plain.setOffscreen(3));
     EXPECT_EQ(plain.offscreenScale, 0);
     EXPECT_EQ(logged(), (std::vector<std::string>{"drw-dir", "drw-dir"})) << "once for each renderer";
+    // At scale 1 the window is the frame's own size and takes it, target or not.
+    EXPECT_TRUE(plain.setOffscreen(1));
+    EXPECT_EQ(plain.offscreenScale, 1);
+    EXPECT_EQ(logged().back(), "drw-off:64x48");
+    EXPECT_TRUE(plain.setOffscreen(0));
     fake.draws.clear();
     ASSERT_TRUE(plain.beginFrame());
     EXPECT_EQ((std::vector<GLint>(fake.viewport, fake.viewport + 4)), (std::vector<GLint>{0, 0, 64, 48}));

@@ -135,7 +135,16 @@ bool znSdlDraw::setOffscreen(int32_t scale) {
         return scale == 0;
     }
     const int32_t w = (width + scale - 1) / scale, h = (height + scale - 1) / scale;
-    if (scale == offscreenScale && target_ && w == targetWidth_ && h == targetHeight_) return true;
+    if (scale == offscreenScale && (scale == 1 || target_) && w == targetWidth_ && h == targetHeight_) return true;
+    if (scale == 1) {
+        // The window is the frame's own size: the frame is drawn into it.
+        releaseTarget();
+        offscreenScale = 1;
+        targetWidth_ = w;
+        targetHeight_ = h;
+        logPrintf("drw-off:%dx%d", w, h);
+        return true;
+    }
     if (!targets_ || !makeTarget(w, h)) {
         releaseTarget();
         offscreenScale = 0;
@@ -204,7 +213,7 @@ void znSdlDraw::applyClear() {
 }
 
 bool znSdlDraw::coversTarget(const znRectF& r) const {
-    if (offscreenScale > 0)
+    if (intoTarget())
         return r.left <= 0 && r.top <= 0 && r.right >= static_cast<float>(targetWidth_ * offscreenScale) &&
                r.bottom >= static_cast<float>(targetHeight_ * offscreenScale);
     // A clear fills the whole window, the view only a part of a larger one.
@@ -213,13 +222,13 @@ bool znSdlDraw::coversTarget(const znRectF& r) const {
 }
 
 znRectF znSdlDraw::toPixels(const znRectF& r) const {
-    if (offscreenScale <= 0) return r;
+    if (!intoTarget()) return r;
     const float s = static_cast<float>(offscreenScale);
     return {r.left / s, r.top / s, r.right / s, r.bottom / s};
 }
 
 void znSdlDraw::drawInto(bool target) {
-    if (offscreenScale > 0) sdl_->SetRenderTarget(renderer_, target ? target_ : nullptr);
+    if (intoTarget()) sdl_->SetRenderTarget(renderer_, target ? target_ : nullptr);
     // One unit is one output pixel; SDL resets the viewport when the window's size changes.
     const SDL_Rect view = target ? SDL_Rect{0, 0, targetWidth_, targetHeight_}
                                  : SDL_Rect{0, 0, static_cast<int>(viewWidth), static_cast<int>(viewHeight)};
@@ -244,7 +253,7 @@ bool znSdlDraw::beginFrame() {
     if (!isOpen) return false;
     // The target follows the window; without a new one frames go straight to the window.
     if (offscreenScale > 0) setOffscreen(offscreenScale);
-    drawInto(offscreenScale > 0);
+    drawInto(intoTarget());
     pendClear(51, 51, 51, 255);
     return true;
 }
@@ -253,7 +262,7 @@ bool znSdlDraw::endFrame(bool noVerticalSync) {
     if (!isOpen) return false;
     flush();
     applyClear();
-    if (offscreenScale > 0) compose();
+    if (intoTarget()) compose();
     const int32_t vsync = noVerticalSync ? 0 : 1;
     if (vsync_ != -2 && vsync_ != vsync) vsync_ = sdl_->RenderSetVSync(renderer_, vsync) == 0 ? vsync : -2;
     sdl_->RenderPresent(renderer_);
@@ -380,7 +389,7 @@ bool znSdlDraw::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* 
     if (!isOpen || !out || w <= 0 || h <= 0) return false;
     flush();
     applyClear();
-    const bool intoTarget = offscreenScale > 0;
+    const bool intoTarget = this->intoTarget();
     if (intoTarget) compose();
     const SDL_Rect area{x, y, w, h};
     const bool read = sdl_->RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, out, w * 4) == 0;

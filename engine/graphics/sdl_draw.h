@@ -72,6 +72,8 @@ private:
     bool coversTarget(const znRectF& rect) const;
     // View units to pixels of what is drawn into.
     znRectF toPixels(const znRectF& rect) const;
+    // Frames go into the target (above scale 1; at 1 into the window).
+    bool intoTarget() const { return offscreenScale > 1; }
     bool makeTarget(int32_t width, int32_t height);
     void releaseTarget();
     void drawInto(bool target);

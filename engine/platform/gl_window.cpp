@@ -62,6 +62,7 @@ bool glLoadFunctions(znGlFunctions& gl, void* (*lookup)(const char*)) {
     ZN_GL(DeleteTextures);
     ZN_GL(BindTexture);
     ZN_GL(TexParameteri);
+    ZN_GL(TexEnvi);
     ZN_GL(TexImage2D);
     ZN_GL(PixelStorei);
     ZN_GL(VertexPointer);
@@ -107,8 +108,9 @@ bool znGlWindow::create(const char* title, int32_t width, int32_t height, uint32
     destroy();
     if (!startVideo()) return false;
     videoStarted_ = true;
-    // 32 depth bits are rarely offered and depth testing stays off, so take what there is.
-    static const int depths[] = {24, 16, 0};
+    // Depth testing stays off: no depth buffer, which a software GL would clear every frame, where a
+    // visual without one is offered, else what there is.
+    static const int depths[] = {0, 24, 16};
     const znGlProbeErrorGuard guard;
     for (int depth : depths) {
         setWindowAttributes(depth);

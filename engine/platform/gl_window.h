@@ -25,6 +25,7 @@ struct znGlFunctions {
     void(APIENTRY* DeleteTextures)(GLsizei n, const GLuint* textures);
     void(APIENTRY* BindTexture)(GLenum target, GLuint texture);
     void(APIENTRY* TexParameteri)(GLenum target, GLenum name, GLint value);
+    void(APIENTRY* TexEnvi)(GLenum target, GLenum name, GLint value);
     void(APIENTRY* TexImage2D)(GLenum target, GLint level, GLint internalFormat, GLsizei width,
                                GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels);
     void(APIENTRY* PixelStorei)(GLenum name, GLint value);
