@@ -36,13 +36,26 @@ constexpr auto measured = 5s;
 
 // ---- the bare window, a child of this program
 
-// With ZN_BENCH_BARE_WINDOW=WxHxS in its environment this program is a bare GL window of W x H
-// that clears and swaps 60 times a second for S seconds, and nothing else.
-void runBareWindow(int width, int height, int seconds) {
+// With ZN_BENCH_BARE_WINDOW=WxHxSxQ in its environment this program is a bare GL window of W x H
+// that clears and swaps 60 times a second for S seconds, and nothing else; with Q 1 it also draws
+// one textured quad over the window each frame, the least a drawing program has its GL compile.
+void runBareWindow(int width, int height, int seconds, bool quad) {
     znGlWindow window;
     znSdlGlContext context;
     if (!window.create("bare", width, height) || !context.create(window.handle())) _exit(1);
     const znGlFunctions& gl = context.functions();
+    GLuint texture = 0;
+    static const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    if (quad) {
+        gl.GenTextures(1, &texture);
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        gl.Enable(GL_TEXTURE_2D);
+    }
+    const float corners[12] = {-1, -1, 1, -1, -1, 1, 1, -1, 1, 1, -1, 1};
+    const float uv[12] = {0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1};
     const uint32_t until = SDL_GetTicks() + static_cast<uint32_t>(seconds) * 1000u;
     while (SDL_GetTicks() < until) {
         SDL_Event event;
@@ -50,6 +63,13 @@ void runBareWindow(int width, int height, int seconds) {
         }
         gl.ClearColor(0, 0, 0.03f, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT);
+        if (quad) {
+            gl.VertexPointer(2, GL_FLOAT, 0, corners);
+            gl.TexCoordPointer(2, GL_FLOAT, 0, uv);
+            gl.EnableClientState(GL_VERTEX_ARRAY);
+            gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+            gl.DrawArrays(GL_TRIANGLES, 0, 6);
+        }
         context.swap();
         SDL_Delay(16);
     }
@@ -59,9 +79,9 @@ void runBareWindow(int width, int height, int seconds) {
 }
 
 [[maybe_unused]] const bool bareWindowChild = [] {
-    int w = 0, h = 0, s = 0;
+    int w = 0, h = 0, s = 0, q = 0;
     const char* spec = std::getenv("ZN_BENCH_BARE_WINDOW");
-    if (spec && std::sscanf(spec, "%dx%dx%d", &w, &h, &s) == 3) runBareWindow(w, h, s);
+    if (spec && std::sscanf(spec, "%dx%dx%dx%d", &w, &h, &s, &q) == 4) runBareWindow(w, h, s, q != 0);
     // The package is made from the sources, as in the program tests.
     setenv("ZN_SOURCE_DIR", ZN_SOURCE_ROOT, 0);
     return false;
@@ -235,12 +255,15 @@ BENCHMARK(BM_GameInARoom)
     ->Unit(benchmark::kMillisecond);
 
 // The floor: a bare GL window of the program's window size, clearing and swapping 60 times a
-// second, started from this program.
+// second, started from this program; with range 1 set, also drawing one textured quad.
 void BM_BareGlWindow(benchmark::State& state) {
     const int m = magnifications[state.range(0)];
-    state.SetLabel("bare GL window " + std::to_string(baseWidth * m) + "x" + std::to_string(baseHeight * m));
+    const bool quad = state.range(1) != 0;
+    state.SetLabel("bare GL window " + std::to_string(baseWidth * m) + "x" + std::to_string(baseHeight * m) +
+                   (quad ? " with a textured quad" : ""));
     const std::string spec = "ZN_BENCH_BARE_WINDOW=" + std::to_string(baseWidth * m) + "x" +
-                             std::to_string(baseHeight * m) + "x" + std::to_string(measured.count() + 4);
+                             std::to_string(baseHeight * m) + "x" + std::to_string(measured.count() + 4) + "x" +
+                             (quad ? "1" : "0");
     std::vector<char*> env;
     std::vector<std::string> kept;
     for (char** e = environ; *e; ++e) kept.emplace_back(*e);
@@ -273,7 +296,7 @@ void BM_BareGlWindow(benchmark::State& state) {
     state.counters["rss_MB"] = usage.residentMb;
     state.counters["load"] = load;
 }
-BENCHMARK(BM_BareGlWindow)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGlWindow)->ArgsProduct({{0, 1, 2}, {0, 1}})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace programtest

@@ -75,6 +75,9 @@ bool znSdlDraw::failOpen() {
 bool znSdlDraw::createRenderer(znWindowHandle handle) {
     // Draws queue up inside SDL until the present, or until a texture they use changes.
     sdl_->SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // SDL's software renderer shows its pixels through the window system itself, not through a GL
+    // texture the size of the window, which would cost a software GL a full-window draw a frame.
+    sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     logPrintf("sdr-cr-acc");
     renderer_ = sdl_->CreateRenderer(handle, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) {
@@ -161,7 +164,14 @@ bool znSdlDraw::makeTarget(int32_t w, int32_t h) {
     if (w <= 0 || h <= 0) return false;
     flush();
     releaseTarget();
-    target_ = sdl_->CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    // SDL's software renderer draws into the target as into the window's own pixels, and copies
+    // it out scaled fastest when the two share their format.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (copies_) {
+        const Uint32 windows = window ? sdl_->GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+        if (SDL_BYTESPERPIXEL(windows) == 4 && !SDL_ISPIXELFORMAT_INDEXED(windows)) format = windows;
+    }
+    target_ = sdl_->CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target_) return false;
     // Copied whole into the window: every pixel replaced, each one repeated.
     if (sdl_->SetTextureBlendMode(target_, SDL_BLENDMODE_NONE) != 0 ||

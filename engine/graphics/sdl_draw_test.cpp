@@ -171,6 +171,9 @@ int fSetRenderTarget(SDL_Renderer*, SDL_Texture* t) {
     sdl->calls.push_back("Target " + number(textureId(t)));
     return 0;
 }
+Uint32 fGetWindowPixelFormat(SDL_Window*) {
+    return SDL_PIXELFORMAT_RGB888;
+}
 
 const znSdlRenderFunctions fakeCalls = {
     fSetHint,
@@ -196,6 +199,7 @@ const znSdlRenderFunctions fakeCalls = {
     fRenderCopyF,
     fRenderGeometry,
     fSetRenderTarget,
+    fGetWindowPixelFormat,
 };
 
 class SdlDrawTest : public ::testing::Test {

@@ -38,6 +38,7 @@ const znSdlRenderFunctions& sdlRenderFunctions() {
         SDL_RenderCopyF,
         SDL_RenderGeometry,
         SDL_SetRenderTarget,
+        SDL_GetWindowPixelFormat,
     };
     return table;
 }

@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL_hints.h>
 #include <SDL2/SDL_render.h>
+#include <SDL2/SDL_video.h>
 
 struct znSdlRenderFunctions {
     SDL_bool (*SetHint)(const char* name, const char* value);
@@ -32,6 +33,7 @@ struct znSdlRenderFunctions {
     int (*RenderGeometry)(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                           int vertexCount, const int* indices, int indexCount);
     int (*SetRenderTarget)(SDL_Renderer* renderer, SDL_Texture* texture);
+    Uint32 (*GetWindowPixelFormat)(SDL_Window* window);
 };
 
 // The real calls.
