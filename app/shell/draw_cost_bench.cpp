@@ -10,7 +10,7 @@
 //
 // The direct path is the one GL takes without framebuffer objects: Mesa is told to offer GL 2.1
 // without them (MESA_GL_VERSION_OVERRIDE, MESA_EXTENSION_OVERRIDE), and the day log must show
-// "drw-dir"; the offscreen cases must show "drw-off:". SDL's software renderer always has targets,
+// "drw-dir"; the offscreen cases must show "drw-off:" (above magnification 1). SDL's software renderer always has targets,
 // so it is measured offscreen only, and at magnification 1 the window is the frame's size, which
 // both paths draw into straight. With ZN_BENCH_EARLIER_GAME naming a program built from an
 // earlier commit, the "earlier" cases run that one instead, as it stands (its day log shows
@@ -236,7 +236,9 @@ void BM_GameInARoom(benchmark::State& state) {
         std::sscanf(log.c_str() + loop, "main loop: %u updates, %u frames, %u ms", &updates, &frames, &ms);
     const bool tookDirect = log.find(",drw-dir\n") != std::string::npos;
     const bool tookOffscreen = log.find(",drw-off:") != std::string::npos;
-    const bool pathShown = path == 2 ? !tookDirect && !tookOffscreen : direct == tookDirect && direct != tookOffscreen;
+    // Neither key at magnification 1, where no target is made, nor from the earlier program.
+    const bool pathShown = path == 2 || m == 1 ? !tookDirect && !tookOffscreen
+                                               : direct == tookDirect && direct != tookOffscreen;
     if (!pathShown || frames == 0 || ms == 0) {
         state.SkipWithError("the day log shows another path, or no frames");
         return;

@@ -98,7 +98,6 @@ bool rynOpenGLDraw::setOffscreen(int32_t scale) {
         offscreenScale = 1;
         targetWidth_ = w;
         targetHeight_ = h;
-        logPrintf("drw-off:%dx%d", w, h);
         return true;
     }
     if (!makeTarget(w, h)) {

@@ -4,7 +4,8 @@
 // end of the frame. Pixels are premultiplied, and so is the blend.
 //
 // Offscreen frames go into a framebuffer object; where the context has none, frames are drawn
-// straight into the window, and "drw-dir" is logged once. Each target made logs "drw-off:%dx%d".
+// straight into the window, and "drw-dir" is logged once. Each target made logs "drw-off:%dx%d"; at
+// scale 1 the window is the frame's own size and takes it without one.
 // Clears wait until something is drawn over them, so that only the last of several reaches GL.
 
 #include "engine/graphics/draw.h"

@@ -509,7 +509,7 @@ TEST_F(OpenGLOffscreenTest, WithoutFramebuffersFramesGoStraightToTheWindowLogged
     // At scale 1 the window is the frame's own size and takes it, target or not.
     EXPECT_TRUE(plain.setOffscreen(1));
     EXPECT_EQ(plain.offscreenScale, 1);
-    EXPECT_EQ(logged().back(), "drw-off:64x48");
+    EXPECT_EQ(logged().size(), 2u) << "no target, nothing logged";
     EXPECT_TRUE(plain.setOffscreen(0));
     fake.draws.clear();
     ASSERT_TRUE(plain.beginFrame());

@@ -145,7 +145,6 @@ bool znSdlDraw::setOffscreen(int32_t scale) {
         offscreenScale = 1;
         targetWidth_ = w;
         targetHeight_ = h;
-        logPrintf("drw-off:%dx%d", w, h);
         return true;
     }
     if (!targets_ || !makeTarget(w, h)) {

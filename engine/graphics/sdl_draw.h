@@ -11,7 +11,8 @@
 // was, for the other back end. SDL_RENDER_DRIVER, SDL's own choice of driver, is honoured.
 //
 // Offscreen frames go into a render-target texture; where the renderer has none, frames are drawn
-// straight into the window, and "drw-dir" is logged once. Each target made logs "drw-off:%dx%d".
+// straight into the window, and "drw-dir" is logged once. Each target made logs "drw-off:%dx%d"; at
+// scale 1 the window is the frame's own size and takes it without one.
 // Clears wait until something is drawn over them, so that only the last of several reaches SDL.
 
 #include "engine/graphics/draw.h"

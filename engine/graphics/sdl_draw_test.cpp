@@ -593,7 +593,7 @@ TEST_F(SdlDrawTest, ARendererWithoutTargetsDrawsStraightToTheWindowLoggedOnce) {
     EXPECT_EQ(d.offscreenScale, 0);
     EXPECT_EQ(logged("drw-"), (std::vector<std::string>{"drw-dir"}));
     EXPECT_TRUE(d.setOffscreen(1)) << "at scale 1 the window takes the frame";
-    EXPECT_EQ(logged("drw-").back(), "drw-off:64x32");
+    EXPECT_EQ(logged("drw-").size(), 1u) << "no target, nothing logged";
     EXPECT_TRUE(d.setOffscreen(0));
     const size_t first = fake.calls.size();
     ASSERT_TRUE(d.beginFrame());
