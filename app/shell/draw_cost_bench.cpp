@@ -80,8 +80,8 @@ void runBareWindow(int width, int height, int seconds, bool quad) {
 
 [[maybe_unused]] const bool bareWindowChild = [] {
     int w = 0, h = 0, s = 0, q = 0;
-    const char* spec = std::getenv("ZN_BENCH_BARE_WINDOW");
-    if (spec && std::sscanf(spec, "%dx%dx%dx%d", &w, &h, &s, &q) == 4) runBareWindow(w, h, s, q != 0);
+    const char* setting = std::getenv("ZN_BENCH_BARE_WINDOW");
+    if (setting && std::sscanf(setting, "%dx%dx%dx%d", &w, &h, &s, &q) == 4) runBareWindow(w, h, s, q != 0);
     // The package is made from the sources, as in the program tests.
     setenv("ZN_SOURCE_DIR", ZN_SOURCE_ROOT, 0);
     return false;
@@ -263,13 +263,13 @@ void BM_BareGlWindow(benchmark::State& state) {
     const bool quad = state.range(1) != 0;
     state.SetLabel("bare GL window " + std::to_string(baseWidth * m) + "x" + std::to_string(baseHeight * m) +
                    (quad ? " with a textured quad" : ""));
-    const std::string spec = "ZN_BENCH_BARE_WINDOW=" + std::to_string(baseWidth * m) + "x" +
+    const std::string setting = "ZN_BENCH_BARE_WINDOW=" + std::to_string(baseWidth * m) + "x" +
                              std::to_string(baseHeight * m) + "x" + std::to_string(measured.count() + 4) + "x" +
                              (quad ? "1" : "0");
     std::vector<char*> env;
     std::vector<std::string> kept;
     for (char** e = environ; *e; ++e) kept.emplace_back(*e);
-    kept.push_back(spec);
+    kept.push_back(setting);
     for (std::string& e : kept) env.push_back(e.data());
     env.push_back(nullptr);
     char self[] = "/proc/self/exe";

@@ -80,8 +80,8 @@ bool rynOpenGLDraw::open(znWindowHandle handle, int32_t w, int32_t h, int32_t sl
 }
 
 bool rynOpenGLDraw::setWindowSize(int32_t w, int32_t h, bool& changed) {
-    if (!takeWindowSize(w, h, changed)) return false;
-    return true;
+    // An offscreen target follows at the next setOffscreen or frame.
+    return takeWindowSize(w, h, changed);
 }
 
 bool rynOpenGLDraw::setOffscreen(int32_t scale) {
@@ -375,20 +375,21 @@ bool rynOpenGLDraw::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8
     if (!isOpen || !out || w <= 0 || h <= 0) return false;
     flush();
     applyClear();
-    const bool intoTarget = this->intoTarget();
-    if (intoTarget) compose();
     uint8_t* rows = nullptr;
     const size_t rowBytes = static_cast<size_t>(w) * 4;
     if (!zeroAlloc(rows, rowBytes * static_cast<size_t>(h))) return false;
+    const bool intoTarget = this->intoTarget();
+    if (intoTarget) compose();
     gl_->PixelStorei(GL_PACK_ALIGNMENT, 4);
     // GL rows run bottom-up from the lower-left corner.
     gl_->ReadPixels(x, height - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows);
     for (int32_t r = 0; r < h; ++r) std::memcpy(out + rowBytes * r, rows + rowBytes * (h - 1 - r), rowBytes);
     freeAndNull(rows);
+    const bool read = gl_->GetError() == GL_NO_ERROR;
     // The frame goes on in the target.
     if (intoTarget) {
         fb_->BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         project(true);
     }
-    return gl_->GetError() == GL_NO_ERROR;
+    return read;
 }

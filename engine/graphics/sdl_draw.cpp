@@ -126,9 +126,9 @@ bool znSdlDraw::open(znWindowHandle handle, int32_t w, int32_t h, int32_t slots)
 }
 
 bool znSdlDraw::setWindowSize(int32_t w, int32_t h, bool& changed) {
-    // SDL follows the window by itself and keeps every texture.
-    if (!takeWindowSize(w, h, changed)) return false;
-    return true;
+    // SDL follows the window by itself and keeps every texture; an offscreen target follows at the
+    // next setOffscreen or frame.
+    return takeWindowSize(w, h, changed);
 }
 
 bool znSdlDraw::setOffscreen(int32_t scale) {
