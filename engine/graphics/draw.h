@@ -3,6 +3,7 @@
 // The renderer: texture slots filled from RGBA pixel buffers (premultiplied alpha) and, per frame,
 // textured quads and filled rectangles drawn in submission order.
 
+#include "engine/data/log.h"
 #include "engine/graphics/rect.h"
 
 #include <cstdint>
@@ -79,4 +80,46 @@ protected:
         changed = true;
         return true;
     }
+
+    // setOffscreen for back ends with targets. At scale 1 the window is the frame's own size and
+    // takes it; above, `make` (width, height) -> bool makes a target of the window size over the
+    // scale ("drw-off:%dx%d" logged), and where none can be made frames go straight to the window
+    // ("drw-dir" logged once). `release` () drops the target there is.
+    template <class Make, class Release>
+    bool takeOffscreen(int32_t scale, bool haveTarget, Make&& make, Release&& release) {
+        const int32_t s = isOpen && scale > 0 ? scale : 0;
+        const int32_t w = s ? (width + s - 1) / s : 0, h = s ? (height + s - 1) / s : 0;
+        if (s && s == offscreenScale && (s == 1 || haveTarget) && w == targetWidth && h == targetHeight) return true;
+        release();
+        offscreenScale = 0;
+        targetWidth = targetHeight = 0;
+        if (s == 0) return scale == 0;
+        if (s > 1 && !make(w, h)) {
+            release();
+            if (!directLogged_) logPrintf("drw-dir");
+            directLogged_ = true;
+            return false;
+        }
+        offscreenScale = s;
+        targetWidth = w;
+        targetHeight = h;
+        if (s > 1) logPrintf("drw-off:%dx%d", w, h);
+        return true;
+    }
+    // Frames go into a target (above scale 1; at 1 into the window).
+    bool intoTarget() const { return offscreenScale > 1; }
+    // Whether a rectangle of view units covers all that a clear fills: the target, or the window
+    // where the view covers it (a clear fills the whole window, the view only a part of a larger one).
+    bool coversClear(const znRectF& r) const {
+        if (intoTarget())
+            return r.left <= 0 && r.top <= 0 && r.right >= static_cast<float>(targetWidth * offscreenScale) &&
+                   r.bottom >= static_cast<float>(targetHeight * offscreenScale);
+        return r.left <= 0 && r.top <= 0 && r.right >= viewWidth && r.bottom >= viewHeight &&
+               static_cast<float>(width) <= viewWidth && static_cast<float>(height) <= viewHeight;
+    }
+
+    int32_t targetWidth = 0, targetHeight = 0; // the frame's size while offscreenScale > 0
+
+private:
+    bool directLogged_ = false;
 };

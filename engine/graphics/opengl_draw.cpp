@@ -85,31 +85,8 @@ bool rynOpenGLDraw::setWindowSize(int32_t w, int32_t h, bool& changed) {
 }
 
 bool rynOpenGLDraw::setOffscreen(int32_t scale) {
-    if (!isOpen || scale <= 0) {
-        releaseTarget();
-        offscreenScale = 0;
-        return scale == 0;
-    }
-    const int32_t w = (width + scale - 1) / scale, h = (height + scale - 1) / scale;
-    if (scale == offscreenScale && (scale == 1 || target_) && w == targetWidth_ && h == targetHeight_) return true;
-    if (scale == 1) {
-        // The window is the frame's own size: the frame is drawn into it.
-        releaseTarget();
-        offscreenScale = 1;
-        targetWidth_ = w;
-        targetHeight_ = h;
-        return true;
-    }
-    if (!makeTarget(w, h)) {
-        releaseTarget();
-        offscreenScale = 0;
-        if (!directLogged_) logPrintf("drw-dir");
-        directLogged_ = true;
-        return false;
-    }
-    offscreenScale = scale;
-    logPrintf("drw-off:%dx%d", w, h);
-    return true;
+    return takeOffscreen(
+        scale, target_ != 0, [this](int32_t w, int32_t h) { return makeTarget(w, h); }, [this] { releaseTarget(); });
 }
 
 bool rynOpenGLDraw::makeTarget(int32_t w, int32_t h) {
@@ -136,8 +113,6 @@ bool rynOpenGLDraw::makeTarget(int32_t w, int32_t h) {
     const bool complete = fb_->CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     fb_->BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete || gl_->GetError() != GL_NO_ERROR) return false;
-    targetWidth_ = w;
-    targetHeight_ = h;
     return true;
 }
 
@@ -148,7 +123,7 @@ void rynOpenGLDraw::releaseTarget() {
     }
     if (gl_ && target_) gl_->DeleteTextures(1, &target_);
     framebuffer_ = target_ = 0;
-    targetWidth_ = targetHeight_ = 0;
+    targetWidth = targetHeight = 0;
 }
 
 bool rynOpenGLDraw::setFullscreen(bool& changed) {
@@ -180,22 +155,22 @@ void rynOpenGLDraw::applyClear() {
 void rynOpenGLDraw::project(bool intoTarget) {
     // View units are target pixels times the scale, or window pixels.
     const int32_t s = intoTarget ? offscreenScale : 1;
-    const float w = intoTarget ? static_cast<float>(targetWidth_ * s) : viewWidth;
-    const float h = intoTarget ? static_cast<float>(targetHeight_ * s) : viewHeight;
+    const float w = intoTarget ? static_cast<float>(targetWidth * s) : viewWidth;
+    const float h = intoTarget ? static_cast<float>(targetHeight * s) : viewHeight;
     gl_->MatrixMode(GL_PROJECTION);
     gl_->LoadIdentity();
     gl_->MatrixMode(GL_MODELVIEW);
     gl_->LoadIdentity();
-    gl_->Viewport(0, 0, intoTarget ? targetWidth_ : static_cast<GLsizei>(viewWidth),
-                  intoTarget ? targetHeight_ : static_cast<GLsizei>(viewHeight));
+    gl_->Viewport(0, 0, intoTarget ? targetWidth : static_cast<GLsizei>(viewWidth),
+                  intoTarget ? targetHeight : static_cast<GLsizei>(viewHeight));
     gl_->Ortho(0, w, h, 0, -1000, 1000);
 }
 
 void rynOpenGLDraw::compose() {
     fb_->BindFramebuffer(GL_FRAMEBUFFER, 0);
     project(false);
-    const float w = static_cast<float>(targetWidth_ * offscreenScale);
-    const float h = static_cast<float>(targetHeight_ * offscreenScale);
+    const float w = static_cast<float>(targetWidth * offscreenScale);
+    const float h = static_cast<float>(targetHeight * offscreenScale);
     // A window larger than the picture shows the last clear around it, as a direct frame does.
     if (static_cast<float>(width) > w || static_cast<float>(height) > h) {
         gl_->ClearColor(lastClear_[0], lastClear_[1], lastClear_[2], lastClear_[3]);
@@ -268,15 +243,6 @@ bool rynOpenGLDraw::clear(float r, float g, float b, float a) {
     return true;
 }
 
-bool rynOpenGLDraw::coversTarget(const znRectF& r) const {
-    if (intoTarget())
-        return r.left <= 0 && r.top <= 0 && r.right >= static_cast<float>(targetWidth_ * offscreenScale) &&
-               r.bottom >= static_cast<float>(targetHeight_ * offscreenScale);
-    // A clear fills the whole window, the view only a part of a larger one.
-    return r.left <= 0 && r.top <= 0 && r.right >= viewWidth && r.bottom >= viewHeight &&
-           static_cast<float>(width) <= viewWidth && static_cast<float>(height) <= viewHeight;
-}
-
 bool rynOpenGLDraw::append(const znRectF& p, const znRectF& t, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return batch_.add(
         p, t, [=](float x, float y, float u, float v) { return rynGlVertex{x, y, u, v, r, g, b, a}; });
@@ -284,7 +250,7 @@ bool rynOpenGLDraw::append(const znRectF& p, const znRectF& t, uint8_t r, uint8_
 
 bool rynOpenGLDraw::fillRect(const znRectF& rect, float r, float g, float b, float a) {
     if (!isOpen) return false;
-    if (drawUnit(a) >= 1 && coversTarget(rect)) {
+    if (drawUnit(a) >= 1 && coversClear(rect)) {
         // The same pixels as the blended quad, its colour bytes as they would be, at the cost of a
         // clear where a software GL would blend every pixel.
         pendClear(drawUnitByte(r) / 255.0f, drawUnitByte(g) / 255.0f, drawUnitByte(b) / 255.0f, 1.0f);

@@ -60,10 +60,6 @@ private:
     void releaseAll();
     void pendClear(float r, float g, float b, float a);
     void applyClear();
-    // Whether a rectangle covers all that a clear fills.
-    bool coversTarget(const znRectF& rect) const;
-    // Frames go into the target (above scale 1; at 1 into the window).
-    bool intoTarget() const { return offscreenScale > 1; }
     bool makeTarget(int32_t width, int32_t height);
     void releaseTarget();
     void project(bool intoTarget);
@@ -80,8 +76,6 @@ private:
     int32_t swapInterval_ = -1; // last interval set; -2 once the driver refused one
     const znGlFramebufferFunctions* fb_ = nullptr;
     uint32_t framebuffer_ = 0, target_ = 0;
-    int32_t targetWidth_ = 0, targetHeight_ = 0;
-    bool directLogged_ = false;
     bool clearPending_ = false;
     float clearColour_[4] = {};
     float lastClear_[4] = {};

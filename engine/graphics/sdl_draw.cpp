@@ -132,35 +132,12 @@ bool znSdlDraw::setWindowSize(int32_t w, int32_t h, bool& changed) {
 }
 
 bool znSdlDraw::setOffscreen(int32_t scale) {
-    if (!isOpen || scale <= 0) {
-        releaseTarget();
-        offscreenScale = 0;
-        return scale == 0;
-    }
-    const int32_t w = (width + scale - 1) / scale, h = (height + scale - 1) / scale;
-    if (scale == offscreenScale && (scale == 1 || target_) && w == targetWidth_ && h == targetHeight_) return true;
-    if (scale == 1) {
-        // The window is the frame's own size: the frame is drawn into it.
-        releaseTarget();
-        offscreenScale = 1;
-        targetWidth_ = w;
-        targetHeight_ = h;
-        return true;
-    }
-    if (!targets_ || !makeTarget(w, h)) {
-        releaseTarget();
-        offscreenScale = 0;
-        if (!directLogged_) logPrintf("drw-dir");
-        directLogged_ = true;
-        return false;
-    }
-    offscreenScale = scale;
-    logPrintf("drw-off:%dx%d", w, h);
-    return true;
+    return takeOffscreen(
+        scale, target_ != 0, [this](int32_t w, int32_t h) { return makeTarget(w, h); }, [this] { releaseTarget(); });
 }
 
 bool znSdlDraw::makeTarget(int32_t w, int32_t h) {
-    if (w <= 0 || h <= 0) return false;
+    if (!targets_ || w <= 0 || h <= 0) return false;
     flush();
     releaseTarget();
     // SDL's software renderer draws into the target as into the window's own pixels, and copies
@@ -178,15 +155,13 @@ bool znSdlDraw::makeTarget(int32_t w, int32_t h) {
         releaseTarget();
         return false;
     }
-    targetWidth_ = w;
-    targetHeight_ = h;
     return true;
 }
 
 void znSdlDraw::releaseTarget() {
     if (target_) sdl_->DestroyTexture(target_);
     target_ = nullptr;
-    targetWidth_ = targetHeight_ = 0;
+    targetWidth = targetHeight = 0;
 }
 
 bool znSdlDraw::setFullscreen(bool& changed) {
@@ -221,15 +196,6 @@ void znSdlDraw::applyClear() {
     for (int i = 0; i < 4; ++i) lastClear_[i] = clearColour_[i];
 }
 
-bool znSdlDraw::coversTarget(const znRectF& r) const {
-    if (intoTarget())
-        return r.left <= 0 && r.top <= 0 && r.right >= static_cast<float>(targetWidth_ * offscreenScale) &&
-               r.bottom >= static_cast<float>(targetHeight_ * offscreenScale);
-    // A clear fills the whole window, the view only a part of a larger one.
-    return r.left <= 0 && r.top <= 0 && r.right >= viewWidth && r.bottom >= viewHeight &&
-           static_cast<float>(width) <= viewWidth && static_cast<float>(height) <= viewHeight;
-}
-
 znRectF znSdlDraw::toPixels(const znRectF& r) const {
     if (!intoTarget()) return r;
     const float s = static_cast<float>(offscreenScale);
@@ -239,21 +205,21 @@ znRectF znSdlDraw::toPixels(const znRectF& r) const {
 void znSdlDraw::drawInto(bool target) {
     if (intoTarget()) sdl_->SetRenderTarget(renderer_, target ? target_ : nullptr);
     // One unit is one output pixel; SDL resets the viewport when the window's size changes.
-    const SDL_Rect view = target ? SDL_Rect{0, 0, targetWidth_, targetHeight_}
+    const SDL_Rect view = target ? SDL_Rect{0, 0, targetWidth, targetHeight}
                                  : SDL_Rect{0, 0, static_cast<int>(viewWidth), static_cast<int>(viewHeight)};
     sdl_->RenderSetViewport(renderer_, &view);
 }
 
 void znSdlDraw::compose() {
     drawInto(false);
-    const float w = static_cast<float>(targetWidth_ * offscreenScale);
-    const float h = static_cast<float>(targetHeight_ * offscreenScale);
+    const float w = static_cast<float>(targetWidth * offscreenScale);
+    const float h = static_cast<float>(targetHeight * offscreenScale);
     // A window larger than the picture shows the last clear around it, as a direct frame does.
     if (static_cast<float>(width) > w || static_cast<float>(height) > h) {
         sdl_->SetRenderDrawColor(renderer_, lastClear_[0], lastClear_[1], lastClear_[2], lastClear_[3]);
         sdl_->RenderClear(renderer_);
     }
-    const SDL_Rect from{0, 0, targetWidth_, targetHeight_};
+    const SDL_Rect from{0, 0, targetWidth, targetHeight};
     const SDL_FRect to{0, 0, w, h};
     sdl_->RenderCopyF(renderer_, target_, &from, &to);
 }
@@ -286,7 +252,7 @@ bool znSdlDraw::clear(float r, float g, float b, float a) {
 
 bool znSdlDraw::fillRect(const znRectF& rect, float r, float g, float b, float a) {
     if (!isOpen) return false;
-    if (drawUnitByte(a) == 255 && coversTarget(rect)) {
+    if (drawUnitByte(a) == 255 && coversClear(rect)) {
         // The same pixels as the blended fill, at the cost of a clear.
         pendClear(drawUnitByte(r), drawUnitByte(g), drawUnitByte(b), 255);
         return true;

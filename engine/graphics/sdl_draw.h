@@ -69,12 +69,8 @@ private:
     void releaseAll();
     void pendClear(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
     void applyClear();
-    // Whether a rectangle covers all that a clear fills.
-    bool coversTarget(const znRectF& rect) const;
     // View units to pixels of what is drawn into.
     znRectF toPixels(const znRectF& rect) const;
-    // Frames go into the target (above scale 1; at 1 into the window).
-    bool intoTarget() const { return offscreenScale > 1; }
     bool makeTarget(int32_t width, int32_t height);
     void releaseTarget();
     void drawInto(bool target);
@@ -93,8 +89,6 @@ private:
     int32_t vsync_ = -1; // last vertical sync set; -2 once the renderer refused one
     bool targets_ = false; // the renderer draws into textures
     SDL_Texture* target_ = nullptr;
-    int32_t targetWidth_ = 0, targetHeight_ = 0;
-    bool directLogged_ = false;
     bool clearPending_ = false;
     uint8_t clearColour_[4] = {};
     uint8_t lastClear_[4] = {};
