@@ -78,6 +78,9 @@ bool znSdlDraw::createRenderer(znWindowHandle handle) {
     // SDL's software renderer shows its pixels through the window system itself, not through a GL
     // texture the size of the window, which would cost a software GL a full-window draw a frame.
     sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Its GL driver draws these quads alike with GL's fixed functions, and a software GL then
+    // holds no compiled shader programs (some 6 MB).
+    sdl_->SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
     logPrintf("sdr-cr-acc");
     renderer_ = sdl_->CreateRenderer(handle, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) {
