@@ -323,8 +323,8 @@ bool vqMainWindow::runMainLoop() {
         loopStart = hostClock().tickMs();
         if (!pumpMessages()) return finish(true);
         if (flip) sleepMs(1);
-        // A second start waits for its window to come up: a few times a second is soon enough.
-        if (instance && loopStart - instancePolled >= 250u) {
+        // A second start waits for its window to come up: ten times a second is soon enough.
+        if (instance && loopStart - instancePolled >= 100u) {
             instance->poll();
             instancePolled = loopStart;
         }

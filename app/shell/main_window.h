@@ -82,7 +82,7 @@ public:
     std::unique_ptr<znPointerSet> pointers;
     vqCloud* cloud = nullptr; // the platform service, owned from when it is made
     void (*deleteCloud)(vqCloud*) = nullptr;
-    // Serves "come to the front" from a second start, a few times a second.
+    // Serves "come to the front" from a second start, ten times a second.
     znwSingleInstance* instance = nullptr;
     uint32_t loopStart = 0;
     uint32_t instancePolled = 0; // when the single-instance guard was last asked for requests
