@@ -45,10 +45,11 @@ public:
     virtual bool drawTexture(int32_t slot, const znRectF& source, const znRectF& destination,
                              float opacity) = 0;
 
-    // With `scale` 1 or more, every frame is drawn into an offscreen target of the window size over
-    // `scale` (one target pixel for scale x scale view units) and reaches the window in one copy
-    // scaled up with nearest filtering; with 0 frames are drawn straight into the window. False,
-    // drawing straight, where the back end has no offscreen targets. Between frames.
+    // Frames at the size of the window over `scale`: with 2 or more, every frame is drawn into an
+    // offscreen target of that size (one target pixel for scale x scale view units) and reaches the
+    // window in one copy scaled up with nearest filtering; at 1 the window is that size and takes the
+    // frame; with 0 frames are drawn straight into the window at its size. False, drawing straight,
+    // where the back end has no offscreen targets. Between frames.
     virtual bool setOffscreen(int32_t scale) {
         offscreenScale = 0;
         return scale == 0;
