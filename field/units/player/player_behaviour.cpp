@@ -401,9 +401,11 @@ void hurt(vqFieldUnit* u, vqFieldContext* c, int32_t amount) {
     if (amount <= 0 || u->act >= unitActDying) return;
     // While the debug switch keeps the life full, no hurt is taken at all.
     if (c && c->outside && c->outside->debugSwitch(debugInvulnerable)) return;
-    // Along the hurting unit's motion, or back from where the player looks.
-    const float push = u->hitPush > 0    ? knockSpeed
-                       : u->hitPush < 0  ? -knockSpeed
+    // Along the hurting unit's motion; from one at rest away from it (the side its touch left);
+    // without a unit (spikes) back from where the player looks.
+    const float push = u->hitPush > 0      ? knockSpeed
+                       : u->hitPush < 0    ? -knockSpeed
+                       : u->scratchWord    ? knockSpeed * float(u->scratchWord)
                        : u->direction == 1 ? -knockSpeed
                                            : knockSpeed;
     unitTakeDamage(u, c, u->hitPush, amount);
@@ -428,6 +430,7 @@ bool playerBehaviour(vqFieldUnit* unit, int message, void* argument, vqFieldCont
     switch (message) {
     case unitMsgStep: {
         const vqInput* in = static_cast<const vqInput*>(argument);
+        unit->scratchWord = 0; // no unit has touched the player in this update yet
         playerRunCommonStep(unit, context);
         if (unit->act < unitActDying && inPit(unit, context)) unitSetActByName(unit, context, "dead");
         switch (unit->act) {
@@ -468,6 +471,13 @@ bool playerBehaviour(vqFieldUnit* unit, int message, void* argument, vqFieldCont
         unit->parent = nullptr;
         if (unit->scratchByte) --unit->scratchByte;
         return true;
+    }
+    case unitMsgTouch: {
+        // Which side of the touching unit the player is on, for a knock-back; the default
+        // handling resolves the touch.
+        const vqFieldUnit* other = static_cast<const vqFieldUnit*>(argument);
+        if (other) unit->scratchWord = int16_t(unit->x >= other->x ? 1 : -1);
+        return false;
     }
     case unitMsgHurt:
         hurt(unit, context, int32_t(unitArgInt(argument)));

@@ -267,26 +267,37 @@ TEST_F(PlayerLife, TouchesHurtUntilTheLifeIsGone) {
 }
 
 // A hurt pushes the player back for ten updates at 2 pixels an update whatever it steers: along
-// the hurting unit's motion, or, from a unit at rest, back from where the player looks.
+// the hurting unit's motion; from a unit at rest, away from it; without a unit (spikes), back from
+// where the player looks.
 TEST_F(PlayerLife, AHurtKnocksBack) {
     const struct {
+        float enemyAt; // from the player; 0: no unit, a hurt of the map
         float enemySpeed;
         int32_t facing;
         float push;
-    } cases[] = {{0, 1, -2}, {0, 0, 2}, {-1, 1, -2}, {0.5f, 0, 2}};
+    } cases[] = {
+        {700, 0, 1, -2},  {-700, 0, 1, 2},  {700, -1, 0, -2}, {-700, 0.5f, 0, 2},
+        {700, 0.5f, 1, 2}, {0, 0, 1, -2},   {0, 0, 0, 2},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.enemySpeed * 10 + c.facing);
+        SCOPED_TRACE(testing::Message() << c.enemyAt << " " << c.enemySpeed << " " << c.facing);
         lifeIn(false);
         map(room(40));
         standAt(300, 160);
         vqFieldUnit* p = player();
         p->direction = c.facing;
         box.npc.freeAll();
-        vqFieldUnit* u = enemy(1000, 100, 1); // far off: only the touch below reaches the player
-        u->vx = c.enemySpeed;
-        p->hitPush = u->vx; // as the touch sets it
-        ASSERT_TRUE(touch(u));
-        ASSERT_EQ(unitLifeValue(p), 4);
+        if (c.enemyAt != 0) {
+            // Far off: only the touch below reaches the player.
+            vqFieldUnit* u = enemy(p->x + c.enemyAt, 100, 1);
+            u->vx = c.enemySpeed;
+            p->hitPush = u->vx; // as the touch sets it
+            ASSERT_TRUE(touch(u));
+        } else {
+            p->hitPush = 0;
+            ASSERT_TRUE(sendUnitMessage(p, unitMsgHurt, unitArg(2), ctx()));
+        }
+        ASSERT_LT(unitLifeValue(p), 5);
         const uint32_t steer = c.push < 0 ? buttonRight : buttonLeft; // into the push
         const float x0 = p->x;
         for (int i = 0; i < 10; ++i) update(steer);
