@@ -69,13 +69,7 @@ wait 60
 // magnification 1: how many of its five cells show the full picture of the demo's dialog image,
 // the others its empty one; -1 when a cell shows neither (the meter is not there).
 int lifeCells(const Shot& shot) {
-    static const znSurface* image = [] {
-        auto* loaded = new znSurface;
-        FILE* file = std::fopen((fs::path(ZN_GENDATA_DIR) / "img/dialo2.png").string().c_str(), "rb");
-        znStream stream;
-        if (file && stream.attachRead(file)) loaded->loadPngAt(stream, 1, "1");
-        return loaded;
-    }();
+    const znSurface* image = &demoPicture("img/dialo2.png");
     if (shot.width != 320 || !image->pixels) return -1;
     // The empty cell is a frame around a clear inside, the full one filled: its centre and the
     // empty one's edge tell them apart.
@@ -236,7 +230,8 @@ TEST(PlayerDeathProgram, EachTouchTakesACellAndTheDeathSilencesTheMusic) {
     for (size_t f = beforeDeath; f < silentFrom && f * 2 + 1 < samples.size(); ++f)
         if (samples[f * 2] || samples[f * 2 + 1]) lastSound = f;
     std::printf("the last sound %.3f s after the death was seen (%.3f s between the two looks)\n",
-                (double(lastSound) - double(deathAt)) / 44100, (double(deathAt) - double(beforeDeath)) / 44100);
+                (double(lastSound) - double(deathAt)) / 44100,
+                (double(deathAt) - double(beforeDeath)) / 44100);
     finishRun(x, run);
 }
 

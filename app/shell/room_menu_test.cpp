@@ -48,16 +48,31 @@ protected:
     // A new game in slot 2 carried into r01, the player right of its left marker, no event running.
     void intoR01() {
         newGameInSlot2();
+        fromTheLeft("r01", true);
+    }
+    // A room entered as the line on its left leads there: the player right of its left marker,
+    // the room's IN talked through until ok.
+    void fromTheLeft(const char* name, bool reset) {
         vqRoom* room = nullptr;
-        ASSERT_TRUE(selectWorldRoom("r01", room));
-        ASSERT_TRUE(loadField(*gField, room, true)) << recorded();
+        ASSERT_TRUE(selectWorldRoom(name, room));
+        ASSERT_TRUE(loadField(*gField, room, reset)) << recorded();
         ASSERT_TRUE(placePlayer(*gField, "fromL", placeRightOfUnit, 1)) << recorded();
         ASSERT_TRUE(switchToField("IN"));
         update();
-        // The room's IN talks until ok.
         ASSERT_TRUE(okUntil([] { return gEventReader->state() == eventIdle; })) << recorded();
     }
     static bool relayed() { return gField->restart.valid && gField->restart.x == 18 * 16 + 8; }
+    // Once the death is carried out, the game-over menu's continue: the resume record's room r01,
+    // the player at the relay line, its IN.
+    void continueAtTheRelayLine() {
+        ASSERT_TRUE(updateUntil([&] { return field().subMode == vqScene_field::subGameOver; }, 0, 400));
+        decide(field().gameOverMenu, 0);
+        update();
+        EXPECT_EQ(field().subMode, vqScene_field::subPlay);
+        EXPECT_STREQ(gField->room->name.c_str(), "r01");
+        EXPECT_FLOAT_EQ(gField->player.x, 18 * 16 + 8) << "back at the relay line";
+        EXPECT_STREQ(gEventReader->currentSection(), "IN");
+    }
     // Right held over the coins and the stones (jumped at their wall) until the relay line has
     // kept the restart point.
     void toTheRelayLine() {
@@ -120,13 +135,7 @@ TEST_F(RoomMenu, TheRelayLineAndAContinueAfterDeath) {
     update();
     EXPECT_FALSE(bgm->resume()) << "asked to stop";
     gField->player.lifeState |= unitLifeDeathDone;
-    ASSERT_TRUE(updateUntil([&] { return field().subMode == vqScene_field::subGameOver; }));
-    decide(field().gameOverMenu, 0);
-    update();
-    EXPECT_EQ(field().subMode, vqScene_field::subPlay);
-    EXPECT_STREQ(gField->room->name.c_str(), "r01");
-    EXPECT_FLOAT_EQ(gField->player.x, 18 * 16 + 8) << "back at the relay line";
-    EXPECT_STREQ(gEventReader->currentSection(), "IN");
+    continueAtTheRelayLine();
 }
 
 // A real death: past the relay line the player goes on into r02 and walks into its enemy, each
@@ -140,13 +149,7 @@ TEST_F(RoomMenu, R02sEnemyTakesTheLifeAndAContinueStartsAtTheRelayLine) {
     ASSERT_TRUE(relayed()) << gField->player.x;
     ASSERT_TRUE(hasRecord("profileR"));
     // Into r02 as r01's right line leads there.
-    vqRoom* room = nullptr;
-    ASSERT_TRUE(selectWorldRoom("r02", room));
-    ASSERT_TRUE(loadField(*gField, room, false)) << recorded();
-    ASSERT_TRUE(placePlayer(*gField, "fromL", placeRightOfUnit, 1)) << recorded();
-    ASSERT_TRUE(switchToField("IN"));
-    update();
-    ASSERT_TRUE(updateUntil([] { return gEventReader->state() == eventIdle; })) << recorded();
+    fromTheLeft("r02", false);
     vqBgm* bgm = gameBgm();
     ASSERT_TRUE(bgm && bgm->resume()) << "the music plays on";
     const auto life = [] {
@@ -169,14 +172,7 @@ TEST_F(RoomMenu, R02sEnemyTakesTheLifeAndAContinueStartsAtTheRelayLine) {
     EXPECT_EQ(lives, (std::vector<int32_t>{4, 3, 2, 1, 0}));
     EXPECT_EQ(p.act, unitActDying2) << "dead";
     EXPECT_FALSE(bgm->resume()) << "the music asked to stop at the death";
-    ASSERT_TRUE(updateUntil([&] { return field().subMode == vqScene_field::subGameOver; }, 0, 400));
-
-    decide(field().gameOverMenu, 0);
-    update();
-    EXPECT_EQ(field().subMode, vqScene_field::subPlay);
-    EXPECT_STREQ(gField->room->name.c_str(), "r01");
-    EXPECT_FLOAT_EQ(gField->player.x, 18 * 16 + 8) << "back at the relay line";
-    EXPECT_STREQ(gEventReader->currentSection(), "IN");
+    continueAtTheRelayLine();
     EXPECT_EQ(p.act, 1) << "alive again";
     EXPECT_EQ(p.lifeState, unitLifeAlive);
     EXPECT_EQ(life(), 5) << "whole";

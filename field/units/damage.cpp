@@ -12,8 +12,13 @@
 #include <cstring>
 
 const vqDamageClassRow damageClassTable[8] = {
-    {1, 49, 48, 0, 29}, {2, 52, 48, 0, 29}, {3, 51, 47, 0, 28}, {4, 50, 46, 0, 27},
-    {5, 5, 4, 0, 28},   {6, 90, 89, 0, 28}, {7, 0, 3, 0, 0},
+    {1, 49, 48, 0, 29},
+    {2, 52, 48, 0, 29},
+    {3, 51, 47, 0, 28},
+    {4, 50, 46, 0, 27},
+    {5, 5, 4, 0, 28},
+    {6, 90, 89, 0, 28},
+    {7, 0, 3, 0, 0},
     // The player's (its companions take no damage): hurt "mpc_dmg"; a death has no sound, since
     // the field stops every sound when the player dies.
     {9, 69, 0, 0, 0},

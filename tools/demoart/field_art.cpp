@@ -188,9 +188,9 @@ void demoart::playerFrame(Picture& p, int32_t x, int32_t y, int32_t facing, int3
         const int32_t head = facing ? 20 : 2, feet = facing ? 2 : 24;
         box(head, 14, head + 10, 24, skin);
         box(facing ? head + 8 : head, 14, facing ? head + 10 : head + 2, 24, scarf); // cap
-        box(head + 3, 17, head + 7, 18, boot);                                      // shut eye
-        box(facing ? 8 : 12, 17, facing ? 20 : 24, 24, suit);                       // body
-        box(feet, 18, feet + 6, 24, boot);                                          // boots
+        box(head + 3, 17, head + 7, 18, boot);                                       // shut eye
+        box(facing ? 8 : 12, 17, facing ? 20 : 24, 24, suit);                        // body
+        box(feet, 18, feet + 6, 24, boot);                                           // boots
         return;
     }
     const int32_t eye = facing ? cx + 2 : cx - 4;

@@ -24,11 +24,7 @@ protected:
         std::string text;
         for (const std::string& r : rows) {
             for (char c : r)
-                text += c == '#'   ? "1 "
-                        : c == 'H' ? "769 "
-                        : c == 'T' ? "770 "
-                        : c == 'X' ? "777 "
-                                   : "0 ";
+                text += c == '#' ? "1 " : c == 'H' ? "769 " : c == 'T' ? "770 " : c == 'X' ? "777 " : "0 ";
             text += "\n";
         }
         ASSERT_TRUE(box.setMap(text));
@@ -195,17 +191,16 @@ protected:
     }
     // An enemy that stands still where it was made and hurts by touch.
     vqFieldUnit* enemy(float x, float y, int8_t damage) {
-        vqFieldUnit* u = npcAt(x, y, [](vqFieldUnit*, int message, void*, vqFieldContext*) {
-            return message == unitMsgStep;
-        });
+        vqFieldUnit* u = npcAt(
+            x, y, [](vqFieldUnit*, int message, void*, vqFieldContext*) { return message == unitMsgStep; });
         u->contactDamage = damage;
         return u;
     }
     bool touch(vqFieldUnit* u) { return sendUnitMessage(player(), unitMsgTouch, u, ctx()); }
     bool dead() const {
         const vqFieldUnit& p = box.playerUnit;
-        return p.act == unitActDying2 && (p.lifeState & (unitLifeContactOff | unitLifeDied)) ==
-                                             (unitLifeContactOff | unitLifeDied);
+        return p.act == unitActDying2 &&
+               (p.lifeState & (unitLifeContactOff | unitLifeDied)) == (unitLifeContactOff | unitLifeDied);
     }
 };
 
@@ -276,7 +271,7 @@ TEST_F(PlayerLife, AHurtKnocksBack) {
         int32_t facing;
         float push;
     } cases[] = {
-        {700, 0, 1, -2},  {-700, 0, 1, 2},  {700, -1, 0, -2}, {-700, 0.5f, 0, 2},
+        {700, 0, 1, -2},   {-700, 0, 1, 2}, {700, -1, 0, -2}, {-700, 0.5f, 0, 2},
         {700, 0.5f, 1, 2}, {0, 0, 1, -2},   {0, 0, 0, 2},
     };
     for (const auto& c : cases) {
