@@ -14,8 +14,9 @@ namespace programtest {
 
 namespace {
 
-// The way there and back. r02's IN neither talks nor waits, so Right stays held from the ladder
-// into the enemy: each hurt knocks the player back and the walk leads it in again.
+// The way there and back. In r02 the player steps right 30 pixels, stands 25 updates, and again:
+// at the enemy each step meets it and the hurt knocks the player back out of the step's reach,
+// where it stands until the blink is over; the fifth hurt kills.
 const char* const deathScript = R"(# The player's death at r02's enemy and the continue at r01's relay line.
 until "fld:00boot[ph:-]" 900
 wait 30
@@ -51,8 +52,49 @@ wait 150
 release up
 hold right
 until "fld:r02[ph:-]" 300
-until "fld-dead:*" 1200
 release right
+# Steps right until the death.
+hold right
+wait 15
+release right
+wait 25
+hold right
+wait 15
+release right
+wait 25
+hold right
+wait 15
+release right
+wait 25
+hold right
+wait 15
+release right
+wait 25
+hold right
+wait 15
+release right
+wait 25
+hold right
+wait 15
+release right
+wait 25
+hold right
+wait 15
+release right
+wait 25
+hold right
+wait 15
+release right
+wait 25
+hold right
+wait 15
+release right
+wait 25
+hold right
+wait 15
+release right
+wait 25
+until "fld-dead:*" 300
 until "fld-over" 600
 # The game-over menu stays a while; ok on its first item, continue.
 wait 150
