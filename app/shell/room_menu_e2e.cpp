@@ -72,13 +72,7 @@ void startInR01(Display& x, InR01& run, const char* name, bool writePackage = tr
 // The HUD's coin counter (right-top {8, 8}) showing `value`: the coin icon, then the value's digits
 // from the digit strip of the demo's dialog picture (8 x 12 cells), ending 8 from the right edge.
 bool coinsShown(const Shot& shot, int value) {
-    static const znSurface* image = [] {
-        auto* loaded = new znSurface;
-        FILE* file = std::fopen((fs::path(ZN_GENDATA_DIR) / "img/dialo2.png").string().c_str(), "rb");
-        znStream stream;
-        if (file && stream.attachRead(file)) loaded->loadPngAt(stream, 1, "1");
-        return loaded;
-    }();
+    const znSurface* image = &demoPicture("img/dialo2.png");
     if (shot.width != 320 || !image->pixels) return false;
     const std::string digits = std::to_string(value);
     const int left = 320 - 8 - 16 - 8 * int(digits.size());

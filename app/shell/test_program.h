@@ -55,6 +55,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <set>
@@ -1513,6 +1514,22 @@ inline bool waitForWords(Display& x, Window w, const std::string& text, int left
 inline void toSystemMenu(Display& x, Window w, const char* menuKey = "a") {
     tapKey(x, w, menuKey);
     tapKeys(x, w, {"Right", "Down", "Down", "z"});
+}
+
+// ---- the player's death
+
+// A picture of the generated demo data ("img/dialo2.png"), read once and kept for the tests' run;
+// without pixels when it cannot be read.
+inline const znSurface& demoPicture(const char* name) {
+    static std::map<std::string, std::unique_ptr<znSurface>> pictures;
+    std::unique_ptr<znSurface>& picture = pictures[name];
+    if (!picture) {
+        picture = std::make_unique<znSurface>();
+        FILE* file = std::fopen((fs::path(ZN_GENDATA_DIR) / name).string().c_str(), "rb");
+        znStream stream;
+        if (file && stream.attachRead(file)) picture->loadPngAt(stream, 1, "1");
+    }
+    return *picture;
 }
 
 } // namespace programtest

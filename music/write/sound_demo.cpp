@@ -145,6 +145,9 @@ std::vector<std::pair<std::string, NoiseDesign>> noiseEffects() {
         {"mpc_dead",
          design(900, {unit({{0, 90}, {600, 70}, {900, 0}}, wave(7, 660, 80), sweep(900, 75, false)),
                       unit({{0, 60}, {900, 0}}, wave(3, 80, 50), {}, wave(1, 4, 40))})},
+        // 69: the player hurt, a harsh buzz that drops, over a thump of noise.
+        {"mpc_dmg", design(200, {unit({{0, 100}, {200, 0}}, wave(9, 420, 80), sweep(200, 55, false)),
+                                 unit({{0, 90}, {60, 0}}, wave(4, 700, 80))})},
         // 70: dropping through a floor, a short falling whoosh.
         {"mpc_drop", design(120, {unit({{0, 70}, {120, 0}}, wave(4, 3500, 60), sweep(120, 60, false))})},
         // 71: the head bumping a ceiling, a dull falling bonk.

@@ -197,6 +197,15 @@ void demoart::playerFrame(Picture& p, int32_t x, int32_t y, int32_t facing, int3
         p.fill(x + l * scale, y + t * scale, x + r * scale, y + b * scale, c);
     };
     const int32_t cx = 16;
+    if (pose == 5) { // dead: flat on its back along the bottom, eyes shut, the head where it looked
+        const int32_t head = facing ? 20 : 2, feet = facing ? 2 : 24;
+        box(head, 14, head + 10, 24, skin);
+        box(facing ? head + 8 : head, 14, facing ? head + 10 : head + 2, 24, scarf); // cap
+        box(head + 3, 17, head + 7, 18, boot);                                       // shut eye
+        box(facing ? 8 : 12, 17, facing ? 20 : 24, 24, suit);                        // body
+        box(feet, 18, feet + 6, 24, boot);                                           // boots
+        return;
+    }
     const int32_t eye = facing ? cx + 2 : cx - 4;
     box(cx - 5, 2, cx + 5, 10, skin);   // head
     box(eye, 5, eye + 2, 7, boot);      // eye
@@ -219,9 +228,9 @@ namespace {
 
 bool player(const fs::path& out) {
     // Rows of 24: 0 standing, 1 and 2 the walk (1 also rising and climbing), 3 and 4 falling and
-    // hovering; column 0 faces left, column 1 right.
+    // hovering, 5 dead; column 0 faces left, column 1 right.
     Picture p(64, 256);
-    for (int32_t row = 0; row < 5; ++row)
+    for (int32_t row = 0; row < 6; ++row)
         for (int32_t facing = 0; facing < 2; ++facing) playerFrame(p, 32 * facing, 24 * row, facing, row);
     return p.save(out / "img" / "fuMPC.png");
 }
