@@ -36,6 +36,10 @@
 #   A module whose folders hold no sources yet: only its place in the order, for the include check.
 #   When its first files land, the call becomes zn_add_module with the same arguments.
 #
+# zn_folder_rule(FROM NEVER TO)
+#   No file under the folder FROM (its subfolders too) includes one under TO, whatever the modules
+#   allow: a seam between two folders of one module.
+#
 # zn_write_module_table(FILE)
 #   The declarations in order, for the include check; called once every module is declared.
 
@@ -55,6 +59,13 @@ function(zn_record_module NAME KIND)
         string(APPEND entry "test_depends ${dep}\n")
     endforeach()
     set_property(GLOBAL APPEND_STRING PROPERTY ZN_MODULE_TABLE "${entry}")
+endfunction()
+
+function(zn_folder_rule FROM NEVER TO)
+    if(NOT NEVER STREQUAL "NEVER")
+        message(FATAL_ERROR "zn_folder_rule(${FROM} NEVER ${TO}): the second word is NEVER")
+    endif()
+    set_property(GLOBAL APPEND_STRING PROPERTY ZN_MODULE_TABLE "never ${FROM} ${TO}\n")
 endfunction()
 
 function(zn_write_module_table FILE)

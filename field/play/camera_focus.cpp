@@ -288,6 +288,16 @@ void vqCameraFocus::setScroll(float speedX, float speedY, bool wrapAround) {
     }
 }
 
+void vqCameraFocus::followX(const float* value, bool snap) {
+    x.setTarget(value, snap);
+    mode = 4;
+}
+
+void vqCameraFocus::followY(const float* value, bool snap) {
+    y.setTarget(value, snap);
+    mode = 3;
+}
+
 void vqCameraFocus::startShake(int32_t frames, int32_t shake) {
     shakeCounter = frames;
     shakeMode = shake;

@@ -77,11 +77,14 @@ public:
     // The focus commands' parts: both axes (or one) follow a unit's coordinates.
     void followUnit(vqFieldUnit* unit, bool followX, bool followY, bool snap);
     void setScroll(float speedX, float speedY, bool wrapAround);
-    void startShake(int32_t frames, int32_t mode);
 
     // The view seam.
     vqViewRect viewRect() const override;
     float cameraSpeedX() const override { return x.speed; }
+    void followX(const float* value, bool snap) override;
+    void followY(const float* value, bool snap) override;
+    void followPlayerAgain(bool snap) override { followPlayer(defaultOffset, snap); }
+    void startShake(int32_t frames, int32_t mode) override;
     // The view's top-left as the draw takes it (whole pixels).
     int32_t viewLeft() const;
     int32_t viewTop() const;

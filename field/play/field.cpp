@@ -197,9 +197,9 @@ bool vqField::load(const znCatalog& data, vqUnitOutside* unitOutside, vqFieldEve
     context.cornerGap = cornerGap;
     context.stretch = stretch;
     context.collisionLayer = &layers[0];
-    for (int32_t i = 0; i < 3; ++i) context.layers[i] = &layers[i];
+    context.sceneryLayers[0] = &layers[1];
+    context.sceneryLayers[1] = &layers[2];
     context.spawnQueue = &spawnQueue;
-    context.camera = &camera;
     context.view = &camera;
     context.outside = outside;
     context.player = &player;

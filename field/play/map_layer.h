@@ -33,9 +33,6 @@ class znStream;
 constexpr char mapGridMagic[8] = {'v', 'q', 'M', 'A', 'P', '0', '2', '\0'};
 constexpr int32_t attributeTableWidth = 32;
 constexpr int32_t attributeTableHeight = 16;
-constexpr uint16_t attributeDot = 775;
-constexpr uint16_t attributeLadder = 769;
-constexpr uint16_t attributeLadderTop = 770;
 constexpr int32_t animatedTileRow = 14;
 
 enum vqGridCoding : uint8_t { gridRaw = 0, gridRunsByRows = 1, gridRunsByColumns = 2 };
@@ -101,16 +98,14 @@ public:
     bool tileAt(int32_t column, int32_t row, bool clamp, uint16_t& value) const override;
     void setTile(int32_t column, int32_t row, uint16_t value) override;
     void decrementTile(int32_t column, int32_t row) override;
-
-    // The first table entry holding the attribute, as a tile word; none: "invatt:0x%X".
-    bool findAttribute(uint16_t value, uint16_t& tile) const;
-    // Cells holding exactly the tile of the first dot entry (775); clearDots steps each down by 1.
-    int32_t countDots() const;
+    // The first table entry holding the attribute.
+    bool findAttribute(uint16_t value, uint16_t& tile) const override;
+    // Cells holding exactly the tile of the first dot entry; clearDots steps each down by 1.
+    int32_t countDots() const override;
     int32_t clearDots();
-    // A w x h block of the tile sheet (first + i + 256 j) from (column, row), clipped to the used size.
-    void fillTiles(int32_t column, int32_t row, uint16_t first, int32_t w, int32_t h);
-    // Raises cover levels in a dithered band beside the point; direction 1 spreads to the left.
-    void dissolveCover(float x, float y, int32_t direction, uint16_t seed);
+    void fillTiles(int32_t column, int32_t row, uint16_t first, int32_t w, int32_t h) override;
+    // The band is as wide and high as the view in cells, beside the cell of the point.
+    void dissolveCover(float x, float y, int32_t direction, uint16_t seed) override;
     // One tick of the tile animation: the frame toggles every 30 updates.
     void animate();
 

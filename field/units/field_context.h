@@ -1,6 +1,6 @@
 #pragma once
 // What every unit behaviour and unit-list operation receives: the field's shared state and the
-// three seams through which units reach the map (map_seam.h), the camera view (view_seam.h) and
+// three seams through which units reach the map layers (map_seam.h), the camera (view_seam.h) and
 // the rest of the game (outside.h). The field object embeds one and zeroes it at load.
 
 #include <cstdint>
@@ -11,8 +11,6 @@ class vqSpawnQueue;
 class vqUnitMap;
 class vqUnitView;
 class vqUnitOutside;
-class vqMapLayer;
-class vqCameraFocus;
 struct vqOverlayRect;
 class vqStopwatch;
 class vqMeter;
@@ -37,10 +35,9 @@ struct vqFieldContext {
     float cellW, cellH;
     vqSpawnQueue* spawnQueue;
     vqUnitOutside* outside; // event reader, sounds, flags, integers, meters, the relay point
-    vqCameraFocus* camera;
-    vqUnitView* view;          // the camera as units read it
+    vqUnitView* view;          // the camera as units read and move it
     vqUnitMap* collisionLayer; // layer 0
-    vqMapLayer* layers[3];
+    vqUnitMap* sceneryLayers[2]; // layers 1 and 2, which only the tile-writing units touch
     vqOverlayRect* overlay;
     vqStopwatch* stopwatch;
     vqEnemyCounter* enemyCounter;

@@ -41,6 +41,10 @@ bool isPrivateFolder(const std::string& folder) {
     return nameOf(folder) == "detail";
 }
 
+bool under(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
 // The modules by name, and for each the modules its files may include.
 class Graph {
 public:
@@ -97,8 +101,17 @@ struct Fault {
     }
 };
 
+// The first folder rule the include breaks, or null.
+const icFolderRule* brokenRule(const std::vector<icFolderRule>& rules, const std::string& path,
+                               const std::string& target) {
+    for (const icFolderRule& rule : rules)
+        if (under(path, rule.from) && under(target, rule.to)) return &rule;
+    return nullptr;
+}
+
 void checkFile(const fs::path& root, const std::string& path, const icModule& module, const Graph& graph,
-               const std::set<std::string>& tops, std::vector<Fault>& faults, int& includes) {
+               const std::set<std::string>& tops, const std::vector<icFolderRule>& rules,
+               std::vector<Fault>& faults, int& includes) {
     static const std::regex quoted(R"(^\s*#\s*include\s*"([^"]+)\")");
     static const std::regex angled(R"(^\s*#\s*include\s*<([^>]+)>)");
     const bool test = module.kind == "support" || isTestSource(path);
@@ -144,14 +157,25 @@ void checkFile(const fs::path& root, const std::string& path, const icModule& mo
             faults.push_back(
                 {path, line,
                  quotedTarget + " is in " + owner->name + ", which " + who + " does not depend on"});
+            continue;
         }
+        if (const icFolderRule* rule = brokenRule(rules, path, target))
+            faults.push_back({path, line, quotedTarget + " is under " + rule->to + ", which " + rule->from +
+                                              " never includes"});
     }
 }
 
 } // namespace
 
 bool icReadTable(const std::string& path, std::vector<icModule>& out, std::string& error) {
+    std::vector<icFolderRule> rules;
+    return icReadTable(path, out, rules, error);
+}
+
+bool icReadTable(const std::string& path, std::vector<icModule>& out, std::vector<icFolderRule>& rules,
+                 std::string& error) {
     out.clear();
+    rules.clear();
     std::ifstream in(path);
     if (!in) {
         error = path + ": cannot be read";
@@ -169,7 +193,11 @@ bool icReadTable(const std::string& path, std::vector<icModule>& out, std::strin
             return false;
         };
         if (!(words >> value)) return fail("\"" + key + "\" without a value");
-        if (key == "module") {
+        if (key == "never") {
+            std::string to;
+            if (!(words >> to)) return fail("never " + value + " without the folder it never includes");
+            rules.push_back({value, to});
+        } else if (key == "module") {
             std::string kind;
             if (!(words >> kind)) return fail("module " + value + " without a kind");
             out.push_back({value, kind, {}, {}, {}});
@@ -232,7 +260,8 @@ std::vector<std::string> icCheckTable(const std::vector<icModule>& modules) {
     return faults;
 }
 
-icTreeResult icCheckTree(const std::string& rootFolder, const std::vector<icModule>& modules) {
+icTreeResult icCheckTree(const std::string& rootFolder, const std::vector<icModule>& modules,
+                         const std::vector<icFolderRule>& rules) {
     const fs::path root(rootFolder);
     const Graph graph(modules);
     std::vector<Fault> faults;
@@ -263,7 +292,7 @@ icTreeResult icCheckTree(const std::string& rootFolder, const std::vector<icModu
                                   ", which is only planned: declare it with "
                                   "zn_add_module"});
         } else {
-            checkFile(root, path, *module, graph, tops, faults, result.includes);
+            checkFile(root, path, *module, graph, tops, rules, faults, result.includes);
         }
     }
     std::sort(faults.begin(), faults.end());

@@ -7,6 +7,8 @@
 //   dir FOLDER              one a folder, from the repository root, one level
 //   depends NAME            one a dependency
 //   test_depends NAME       one a dependency of its tests, fuzz entries and benchmarks
+//   never FROM TO           a folder rule, anywhere in the table: no file under FROM includes
+//                           one under TO (subfolders of either count)
 //
 // A file may include the headers of its own module and of the modules that module depends on,
 // directly or through others. Test sources (*_test.cpp, *_fuzz.cpp, *_bench.cpp, *_e2e.cpp, the
@@ -24,7 +26,13 @@ struct icModule {
     std::vector<std::string> dirs, depends, testDepends;
 };
 
+struct icFolderRule {
+    std::string from, to;
+};
+
 // Reads the table; false with a message naming the line.
+bool icReadTable(const std::string& path, std::vector<icModule>& out, std::vector<icFolderRule>& rules,
+                 std::string& error);
 bool icReadTable(const std::string& path, std::vector<icModule>& out, std::string& error);
 
 // The faults of the declarations themselves, one line each: names declared twice, folders in two
@@ -38,5 +46,7 @@ struct icTreeResult {
 };
 
 // Walks the top folders of every declared folder under `root`, leaving out folders named
-// "fixture" (test trees of their own), and checks every .cpp and .h file found.
-icTreeResult icCheckTree(const std::string& root, const std::vector<icModule>& modules);
+// "fixture" (test trees of their own), and checks every .cpp and .h file found, against the
+// modules and then the folder rules.
+icTreeResult icCheckTree(const std::string& root, const std::vector<icModule>& modules,
+                         const std::vector<icFolderRule>& rules = {});

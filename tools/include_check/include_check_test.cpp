@@ -49,6 +49,33 @@ TEST(IncludeCheck, FixtureTreeFaultsNamedByFileAndLine) {
     EXPECT_EQ(tree.includes, 19);
 }
 
+// A folder rule holds inside one module, for a folder's subfolders, tests included; the folder
+// beside it and the one a name only begins like it are free.
+TEST(IncludeCheck, FolderRuleKeepsTwoFoldersOfOneModuleApart) {
+    znTestHost host;
+    host.writeFile("modules.txt", "never unit play\n"
+                                  "module core library\ndir unit\ndir unit/role\ndir play\ndir player\n");
+    host.writeFile("unit/unit.h", "#pragma once\n");
+    host.writeFile("unit/unit.cpp", "#include \"unit/unit.h\"\n#include \"player/player.h\"\n");
+    host.writeFile("unit/role/role_test.cpp", "#include \"unit/unit.h\"\n#include \"play/play.h\"\n");
+    host.writeFile("play/play.h", "#pragma once\n#include \"unit/unit.h\"\n");
+    host.writeFile("player/player.h", "#pragma once\n");
+    std::vector<icModule> modules;
+    std::vector<icFolderRule> rules;
+    std::string error;
+    ASSERT_TRUE(icReadTable(host.path("modules.txt"), modules, rules, error)) << error;
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].from, "unit");
+    EXPECT_EQ(rules[0].to, "play");
+    EXPECT_EQ(icCheckTree(host.path(""), modules, rules).faults,
+              Lines{"unit/role/role_test.cpp:2: \"play/play.h\" is under play, which unit never includes"});
+    EXPECT_TRUE(icCheckTree(host.path(""), modules).faults.empty()) << "without the rule one module is free";
+
+    host.writeFile("modules.txt", "never unit\n");
+    EXPECT_FALSE(icReadTable(host.path("modules.txt"), modules, rules, error));
+    EXPECT_EQ(error, host.path("modules.txt") + ":1: never unit without the folder it never includes");
+}
+
 TEST(IncludeCheck, TableFaults) {
     const auto module = [](std::string name, std::string kind, Lines dirs, Lines depends,
                            Lines testDepends = {}) {

@@ -10,14 +10,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<icModule> modules;
+    std::vector<icFolderRule> rules;
     std::string error;
-    if (!icReadTable(argv[2], modules, error)) {
+    if (!icReadTable(argv[2], modules, rules, error)) {
         std::fprintf(stderr, "include_check: %s\n", error.c_str());
         return 2;
     }
     std::vector<std::string> faults = icCheckTable(modules);
     for (const std::string& f : faults) std::printf("%s: %s\n", argv[2], f.c_str());
-    const icTreeResult tree = icCheckTree(argv[1], modules);
+    const icTreeResult tree = icCheckTree(argv[1], modules, rules);
     for (const std::string& f : tree.faults) std::printf("%s\n", f.c_str());
     const size_t count = faults.size() + tree.faults.size();
     std::printf("include_check: %d files, %d includes, %zu fault%s\n", tree.files, tree.includes, count,

@@ -1,6 +1,5 @@
 #include "field/units/camera/camera_steps.h"
 
-#include "field/play/camera_focus.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"
 #include "field/units/unit_list.h"
@@ -9,7 +8,7 @@
 namespace {
 
 vqFieldUnit* nearestAnchor(vqFieldContext* context, const vqFieldUnit* to) {
-    if (!context || !context->camera || !context->npcList || !to) return nullptr;
+    if (!context || !context->view || !context->npcList || !to) return nullptr;
     vqFieldUnit* anchor = nullptr;
     if (!context->npcList->findNearestAnchor(anchor, to, unitViewWidth(context))) return nullptr;
     return anchor;
@@ -20,23 +19,21 @@ vqFieldUnit* nearestAnchor(vqFieldContext* context, const vqFieldUnit* to) {
 bool focusCameraXOnNearestAnchor(vqFieldContext* context, bool snap) {
     vqFieldUnit* anchor = nearestAnchor(context, context ? context->player : nullptr);
     if (!anchor) return false;
-    context->camera->x.setTarget(&anchor->x, snap);
-    context->camera->mode = 4;
+    context->view->followX(&anchor->x, snap);
     return true;
 }
 
 bool focusCameraYOnNearestAnchor(vqFieldContext* context, const vqFieldUnit* unit, bool snap) {
     vqFieldUnit* anchor = nearestAnchor(context, unit ? unit : context ? context->player : nullptr);
     if (!anchor) return false;
-    context->camera->y.setTarget(&anchor->y, snap);
-    context->camera->mode = 3;
+    context->view->followY(&anchor->y, snap);
     return true;
 }
 
 void resetCameraFocusOnPlayer(vqFieldContext* context, bool snap) {
     if (!context) return;
     if (context->viewMode == 2) context->viewMode = 0;
-    if (context->camera) context->camera->followPlayer(context->camera->defaultOffset, snap);
+    if (context->view) context->view->followPlayerAgain(snap);
 }
 
 float unitViewWidth(vqFieldContext* context) {

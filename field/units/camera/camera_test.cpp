@@ -1,5 +1,6 @@
-// The camera units and the screen effects, stepped in the sandbox over its camera focus, overlay
-// and fixed view. Each case names the rule behind the values it expects.
+// The camera units and the screen effects, stepped in the sandbox over its overlay and its fixed
+// view, which keeps the camera moves made on it. Each case names the rule behind the values it
+// expects.
 #include "field/units/camera/camera_steps.h"
 #include "field/units/test_units.h"
 
@@ -54,7 +55,7 @@ protected:
         UnitTest::SetUp();
         ASSERT_TRUE(box.setMap(hall));
         player()->x = 150, player()->y = 60;
-        box.camera.mode = 7; // neither the player's nor an anchor's
+        box.view.mode = 7; // neither the player's nor an anchor's
     }
     // A line across the hall at x 160 (direction 1: vertical), the anchor at `anchorX`.
     vqFieldUnit* line(int param, float anchorX = 300) {
@@ -66,7 +67,7 @@ protected:
         box.update();
     }
     bool followsAnchorX() const {
-        return box.camera.mode == 4 && box.camera.x.followed == &box.npc.units[box.npc.capacity / 4].x;
+        return box.view.mode == 4 && box.view.followedX == &box.npc.units[box.npc.capacity / 4].x;
     }
 };
 
@@ -83,12 +84,12 @@ TEST_F(Boundary, ParamOneFollowsThePlayerBeyondAndTheAnchorBefore) {
     // The line is 4 wide each side: side 0 becomes 1 beyond 164, back to 0 before 156.
     walkTo(160);
     walkTo(164);
-    EXPECT_EQ(box.camera.mode, 7) << "inside the line nothing changes";
+    EXPECT_EQ(box.view.mode, 7) << "inside the line nothing changes";
     walkTo(165);
-    EXPECT_EQ(box.camera.mode, 0) << "crossed left to right: the camera follows the player";
-    box.camera.mode = 7;
+    EXPECT_EQ(box.view.mode, 0) << "crossed left to right: the camera follows the player";
+    box.view.mode = 7;
     walkTo(157);
-    EXPECT_EQ(box.camera.mode, 7);
+    EXPECT_EQ(box.view.mode, 7);
     walkTo(155);
     EXPECT_TRUE(followsAnchorX()) << "crossed back: the x axis follows the anchor";
 }
@@ -98,14 +99,14 @@ TEST_F(Boundary, ParamTwoIsTheReverseAndZeroAlwaysTheAnchor) {
     walkTo(165);
     EXPECT_TRUE(followsAnchorX());
     walkTo(155);
-    EXPECT_EQ(box.camera.mode, 0);
+    EXPECT_EQ(box.view.mode, 0);
 
     box.npc.freeAll();
-    box.camera.mode = 7;
+    box.view.mode = 7;
     line(0);
     walkTo(165);
     EXPECT_TRUE(followsAnchorX());
-    box.camera.mode = 7;
+    box.view.mode = 7;
     walkTo(155);
     EXPECT_TRUE(followsAnchorX());
 }
@@ -114,14 +115,14 @@ TEST_F(Boundary, FarAnchorAndUntouchedLineLeaveTheCamera) {
     // Nearest anchor farther than 15 view widths (15 x 320).
     line(0, 160 + 15 * 320 + 10);
     walkTo(165);
-    EXPECT_EQ(box.camera.mode, 7);
+    EXPECT_EQ(box.view.mode, 7);
     // Beyond the line but not overlapping it (|dx| must stay below 4 + 8): nothing seen.
     box.npc.freeAll();
     line(0);
     player()->x = 150;
     box.update();
     walkTo(180);
-    EXPECT_EQ(box.camera.mode, 7);
+    EXPECT_EQ(box.view.mode, 7);
 }
 
 TEST_F(Boundary, HorizontalLineRebindsTheVerticalAxis) {
@@ -137,32 +138,30 @@ TEST_F(Boundary, HorizontalLineRebindsTheVerticalAxis) {
     player()->x = 80;
     player()->y = 30;
     box.update();
-    EXPECT_EQ(box.camera.mode, 7);
+    EXPECT_EQ(box.view.mode, 7);
     player()->y = 45;
     box.update();
-    EXPECT_EQ(box.camera.mode, 3);
-    EXPECT_EQ(box.camera.y.followed, &cam->y);
+    EXPECT_EQ(box.view.mode, 3);
+    EXPECT_EQ(box.view.followedY, &cam->y);
 }
 
 TEST_F(CameraUnits, QuakeShakesWhileItsFlagHolds) {
     vqFieldUnit* u = place(quake, 10, 10, nullptr, 2, 0, 40);
     EXPECT_EQ(u->unitFlags & unitFlagActive, 0);
     box.update();
-    EXPECT_EQ(box.camera.shakeCounter, 0) << "flag clear: nothing";
+    EXPECT_EQ(box.view.shakeCounter, 0) << "flag clear: nothing";
     box.outside.flags[40] = true;
     box.update();
-    EXPECT_EQ(box.camera.shakeCounter, 2);
-    EXPECT_EQ(box.camera.shakeMode, 2);
+    EXPECT_EQ(box.view.shakeCounter, 2);
+    EXPECT_EQ(box.view.shakeMode, 2);
     // The field step counts the shake down; the unit sets it again every update its flag holds.
-    box.camera.updateShake();
-    EXPECT_EQ(box.camera.shakeCounter, 1);
+    box.view.shakeCounter = 1;
     box.update();
-    EXPECT_EQ(box.camera.shakeCounter, 2);
+    EXPECT_EQ(box.view.shakeCounter, 2);
     box.outside.flags[40] = false;
+    box.view.shakeCounter = 1;
     box.update();
-    box.camera.updateShake();
-    box.camera.updateShake();
-    EXPECT_EQ(box.camera.shakeCounter, 0) << "runs out two updates after the flag is cleared";
+    EXPECT_EQ(box.view.shakeCounter, 1) << "flag cleared: the count runs out in the field step";
 }
 
 TEST_F(CameraUnits, ColourFilterTintsOnceOrRecordsItsName) {

@@ -3,7 +3,6 @@
 // strip and the picture that slides in from an edge of the view while its parent lives.
 #include "app/ui/letterbox.h"
 #include "engine/data/error.h"
-#include "field/play/camera_focus.h"
 #include "field/units/behaviours.h"
 #include "field/units/camera/camera_steps.h"
 #include "field/units/field_context.h"
@@ -118,10 +117,8 @@ bool quakeInit(vqFieldUnit* unit, vqFieldContext* context) {
 }
 
 bool quakeStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
-    if ((unit->flagId == 0 || unitTestFlag(unit, context)) && context && context->camera) {
-        context->camera->shakeCounter = 2;
-        context->camera->shakeMode = unit->param;
-    }
+    if ((unit->flagId == 0 || unitTestFlag(unit, context)) && context && context->view)
+        context->view->startShake(2, unit->param);
     unitMarkerVisibility(unit, context);
     return true;
 }

@@ -1,7 +1,6 @@
 // The units that give a room its incidental life: the two pickups enemies drop, dripping water,
 // thrown debris and fragments, air bubbles, the snow setter and the cover dissolver. Cosmetic
 // choices (start frames) take the runtime generator; everything that changes play the game's.
-#include "field/play/map_layer.h"
 #include "field/units/behaviours.h"
 #include "field/units/collision.h"
 #include "field/units/field_context.h"
@@ -292,8 +291,8 @@ bool dissolverStep(vqFieldUnit* u, vqFieldContext* context, const vqInput* input
         if (u->act == 30) u->x -= forward;
         newLevel(u, context);
     }
-    if (input && context && context->layers[0])
-        context->layers[0]->dissolveCover(u->x, u->y, u->direction, uint16_t(u->scratchWord));
+    if (input && context && context->collisionLayer)
+        context->collisionLayer->dissolveCover(u->x, u->y, u->direction, uint16_t(u->scratchWord));
     return true;
 }
 

@@ -2,7 +2,6 @@
 // crusher with its top, the bullet shooter that throws itself, and the unit that falls on the
 // player. Their shots and drops name types no table of this build holds: those requests are not
 // made.
-#include "field/play/camera_focus.h"
 #include "field/units/behaviours.h"
 #include "field/units/collision.h"
 #include "field/units/damage.h"
@@ -13,6 +12,7 @@
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
+#include "field/units/view_seam.h"
 
 #include <cmath>
 
@@ -312,7 +312,7 @@ bool bulletShooterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) 
         u->contactDamage = int8_t(playerBelow(u, context) ? 1 : 0);
         if (u->y >= u->homeY + 2 * ch) u->cellMask |= 0x02;
         if (unitBounceAndFall(u, context, 0.3f, 4, 1)) {
-            if (context && context->camera) context->camera->startShake(10, 3);
+            if (context && context->view) context->view->startShake(10, 3);
             passageRequest(u, context, unitKindBlt, shooterShot, u->x, u->y);
             u->act = unitActDying;
         }

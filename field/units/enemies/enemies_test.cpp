@@ -1,7 +1,6 @@
-// Enemies and blocks in the sandbox over a real map layer where they write cells. Each case names
-// the rule behind the values it expects.
+// Enemies and blocks in the sandbox over a map of tile words where they write cells. Each case
+// names the rule behind the values it expects.
 #include "engine/data/log.h"
-#include "field/play/map_layer.h"
 #include "field/units/test_units.h"
 
 #include <string>
@@ -16,32 +15,21 @@ class Enemies : public UnitTest {
 protected:
     void SetUp() override {
         UnitTest::SetUp();
-        ASSERT_TRUE(layer.create(16, 16, true));
-        layer.setView(320, 240, 16, 16, 19, 21);
-        vqMapGrid& a = layer.attributes;
-        a.usedW = attributeTableWidth;
-        a.usedH = attributeTableHeight;
-        a.usedCount = a.usedW * a.usedH;
-        a.at(2, 0) = 1;
-        a.at(3, 0) = 7;
-        a.at(4, 0) = 772;
-        box.context.layers[0] = &layer;
-        box.context.collisionLayer = &layer;
+        box.map.useTable();
+        box.map.setTableEntry(2, 1);
+        box.map.setTableEntry(3, 7);
+        box.map.setTableEntry(4, 772);
     }
     void rows(const std::vector<std::string>& text) {
-        vqMapGrid& g = layer.tiles;
-        g.usedH = int32_t(text.size());
-        g.usedW = int32_t(text[0].size());
-        g.usedCount = g.usedW * g.usedH;
-        for (int r = 0; r < g.usedH; ++r)
-            for (int c = 0; c < g.usedW; ++c) g.at(c, r) = uint16_t(text[r][c] - '0');
+        box.map.resize(int32_t(text[0].size()), int32_t(text.size()));
+        for (int r = 0; r < box.map.usedRows(); ++r)
+            for (int c = 0; c < box.map.usedColumns(); ++c) box.map.setTile(c, r, uint16_t(text[r][c] - '0'));
     }
     std::string row(int r) const {
         std::string s;
-        for (int c = 0; c < layer.tiles.usedW; ++c) s += char('0' + layer.tiles.at(c, r));
+        for (int c = 0; c < box.map.usedColumns(); ++c) s += char('0' + box.map.rawTile(c, r));
         return s;
     }
-    vqMapLayer layer;
 };
 
 TEST_F(Enemies, BurstingBlockBreaksIntoThreeShotsAndSetsItsFlag) {
@@ -69,7 +57,7 @@ TEST_F(Enemies, FallingBlockStaysOnAOneWayFloorAndFallsOffAnEmptyCell) {
     for (int i = 0; i < 10; ++i) box.update();
     EXPECT_NE(u->stateFlags & unitStateBehaviour, 0) << "resting on the one-way floor";
     // The floor goes: it falls and rests again on the wall row, rewriting its cells there.
-    layer.tiles.at(0, 2) = layer.tiles.at(1, 2) = 0;
+    box.map.setTile(0, 2, 0), box.map.setTile(1, 2, 0);
     int n = 0;
     while (n < 60 && !(n > 2 && (u->stateFlags & unitStateBehaviour))) box.update(), ++n;
     EXPECT_NE(u->stateFlags & unitStateBehaviour, 0);

@@ -1,6 +1,5 @@
 #include "field/units/enemies/enemy_steps.h"
 
-#include "field/play/map_layer.h"
 #include "field/units/collision.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"
@@ -26,7 +25,7 @@ int32_t blockRows(const vqFieldUnit* u, const vqFieldContext* context) {
 
 bool writeBlock(vqFieldUnit* u, vqFieldContext* context, int32_t rowsLess) {
     uint16_t tile = 0;
-    if (!context->layers[0] || !context->layers[0]->findAttribute(attributeBlock, tile)) return false;
+    if (!context->collisionLayer || !context->collisionLayer->findAttribute(attributeBlock, tile)) return false;
     const int32_t rows = blockRows(u, context) - rowsLess;
     return markUnitOnMap(u, context, tile, blockColumns(u, context), rows < 1 ? 1 : rows);
 }

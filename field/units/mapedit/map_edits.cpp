@@ -1,7 +1,6 @@
 #include "field/units/mapedit/map_edits.h"
 
 #include "engine/data/error.h"
-#include "field/play/map_layer.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"
 #include "field/units/toolkit.h"
@@ -172,7 +171,7 @@ bool unitWriteLayerCells(vqFieldUnit* unit, vqFieldContext* context, bool restor
         errorSet("mly:%d", layer);
         return false;
     }
-    vqMapLayer* target = context ? context->layers[layer] : nullptr;
+    vqUnitMap* target = !context ? nullptr : layer == 0 ? context->collisionLayer : context->sceneryLayers[layer - 1];
     if (!target || !(context->cellW >= 1) || !(context->cellH >= 1)) return false;
     const int32_t column = int32_t(unit->x) / int32_t(context->cellW);
     const int32_t row = int32_t(unit->y) / int32_t(context->cellH);

@@ -1,8 +1,6 @@
 // The units that change the room's tile grids: the tile line that grows and shrinks with its
 // flag, the cell eater, chained breakable blocks, the layer switch and the rising block.
 #include "engine/data/error.h"
-#include "field/play/camera_focus.h"
-#include "field/play/map_layer.h"
 #include "field/units/behaviours.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"
@@ -10,6 +8,7 @@
 #include "field/units/toolkit.h"
 #include "field/units/triggers/trigger_steps.h"
 #include "field/units/unit_handlers.h"
+#include "field/units/view_seam.h"
 
 #include <cmath>
 #include <cstring>
@@ -188,7 +187,7 @@ bool layerSwitchStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*)
 // comes near and becomes solid ground there.
 
 bool risingTile(vqFieldContext* context, uint16_t& tile) {
-    return context && context->layers[0] && context->layers[0]->findAttribute(attributeRisingBlock, tile);
+    return context && context->collisionLayer && context->collisionLayer->findAttribute(attributeRisingBlock, tile);
 }
 
 bool risingBlockInit(vqFieldUnit* unit, vqFieldContext* context) {
@@ -226,7 +225,7 @@ bool risingBlockStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*)
         if (unit->contact & contactTop) {
             if (!isUnitOffScreen(unit, context, 0, 0)) {
                 unitMarkSound(context, soundQuake);
-                if (context->camera) context->camera->startShake(10, 3);
+                if (context->view) context->view->startShake(10, 3);
             }
             unit->cellMask &= ~0x02;
             uint16_t tile = 0;

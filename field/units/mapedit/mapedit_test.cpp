@@ -1,7 +1,6 @@
-// The map-changing units on real map layers in the sandbox. A grid is written as rows of tile
-// words in hex; the attribute table gives each tile word used here its attribute. Each case names
-// the rule behind the values it expects.
-#include "field/play/map_layer.h"
+// The map-changing units in the sandbox over maps of tile words. A grid is written as rows of tile
+// words in hex; the attribute table of layer 0 gives each tile word used here its attribute. Each
+// case names the rule behind the values it expects.
 #include "field/units/mapedit/map_edits.h"
 #include "field/units/test_units.h"
 
@@ -27,26 +26,18 @@ class MapEdits : public UnitTest {
 protected:
     void SetUp() override {
         UnitTest::SetUp();
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(layers[i].create(32, 16, i == 0));
-            layers[i].setView(320, 240, 16, 16, 19, 21);
-            box.context.layers[i] = &layers[i];
-        }
-        box.context.collisionLayer = &layers[0];
+        box.map.useTable();
         const struct {
             uint16_t tile, attribute;
         } table[] = {
             {wall, 1},   {chainH, 257}, {chainV, 258}, {chainX, 256}, {chainHW, 257 | attributeWater},
             {riser, 772}};
-        vqMapGrid& a = layers[0].attributes;
-        a.usedW = attributeTableWidth;
-        a.usedH = attributeTableHeight;
-        a.usedCount = a.usedW * a.usedH;
-        for (const auto& t : table) a.at(t.tile & 0xff, t.tile >> 8) = t.attribute;
+        for (const auto& t : table) box.map.setTableEntry(t.tile, t.attribute);
     }
+    vqTextGridMap& layer(int i) { return i == 0 ? box.map : box.scenery[i - 1]; }
+    const vqTextGridMap& layer(int i) const { return i == 0 ? box.map : box.scenery[i - 1]; }
     // Rows of hex tile words separated by blanks.
-    void grid(int layer, const std::string& text) {
-        vqMapGrid& g = layers[layer].tiles;
+    void grid(int i, const std::string& text) {
         std::vector<std::vector<uint16_t>> rows;
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
@@ -54,18 +45,16 @@ protected:
             rows.emplace_back();
             for (std::string w; words >> w;) rows.back().push_back(uint16_t(std::stoul(w, nullptr, 16)));
         }
-        g.usedH = int32_t(rows.size());
-        g.usedW = int32_t(rows[0].size());
-        g.usedCount = g.usedW * g.usedH;
-        for (int r = 0; r < g.usedH; ++r)
-            for (int c = 0; c < g.usedW; ++c) g.at(c, r) = rows[r][c];
+        layer(i).resize(int32_t(rows[0].size()), int32_t(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < int(rows[0].size()); ++c) layer(i).setTile(c, r, rows[r][c]);
     }
-    uint16_t tile(int c, int r, int layer = 0) const { return layers[layer].tiles.at(c, r); }
-    std::string row(int r, int layer = 0) const {
+    uint16_t tile(int c, int r, int i = 0) const { return layer(i).rawTile(c, r); }
+    std::string row(int r, int i = 0) const {
         std::string out;
         char word[8];
-        for (int c = 0; c < layers[layer].tiles.usedW; ++c) {
-            std::snprintf(word, sizeof word, "%s%x", c ? " " : "", tile(c, r, layer));
+        for (int c = 0; c < layer(i).usedColumns(); ++c) {
+            std::snprintf(word, sizeof word, "%s%x", c ? " " : "", tile(c, r, i));
             out += word;
         }
         return out;
@@ -78,8 +67,6 @@ protected:
         }
         return sounds;
     }
-
-    vqMapLayer layers[3];
 };
 
 TEST_F(MapEdits, TileLineGrowsWithItsFlagAndShrinksBack) {
@@ -298,7 +285,7 @@ TEST_F(ChainBlocks, NoLinkPastAnyEdgeOfTheMap) {
 TEST_F(MapEdits, LayerSwitchWritesAndRestoresABlock) {
     grid(0, "0 0 0 0\n0 0 0 0\n0 0 0 0\n");
     grid(1, "0 0 0 0\n0 0 0 0\n0 0 0 0\n");
-    layers[1].tiles.at(1, 1) = 0x0203;
+    layer(1).setTile(1, 1, 0x0203);
     vqFieldUnit* u = place(layerSwitch, 20, 20, "1,305,2,2", 0, 0, 40);
     EXPECT_EQ(u->cellMask, 0);
     box.update();
@@ -332,7 +319,7 @@ TEST_F(MapEdits, LayerSwitchWritesAndRestoresABlock) {
 TEST_F(MapEdits, RisingBlockRisesToTheCeilingAndBecomesGround) {
     // Cells of 8 pixels, so that its 2 x 4 patch is its 16 x 32 frame.
     box.context.cellW = box.context.cellH = 8;
-    layers[0].setView(320, 240, 8, 8, 19, 21);
+    box.map.tileW = box.map.tileH = 8;
     grid(0, "2 2 2 2 2 2\n"
             "0 0 0 0 0 0\n"
             "0 0 0 0 0 0\n"
@@ -363,8 +350,8 @@ TEST_F(MapEdits, RisingBlockRisesToTheCeilingAndBecomesGround) {
     EXPECT_EQ(u->act, 3);
     EXPECT_NEAR(u->y, 24, 2);
     EXPECT_TRUE(box.outside.called("sound 91"));
-    EXPECT_EQ(box.camera.shakeCounter, 10);
-    EXPECT_EQ(box.camera.shakeMode, 3);
+    EXPECT_EQ(box.view.shakeCounter, 10);
+    EXPECT_EQ(box.view.shakeMode, 3);
     EXPECT_EQ(row(1), "0 14 14 0 0 0");
     EXPECT_EQ(row(4), "0 14 14 0 0 0");
     EXPECT_EQ(row(5), "0 0 0 0 0 0");

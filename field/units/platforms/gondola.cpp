@@ -1,7 +1,6 @@
 // The gondola (npc 69): an event-driven lift that carries the player out of the room and back in,
 // between stops marked by 516 (top) and 515 (bottom) cells; and its hanging part (ext 282).
 #include "engine/data/error.h"
-#include "field/play/map_layer.h"
 #include "field/units/behaviours.h"
 #include "field/units/collision.h"
 #include "field/units/field_context.h"
@@ -53,7 +52,7 @@ float mapBottom(const vqFieldContext* context) {
 
 void markBlock(vqFieldUnit* u, vqFieldContext* context, bool solid) {
     uint16_t tile = 0;
-    if (solid && !(context->layers[0] && context->layers[0]->findAttribute(attributeNpcWall, tile))) return;
+    if (solid && !(context->collisionLayer && context->collisionLayer->findAttribute(attributeNpcWall, tile))) return;
     markUnitOnMap(u, context, tile, 5, 1);
 }
 

@@ -1,7 +1,6 @@
 // The platforms the player stands on and rides: floating and swinging lifts with the part that
 // hangs below them, the moving pillar, the sinking platform and the platform that shows up,
 // rises in water and vanishes.
-#include "field/play/map_layer.h"
 #include "field/units/behaviours.h"
 #include "field/units/collision.h"
 #include "field/units/damage.h"
@@ -65,7 +64,7 @@ bool floatStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             u->vy = 0;
             u->contactDamage = 0;
             uint16_t ground = 0;
-            if (context && context->layers[0] && context->layers[0]->findAttribute(1, ground))
+            if (context && context->collisionLayer && context->collisionLayer->findAttribute(1, ground))
                 markUnitOnMap(u, context, ground, 3, 1);
             // The block it wrote stands for it now: inside it, the map would push it aside.
             u->cellMask &= ~0x02;

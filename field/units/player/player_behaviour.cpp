@@ -4,7 +4,6 @@
 // per update; vx and vy never leave -2..2 while it lives.
 #include "field/units/player/player_behaviour.h"
 #include "app/ui/input.h"
-#include "field/play/map_layer.h"
 #include "field/units/behaviours.h"
 #include "field/units/damage.h"
 #include "field/units/field_context.h"

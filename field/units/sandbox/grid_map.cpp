@@ -1,5 +1,8 @@
 #include "field/units/sandbox/grid_map.h"
 
+#include "engine/data/error.h"
+
+#include <algorithm>
 #include <sstream>
 
 bool vqTextGridMap::parse(const std::string& text, int32_t* badRow) {
@@ -64,9 +67,33 @@ int32_t vqTextGridMap::clampedIndex(int32_t column, int32_t row) const {
     return row * columns_ + column;
 }
 
+void vqTextGridMap::useTable() {
+    table_.assign(size_t(gridTableColumns * gridTableRows), 0);
+}
+
+void vqTextGridMap::setTableEntry(uint16_t tile, uint16_t attribute) {
+    const int32_t c = tile & 0xff, r = tile >> 8;
+    if (hasTable() && c < gridTableColumns && r < gridTableRows) table_[size_t(r * gridTableColumns + c)] = attribute;
+}
+
+bool vqTextGridMap::tableAttribute(uint16_t tile, uint16_t& out) const {
+    out = 0;
+    const int32_t c = tile & 0xff, r = tile >> 8;
+    if (c >= gridTableColumns || r >= gridTableRows) return false;
+    out = table_[size_t(r * gridTableColumns + c)];
+    return true;
+}
+
 uint16_t vqTextGridMap::attributeAt(int32_t column, int32_t row, uint8_t mask) const {
     if (empty()) return 0;
-    return maskAttribute(attributes_[size_t(clampedIndex(column, row))], mask);
+    const size_t i = size_t(clampedIndex(column, row));
+    if (!hasTable()) return maskAttribute(attributes_[i], mask);
+    uint16_t a = 0;
+    if (!tableAttribute(tiles_[i], a)) {
+        errorSet("atti");
+        return 0;
+    }
+    return maskAttribute(a, mask);
 }
 
 bool vqTextGridMap::tileAt(int32_t column, int32_t row, bool clamp, uint16_t& value) const {
@@ -78,7 +105,8 @@ bool vqTextGridMap::tileAt(int32_t column, int32_t row, bool clamp, uint16_t& va
 }
 
 void vqTextGridMap::setTile(int32_t column, int32_t row, uint16_t value) {
-    set(column, row, value);
+    if (!hasTable()) return set(column, row, value);
+    if (inside(column, row)) tiles_[size_t(row) * columns_ + column] = value;
 }
 
 void vqTextGridMap::decrementTile(int32_t column, int32_t row) {
@@ -87,4 +115,40 @@ void vqTextGridMap::decrementTile(int32_t column, int32_t row) {
     tiles_[i] = static_cast<uint16_t>(tiles_[i] - 1);
     attributes_[i] = 0;
     ++decrements;
+}
+
+bool vqTextGridMap::findAttribute(uint16_t value, uint16_t& tile) const {
+    if (!hasTable()) {
+        tile = value;
+        return true;
+    }
+    for (size_t i = 0; i < table_.size(); ++i) {
+        if (table_[i] == value) {
+            tile = uint16_t((i / gridTableColumns) * 256 + i % gridTableColumns);
+            return true;
+        }
+    }
+    errorSet("invatt:0x%X", value);
+    return false;
+}
+
+int32_t vqTextGridMap::countDots() const {
+    uint16_t dot = attributeDot;
+    if (hasTable()) {
+        const size_t i = size_t(std::find(table_.begin(), table_.end(), attributeDot) - table_.begin());
+        if (i == table_.size()) return 0;
+        dot = uint16_t((i / gridTableColumns) * 256 + i % gridTableColumns);
+    }
+    return int32_t(std::count(tiles_.begin(), tiles_.end(), dot));
+}
+
+void vqTextGridMap::fillTiles(int32_t column, int32_t row, uint16_t first, int32_t w, int32_t h) {
+    if (empty() || !inside(column, row)) return;
+    for (int32_t j = 0; j < h && row + j < rows_; ++j)
+        for (int32_t i = 0; i < w && column + i < columns_; ++i)
+            setTile(column + i, row + j, uint16_t(first + i + 256 * j));
+}
+
+void vqTextGridMap::dissolveCover(float, float, int32_t, uint16_t) {
+    ++coverDissolves;
 }

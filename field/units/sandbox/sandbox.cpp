@@ -53,11 +53,9 @@ bool vqUnitSandbox::create(const vqUnitSandboxShape& shape) {
     context.dotCounter = &dots;
     context.player = &playerUnit;
     context.npcList = &npc;
-    context.camera = &camera;
+    context.sceneryLayers[0] = &scenery[0];
+    context.sceneryLayers[1] = &scenery[1];
     context.overlay = &overlay;
-    camera.player = &playerUnit;
-    camera.viewWidth = view.rect.width;
-    camera.viewHeight = view.rect.height;
     pools.npc = &npc;
     pools.blt = &blt;
     pools.ptc = &ptc;

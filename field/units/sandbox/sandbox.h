@@ -1,11 +1,10 @@
 #pragma once
 // Room play without a room: a context, the pools, the spawn queue, the sprite list, the player and
-// its two companions over the three doubles (text-grid map, fixed view, recording outside), and an
+// its two companions over the three doubles (text-grid maps, fixed view, recording outside), and an
 // update that makes the unit passes in the field step's order. For the units' own tests and for
 // every later issue that builds behaviours on them.
 
 #include "app/ui/letterbox.h"
-#include "field/play/camera_focus.h"
 #include "field/units/field_context.h"
 #include "field/units/passes.h"
 #include "field/units/sandbox/grid_map.h"
@@ -44,11 +43,10 @@ public:
     vqFieldUnitHandle* handleOf(const vqFieldUnit* unit);
 
     vqFieldContext context{};
-    vqTextGridMap map;
-    vqFixedUnitView view;
-    // What the camera units steer and tint; the view stays the fixed one.
-    vqCameraFocus camera;
-    vqOverlayRect overlay;
+    vqTextGridMap map;        // layer 0
+    vqTextGridMap scenery[2]; // layers 1 and 2, empty until a test sizes them
+    vqFixedUnitView view;     // keeps the camera moves of the camera units
+    vqOverlayRect overlay;    // what the colour filter tints
     vqUnitOutsideRecorder outside;
     vqSpawnQueue queue;
     vqFieldUnitList npc, blt, ptc, ntf, storedNpc;

@@ -2,7 +2,6 @@
 
 #include "app/ui/input.h"
 #include "engine/data/error.h"
-#include "field/play/map_layer.h"
 #include "field/units/collision.h"
 #include "field/units/sandbox/sandbox.h"
 #include "field/units/sandbox/trace_words.h"
@@ -128,17 +127,17 @@ std::string parseStatement(Fixture& f, const std::vector<std::string>& w, const 
         long column = -1, row = 0;
         if ((w.size() != 3 && w.size() != 5) || w[1].size() != 1 || w[1] == "." ||
             !traceInteger(w[2], 0, 65535, v) ||
-            (w.size() == 5 && (!traceInteger(w[3], 0, attributeTableWidth - 1, column) ||
-                               !traceInteger(w[4], 0, attributeTableHeight - 2, row))))
+            (w.size() == 5 && (!traceInteger(w[3], 0, gridTableColumns - 1, column) ||
+                               !traceInteger(w[4], 0, gridTableRows - 2, row))))
             return "legend C ATTR [COLUMN ROW]: one character other than '.', an attribute 0 to 65535, a "
                    "cell of "
                    "the attribute table above its last row";
-        const int cell = column < 0 ? -1 : int(row * attributeTableWidth + column);
+        const int cell = column < 0 ? -1 : int(row * gridTableColumns + column);
         for (const Fixture::Legend& l : f.legend)
             if (l.c == w[1][0] || (cell > 0 && l.cell == cell))
                 return "a legend character or cell given twice";
         if (cell == 0) return "cell 0 0 is the empty tile";
-        if (f.legend.size() >= size_t(attributeTableWidth * 2)) return "too many legends";
+        if (f.legend.size() >= size_t(gridTableColumns * 2)) return "too many legends";
         f.legend.push_back({w[1][0], uint16_t(v), cell});
     } else if (s == "map") {
         if (w.size() != 2) return "map CELLS, one word";
@@ -292,21 +291,15 @@ public:
         if (!box_.create(shape)) return why = "the sandbox could not be made", false;
         const int columns = f_.rows.empty() ? 1 : int(f_.rows[0].size());
         const int rows = f_.rows.empty() ? 1 : int(f_.rows.size());
-        for (int i = 0; i < 3; ++i) {
-            if (!layers_[i].create(columns, rows, i == 0)) return why = "the map could not be made", false;
-            layers_[i].setView(320, 240, f_.cellW, f_.cellH, 19, 21);
-            layers_[i].tiles.usedW = columns;
-            layers_[i].tiles.usedH = rows;
-            layers_[i].tiles.usedCount = columns * rows;
-            box_.context.layers[i] = &layers_[i];
-        }
-        vqMapGrid& table = layers_[0].attributes;
-        table.usedW = attributeTableWidth;
-        table.usedH = attributeTableHeight;
-        table.usedCount = table.usedW * table.usedH;
+        vqTextGridMap& map = box_.map;
+        map.resize(columns, rows);
+        map.tileW = f_.cellW;
+        map.tileH = f_.cellH;
+        for (vqTextGridMap& scenery : box_.scenery) scenery.resize(columns, rows);
+        map.useTable();
         // A legend takes its own table cell or the next free one, in the order written; the tiles
         // units write (attributes 1, 2 and 772) are found in the last row when no legend holds them.
-        std::vector<bool> taken(size_t(attributeTableWidth * attributeTableHeight));
+        std::vector<bool> taken(size_t(gridTableColumns * gridTableRows));
         taken[0] = true;
         for (const Fixture::Legend& l : f_.legend)
             if (l.cell > 0) taken[size_t(l.cell)] = true;
@@ -317,19 +310,18 @@ public:
                 while (taken[size_t(next)]) ++next;
                 cell = next++;
             }
-            table.at(cell % attributeTableWidth, cell / attributeTableWidth) = l.attribute;
-            tileOf_[l.c] = uint16_t((cell / attributeTableWidth) * 256 + cell % attributeTableWidth);
+            tileOf_[l.c] = uint16_t((cell / gridTableColumns) * 256 + cell % gridTableColumns);
+            map.setTableEntry(tileOf_[l.c], l.attribute);
             charOf_[tileOf_[l.c]] = l.c;
         }
         const uint16_t written[] = {1, 2, 772};
         for (int i = 0; i < 3; ++i)
-            table.at(attributeTableWidth - 1 - i, attributeTableHeight - 1) = written[i];
+            map.setTableEntry(uint16_t((gridTableRows - 1) * 256 + gridTableColumns - 1 - i), written[i]);
         for (int r = 0; r < int(f_.rows.size()); ++r)
             for (int c = 0; c < columns; ++c) {
                 const char ch = f_.rows[r][c];
-                layers_[0].tiles.at(c, r) = ch == '.' ? 0 : tileOf_[ch];
+                map.setTile(c, r, ch == '.' ? 0 : tileOf_[ch]);
             }
-        box_.context.collisionLayer = &layers_[0];
         box_.view.rect.left = f_.viewLeft;
         box_.view.rect.top = f_.viewTop;
         if (f_.seedGame) box_.outside.game.a = f_.gameA, box_.outside.game.b = f_.gameB;
@@ -512,9 +504,9 @@ private:
             same = got == want;
         } else if (e.label == "cells") {
             const int row = std::atoi(e.fields[0].c_str());
-            const vqMapGrid& g = layers_[0].tiles;
-            for (int c = 0; row < g.usedH && c < g.usedW; ++c) {
-                const uint16_t t = g.at(c, row);
+            const vqTextGridMap& g = box_.map;
+            for (int c = 0; row < g.usedRows() && c < g.usedColumns(); ++c) {
+                const uint16_t t = g.rawTile(c, row);
                 auto ch = charOf_.find(t);
                 got += t == 0 ? '.' : ch != charOf_.end() ? ch->second : '?';
             }
@@ -562,7 +554,6 @@ private:
 
     const Fixture& f_;
     vqUnitSandbox box_;
-    vqMapLayer layers_[3];
     std::map<char, uint16_t> tileOf_;
     std::map<uint16_t, char> charOf_;
     std::map<std::string, Placed> placed_;

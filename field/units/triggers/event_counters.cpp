@@ -2,7 +2,6 @@
 // every dot is collected; and the two debug points, shown and touchable only while the debug
 // field jump switch (user flag 41) is on.
 #include "field/hud/meter.h"
-#include "field/play/map_layer.h"
 #include "field/units/behaviours.h"
 #include "field/units/collision.h"
 #include "field/units/field_context.h"
@@ -16,7 +15,6 @@
 namespace {
 
 constexpr int16_t debugJumpFlag = 41;
-constexpr uint16_t dotAttribute = 775;
 
 bool enemiesDone(const vqFieldContext* context) {
     const vqEnemyCounter* c = context ? context->enemyCounter : nullptr;
@@ -59,14 +57,9 @@ bool enemyCountStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) 
     return true;
 }
 
-// The dot cells of layer 0: the map layer's own count, or the attribute cells of the map seam.
+// The dot cells of layer 0.
 int16_t countDots(vqFieldContext* context) {
-    if (context->layers[0]) return static_cast<int16_t>(context->layers[0]->countDots());
-    const vqUnitMap* map = context->collisionLayer;
-    int32_t n = 0;
-    for (int32_t r = 0; map && r < map->usedRows(); ++r)
-        for (int32_t c = 0; c < map->usedColumns(); ++c) n += map->attributeAt(c, r, 0) == dotAttribute;
-    return static_cast<int16_t>(n > 32767 ? 32767 : n);
+    return context->collisionLayer ? static_cast<int16_t>(context->collisionLayer->countDots()) : 0;
 }
 
 // Dots complete (npc 86).
