@@ -11,6 +11,7 @@
 #include "field/units/collision.h"
 #include "field/units/outside.h"
 #include "field/units/type_registry.h"
+#include "field/units/unit_messages.h"
 #include "field/world/game_world.h"
 
 #include <cstdio>

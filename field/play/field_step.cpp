@@ -11,6 +11,7 @@
 #include "field/play/field.h"
 #include "field/play/room.h"
 #include "field/units/collision.h"
+#include "field/units/damage.h"
 #include "field/units/outside.h"
 #include "field/world/game_world.h"
 #include "game/state/game_state.h"
@@ -153,7 +154,7 @@ bool stepKillAll(vqField& field) {
         field.killAllState = 3;
         [[fallthrough]];
     case 3:
-        if (!field.npc.killNextEnemy(c)) {
+        if (!unitKillNextEnemy(field.npc, c)) {
             field.killAllState = 0;
             return false;
         }

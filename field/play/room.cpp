@@ -10,7 +10,9 @@
 #include "field/units/collision.h"
 #include "field/units/damage.h"
 #include "field/units/outside.h"
+#include "field/units/passes.h"
 #include "field/units/type_registry.h"
+#include "field/units/unit_messages.h"
 #include "field/world/game_world.h"
 #include "game/state/game_state.h"
 #include "game/state/play_time.h"
@@ -295,7 +297,7 @@ bool loadFieldFrom(vqField& field, vqRoom* room, znStream* stream, bool resetPla
         field.setCameraBounds();
         if (gFaderA) gFaderA->show();
         field.npc.step(ctx(field), nullptr);
-        field.npc.collide(ctx(field), &field.blt, true);
+        unitPassCollideList(ctx(field), field.npc, &field.blt, true);
         // A room entered ends what skLT froze: the next save writes the last-played time again.
         if (gLastTime) gLastTime->setFrozen(false);
         if (resetPlayer) {

@@ -8,6 +8,7 @@
 #include "field/script/test_field_script.h"
 #include "field/script/unit_commands.h"
 #include "field/units/damage.h"
+#include "field/units/unit_messages.h"
 #include "game/script/event_reader.h"
 
 #include <map>

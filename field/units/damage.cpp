@@ -163,23 +163,6 @@ bool unitDieAfterDelay(vqFieldUnit* unit, vqFieldContext* context, int32_t sprit
     return true;
 }
 
-bool unitDropPickup(vqFieldUnit* unit, vqFieldContext* context) {
-    vqUnitOutside* outside = context ? context->outside : nullptr;
-    vqSpawnQueue* queue = context ? context->spawnQueue : nullptr;
-    if (!outside || !queue) return false;
-    uint8_t hit = 0, value = 0;
-    outside->gameRandByte(unit->dropBag, hit, value);
-    if (unit->typeId == 53) {
-        if (hit) queue->pushNpc(unit->x, unit->y - 2, 256);
-        return false;
-    }
-    if (value) return queue->pushNpc(unit->x, unit->y, 256);
-    if (hit && context->player && sendUnitMessage(context->player, unitMsgDropQuery, nullptr, context) &&
-        (!context->dotCounter || context->dotCounter->total == 0))
-        return queue->pushNpc(unit->x, unit->y, 257);
-    return false;
-}
-
 void unitSetLife(vqFieldUnit* unit, int32_t n) {
     if (unit->kind != unitKindMpc) return;
     if (unit->lifeInteger) return unitIntegerSet(*unit->lifeInteger, n);
@@ -397,4 +380,15 @@ void playerResolveContact(vqFieldUnit* p, vqFieldUnit* u, vqFieldContext* contex
         touchEvent(p, u, context);
     else if (u->interaction & unitInteractTalk)
         talkTarget(p, u, context);
+}
+
+bool unitKillNextEnemy(vqFieldUnitList& list, vqFieldContext* context) {
+    for (int32_t i = 0; i < list.capacity; ++i) {
+        vqFieldUnit& u = list.units[i];
+        if (!unitAlive(&u) || !(u.kindFlags & unitKindFlagEnemy) || (u.lifeState & unitLifeContactOff))
+            continue;
+        if (u.act < unitActDying) unitStartDying(&u, context, 0);
+        return true;
+    }
+    return false;
 }

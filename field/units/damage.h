@@ -1,12 +1,14 @@
 #pragma once
 // A unit's hit points from the first hit to the removal of its body: damage classes with their
 // sounds and death particles, damage (also through chains of parts), the dying act and the three
-// ways a behaviour finishes a death, the drop roll, the player's life setters, its per-step upkeep
-// and its default reaction to touching another unit.
+// ways a behaviour finishes a death, the player's life setters, its per-step upkeep,
+// its default reaction to touching another unit, and the kill of a list's next enemy.
 
 #include <cstdint>
 
 #include "field/units/unit.h"
+
+class vqFieldUnitList;
 
 struct vqDamageClassRow {
     uint8_t damageClass;
@@ -29,7 +31,9 @@ bool unitTakeDamageChain(vqFieldUnit* unit, vqFieldContext* context, float xSpee
 bool unitDieNow(vqFieldUnit* unit, vqFieldContext* context, bool remove);
 bool unitDieOnce(vqFieldUnit* unit, vqFieldContext* context);
 bool unitDieAfterDelay(vqFieldUnit* unit, vqFieldContext* context, int32_t spriteRow);
-bool unitDropPickup(vqFieldUnit* unit, vqFieldContext* context);
+// The first live enemy of the list that is not dying yet starts dying; true when the list holds a
+// live enemy (one already dying counts, and nothing new starts).
+bool unitKillNextEnemy(vqFieldUnitList& list, vqFieldContext* context);
 
 // The player's life, in its own fields or in the integers bound by playerUnitInit; other kinds are
 // left alone.

@@ -75,18 +75,17 @@ void unitPassStepNpcsAndBullets(vqFieldContext* context, const vqUnitPools& pool
 }
 
 void unitPassCollideNpcsAndBullets(vqFieldContext* context, const vqUnitPools& pools) {
+    if (pools.npc) unitPassCollideList(context, *pools.npc, pools.blt, true);
+    if (pools.blt) unitPassCollideList(context, *pools.blt, nullptr, false);
+}
+
+void unitPassCollideList(vqFieldContext* context, vqFieldUnitList& list, vqFieldUnitList* other, bool pushApart) {
     const int32_t lock = context ? context->lockLevel : 0;
-    if (vqFieldUnitList* npc = pools.npc) {
-        for (int32_t i = 0; i < npc->capacity; ++i) {
-            if (npc->units[i].lockThreshold <= lock) continue;
-            if (pools.blt) unitCollideSolidUnits(&npc->handles[i], context, pools.blt);
-            unitPushApart(&npc->handles[i], context, npc);
-            unitCollideMap(&npc->handles[i], context);
-        }
-    }
-    if (vqFieldUnitList* blt = pools.blt) {
-        for (int32_t i = 0; i < blt->capacity; ++i)
-            if (blt->units[i].lockThreshold > lock) unitCollideMap(&blt->handles[i], context);
+    for (int32_t i = 0; i < list.capacity; ++i) {
+        if (list.units[i].lockThreshold <= lock) continue;
+        if (other) unitCollideSolidUnits(&list.handles[i], context, other);
+        if (pushApart) unitPushApart(&list.handles[i], context, &list);
+        unitCollideMap(&list.handles[i], context);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/data/log.h"
 #include "field/units/field_context.h"
 #include "field/units/unit_list.h"
+#include "field/units/unit_messages.h"
 
 #include <cstring>
 #include <new>

@@ -255,15 +255,14 @@ void copyUnitName(char (&out)[unitNameSize], const char* name);
 
 // False for none, a behaviour-less or a dead unit; otherwise the behaviour, then the default.
 bool sendUnitMessage(vqFieldUnit* unit, int message, void* argument, vqFieldContext* context);
+// The default handling, above collision and damage (unit_messages.cpp): the one call of the unit
+// core upward, the fallback every behaviour has.
 bool unitDefaultMessage(vqFieldUnit* unit, int message, void* argument, vqFieldContext* context);
 
-// The player's act change through gActTable; true always.
-bool unitSetActByName(vqFieldUnit* unit, vqFieldContext* context, const char* name);
+// Act, step and timer: the act starts anew.
+void unitSetAct(vqFieldUnit* unit, uint8_t act);
 // A name starting with a digit: n gives act n x 10, read modulo 256.
 bool parseActNumber(const char* name, uint8_t& act);
 bool unitSetActIfNamed(vqFieldUnit* unit, const char* name, const char* candidate, uint8_t act);
 
-// The player's default init; false, with "mpc-ini:%s" and the life integer it lacks (or "row"
-// without the player's unit type), when the player cannot be made.
-bool playerUnitInit(vqFieldUnit* unit, vqFieldContext* context);
 void applyUnitPlacement(vqFieldUnit* unit, const vqUnitPlacement& placement, vqFieldContext* context);

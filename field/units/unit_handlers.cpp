@@ -30,12 +30,6 @@ bool runUnitHandlers(const vqUnitHandlers& h, vqFieldUnit* unit, int message, vo
     return unitDefaultMessage(unit, message, argument, context);
 }
 
-void unitSetAct(vqFieldUnit* unit, uint8_t act) {
-    unit->act = act;
-    unit->actStep = 0;
-    unit->actTimer = 0;
-}
-
 vqFieldUnitPart* unitFirstPart(vqFieldUnit* unit) {
     return unit->parts && unit->partCapacity > 0 ? &unit->parts[0] : nullptr;
 }

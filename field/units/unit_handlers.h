@@ -30,7 +30,6 @@ bool runUnitHandlers(const vqUnitHandlers& handlers, vqFieldUnit* unit, int mess
 
 // What most behaviours do: set an act with its step and timer at 0, reach the first sprite part
 // (null without parts), show frame 0 of a row in column 0.
-void unitSetAct(vqFieldUnit* unit, uint8_t act);
 vqFieldUnitPart* unitFirstPart(vqFieldUnit* unit);
 void unitShowRow(vqFieldUnit* unit, int32_t row);
 

@@ -2,8 +2,6 @@
 
 #include "engine/data/error.h"
 #include "engine/data/memory.h"
-#include "field/units/collision.h"
-#include "field/units/damage.h"
 #include "field/units/field_context.h"
 #include "field/units/outside.h"
 #include "field/units/type_registry.h"
@@ -202,6 +200,23 @@ vqFieldUnit* unitChainOwner(vqFieldUnit* unit) {
     return owner;
 }
 
+bool unitDropPickup(vqFieldUnit* unit, vqFieldContext* context) {
+    vqUnitOutside* outside = context ? context->outside : nullptr;
+    vqSpawnQueue* queue = context ? context->spawnQueue : nullptr;
+    if (!outside || !queue) return false;
+    uint8_t hit = 0, value = 0;
+    outside->gameRandByte(unit->dropBag, hit, value);
+    if (unit->typeId == 53) {
+        if (hit) queue->pushNpc(unit->x, unit->y - 2, 256);
+        return false;
+    }
+    if (value) return queue->pushNpc(unit->x, unit->y, 256);
+    if (hit && context->player && sendUnitMessage(context->player, unitMsgDropQuery, nullptr, context) &&
+        (!context->dotCounter || context->dotCounter->total == 0))
+        return queue->pushNpc(unit->x, unit->y, 257);
+    return false;
+}
+
 bool unitRemove(vqFieldUnit* unit, vqFieldContext* context) {
     if (!unit) return false;
     if (unit->kind == unitKindMpc) {
@@ -300,16 +315,6 @@ void vqFieldUnitList::pushSprites(vqSpriteSortList& sprites) {
     for (int32_t i = 0; i < capacity; ++i) handles[i].pushSprites(sprites);
 }
 
-void vqFieldUnitList::collide(vqFieldContext* context, vqFieldUnitList* other, bool pushApart) {
-    const int32_t lock = context ? context->lockLevel : 0;
-    for (int32_t i = 0; i < capacity; ++i) {
-        if (units[i].lockThreshold <= lock) continue;
-        if (other) unitCollideSolidUnits(&handles[i], context, other);
-        if (pushApart) unitPushApart(&handles[i], context, this);
-        unitCollideMap(&handles[i], context);
-    }
-}
-
 bool vqFieldUnitList::findByName(vqFieldUnit*& out, const char* name) {
     for (int32_t i = 0; i < capacity; ++i) {
         if (unitNameMatches(&units[i], name)) {
@@ -361,17 +366,6 @@ int32_t vqFieldUnitList::freezeEnemies(vqFieldContext* context) {
         ++n;
     }
     return n;
-}
-
-bool vqFieldUnitList::killNextEnemy(vqFieldContext* context) {
-    for (int32_t i = 0; i < capacity; ++i) {
-        vqFieldUnit& u = units[i];
-        if (!unitAlive(&u) || !(u.kindFlags & unitKindFlagEnemy) || (u.lifeState & unitLifeContactOff))
-            continue;
-        if (u.act < unitActDying) unitStartDying(&u, context, 0);
-        return true;
-    }
-    return false;
 }
 
 int32_t vqFieldUnitList::removeEnemies(vqFieldContext* context) {

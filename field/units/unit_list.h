@@ -86,6 +86,10 @@ vqFieldUnit* unitChainOwner(vqFieldUnit* unit);
 // The player refuses ("rmvMPC"); an npc is forgotten by the event reader and the gauge, gets
 // unitMsgRemoved, the drop roll and the enemy count; a bullet releases its live count.
 bool unitRemove(vqFieldUnit* unit, vqFieldContext* context);
+// The drop roll of a removed npc (its drop bag through the game generator): npc 256 for a value,
+// or npc 257 for a hit while the player answers unitMsgDropQuery and no dots are counted; type 53
+// drops npc 256 two pixels up for a hit only.
+bool unitDropPickup(vqFieldUnit* unit, vqFieldContext* context);
 
 // The debug hit box of a unit, less the camera offset, and its colour.
 struct vqHitBox {
@@ -107,16 +111,12 @@ public:
     void step(vqFieldContext* context, const vqInput* input);
     void updatePartRects();
     void pushSprites(vqSpriteSortList& sprites);
-    // Each unit above the lock level: against the other list's solid units, push-apart within
-    // this list when asked, then map collision.
-    void collide(vqFieldContext* context, vqFieldUnitList* other, bool pushApart);
 
     bool findByName(vqFieldUnit*& out, const char* name);
     // The first live gate (kind flag 0x10) whose param is the key.
     bool findGate(vqFieldUnit*& out, int32_t key);
     int32_t retypeByName(vqFieldContext* context, const char* unitName, const char* typeName);
     int32_t freezeEnemies(vqFieldContext* context);
-    bool killNextEnemy(vqFieldContext* context);
     int32_t removeEnemies(vqFieldContext* context);
     int32_t removeByType(vqFieldContext* context, int32_t typeId);
     bool remove(vqFieldContext* context, vqFieldUnit* unit);

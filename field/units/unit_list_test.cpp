@@ -301,12 +301,12 @@ TEST_F(UnitLists, FreezeKillAndRemoveEnemies) {
     EXPECT_EQ(e1->act, unitActFrozen);
     EXPECT_EQ(off->act, 0);
     EXPECT_EQ(friendly->act, 0);
-    EXPECT_TRUE(box.npc.killNextEnemy(ctx()));
+    EXPECT_TRUE(unitKillNextEnemy(box.npc, ctx()));
     EXPECT_EQ(e1->act, unitActDying);
-    EXPECT_TRUE(box.npc.killNextEnemy(ctx())) << "the first enemy is still dying: nothing new starts";
+    EXPECT_TRUE(unitKillNextEnemy(box.npc, ctx())) << "the first enemy is still dying: nothing new starts";
     EXPECT_EQ(e2->act, unitActFrozen);
     EXPECT_EQ(box.npc.removeEnemies(ctx()), 3);
-    EXPECT_FALSE(box.npc.killNextEnemy(ctx()));
+    EXPECT_FALSE(unitKillNextEnemy(box.npc, ctx()));
     EXPECT_TRUE(unitAlive(friendly));
     EXPECT_EQ(box.npc.removeByType(ctx(), 1), 1);
 }

@@ -2,6 +2,7 @@
 
 #include "field/units/damage.h"
 #include "field/units/test_units.h"
+#include "field/units/unit_messages.h"
 
 #include <cstring>
 #include <vector>

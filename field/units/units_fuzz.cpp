@@ -9,6 +9,7 @@
 #include "field/units/test_fuzz_bytes.h"
 #include "field/units/toolkit.h"
 #include "field/units/type_registry.h"
+#include "field/units/unit_messages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -144,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             box.npc.setActByName(&box.context, act, box.npc.units[pick % box.npc.capacity].name);
             sendUnitMessage(&box.playerUnit, unitMsgAct, const_cast<char*>(act), &box.context);
         }
-        if (b & 0x02) box.npc.killNextEnemy(&box.context);
+        if (b & 0x02) unitKillNextEnemy(box.npc, &box.context);
         if (b & 0x01) unitRemove(&box.npc.units[in.byte() % box.npc.capacity], &box.context);
         box.update();
         for (int i = 0; i < box.npc.capacity; ++i) unitCheckCrush(&box.npc.units[i], &box.context);

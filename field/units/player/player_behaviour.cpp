@@ -11,6 +11,7 @@
 #include "field/units/outside.h"
 #include "field/units/toolkit.h"
 #include "field/units/unit.h"
+#include "field/units/unit_messages.h"
 
 #include <algorithm>
 

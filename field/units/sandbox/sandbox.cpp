@@ -1,6 +1,7 @@
 #include "field/units/sandbox/sandbox.h"
 
 #include "field/units/type_registry.h"
+#include "field/units/unit_messages.h"
 
 #include <cstring>
 
