@@ -91,6 +91,264 @@ vqUnitOutside* outsideOf(vqFieldContext* context) {
     return context ? context->outside : nullptr;
 }
 
+// One cell under a unit's map box: its attribute (the water bit taken off), its rectangle and
+// centre, the unit's half map box, and how the box meets the cell at the working position before
+// the cell moves it.
+struct CellProbe {
+    vqFieldUnit* u;
+    uint16_t a;
+    float left, top, right, bottom;
+    float cx, cy, mx, my; // centre and half cell
+    float hw, hh;
+    float cornerGap;
+    bool xInside, overlapX, overlapY;
+};
+
+// What the contact does to the map, after the answer: a block a bullet breaks, a dot taken, the
+// cell that bursts.
+enum CellEffect : uint8_t { cellKept, cellBreaks, cellBreaksBlock, cellDotTaken, cellBursts };
+
+// A handler moves the working position out of the cell and answers its contact bits.
+using CellHandler = uint32_t (*)(const CellProbe& cell, float& x, float& y, CellEffect& effect);
+
+uint32_t solidCell(const CellProbe& c, float& x, float& y, CellEffect&) {
+    const float g = c.cornerGap;
+    const bool overlapXg = x - c.hw < c.right - g && x + c.hw > c.left + g;
+    const bool overlapYg = y - c.hh < c.bottom - g && y + c.hh > c.top + g;
+    if (!(c.overlapX && overlapYg) && !(c.overlapY && overlapXg)) return 0;
+    const float ty = c.cy > c.u->prevY ? c.cy - (c.my + c.hh) : c.cy + c.my + c.hh;
+    const float tx = c.cx > c.u->prevX ? c.cx - (c.mx + c.hw) : c.cx + c.mx + c.hw;
+    return pushAlongSmaller(tx, ty, x, y);
+}
+
+// 4 and 6 one cell, 780..783 a quarter of a 2 x 2 block: solid, but broken by a bullet that is
+// armoured or shielded (only shielded for 6) and touches it, which then passes.
+uint32_t breakableCell(const CellProbe& c, float& x, float& y, CellEffect& effect) {
+    const vqFieldUnit* u = c.u;
+    if (u->kind == unitKindBlt &&
+        (u->unitFlags & (c.a == 6 ? unitFlagShielded : (unitFlagArmoured | unitFlagShielded)))) {
+        bool hit;
+        if (u->unitFlags & unitFlagOneWayTop) {
+            hit = x - c.hw - 1 < c.right && x + c.hw + 1 > c.left && y - c.hh - 1 < c.bottom &&
+                  y + c.hh + 1 > c.top;
+        } else {
+            const float bx = x + unitSign(u->vx), by = y + unitSign(u->vy);
+            hit = bx - c.hw < c.right && bx + c.hw > c.left && by - c.hh < c.bottom && by + c.hh > c.top;
+        }
+        if (hit) {
+            effect = c.a == 4 || c.a == 6 ? cellBreaks : cellBreaksBlock;
+            return contactTop | contactLeft | contactRight | contactGround;
+        }
+    }
+    return solidCell(c, x, y, effect);
+}
+
+uint32_t spikeCell(const CellProbe& c, float& x, float& y, CellEffect&) {
+    return x - c.hw < c.cx + 3 && x + c.hw > c.cx - 3 && std::fabs(y - c.cy) < 10 ? contactSpike : 0;
+}
+
+// 7 and 770: stands a unit that takes one-way floors on the cell's top while it falls onto it.
+uint32_t oneWayFloorCell(const CellProbe& c, float& x, float& y, CellEffect&) {
+    const float feet = y + c.hh;
+    if (!(c.u->unitFlags & unitFlagOneWayFloor) || !(c.u->vy >= 0) || !(feet >= c.top) || !(feet <= c.cy) ||
+        !(x - c.hw < c.right - 2) || !(x + c.hw > c.left + 2))
+        return 0;
+    y = c.top - c.hh;
+    return contactGround;
+}
+
+// 8..11: half-height ceilings, 8 and 9 lower on the left (9 the upper half), 10 and 11 lower on
+// the right (10 the upper half).
+uint32_t gentleCeilingCell(const CellProbe& c, float& x, float& y, CellEffect&) {
+    const float lo = std::max(x - c.hw, c.cx - c.mx), hi = std::min(x + c.hw, c.cx + c.mx);
+    float target = 0;
+    bool apply = true;
+    switch (c.a) {
+    case 8:
+        target = c.cy + c.my / 2 + c.hh + (c.cx - lo) / 2;
+        break;
+    case 9:
+        apply = y >= c.top + c.hh;
+        target = c.cy - c.my / 2 + c.hh + (c.cx - lo) / 2;
+        break;
+    case 10:
+        apply = y >= c.top + c.hh;
+        target = c.cy - c.my / 2 + c.hh - (c.cx - hi) / 2;
+        break;
+    default:
+        target = c.cy + c.my / 2 + c.hh - (c.cx - hi) / 2;
+        break;
+    }
+    if (!apply || !(y < target)) return 0;
+    y = target;
+    return contactTop | (c.a <= 9 ? contactCeilingFallsLeft : contactCeilingFallsRight);
+}
+
+// 12..15: half-height floors, 12 and 13 lower on the right (12 the upper half), 14 and 15 lower
+// on the left (15 the upper half).
+uint32_t gentleFloorCell(const CellProbe& c, float& x, float& y, CellEffect&) {
+    if (!(y <= c.bottom) || !c.xInside) return 0;
+    float target;
+    switch (c.a) {
+    case 12:
+        target = c.cy - c.my / 2 + (x - c.cx) / 2 - c.hh;
+        break;
+    case 13:
+        target = c.cy + c.my / 2 + (x - c.cx) / 2 - c.hh;
+        break;
+    case 14:
+        target = c.cy + c.my / 2 - (x - c.cx) / 2 - c.hh;
+        break;
+    default:
+        target = c.cy - c.my / 2 - (x - c.cx) / 2 - c.hh;
+        break;
+    }
+    if (!(y > target)) return 0;
+    y = target;
+    return contactGround | (c.a <= 13 ? contactFloorFallsRight : contactFloorFallsLeft);
+}
+
+// 520 lower on the left, 521 on the right.
+uint32_t steepCeilingCell(const CellProbe& c, float& x, float& y, CellEffect&) {
+    if (!(y >= c.top) || !c.xInside) return 0;
+    const float target = c.a == 520 ? c.cy - (x - c.cx) + c.hh : c.cy + (x - c.cx) + c.hh;
+    if (!(y < target)) return 0;
+    y = target;
+    return contactTop | (c.a == 520 ? contactSteepCeilingFallsLeft : contactSteepCeilingFallsRight);
+}
+
+// 522 lower on the right, 523 on the left.
+uint32_t steepFloorCell(const CellProbe& c, float& x, float& y, CellEffect&) {
+    if (!(y <= c.bottom) || !c.xInside) return 0;
+    const float target = c.a == 522 ? c.cy + (x - c.cx) - c.hh : c.cy - (x - c.cx) - c.hh;
+    if (!(y > target)) return 0;
+    y = target;
+    return contactGround | (c.a == 522 ? contactSteepFloorFallsRight : contactSteepFloorFallsLeft);
+}
+
+uint32_t thinCeilingCell(const CellProbe& c, float&, float& y, CellEffect&) {
+    if (!(y >= c.top) || !c.xInside || !(y < c.bottom + c.hh)) return 0;
+    y = c.bottom + c.hh;
+    return contactThinCeiling | contactTop;
+}
+
+uint32_t thinFloorCell(const CellProbe& c, float&, float& y, CellEffect&) {
+    if (!(y <= c.bottom) || !c.xInside || !(y > c.top - c.hh)) return 0;
+    y = c.top - c.hh;
+    return contactThinFloor | contactGround;
+}
+
+uint32_t hazardCell(const CellProbe& c, float& x, float& y, CellEffect&) {
+    const bool touch = x - c.hw / 3 < c.right && x + c.hw / 3 > c.left && y + c.hh > c.cy - c.my / 2 && y < c.bottom;
+    return touch ? contactHazard : 0;
+}
+
+// Taken by the player or a bullet near its centre.
+uint32_t dotCell(const CellProbe& c, float& x, float& y, CellEffect& effect) {
+    const vqFieldUnit* u = c.u;
+    if ((u->kind == unitKindMpc || u->kind == unitKindBlt) && std::fabs(c.cx - x) < u->boxHalfW + 2 &&
+        std::fabs(c.cy - y) < u->boxHalfH + 2)
+        effect = cellDotTaken;
+    return 0;
+}
+
+uint32_t cell776(const CellProbe& c, float&, float& y, CellEffect&) {
+    return c.overlapX && y - c.hh < c.bottom - 4 && y + c.hh > c.top + 4 ? contactCell776 : 0;
+}
+
+// 778 bursts when a unit reaches its middle.
+uint32_t burstingCell(const CellProbe& c, float& x, float& y, CellEffect& effect) {
+    if (x - c.hw < c.cx + 3 && x + c.hw > c.cx - 3 && y - c.hh < c.bottom - 4 && y + c.hh > c.top + 4)
+        effect = cellBursts;
+    return 0;
+}
+
+// The rail and path markers, seen while the cell's centre lies within the box.
+uint32_t markerCell(const CellProbe& c, float& x, float& y, CellEffect&) {
+    uint32_t marker = contactMarker512;
+    if (c.a == 268 || c.a == 513)
+        marker = contactRail268;
+    else if (c.a == 269 || c.a == 514)
+        marker = contactRail269;
+    else if (c.a == 270 || c.a == 515)
+        marker = contactRail270;
+    else if (c.a == 271 || c.a == 516)
+        marker = contactRail271;
+    return c.cx - 3 < x + c.hw && c.cx + 3 > x - c.hw && c.cy < y + c.hh && c.cy > y - c.hh ? marker : 0;
+}
+
+struct CellKind {
+    uint16_t first, last;
+    CellHandler handler;
+};
+
+// Every attribute that collision answers, in ranges; any other is empty.
+constexpr CellKind cellKinds[] = {
+    {1, 1, solidCell},           {4, 4, breakableCell},       {5, 5, spikeCell},
+    {6, 6, breakableCell},       {7, 7, oneWayFloorCell},     {8, 11, gentleCeilingCell},
+    {12, 15, gentleFloorCell},   {256, 262, solidCell},       {268, 271, markerCell},
+    {512, 516, markerCell},      {520, 521, steepCeilingCell}, {522, 523, steepFloorCell},
+    {524, 524, thinCeilingCell}, {525, 525, thinFloorCell},   {768, 768, hazardCell},
+    {770, 770, oneWayFloorCell}, {775, 775, dotCell},         {776, 776, cell776},
+    {777, 777, solidCell},       {778, 778, burstingCell},    {780, 783, breakableCell},
+};
+
+const CellKind* cellKindOf(uint16_t a) {
+    for (const CellKind& kind : cellKinds)
+        if (a >= kind.first && a <= kind.last) return &kind;
+    return nullptr;
+}
+
+// The map, the sounds and the particles of a contact's effect.
+void applyCellEffect(CellEffect effect, const CellProbe& c, int32_t column, int32_t row, float x, float y,
+                     vqFieldContext* context) {
+    vqUnitMap& map = *context->collisionLayer;
+    switch (effect) {
+    case cellKept:
+        return;
+    case cellBreaks:
+        unitMarkSound(context, 19);
+        unitQueueParticle(context, 9, c.cx, c.cy);
+        map.decrementTile(column, row);
+        return;
+    case cellBreaksBlock: {
+        unitMarkSound(context, 19);
+        // The quarter's place in its block: 781 and 783 are the right column, 782 and 783 the
+        // lower row.
+        const int32_t bc = c.a == 781 || c.a == 783 ? column - 1 : column;
+        const int32_t br = c.a == 782 || c.a == 783 ? row - 1 : row;
+        unitQueueParticle(context, 10, float(bc + 1) * context->cellW, float(br + 1) * context->cellH);
+        map.decrementTile(bc, br);
+        map.decrementTile(bc + 1, br);
+        map.decrementTile(bc, br + 1);
+        map.decrementTile(bc + 1, br + 1);
+        return;
+    }
+    case cellDotTaken:
+        unitQueueParticle(context, 24, c.cx, c.cy);
+        map.decrementTile(column, row);
+        if (context->dotCounter) stepBoundedCount(context->dotCounter->count, context->dotCounter->total);
+        unitMarkSound(context, 85);
+        return;
+    case cellBursts: {
+        vqUnitOutside* outside = outsideOf(context);
+        uint16_t sum = 0;
+        if (outside) {
+            znRand16& rand = outside->gameRand();
+            sum = static_cast<uint16_t>(rand.a + rand.b);
+            rand.next(0xffff);
+        }
+        const bool rightOfCentre = x > c.cx;
+        int32_t param = ((sum >> 8) & 31) - 40;
+        if (rightOfCentre) param -= 80;
+        unitQueueParticle(context, 18, rightOfCentre ? x - 8 : x + 8, y, static_cast<uint8_t>(param), c.u);
+        map.decrementTile(column, row);
+        unitMarkSound(context, 95);
+        return;
+    }
+    }
+}
+
 } // namespace
 
 void resetHitSparkToggle() {
@@ -157,7 +415,7 @@ void unitCollideSolidUnits(vqFieldUnitHandle* handle, vqFieldContext* context, v
                 k = pushOutOfRound(clampTo(q->x, X - pw, X + pw), clampTo(q->y, Y - ph, Y + ph), q->x, q->y,
                                    qw, qh, pw, ph, X, Y);
                 // Sliding off a round solid: which way the unit went.
-                if (k == contactGround) k |= p->vx < 0 ? 0x1000 : 0x2000;
+                if (k == contactGround) k |= p->vx < 0 ? contactSteepFloorFallsLeft : contactSteepFloorFallsRight;
             }
         } else {
             const float tx = q->x > p->prevX ? q->x - (pw + qw) : q->x + (pw + qw);
@@ -235,185 +493,28 @@ void unitCollideMap(vqFieldUnitHandle* handle, vqFieldContext* context) {
 uint32_t unitCollideCell(vqFieldUnitHandle* handle, int32_t column, int32_t row, float& x, float& y,
                          vqFieldContext* context) {
     vqFieldUnit* u = handle->unit;
-    vqUnitMap& map = *context->collisionLayer;
     const float cw = context->cellW, ch = context->cellH;
-    const float mx = cw / 2, my = ch / 2;
-    const float left = float(column) * cw, top = float(row) * ch;
-    const float right = left + cw, bottom = top + ch;
-    const float cx = left + mx, cy = top + my;
-    const float hw = u->mapHalfW, hh = u->mapHalfH;
-    const uint16_t raw = map.attributeAt(column, row, u->cellMask);
-    const uint16_t a = raw & ~attributeWater;
-    const bool xInside = cx - mx <= x && x < cx + mx;
-    const bool overlapX = x - hw < right && x + hw > left;
-    const bool overlapY = y - hh < bottom && y + hh > top;
+    const uint16_t raw = context->collisionLayer->attributeAt(column, row, u->cellMask);
+    CellProbe cell;
+    cell.u = u;
+    cell.a = raw & ~attributeWater;
+    cell.mx = cw / 2, cell.my = ch / 2;
+    cell.left = float(column) * cw, cell.top = float(row) * ch;
+    cell.right = cell.left + cw, cell.bottom = cell.top + ch;
+    cell.cx = cell.left + cell.mx, cell.cy = cell.top + cell.my;
+    cell.hw = u->mapHalfW, cell.hh = u->mapHalfH;
+    cell.cornerGap = context->cornerGap;
+    cell.xInside = cell.cx - cell.mx <= x && x < cell.cx + cell.mx;
+    cell.overlapX = x - cell.hw < cell.right && x + cell.hw > cell.left;
+    cell.overlapY = y - cell.hh < cell.bottom && y + cell.hh > cell.top;
+
     uint32_t p = 0;
-
-    if ((raw & attributeWater) && x - hw - 1 < right && x + hw + 1 > left && y >= top - 1 && y <= bottom + 1)
+    if ((raw & attributeWater) && x - cell.hw - 1 < cell.right && x + cell.hw + 1 > cell.left &&
+        y >= cell.top - 1 && y <= cell.bottom + 1)
         p = contactWater;
-
-    const bool breakable = a == 4 || a == 6 || (a >= 780 && a <= 783);
-    bool solid = a == 1 || (a >= 256 && a <= 262) || a == 777 || breakable;
-    if (breakable && u->kind == unitKindBlt &&
-        (u->unitFlags & (a == 6 ? unitFlagShielded : (unitFlagArmoured | unitFlagShielded)))) {
-        bool hit;
-        if (u->unitFlags & unitFlagOneWayTop) {
-            hit = x - hw - 1 < right && x + hw + 1 > left && y - hh - 1 < bottom && y + hh + 1 > top;
-        } else {
-            const float bx = x + unitSign(u->vx), by = y + unitSign(u->vy);
-            hit = bx - hw < right && bx + hw > left && by - hh < bottom && by + hh > top;
-        }
-        if (hit) {
-            p |= contactTop | contactLeft | contactRight | contactGround;
-            unitMarkSound(context, 19);
-            if (a == 4 || a == 6) {
-                unitQueueParticle(context, 9, cx, cy);
-                map.decrementTile(column, row);
-            } else {
-                const int32_t c = a == 781 || a == 783 ? column - 1 : column;
-                const int32_t r = a == 782 || a == 783 ? row - 1 : row;
-                unitQueueParticle(context, 10, float(c + 1) * cw, float(r + 1) * ch);
-                map.decrementTile(c, r);
-                map.decrementTile(c + 1, r);
-                map.decrementTile(c, r + 1);
-                map.decrementTile(c + 1, r + 1);
-            }
-            solid = false;
-        }
-    }
-
-    if (solid) {
-        const float g = context->cornerGap;
-        const bool overlapXg = x - hw < right - g && x + hw > left + g;
-        const bool overlapYg = y - hh < bottom - g && y + hh > top + g;
-        if ((overlapX && overlapYg) || (overlapY && overlapXg)) {
-            const float ty = cy > u->prevY ? cy - (my + hh) : cy + my + hh;
-            const float tx = cx > u->prevX ? cx - (mx + hw) : cx + mx + hw;
-            p |= pushAlongSmaller(tx, ty, x, y);
-        }
-    } else if (a == 5) {
-        if (x - hw < cx + 3 && x + hw > cx - 3 && std::fabs(y - cy) < 10) p |= contactSpike;
-    } else if (a == 7 || a == 770) {
-        const float feet = y + hh;
-        if ((u->unitFlags & unitFlagOneWayFloor) && u->vy >= 0 && feet >= top && feet <= cy &&
-            x - hw < right - 2 && x + hw > left + 2) {
-            y = top - hh;
-            p |= contactGround;
-        }
-    } else if (a >= 8 && a <= 11) {
-        const float lo = std::max(x - hw, cx - mx), hi = std::min(x + hw, cx + mx);
-        float target = 0;
-        bool apply = true;
-        switch (a) {
-        case 8:
-            target = cy + my / 2 + hh + (cx - lo) / 2;
-            break;
-        case 9:
-            apply = y >= top + hh;
-            target = cy - my / 2 + hh + (cx - lo) / 2;
-            break;
-        case 10:
-            apply = y >= top + hh;
-            target = cy - my / 2 + hh - (cx - hi) / 2;
-            break;
-        default:
-            target = cy + my / 2 + hh - (cx - hi) / 2;
-            break;
-        }
-        if (apply && y < target) {
-            y = target;
-            p |= a <= 9 ? 0x0801u : 0x0401u;
-        }
-    } else if (a >= 12 && a <= 15) {
-        if (y <= bottom && xInside) {
-            float target;
-            switch (a) {
-            case 12:
-                target = cy - my / 2 + (x - cx) / 2 - hh;
-                break;
-            case 13:
-                target = cy + my / 2 + (x - cx) / 2 - hh;
-                break;
-            case 14:
-                target = cy + my / 2 - (x - cx) / 2 - hh;
-                break;
-            default:
-                target = cy - my / 2 - (x - cx) / 2 - hh;
-                break;
-            }
-            if (y > target) {
-                y = target;
-                p |= a <= 13 ? 0x0208u : 0x0108u;
-            }
-        }
-    } else if (a == 520 || a == 521) {
-        if (y >= top && xInside) {
-            const float target = a == 520 ? cy - (x - cx) + hh : cy + (x - cx) + hh;
-            if (y < target) {
-                y = target;
-                p |= a == 520 ? 0x8001u : 0x4001u;
-            }
-        }
-    } else if (a == 522 || a == 523) {
-        if (y <= bottom && xInside) {
-            const float target = a == 522 ? cy + (x - cx) - hh : cy - (x - cx) - hh;
-            if (y > target) {
-                y = target;
-                p |= a == 522 ? 0x2008u : 0x1008u;
-            }
-        }
-    } else if (a == 524) {
-        if (y >= top && xInside && y < bottom + hh) {
-            y = bottom + hh;
-            p |= contactThinCeiling | contactTop;
-        }
-    } else if (a == 525) {
-        if (y <= bottom && xInside && y > top - hh) {
-            y = top - hh;
-            p |= contactThinFloor | contactGround;
-        }
-    } else if (a == 768) {
-        if (x - hw / 3 < right && x + hw / 3 > left && y + hh > cy - my / 2 && y < bottom) p |= contactHazard;
-    } else if (a == 775) {
-        if ((u->kind == unitKindMpc || u->kind == unitKindBlt) && std::fabs(cx - x) < u->boxHalfW + 2 &&
-            std::fabs(cy - y) < u->boxHalfH + 2) {
-            unitQueueParticle(context, 24, cx, cy);
-            map.decrementTile(column, row);
-            if (context->dotCounter) stepBoundedCount(context->dotCounter->count, context->dotCounter->total);
-            unitMarkSound(context, 85);
-        }
-    } else if (a == 776) {
-        if (overlapX && y - hh < bottom - 4 && y + hh > top + 4) p |= contactCell776;
-    } else if (a == 778) {
-        if (x - hw < cx + 3 && x + hw > cx - 3 && y - hh < bottom - 4 && y + hh > top + 4) {
-            vqUnitOutside* outside = outsideOf(context);
-            uint16_t sum = 0;
-            if (outside) {
-                znRand16& rand = outside->gameRand();
-                sum = static_cast<uint16_t>(rand.a + rand.b);
-                rand.next(0xffff);
-            }
-            const bool rightOfCentre = x > cx;
-            int32_t param = ((sum >> 8) & 31) - 40;
-            if (rightOfCentre) param -= 80;
-            unitQueueParticle(context, 18, rightOfCentre ? x - 8 : x + 8, y, static_cast<uint8_t>(param), u);
-            map.decrementTile(column, row);
-            unitMarkSound(context, 95);
-        }
-    }
-
-    uint32_t marker = 0;
-    if (a == 268 || a == 513)
-        marker = contactRail268;
-    else if (a == 269 || a == 514)
-        marker = contactRail269;
-    else if (a == 270 || a == 515)
-        marker = contactRail270;
-    else if (a == 271 || a == 516)
-        marker = contactRail271;
-    else if (a == 512)
-        marker = contactMarker512;
-    if (marker && cx - 3 < x + hw && cx + 3 > x - hw && cy < y + hh && cy > y - hh) p |= marker;
+    CellEffect effect = cellKept;
+    if (const CellKind* kind = cellKindOf(cell.a)) p |= kind->handler(cell, x, y, effect);
+    applyCellEffect(effect, cell, column, row, x, y, context);
     return p;
 }
 

@@ -112,6 +112,16 @@ constexpr uint32_t contactWater = 0x10;
 constexpr uint32_t contactSpike = 0x20; // on an npc: touched by a bullet this step
 constexpr uint32_t contactThinFloor = 0x40;
 constexpr uint32_t contactThinCeiling = 0x80;
+// The slope a cell pushed the unit off, by the side where its surface is lower: gentle (half
+// height) floors and ceilings, steep (a cell high) ones, and the floor of a round solid slid off.
+constexpr uint32_t contactFloorFallsLeft = 0x100;
+constexpr uint32_t contactFloorFallsRight = 0x200;
+constexpr uint32_t contactCeilingFallsRight = 0x400;
+constexpr uint32_t contactCeilingFallsLeft = 0x800;
+constexpr uint32_t contactSteepFloorFallsLeft = 0x1000;
+constexpr uint32_t contactSteepFloorFallsRight = 0x2000;
+constexpr uint32_t contactSteepCeilingFallsRight = 0x4000;
+constexpr uint32_t contactSteepCeilingFallsLeft = 0x8000;
 constexpr uint32_t contactMarker512 = 0x100000;
 constexpr uint32_t contactRail268 = 0x200000;  // 268 or 513
 constexpr uint32_t contactRail269 = 0x400000;  // 269 or 514
