@@ -95,6 +95,125 @@ void takeRowBehaviour(vqFieldUnit& u, int32_t kind) {
     u.behaviour = gUnitTypeRegistry && gUnitTypeRegistry->findRow(row, kind, 0) ? row->behaviour : nullptr;
 }
 
+// The load's steps, in their order; a step that fails stops the load, which then releases all.
+
+void takeFieldSection(vqField& f, const FieldSection& s) {
+    f.cellW = float(s.gridW);
+    f.cellH = float(s.gridH);
+    f.guideX = s.guideX;
+    f.guideY = s.guideY;
+    f.maxNpc = s.maxNpc;
+    f.maxBlt = s.maxBlt;
+    f.maxPtc = s.maxPtc;
+    f.maxNtf = s.maxNtf;
+    f.fllrSpeed = float(s.fllrMv);
+    f.cornerGap = float(s.cornerGap);
+    f.sortSprites = s.sort;
+    f.mapMaxX = s.mapMaxX;
+    f.mapMaxY = s.mapMaxY;
+    f.deadStun = s.deadStun;
+    f.context.flags = s.lifeInIntegers ? fieldLifeInIntegers : 0;
+}
+
+// The spawn queue, the room's placements and the three layers at the largest map; the scenery
+// layers may fail to be made and stay empty.
+bool makeMapLayers(vqField& f, float width, float height) {
+    if (!f.spawnQueue.alloc(spawnQueueCapacity) || !f.roomUnits.alloc(roomUnitCapacity) ||
+        !f.layers[0].create(f.mapMaxX, f.mapMaxY, true))
+        return false;
+    f.layers[0].setView(width, height, f.cellW, f.cellH, 19, 21);
+    for (int32_t i = 1; i < 3; ++i) {
+        if (!f.layers[i].create(f.mapMaxX, f.mapMaxY, false)) f.layers[i].release();
+        f.layers[i].setView(width, height, f.cellW, f.cellH, i == 1 ? 2 : 1, 21);
+    }
+    return true;
+}
+
+// The stopwatch, the counters, the letterbox, the overlay, the credits and the three meters.
+bool makeHud(vqField& f, const znCatalog& data) {
+    f.stopwatch = vqStopwatch{};
+    f.enemies = vqEnemyCounter{};
+    f.dots = vqDotCounter{};
+    f.letterbox.init();
+    f.overlay = initOverlayRect();
+    f.credits.init();
+    return f.credits.create() && f.playerMeter.load(data, "meter_mpc") && f.gaugeMeter.load(data, "meter_npc") &&
+           f.beatMeter.load(data, "meter_beat");
+}
+
+// The back image, the scrolls and the restart point cleared; the player and its companions bound
+// to their handles.
+bool bindCompanions(vqField& f) {
+    f.backImage[0] = '\0';
+    for (vqLayerScroll& sc : f.scrolls) sc = vqLayerScroll{};
+    f.restart = vqRestartPoint{};
+    return f.playerHandle.bind(&f.player, 3) && f.armHandle.bind(&f.arm, 1) && f.aerHandle.bind(&f.aer, 2);
+}
+
+// The player's and the companions' behaviours from their rows, and the unit pools.
+bool makePools(vqField& f) {
+    f.player.kind = unitKindMpc;
+    f.arm.kind = unitKindArm;
+    f.aer.kind = unitKindAer;
+    takeRowBehaviour(f.player, unitKindMpc);
+    takeRowBehaviour(f.arm, unitKindArm);
+    takeRowBehaviour(f.aer, unitKindAer);
+    return f.npc.init(f.maxNpc, fieldPartsPerUnit) && f.storedNpc.init(f.maxNpc, fieldPartsPerUnit) &&
+           f.blt.init(f.maxBlt, fieldPartsPerUnit) && f.ptc.init(f.maxPtc, fieldPartsPerUnit) &&
+           f.ntf.init(f.maxNtf, fieldPartsPerUnit);
+}
+
+bool makeSprites(vqField& f) {
+    const int32_t spriteCapacity = 2 * (f.maxNpc + f.maxBlt + f.maxPtc + f.maxNtf) + 9;
+    logPrintf("sprs max:%d", spriteCapacity);
+    return f.sprites.init(spriteCapacity, f.sortSprites ? 1 : 0);
+}
+
+// Only with fllr_mv.
+bool makeFllr(vqField& f) {
+    if (f.fllrSpeed == 0) return true;
+    f.fllr = new (std::nothrow) vqFllr;
+    if (!f.fllr) {
+        errorSet("** znMEM **");
+        return false;
+    }
+    f.fllr->player = &f.player;
+    f.fllr->arm = &f.arm;
+    f.fllr->aer = &f.aer;
+    f.fllr->speed = f.fllrSpeed;
+    return true;
+}
+
+bool makeCamera(vqField& f, const znCatalog& data, float width, float height) {
+    f.beatMeter.bindShort(&f.enemies.count, &f.enemies.total);
+    return f.camera.load(data, &f.player, width, height);
+}
+
+// What the units reach through the context.
+void wireContext(vqField& f) {
+    vqFieldContext& c = f.context;
+    c.cellW = f.cellW;
+    c.cellH = f.cellH;
+    c.cornerGap = f.cornerGap;
+    c.stretch = gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
+    c.collisionLayer = &f.layers[0];
+    c.sceneryLayers[0] = &f.layers[1];
+    c.sceneryLayers[1] = &f.layers[2];
+    c.spawnQueue = &f.spawnQueue;
+    c.view = &f.camera;
+    c.outside = f.outside;
+    c.player = &f.player;
+    c.npcList = &f.npc;
+    c.overlay = &f.overlay;
+    c.stopwatch = &f.stopwatch;
+    c.enemyCounter = &f.enemies;
+    c.dotCounter = &f.dots;
+    c.playerMeter = &f.playerMeter;
+    c.gaugeMeter = &f.gaugeMeter;
+    c.beatMeter = &f.beatMeter;
+    c.liveBullets = 0;
+}
+
 } // namespace
 
 vqField::vqField() {
@@ -117,102 +236,14 @@ bool vqField::load(const znCatalog& data, vqUnitOutside* unitOutside, vqFieldEve
     events = eventSeam;
     screenWidth = width;
     screenHeight = height;
-    cellW = float(s.gridW);
-    cellH = float(s.gridH);
-    guideX = s.guideX;
-    guideY = s.guideY;
-    maxNpc = s.maxNpc;
-    maxBlt = s.maxBlt;
-    maxPtc = s.maxPtc;
-    maxNtf = s.maxNtf;
-    fllrSpeed = float(s.fllrMv);
-    cornerGap = float(s.cornerGap);
-    sortSprites = s.sort;
-    mapMaxX = s.mapMaxX;
-    mapMaxY = s.mapMaxY;
-    deadStun = s.deadStun;
-    context.flags = s.lifeInIntegers ? fieldLifeInIntegers : 0;
-
-    const float stretch = gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-    bool ok = spawnQueue.alloc(spawnQueueCapacity) && roomUnits.alloc(roomUnitCapacity) &&
-              layers[0].create(mapMaxX, mapMaxY, true);
-    if (ok) {
-        layers[0].setView(width, height, cellW, cellH, 19, 21);
-        for (int32_t i = 1; i < 3; ++i) {
-            if (!layers[i].create(mapMaxX, mapMaxY, false)) layers[i].release();
-            layers[i].setView(width, height, cellW, cellH, i == 1 ? 2 : 1, 21);
-        }
-        stopwatch = vqStopwatch{};
-        enemies = vqEnemyCounter{};
-        dots = vqDotCounter{};
-        letterbox.init();
-        overlay = initOverlayRect();
-        credits.init();
-        ok = credits.create() && playerMeter.load(data, "meter_mpc") && gaugeMeter.load(data, "meter_npc") &&
-             beatMeter.load(data, "meter_beat");
-    }
-    if (ok) {
-        backImage[0] = '\0';
-        for (vqLayerScroll& sc : scrolls) sc = vqLayerScroll{};
-        restart = vqRestartPoint{};
-        ok = playerHandle.bind(&player, 3) && armHandle.bind(&arm, 1) && aerHandle.bind(&aer, 2);
-    }
-    if (ok) {
-        player.kind = unitKindMpc;
-        arm.kind = unitKindArm;
-        aer.kind = unitKindAer;
-        takeRowBehaviour(player, unitKindMpc);
-        takeRowBehaviour(arm, unitKindArm);
-        takeRowBehaviour(aer, unitKindAer);
-        ok = npc.init(maxNpc, fieldPartsPerUnit) && storedNpc.init(maxNpc, fieldPartsPerUnit) &&
-             blt.init(maxBlt, fieldPartsPerUnit) && ptc.init(maxPtc, fieldPartsPerUnit) &&
-             ntf.init(maxNtf, fieldPartsPerUnit);
-    }
-    if (ok) {
-        const int32_t spriteCapacity = 2 * (maxNpc + maxBlt + maxPtc + maxNtf) + 9;
-        logPrintf("sprs max:%d", spriteCapacity);
-        ok = sprites.init(spriteCapacity, sortSprites ? 1 : 0);
-    }
-    if (ok && fllrSpeed != 0) {
-        fllr = new (std::nothrow) vqFllr;
-        if (!fllr) {
-            errorSet("** znMEM **");
-            ok = false;
-        } else {
-            fllr->player = &player;
-            fllr->arm = &arm;
-            fllr->aer = &aer;
-            fllr->speed = fllrSpeed;
-        }
-    }
-    if (ok) {
-        beatMeter.bindShort(&enemies.count, &enemies.total);
-        ok = camera.load(data, &player, width, height);
-    }
+    takeFieldSection(*this, s);
+    const bool ok = makeMapLayers(*this, width, height) && makeHud(*this, data) && bindCompanions(*this) &&
+                    makePools(*this) && makeSprites(*this) && makeFllr(*this) && makeCamera(*this, data, width, height);
     if (!ok) {
         release();
         return false;
     }
-    context.cellW = cellW;
-    context.cellH = cellH;
-    context.cornerGap = cornerGap;
-    context.stretch = stretch;
-    context.collisionLayer = &layers[0];
-    context.sceneryLayers[0] = &layers[1];
-    context.sceneryLayers[1] = &layers[2];
-    context.spawnQueue = &spawnQueue;
-    context.view = &camera;
-    context.outside = outside;
-    context.player = &player;
-    context.npcList = &npc;
-    context.overlay = &overlay;
-    context.stopwatch = &stopwatch;
-    context.enemyCounter = &enemies;
-    context.dotCounter = &dots;
-    context.playerMeter = &playerMeter;
-    context.gaugeMeter = &gaugeMeter;
-    context.beatMeter = &beatMeter;
-    context.liveBullets = 0;
+    wireContext(*this);
     loaded = true;
     return true;
 }

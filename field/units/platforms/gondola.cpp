@@ -109,120 +109,162 @@ bool gondolaAct(vqFieldUnit* u, vqFieldContext*, const char* name) {
     return false;
 }
 
-bool gondolaStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
-    if (!ready(context)) return true;
-    const float ch = context->cellH;
-    const bool end = u->scratchWord & endMode;
-    vqFieldUnit* p = context->player;
-    switch (u->act) {
-    case 0:
+// Acts 0 and 1: marks its block once, then offers a talk while the player stands by.
+void gondolaWait(vqFieldUnit* u, vqFieldContext* context) {
+    if (u->act == 0) {
         markBlock(u, context, true);
         unitSetAct(u, 1);
-        break;
-    case 1:
-        if (unitDetectPlayer(u, context, 1, 2, 1, 0))
-            u->interaction |= unitInteractTalk;
-        else
-            u->interaction &= ~unitInteractTalk;
-        break;
-    case 10: // leaving upward
+    } else if (unitDetectPlayer(u, context, 1, 2, 1, 0)) {
+        u->interaction |= unitInteractTalk;
+    } else {
+        u->interaction &= ~unitInteractTalk;
+    }
+}
+
+// Acts 10 (unmarks its block) and 11: speeds up to 4 upward until two cells above the map, keeps
+// where the player stands on it and stops at act 12.
+void gondolaLeaveUp(vqFieldUnit* u, vqFieldContext* context) {
+    if (u->act == 10) {
         markBlock(u, context, false);
         u->act = 11;
-        [[fallthrough]];
-    case 11:
-        u->vy = std::max(u->vy - 0.1f, -4.0f);
-        if (u->y < -2 * ch) {
-            u->stateFlags |= unitStateActClear;
-            if (p) context->gondolaCarryX = p->x - u->x;
-            u->vy = 0;
-            unitSetAct(u, 12);
-        }
-        break;
-    case 15: // arriving from below
+    }
+    u->vy = std::max(u->vy - 0.1f, -4.0f);
+    if (u->y < -2 * context->cellH) {
+        u->stateFlags |= unitStateActClear;
+        if (context->player) context->gondolaCarryX = context->player->x - u->x;
+        u->vy = 0;
+        unitSetAct(u, 12);
+    }
+}
+
+// Acts 20 and 21: the same downward, until three cells below the map, stopping at act 22.
+void gondolaLeaveDown(vqFieldUnit* u, vqFieldContext* context) {
+    if (u->act == 20) {
+        markBlock(u, context, false);
+        u->act = 21;
+    }
+    u->vy = std::min(u->vy + 0.1f, 4.0f);
+    if (u->y > mapBottom(context) + 3 * context->cellH) {
+        u->stateFlags |= unitStateActClear;
+        if (context->player) context->gondolaCarryX = context->player->x - u->x;
+        u->vy = 0;
+        unitSetAct(u, 22);
+    }
+}
+
+// Act 15 comes in from below the map with the player on it, act 16 rises: in end mode it slows
+// down over its last 38 pixels and stands at its home, else it rises out of the map; then act 17.
+void gondolaArriveFromBelow(vqFieldUnit* u, vqFieldContext* context) {
+    if (u->act == 15) {
         markBlock(u, context, false);
         u->vy = -4;
         u->y = mapBottom(context) + 6;
         gondolaCarryPlayer(u, context);
         u->act = 16;
-        break;
-    case 16:
-        if (end) {
-            if (u->y - u->homeY > 38)
-                u->vy = std::max(u->vy - 0.1f, -4.0f);
-            else
-                u->vy = std::min(u->vy + 0.2f, -0.1f);
-            if (u->y + u->vy <= u->homeY) {
-                u->y = u->homeY;
-                u->vy = 0;
-                u->act = 17;
-            }
-        } else {
-            u->vy = std::max(u->vy - 0.1f, -4.0f);
-            if (u->y < -2 * ch) u->act = 17;
-        }
-        break;
-    case 17:
-    case 27:
-        u->stateFlags |= unitStateActClear;
+        return;
+    }
+    if (!(u->scratchWord & endMode)) {
+        u->vy = std::max(u->vy - 0.1f, -4.0f);
+        if (u->y < -2 * context->cellH) u->act = 17;
+        return;
+    }
+    if (u->y - u->homeY > 38)
+        u->vy = std::max(u->vy - 0.1f, -4.0f);
+    else
+        u->vy = std::min(u->vy + 0.2f, -0.1f);
+    if (u->y + u->vy <= u->homeY) {
+        u->y = u->homeY;
         u->vy = 0;
-        if (++u->actTimer >= 10) {
-            const uint8_t pose = u->act == 17 ? poseTop : poseBottom;
-            unitSetAct(u, 0);
-            u->pose = pose;
-        }
-        break;
-    case 20: // leaving downward
-        markBlock(u, context, false);
-        u->act = 21;
-        [[fallthrough]];
-    case 21:
-        u->vy = std::min(u->vy + 0.1f, 4.0f);
-        if (u->y > mapBottom(context) + 3 * ch) {
-            u->stateFlags |= unitStateActClear;
-            if (p) context->gondolaCarryX = p->x - u->x;
-            u->vy = 0;
-            unitSetAct(u, 22);
-        }
-        break;
-    case 25: // arriving from above
+        u->act = 17;
+    }
+}
+
+// Acts 25 and 26: the same from above the map downward; then act 27.
+void gondolaArriveFromAbove(vqFieldUnit* u, vqFieldContext* context) {
+    if (u->act == 25) {
         markBlock(u, context, false);
         u->vy = 4;
         u->y = 2;
         gondolaCarryPlayer(u, context);
         u->act = 26;
-        break;
-    case 26:
-        if (end) {
-            if (u->homeY - u->y > 38)
-                u->vy = std::min(u->vy + 0.1f, 4.0f);
-            else
-                u->vy = std::max(u->vy - 0.2f, 0.1f);
-            if (u->y + u->vy >= u->homeY) {
-                u->y = u->homeY;
-                u->vy = 0;
-                u->act = 27;
-            }
-        } else {
-            u->vy = std::min(u->vy + 0.1f, 4.0f);
-            if (u->y > mapBottom(context) + 3 * ch) u->act = 27;
-        }
-        break;
-    case 30: {
-        int32_t row = 0;
-        if (findMarker(u, context, markerTop, -1, row, true)) {
-            u->homeY = cellCentre(row - 1, context);
-            u->scratchWord |= endMode;
-            unitSetAct(u, 16);
-        } else if (findMarker(u, context, markerBottom, 1, row, true)) {
-            u->homeY = cellCentre(row + 1, context);
-            u->scratchWord |= endMode;
-            unitSetAct(u, 26);
-        } else {
-            errorSet("gond");
-            unitSetAct(u, 33);
-        }
-        break;
+        return;
     }
+    if (!(u->scratchWord & endMode)) {
+        u->vy = std::min(u->vy + 0.1f, 4.0f);
+        if (u->y > mapBottom(context) + 3 * context->cellH) u->act = 27;
+        return;
+    }
+    if (u->homeY - u->y > 38)
+        u->vy = std::min(u->vy + 0.1f, 4.0f);
+    else
+        u->vy = std::max(u->vy - 0.2f, 0.1f);
+    if (u->y + u->vy >= u->homeY) {
+        u->y = u->homeY;
+        u->vy = 0;
+        u->act = 27;
+    }
+}
+
+// Acts 17 (arrived at the top) and 27 (at the bottom): still for 10 updates, then waiting again
+// with the pose of its end.
+void gondolaSettle(vqFieldUnit* u) {
+    u->stateFlags |= unitStateActClear;
+    u->vy = 0;
+    if (++u->actTimer >= 10) {
+        const uint8_t pose = u->act == 17 ? poseTop : poseBottom;
+        unitSetAct(u, 0);
+        u->pose = pose;
+    }
+}
+
+// Act 30: the end the gondola travels to in end mode, the top marker above it or the bottom one
+// below; without either it records "gond" and stops (act 33).
+void gondolaFindEnd(vqFieldUnit* u, vqFieldContext* context) {
+    int32_t row = 0;
+    if (findMarker(u, context, markerTop, -1, row, true)) {
+        u->homeY = cellCentre(row - 1, context);
+        u->scratchWord |= endMode;
+        unitSetAct(u, 16);
+    } else if (findMarker(u, context, markerBottom, 1, row, true)) {
+        u->homeY = cellCentre(row + 1, context);
+        u->scratchWord |= endMode;
+        unitSetAct(u, 26);
+    } else {
+        errorSet("gond");
+        unitSetAct(u, 33);
+    }
+}
+
+bool gondolaStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
+    if (!ready(context)) return true;
+    switch (u->act) {
+    case 0:
+    case 1:
+        gondolaWait(u, context);
+        break;
+    case 10:
+    case 11:
+        gondolaLeaveUp(u, context);
+        break;
+    case 15:
+    case 16:
+        gondolaArriveFromBelow(u, context);
+        break;
+    case 17:
+    case 27:
+        gondolaSettle(u);
+        break;
+    case 20:
+    case 21:
+        gondolaLeaveDown(u, context);
+        break;
+    case 25:
+    case 26:
+        gondolaArriveFromAbove(u, context);
+        break;
+    case 30:
+        gondolaFindEnd(u, context);
+        break;
     default:
         break; // 12, 22, 33: stopped
     }
