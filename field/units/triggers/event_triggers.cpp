@@ -1,5 +1,5 @@
 // The units a player touches or talks to: the touch trigger, the line that removes itself once
-// passed, the talk points, the secret, the "bried" point and the save point.
+// passed, the talk points, the secret and the "bried" point.
 #include "engine/data/error.h"
 #include "field/units/behaviours.h"
 #include "field/units/collision.h"
@@ -27,11 +27,6 @@ void showFirstFrame(vqFieldUnit* unit, int32_t column, int32_t row) {
         part->column = static_cast<uint8_t>(column);
         part->row = static_cast<uint8_t>(row);
     }
-}
-
-// The flag of a unit that waits for it: none counts as set.
-bool flagAllows(const vqFieldUnit* unit, vqFieldContext* context) {
-    return unit->flagId == 0 || unitTestFlag(unit, context);
 }
 
 // Touch trigger (npc 3).
@@ -190,7 +185,7 @@ bool briedInit(vqFieldUnit* unit, vqFieldContext* context) {
 
 bool briedStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
     if (unit->act == 0) {
-        if (!flagAllows(unit, context)) return true;
+        if (!unitFlagAllows(unit, context)) return true;
         copyUnitName(unit->name, "bried");
         unit->interaction |= unitInteractStarted | unitInteractTouchEvent;
         unit->act = 1;
@@ -207,65 +202,6 @@ bool briedStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
     return true;
 }
 
-// Save point (npc 73): its touch event is "gSaveByNPC".
-
-bool savePointInit(vqFieldUnit* unit, vqFieldContext* context) {
-    unit->drawFlags |= unitDrawNoFacing;
-    const float y = unit->y;
-    unitSnapToFloor(unit, context);
-    unit->homeX = unit->x;
-    unit->homeY = unit->y;
-    unit->y = y;
-    if (!unit->name[0]) copyUnitName(unit->name, "gSaveByNPC");
-    if (flagAllows(unit, context)) {
-        unit->interaction |= unitInteractTouchEvent;
-        unit->act = 1;
-    } else {
-        unit->interaction &= ~(unitInteractTouchEvent | unitInteractTalk);
-        unit->drawFlags |= unitDrawHidden;
-    }
-    unit->interaction |= unitInteractStarted;
-    return true;
-}
-
-bool savePointStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
-    switch (unit->act) {
-    case 0:
-        if (!flagAllows(unit, context)) return true;
-        unitQueueParticle(context, 11, unit->x, unit->y);
-        unit->drawFlags &= ~unitDrawHidden;
-        unit->interaction |= unitInteractTouchEvent;
-        unit->act = 1;
-        return true;
-    case 1:
-        unitTouchesPlayer(unit, context);
-        if (unit->interaction & unitInteractStarted) unit->act = 2;
-        return true;
-    case 2:
-        unitTouchesPlayer(unit, context);
-        if (unit->interaction & unitInteractStarted)
-            unit->act = 3;
-        else
-            unitAnimate(unit, 3, 0, 0, 2, 20);
-        return true;
-    case 3:
-        ++unit->actTimer;
-        if (unit->actTimer <= 30) {
-            unitAnimate(unit, 3, 0, 1, 2, 4);
-        } else if (vqFieldUnitPart* part = unitFirstPart(unit)) {
-            part->column = 1;
-            part->row = 0;
-        }
-        if (unit->actTimer >= 120) {
-            unit->act = 1;
-            unit->actTimer = 0;
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourEventTrigger, .init = eventTriggerInit, .step = eventTriggerStep)
@@ -275,4 +211,3 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourFloorInteractPoint, .init = floorInterac
                            .step = floorInteractPointStep)
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourSecret, .init = secretInit, .step = secretStep, .act = secretAct)
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourBried, .init = briedInit, .step = briedStep)
-ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourSavePoint, .init = savePointInit, .step = savePointStep)

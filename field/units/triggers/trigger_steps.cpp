@@ -89,3 +89,7 @@ bool unitMarkerInit(vqFieldUnit* unit, vqFieldContext* context) {
     unitMarkerVisibility(unit, context);
     return true;
 }
+
+bool unitFlagAllows(const vqFieldUnit* unit, vqFieldContext* context) {
+    return unit->flagId == 0 || unitTestFlag(unit, context);
+}

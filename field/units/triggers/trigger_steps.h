@@ -20,5 +20,7 @@ float unitSpanToWalls(vqFieldUnit* unit, vqFieldContext* context, bool vertical)
 void prefixUnitName(vqFieldUnit* unit, const char* prefix);
 // The unit whose event the field step starts next (priority 2), by the name it has now.
 void unitSetPendingEvent(vqFieldUnit* unit, vqFieldContext* context);
+// The flag of a unit that waits for it: none counts as set.
+bool unitFlagAllows(const vqFieldUnit* unit, vqFieldContext* context);
 // An init or step handler that only applies marker visibility.
 bool unitMarkerInit(vqFieldUnit* unit, vqFieldContext* context);
