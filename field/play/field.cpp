@@ -137,8 +137,8 @@ bool makeHud(vqField& f, const znCatalog& data) {
     f.letterbox.init();
     f.overlay = initOverlayRect();
     f.credits.init();
-    return f.credits.create() && f.playerMeter.load(data, "meter_mpc") && f.gaugeMeter.load(data, "meter_npc") &&
-           f.beatMeter.load(data, "meter_beat");
+    return f.credits.create() && f.playerMeter.load(data, "meter_mpc") &&
+           f.gaugeMeter.load(data, "meter_npc") && f.beatMeter.load(data, "meter_beat");
 }
 
 // The back image, the scrolls and the restart point cleared; the player and its companions bound
@@ -238,7 +238,8 @@ bool vqField::load(const znCatalog& data, vqUnitOutside* unitOutside, vqFieldEve
     screenHeight = height;
     takeFieldSection(*this, s);
     const bool ok = makeMapLayers(*this, width, height) && makeHud(*this, data) && bindCompanions(*this) &&
-                    makePools(*this) && makeSprites(*this) && makeFllr(*this) && makeCamera(*this, data, width, height);
+                    makePools(*this) && makeSprites(*this) && makeFllr(*this) &&
+                    makeCamera(*this, data, width, height);
     if (!ok) {
         release();
         return false;

@@ -376,10 +376,7 @@ TEST_F(ZooRooms, EveryTypeOfTheFoldersIsPlaced) {
                 for (int32_t i = 0; i < tables[t].count && tables[t].firstId + i < 256; ++i) {
                     const vqUnitTypeRow& row = tables[t].rows[i];
                     if (isFill(row)) continue;
-                    bool mine = false;
-                    for (int32_t k = 0; k < folder->count; ++k)
-                        mine = mine || folder->names[k].behaviour == row.behaviour;
-                    if (!mine) continue;
+                    if (!unitFolderHolds(*folder, row.behaviour)) continue;
                     ++types;
                     EXPECT_TRUE(placed.count(tables[t].firstId + i)) << "npc " << tables[t].firstId + i;
                 }

@@ -239,7 +239,8 @@ uint32_t thinFloorCell(const CellProbe& c, float&, float& y, CellEffect&) {
 }
 
 uint32_t hazardCell(const CellProbe& c, float& x, float& y, CellEffect&) {
-    const bool touch = x - c.hw / 3 < c.right && x + c.hw / 3 > c.left && y + c.hh > c.cy - c.my / 2 && y < c.bottom;
+    const bool touch =
+        x - c.hw / 3 < c.right && x + c.hw / 3 > c.left && y + c.hh > c.cy - c.my / 2 && y < c.bottom;
     return touch ? contactHazard : 0;
 }
 
@@ -284,13 +285,13 @@ struct CellKind {
 
 // Every attribute that collision answers, in ranges; any other is empty.
 constexpr CellKind cellKinds[] = {
-    {1, 1, solidCell},           {4, 4, breakableCell},       {5, 5, spikeCell},
-    {6, 6, breakableCell},       {7, 7, oneWayFloorCell},     {8, 11, gentleCeilingCell},
-    {12, 15, gentleFloorCell},   {256, 262, solidCell},       {268, 271, markerCell},
+    {1, 1, solidCell},           {4, 4, breakableCell},        {5, 5, spikeCell},
+    {6, 6, breakableCell},       {7, 7, oneWayFloorCell},      {8, 11, gentleCeilingCell},
+    {12, 15, gentleFloorCell},   {256, 262, solidCell},        {268, 271, markerCell},
     {512, 516, markerCell},      {520, 521, steepCeilingCell}, {522, 523, steepFloorCell},
-    {524, 524, thinCeilingCell}, {525, 525, thinFloorCell},   {768, 768, hazardCell},
-    {770, 770, oneWayFloorCell}, {775, 775, dotCell},         {776, 776, cell776},
-    {777, 777, solidCell},       {778, 778, burstingCell},    {780, 783, breakableCell},
+    {524, 524, thinCeilingCell}, {525, 525, thinFloorCell},    {768, 768, hazardCell},
+    {770, 770, oneWayFloorCell}, {775, 775, dotCell},          {776, 776, cell776},
+    {777, 777, solidCell},       {778, 778, burstingCell},     {780, 783, breakableCell},
 };
 
 const CellKind* cellKindOf(uint16_t a) {
@@ -415,7 +416,8 @@ void unitCollideSolidUnits(vqFieldUnitHandle* handle, vqFieldContext* context, v
                 k = pushOutOfRound(clampTo(q->x, X - pw, X + pw), clampTo(q->y, Y - ph, Y + ph), q->x, q->y,
                                    qw, qh, pw, ph, X, Y);
                 // Sliding off a round solid: which way the unit went.
-                if (k == contactGround) k |= p->vx < 0 ? contactSteepFloorFallsLeft : contactSteepFloorFallsRight;
+                if (k == contactGround)
+                    k |= p->vx < 0 ? contactSteepFloorFallsLeft : contactSteepFloorFallsRight;
             }
         } else {
             const float tx = q->x > p->prevX ? q->x - (pw + qw) : q->x + (pw + qw);

@@ -34,9 +34,9 @@ struct vqFieldContext {
     uint32_t flags;
     float cellW, cellH;
     vqSpawnQueue* spawnQueue;
-    vqUnitOutside* outside; // event reader, sounds, flags, integers, meters, the relay point
-    vqUnitView* view;          // the camera as units read and move it
-    vqUnitMap* collisionLayer; // layer 0
+    vqUnitOutside* outside;      // event reader, sounds, flags, integers, meters, the relay point
+    vqUnitView* view;            // the camera as units read and move it
+    vqUnitMap* collisionLayer;   // layer 0
     vqUnitMap* sceneryLayers[2]; // layers 1 and 2, which only the tile-writing units touch
     vqOverlayRect* overlay;
     vqStopwatch* stopwatch;

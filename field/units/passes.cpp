@@ -79,7 +79,8 @@ void unitPassCollideNpcsAndBullets(vqFieldContext* context, const vqUnitPools& p
     if (pools.blt) unitPassCollideList(context, *pools.blt, nullptr, false);
 }
 
-void unitPassCollideList(vqFieldContext* context, vqFieldUnitList& list, vqFieldUnitList* other, bool pushApart) {
+void unitPassCollideList(vqFieldContext* context, vqFieldUnitList& list, vqFieldUnitList* other,
+                         bool pushApart) {
     const int32_t lock = context ? context->lockLevel : 0;
     for (int32_t i = 0; i < list.capacity; ++i) {
         if (list.units[i].lockThreshold <= lock) continue;

@@ -42,7 +42,8 @@ void unitPassStepNpcsAndBullets(vqFieldContext* context, const vqUnitPools& pool
 void unitPassCollideNpcsAndBullets(vqFieldContext* context, const vqUnitPools& pools);
 // Each unit of the list above the lock level: against the other list's solid units, push-apart
 // within the list when asked, then map collision.
-void unitPassCollideList(vqFieldContext* context, vqFieldUnitList& list, vqFieldUnitList* other, bool pushApart);
+void unitPassCollideList(vqFieldContext* context, vqFieldUnitList& list, vqFieldUnitList* other,
+                         bool pushApart);
 // Ptc and ntf list steps; the player's interaction kind becomes 0.
 void unitPassStepParticles(vqFieldContext* context, const vqUnitPools& pools, const vqInput* input);
 // At lock 0, 1 and 4 the player steps, stops riding, collides with npcs and the map and the

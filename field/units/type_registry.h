@@ -11,16 +11,34 @@ struct vqFieldContext;
 struct vqSpawnRequest;
 
 struct vqUnitTypeRow {
-    vqUnitBehaviour behaviour; // none: a unit of this type never handles messages
-    uint8_t sheet;
-    uint16_t frameX, frameY, frameW, frameH; // unscaled sheet pixels
-    uint8_t damageClass;
-    uint8_t lock;                                   // lockThreshold = lock + 3
-    uint8_t boxHalfW, boxHalfH, mapHalfW, mapHalfH; // unscaled pixels
-    int16_t life;                                   // the player's row: the sprite's vertical offset
-    int16_t value;
-    const char* name;
+    vqUnitBehaviour behaviour = nullptr; // none: a unit of this type never handles messages
+    uint8_t sheet = 0;
+    uint16_t frameX = 0, frameY = 0, frameW = 0, frameH = 0; // unscaled sheet pixels
+    uint8_t damageClass = 0;
+    uint8_t lock = 0;                                               // lockThreshold = lock + 3
+    uint8_t boxHalfW = 0, boxHalfH = 0, mapHalfW = 0, mapHalfH = 0; // unscaled pixels
+    int16_t life = 0; // the player's row: the sprite's vertical offset
+    int16_t value = 0;
+    const char* name = nullptr;
 };
+
+// A kind of unit as the role file that defines its behaviour writes it: the generator table that
+// serves it, its type id there, the behaviour's name and the row. The tables are made of the kinds
+// at start-up (type_tables.cpp).
+struct vqUnitKindRow {
+    const char* table;
+    int32_t id;
+    const char* behaviourName;
+    vqUnitTypeRow row;
+};
+// One kind, its row by the fields that are not 0:
+// ZN_UNIT_KIND("npc-gen", 73, unitBehaviourSavePoint, .sheet = 26, .frameX = 80, ...).
+#define ZN_UNIT_KIND(table, id, fn, ...)                                                                     \
+    vqUnitKindRow {                                                                                          \
+        table, id, #fn, {                                                                                    \
+            .behaviour = fn, __VA_ARGS__                                                                     \
+        }                                                                                                    \
+    }
 
 struct vqUnitTypeTable {
     int32_t kind;

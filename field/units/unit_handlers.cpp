@@ -54,22 +54,37 @@ bool unitPushOutNoEffect(vqFieldUnit*, vqFieldContext*, const vqPushOut*) {
     return true;
 }
 
-const char* unitBehaviourName(vqUnitBehaviour behaviour) {
-    if (!behaviour) return nullptr;
-    for (int32_t i = 0; i < unitBehaviourFolderCount; ++i) {
-        const vqBehaviourFolder& f = *unitBehaviourFolders[i];
-        for (int32_t j = 0; j < f.count; ++j)
-            if (f.names[j].behaviour == behaviour) return f.names[j].name;
-    }
+namespace {
+
+// The first kind of the folder with the behaviour, or null.
+const vqUnitKindRow* kindOf(const vqBehaviourFolder& folder, vqUnitBehaviour behaviour) {
+    for (int32_t i = 0; i < folder.fileCount; ++i)
+        for (int32_t j = 0; j < folder.files[i]->count; ++j)
+            if (folder.files[i]->kinds[j].row.behaviour == behaviour) return &folder.files[i]->kinds[j];
     return nullptr;
 }
 
-namespace {
-const vqBehaviourName playerNames[] = {ZN_BEHAVIOUR_NAME(playerBehaviour),
-                                       ZN_BEHAVIOUR_NAME(unitBehaviourCompanionIdle)};
 } // namespace
 
-const vqBehaviourFolder playerBehaviours = {"player", playerNames, 2};
+bool unitFolderHolds(const vqBehaviourFolder& folder, vqUnitBehaviour behaviour) {
+    return behaviour && kindOf(folder, behaviour);
+}
+
+const char* unitBehaviourName(vqUnitBehaviour behaviour) {
+    if (!behaviour) return nullptr;
+    for (int32_t i = 0; i < unitBehaviourFolderCount; ++i)
+        if (const vqUnitKindRow* kind = kindOf(*unitBehaviourFolders[i], behaviour))
+            return kind->behaviourName;
+    return nullptr;
+}
+
+extern const vqUnitKindList playerBehaviourKinds;
+
+namespace {
+const vqUnitKindList* const playerFiles[] = {&playerBehaviourKinds};
+} // namespace
+
+const vqBehaviourFolder playerBehaviours = {"player", playerFiles, 1};
 
 const vqBehaviourFolder* const unitBehaviourFolders[] = {
     &triggerBehaviours, &cameraBehaviours,   &mapEditBehaviours,    &particleBehaviours,

@@ -6,11 +6,13 @@
 // and does nothing, for the behaviours that ignore touches or push-outs.
 //
 // The role folders (field/units/<role>/) hold the behaviours with the base of what their members
-// share, and each registers its behaviours by name in a vqBehaviourFolder; the list of all folders
-// names every behaviour the generator tables use.
+// share. Each file that defines behaviours ends with the kinds of unit they make (ZN_UNIT_KINDS),
+// and its folder lists those files in a vqBehaviourFolder: the folders name every behaviour of
+// the generator tables, and the tables are made of their kinds.
 
 #include <cstdint>
 
+#include "field/units/type_registry.h"
 #include "field/units/unit.h"
 
 struct vqInput;
@@ -46,18 +48,27 @@ bool unitPushOutNoEffect(vqFieldUnit* unit, vqFieldContext* context, const vqPus
         return runUnitHandlers(handlers, unit, message, argument, context);                                  \
     }
 
-struct vqBehaviourName {
-    const char* name;
-    vqUnitBehaviour behaviour;
-};
-struct vqBehaviourFolder {
-    const char* folder;
-    const vqBehaviourName* names;
+// The kinds one file defines.
+struct vqUnitKindList {
+    const vqUnitKindRow* kinds;
     int32_t count;
 };
+// Defines the list `name` of a file's kinds, each a ZN_UNIT_KIND.
+#define ZN_UNIT_KINDS(name, ...)                                                                             \
+    namespace {                                                                                              \
+    constexpr vqUnitKindRow name##Rows[] = {__VA_ARGS__};                                                    \
+    }                                                                                                        \
+    extern const vqUnitKindList name;                                                                        \
+    const vqUnitKindList name = {name##Rows, int32_t(sizeof name##Rows / sizeof name##Rows[0])};
 
-// Each role folder's list and the player's; unitBehaviourFolders holds them all, and together they
-// name every behaviour the generator tables use.
+struct vqBehaviourFolder {
+    const char* folder;
+    const vqUnitKindList* const* files;
+    int32_t fileCount;
+};
+
+// Each role folder's list and the player's; unitBehaviourFolders holds them all, in the order of
+// the roles.
 extern const vqBehaviourFolder triggerBehaviours;
 extern const vqBehaviourFolder cameraBehaviours;
 extern const vqBehaviourFolder mapEditBehaviours;
@@ -71,9 +82,7 @@ extern const vqBehaviourFolder playerBehaviours;
 extern const vqBehaviourFolder genericUnitBehaviours;
 extern const vqBehaviourFolder* const unitBehaviourFolders[];
 extern const int32_t unitBehaviourFolderCount;
-// The registered name of a behaviour; null for one no folder registers.
+// Whether one of the folder's kinds has the behaviour.
+bool unitFolderHolds(const vqBehaviourFolder& folder, vqUnitBehaviour behaviour);
+// The name of a behaviour as its kinds give it; null for one no folder's kind has.
 const char* unitBehaviourName(vqUnitBehaviour behaviour);
-
-// One name of a folder's list.
-#define ZN_BEHAVIOUR_NAME(name)                                                                              \
-    { #name, name }

@@ -19,8 +19,7 @@ using Key = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t>;
 
 int32_t roleOf(vqUnitBehaviour behaviour) {
     for (int32_t f = 0; f < unitBehaviourFolderCount; ++f)
-        for (int32_t i = 0; i < unitBehaviourFolders[f]->count; ++i)
-            if (unitBehaviourFolders[f]->names[i].behaviour == behaviour) return f;
+        if (unitFolderHolds(*unitBehaviourFolders[f], behaviour)) return f;
     return -1;
 }
 

@@ -42,7 +42,8 @@ bool isPrivateFolder(const std::string& folder) {
 }
 
 bool under(const std::string& path, const std::string& folder) {
-    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
 }
 
 // The modules by name, and for each the modules its files may include.
@@ -160,8 +161,9 @@ void checkFile(const fs::path& root, const std::string& path, const icModule& mo
             continue;
         }
         if (const icFolderRule* rule = brokenRule(rules, path, target))
-            faults.push_back({path, line, quotedTarget + " is under " + rule->to + ", which " + rule->from +
-                                              " never includes"});
+            faults.push_back(
+                {path, line,
+                 quotedTarget + " is under " + rule->to + ", which " + rule->from + " never includes"});
     }
 }
 

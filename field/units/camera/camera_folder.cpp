@@ -1,14 +1,9 @@
-#include "field/units/behaviours.h"
 #include "field/units/unit_handlers.h"
 
+extern const vqUnitKindList cameraUnitsKinds, screenEffectsKinds;
+
 namespace {
-const vqBehaviourName names[] = {
-    ZN_BEHAVIOUR_NAME(unitBehaviourCameraAnchor),  ZN_BEHAVIOUR_NAME(unitBehaviourCameraBoundary),
-    ZN_BEHAVIOUR_NAME(unitBehaviourQuake),         ZN_BEHAVIOUR_NAME(unitBehaviourColorFilter),
-    ZN_BEHAVIOUR_NAME(unitBehaviourParallaxStrip), ZN_BEHAVIOUR_NAME(unitBehaviourScreenEdgeSlider),
-    ZN_BEHAVIOUR_NAME(unitBehaviourSparker),       ZN_BEHAVIOUR_NAME(unitBehaviourExplosionSpawner),
-    ZN_BEHAVIOUR_NAME(unitBehaviourPuffBurst),     ZN_BEHAVIOUR_NAME(unitBehaviourRandRefill),
-};
+const vqUnitKindList* const files[] = {&cameraUnitsKinds, &screenEffectsKinds};
 } // namespace
 
-const vqBehaviourFolder cameraBehaviours = {"camera", names, int32_t(sizeof names / sizeof names[0])};
+const vqBehaviourFolder cameraBehaviours = {"camera", files, int32_t(sizeof files / sizeof files[0])};

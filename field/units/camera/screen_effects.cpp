@@ -118,3 +118,14 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourExplosionSpawner, .init = offMapInit, .s
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourPuffBurst, .init = offMapInit, .step = puffBurstStep)
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourRandRefill, .init = refillInit, .step = refillStep,
                            .touch = unitTouchNoEffect)
+
+// The kinds of unit this file makes: generator table, type id, behaviour and row.
+ZN_UNIT_KINDS(screenEffectsKinds,
+              ZN_UNIT_KIND("npc-gen", 11, unitBehaviourExplosionSpawner, .sheet = 26, .frameX = 56,
+                           .frameW = 8, .frameH = 8),
+              ZN_UNIT_KIND("npc-gen", 12, unitBehaviourPuffBurst, .sheet = 26, .frameX = 64, .frameW = 8,
+                           .frameH = 8),
+              ZN_UNIT_KIND("npc-gen", 14, unitBehaviourRandRefill, .sheet = 26, .frameX = 88, .frameW = 8,
+                           .frameH = 8),
+              ZN_UNIT_KIND("npc-gen", 104, unitBehaviourSparker, .sheet = 26, .frameX = 88, .frameY = 8,
+                           .frameW = 8, .frameH = 8))

@@ -1,10 +1,9 @@
-#include "field/units/behaviours.h"
 #include "field/units/unit_handlers.h"
 
+extern const vqUnitKindList editionUnitsKinds;
+
 namespace {
-const vqBehaviourName names[] = {ZN_BEHAVIOUR_NAME(unitBehaviourAtten),
-                                 ZN_BEHAVIOUR_NAME(unitBehaviourBouncer),
-                                 ZN_BEHAVIOUR_NAME(unitBehaviourHimawari)};
+const vqUnitKindList* const files[] = {&editionUnitsKinds};
 } // namespace
 
-const vqBehaviourFolder editionBehaviours = {"edition", names, int32_t(sizeof names / sizeof names[0])};
+const vqBehaviourFolder editionBehaviours = {"edition", files, int32_t(sizeof files / sizeof files[0])};

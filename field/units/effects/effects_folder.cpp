@@ -1,13 +1,9 @@
-#include "field/units/behaviours.h"
 #include "field/units/unit_handlers.h"
 
+extern const vqUnitKindList roomEffectsKinds;
+
 namespace {
-const vqBehaviourName names[] = {
-    ZN_BEHAVIOUR_NAME(unitBehaviourHealPickup),     ZN_BEHAVIOUR_NAME(unitBehaviourPickup),
-    ZN_BEHAVIOUR_NAME(unitBehaviourDrip),           ZN_BEHAVIOUR_NAME(unitBehaviourDebris),
-    ZN_BEHAVIOUR_NAME(unitBehaviourAngledFragment), ZN_BEHAVIOUR_NAME(unitBehaviourBubble),
-    ZN_BEHAVIOUR_NAME(unitBehaviourSnowset),        ZN_BEHAVIOUR_NAME(unitBehaviourCoverDissolver),
-};
+const vqUnitKindList* const files[] = {&roomEffectsKinds};
 } // namespace
 
-const vqBehaviourFolder effectBehaviours = {"effects", names, int32_t(sizeof names / sizeof names[0])};
+const vqBehaviourFolder effectBehaviours = {"effects", files, int32_t(sizeof files / sizeof files[0])};

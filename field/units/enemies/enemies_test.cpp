@@ -177,7 +177,8 @@ TEST_F(Droppers, DroppersOverAPitLeaveOffTheMap) {
 TEST_F(Droppers, CeilingShooterShakesAloudWhereverItHangs) {
     std::string ceiling, air, floor;
     for (int c = 0; c < 40; ++c) ceiling += "1 ", air += "0 ", floor += "1 ";
-    ASSERT_TRUE(box.setMap(ceiling + "\n" + air + "\n" + air + "\n" + air + "\n" + air + "\n" + floor + "\n"));
+    ASSERT_TRUE(
+        box.setMap(ceiling + "\n" + air + "\n" + air + "\n" + air + "\n" + air + "\n" + floor + "\n"));
     vqFieldUnit* u = place(67, 40, 24, nullptr, 20);
     ASSERT_TRUE(unitAlive(u));
     player()->x = 400, player()->y = 40; // out of its reach
@@ -185,7 +186,7 @@ TEST_F(Droppers, CeilingShooterShakesAloudWhereverItHangs) {
     box.update();
     ASSERT_EQ(u->act, 1) << "woken on screen";
     box.view.rect = {300, 0, 320, 240}; // the shooter now 260 pixels left of the view
-    player()->x = 320 - 32;              // 15 cells beside it, within its 20
+    player()->x = 320 - 32;             // 15 cells beside it, within its 20
     box.outside.take();
     box.update();
     EXPECT_EQ(u->act, 2) << "it saw the player";

@@ -25,7 +25,8 @@ int32_t blockRows(const vqFieldUnit* u, const vqFieldContext* context) {
 
 bool writeBlock(vqFieldUnit* u, vqFieldContext* context, int32_t rowsLess) {
     uint16_t tile = 0;
-    if (!context->collisionLayer || !context->collisionLayer->findAttribute(attributeBlock, tile)) return false;
+    if (!context->collisionLayer || !context->collisionLayer->findAttribute(attributeBlock, tile))
+        return false;
     const int32_t rows = blockRows(u, context) - rowsLess;
     return markUnitOnMap(u, context, tile, blockColumns(u, context), rows < 1 ? 1 : rows);
 }

@@ -1,13 +1,9 @@
-#include "field/units/behaviours.h"
 #include "field/units/unit_handlers.h"
 
+extern const vqUnitKindList behaviourDefaultKinds, walkersAndPadsKinds;
+
 namespace {
-const vqBehaviourName names[] = {
-    ZN_BEHAVIOUR_NAME(unitBehaviourDefault),      ZN_BEHAVIOUR_NAME(unitBehaviourWrapWalker),
-    ZN_BEHAVIOUR_NAME(unitBehaviourCrawlerEnemy), ZN_BEHAVIOUR_NAME(unitBehaviourCrawler),
-    ZN_BEHAVIOUR_NAME(unitBehaviourBouncePad),    ZN_BEHAVIOUR_NAME(unitBehaviourPassThrough),
-    ZN_BEHAVIOUR_NAME(unitBehaviourCarrierPart),  ZN_BEHAVIOUR_NAME(unitBehaviourBlinkingColumn),
-};
+const vqUnitKindList* const files[] = {&behaviourDefaultKinds, &walkersAndPadsKinds};
 } // namespace
 
-const vqBehaviourFolder genericUnitBehaviours = {"generic", names, int32_t(sizeof names / sizeof names[0])};
+const vqBehaviourFolder genericUnitBehaviours = {"generic", files, int32_t(sizeof files / sizeof files[0])};

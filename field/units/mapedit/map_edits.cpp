@@ -171,7 +171,9 @@ bool unitWriteLayerCells(vqFieldUnit* unit, vqFieldContext* context, bool restor
         errorSet("mly:%d", layer);
         return false;
     }
-    vqUnitMap* target = !context ? nullptr : layer == 0 ? context->collisionLayer : context->sceneryLayers[layer - 1];
+    vqUnitMap* target = !context     ? nullptr
+                        : layer == 0 ? context->collisionLayer
+                                     : context->sceneryLayers[layer - 1];
     if (!target || !(context->cellW >= 1) || !(context->cellH >= 1)) return false;
     const int32_t column = int32_t(unit->x) / int32_t(context->cellW);
     const int32_t row = int32_t(unit->y) / int32_t(context->cellH);

@@ -1,12 +1,9 @@
-#include "field/units/behaviours.h"
 #include "field/units/unit_handlers.h"
 
+extern const vqUnitKindList mapUnitsKinds;
+
 namespace {
-const vqBehaviourName names[] = {
-    ZN_BEHAVIOUR_NAME(unitBehaviourTileLine),    ZN_BEHAVIOUR_NAME(unitBehaviourCellEater),
-    ZN_BEHAVIOUR_NAME(unitBehaviourChainBlock),  ZN_BEHAVIOUR_NAME(unitBehaviourMapLayerSwitch),
-    ZN_BEHAVIOUR_NAME(unitBehaviourRisingBlock),
-};
+const vqUnitKindList* const files[] = {&mapUnitsKinds};
 } // namespace
 
-const vqBehaviourFolder mapEditBehaviours = {"mapedit", names, int32_t(sizeof names / sizeof names[0])};
+const vqBehaviourFolder mapEditBehaviours = {"mapedit", files, int32_t(sizeof files / sizeof files[0])};

@@ -95,3 +95,7 @@ bool driftStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 
 ZN_UNIT_BEHAVIOUR_HANDLERS(particleBehaviourDrift, .init = driftInit, .step = driftStep,
                            .pushOut = unitPushOutNoEffect)
+
+// The kinds of unit this file makes: generator table, type id, behaviour and row.
+ZN_UNIT_KINDS(driftKinds, ZN_UNIT_KIND("ptc-gen", 1, particleBehaviourDrift, .sheet = 19, .frameY = 112,
+                                       .frameW = 8, .frameH = 8))

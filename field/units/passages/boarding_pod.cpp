@@ -230,3 +230,12 @@ bool podSideStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourBoardingPod, .init = podInit, .step = podStep)
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourBoardingPodTop, .init = podTopInit, .step = podTopStep)
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourBoardingPodSide, .init = podSideInit, .step = podSideStep)
+
+// The kinds of unit this file makes: generator table, type id, behaviour and row.
+ZN_UNIT_KINDS(boardingPodKinds,
+              ZN_UNIT_KIND("npc-gen", 19, unitBehaviourBoardingPod, .sheet = 3, .frameX = 384, .frameY = 224,
+                           .frameW = 24, .frameH = 32, .boxHalfW = 1, .boxHalfH = 4),
+              ZN_UNIT_KIND("ext-gen", 263, unitBehaviourBoardingPodTop, .sheet = 3, .frameX = 504,
+                           .frameY = 224, .frameW = 8, .frameH = 8),
+              ZN_UNIT_KIND("ext-gen", 268, unitBehaviourBoardingPodSide, .sheet = 3, .frameX = 408,
+                           .frameY = 224, .frameW = 12, .frameH = 32))

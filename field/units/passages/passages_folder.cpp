@@ -1,13 +1,9 @@
-#include "field/units/behaviours.h"
 #include "field/units/unit_handlers.h"
 
+extern const vqUnitKindList boardingPodKinds, gatesKinds;
+
 namespace {
-const vqBehaviourName names[] = {
-    ZN_BEHAVIOUR_NAME(unitBehaviourGoal),           ZN_BEHAVIOUR_NAME(unitBehaviourGate),
-    ZN_BEHAVIOUR_NAME(unitBehaviourGoalGatePart),   ZN_BEHAVIOUR_NAME(unitBehaviourDoor),
-    ZN_BEHAVIOUR_NAME(unitBehaviourRetype),         ZN_BEHAVIOUR_NAME(unitBehaviourBoardingPod),
-    ZN_BEHAVIOUR_NAME(unitBehaviourBoardingPodTop), ZN_BEHAVIOUR_NAME(unitBehaviourBoardingPodSide),
-};
+const vqUnitKindList* const files[] = {&boardingPodKinds, &gatesKinds};
 } // namespace
 
-const vqBehaviourFolder passageBehaviours = {"passages", names, int32_t(sizeof names / sizeof names[0])};
+const vqBehaviourFolder passageBehaviours = {"passages", files, int32_t(sizeof files / sizeof files[0])};

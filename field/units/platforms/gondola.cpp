@@ -52,7 +52,8 @@ float mapBottom(const vqFieldContext* context) {
 
 void markBlock(vqFieldUnit* u, vqFieldContext* context, bool solid) {
     uint16_t tile = 0;
-    if (solid && !(context->collisionLayer && context->collisionLayer->findAttribute(attributeNpcWall, tile))) return;
+    if (solid && !(context->collisionLayer && context->collisionLayer->findAttribute(attributeNpcWall, tile)))
+        return;
     markUnitOnMap(u, context, tile, 5, 1);
 }
 
@@ -296,3 +297,10 @@ bool gondolaPartStep(vqFieldUnit* u, vqFieldContext*, const vqInput*) {
 
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourGondola, .init = gondolaInit, .step = gondolaStep, .act = gondolaAct)
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourGondolaPart, .init = gondolaPartInit, .step = gondolaPartStep)
+
+// The kinds of unit this file makes: generator table, type id, behaviour and row.
+ZN_UNIT_KINDS(gondolaKinds,
+              ZN_UNIT_KIND("npc-gen", 69, unitBehaviourGondola, .sheet = 20, .frameX = 128, .frameY = 96,
+                           .frameW = 40, .frameH = 16, .boxHalfW = 20, .boxHalfH = 4, .mapHalfW = 20,
+                           .mapHalfH = 4, .name = "gondola"),
+              ZN_UNIT_KIND("ext-gen", 282, unitBehaviourGondolaPart, .sheet = 9, .frameW = 16, .frameH = 16))

@@ -1,15 +1,9 @@
-#include "field/units/behaviours.h"
 #include "field/units/unit_handlers.h"
 
+extern const vqUnitKindList gondolaKinds, platformsKinds, railLiftsKinds;
+
 namespace {
-const vqBehaviourName names[] = {
-    ZN_BEHAVIOUR_NAME(unitBehaviourFloatPlatform),   ZN_BEHAVIOUR_NAME(unitBehaviourSwingLiftV),
-    ZN_BEHAVIOUR_NAME(unitBehaviourSwingLiftH),      ZN_BEHAVIOUR_NAME(unitBehaviourMovingPillar),
-    ZN_BEHAVIOUR_NAME(unitBehaviourLiftHazardPart),  ZN_BEHAVIOUR_NAME(unitBehaviourSinkingPlatform),
-    ZN_BEHAVIOUR_NAME(unitBehaviourCyclingPlatform), ZN_BEHAVIOUR_NAME(unitBehaviourRailLiftV),
-    ZN_BEHAVIOUR_NAME(unitBehaviourRailLiftH),       ZN_BEHAVIOUR_NAME(unitBehaviourGondola),
-    ZN_BEHAVIOUR_NAME(unitBehaviourGondolaPart),
-};
+const vqUnitKindList* const files[] = {&gondolaKinds, &platformsKinds, &railLiftsKinds};
 } // namespace
 
-const vqBehaviourFolder platformBehaviours = {"platforms", names, int32_t(sizeof names / sizeof names[0])};
+const vqBehaviourFolder platformBehaviours = {"platforms", files, int32_t(sizeof files / sizeof files[0])};

@@ -112,3 +112,10 @@ bool railHStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourRailLiftV, .init = railVInit, .step = railVStep)
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourRailLiftH, .init = railHInit, .step = railHStep)
+
+// The kinds of unit this file makes: generator table, type id, behaviour and row.
+ZN_UNIT_KINDS(railLiftsKinds,
+              ZN_UNIT_KIND("npc-gen", 32, unitBehaviourRailLiftH, .sheet = 4, .frameW = 24, .frameH = 16,
+                           .boxHalfW = 12, .boxHalfH = 7, .mapHalfW = 12, .mapHalfH = 7),
+              ZN_UNIT_KIND("npc-gen", 33, unitBehaviourRailLiftV, .sheet = 4, .frameW = 24, .frameH = 16,
+                           .boxHalfW = 12, .boxHalfH = 7, .mapHalfW = 12, .mapHalfH = 7))

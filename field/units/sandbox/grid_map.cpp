@@ -73,7 +73,8 @@ void vqTextGridMap::useTable() {
 
 void vqTextGridMap::setTableEntry(uint16_t tile, uint16_t attribute) {
     const int32_t c = tile & 0xff, r = tile >> 8;
-    if (hasTable() && c < gridTableColumns && r < gridTableRows) table_[size_t(r * gridTableColumns + c)] = attribute;
+    if (hasTable() && c < gridTableColumns && r < gridTableRows)
+        table_[size_t(r * gridTableColumns + c)] = attribute;
 }
 
 bool vqTextGridMap::tableAttribute(uint16_t tile, uint16_t& out) const {

@@ -46,8 +46,8 @@ public:
     void dissolveCover(float x, float y, int32_t direction, uint16_t seed) override;
 
     float tileW = 16, tileH = 16;
-    int32_t decrements = 0;      // every decrementTile inside the map
-    int32_t coverDissolves = 0;  // every dissolveCover
+    int32_t decrements = 0;     // every decrementTile inside the map
+    int32_t coverDissolves = 0; // every dissolveCover
 
 private:
     bool inside(int32_t column, int32_t row) const {

@@ -69,3 +69,8 @@ bool savePointStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
 } // namespace
 
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourSavePoint, .init = savePointInit, .step = savePointStep)
+
+// The kinds of unit this file makes: generator table, type id, behaviour and row.
+ZN_UNIT_KINDS(savePointKinds,
+              ZN_UNIT_KIND("npc-gen", 73, unitBehaviourSavePoint, .sheet = 18, .frameW = 16, .frameH = 16,
+                           .boxHalfW = 4, .boxHalfH = 3, .mapHalfW = 8, .mapHalfH = 8, .name = "save"))
