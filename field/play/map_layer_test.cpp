@@ -6,6 +6,7 @@
 #include "field/play/write/field_write.h"
 #include "field/units/collision.h"
 #include "field/units/sandbox/collision_cases.h"
+#include "field/units/sandbox/grid_map.h"
 #include "field/units/type_registry.h"
 #include "tests/support/test_host.h"
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -223,6 +225,69 @@ TEST_F(MapLayer, TilesFillsDotsAndAttributeLookups) {
     layer.getPixelSize(w, h);
     EXPECT_EQ(w, 96);
     EXPECT_EQ(h, 64);
+}
+
+// The sandbox's grid with an attribute table stands in for a layer in the unit tests and the
+// traces: through the map seam it answers as the layer does, cell by cell, after the same writes.
+TEST_F(MapLayer, TheSandboxGridAnswersTheSeamAsTheLayerDoes) {
+    const std::map<std::pair<int, int>, uint16_t> table = {{{1, 0}, 1},   {{2, 0}, 2},
+                                                           {{3, 0}, 771}, {{4, 0}, 1 | attributeWater},
+                                                           {{8, 0}, 257}, {{9, 0}, attributeDot},
+                                                           {{4, 2}, 770}, {{31, 15}, 772}};
+    attributes(table);
+    vqTextGridMap grid;
+    grid.useTable();
+    for (auto [at, v] : table) grid.setTableEntry(uint16_t(at.second * 256 + at.first), v);
+    fw::Grid g(6, 4, 0);
+    const uint16_t words[] = {1, 2, 3, 4, 9, 0x0204, 0x0f1f, 0x0240}; // the last outside the table
+    for (int32_t i = 0; i < 24; ++i) g.at(i % 6, i / 6) = words[(i * 5) % 8];
+    tiles(g);
+    grid.resize(6, 4);
+    for (int32_t r = 0; r < 4; ++r)
+        for (int32_t c = 0; c < 6; ++c) grid.setTile(c, r, g.at(c, r));
+    const vqUnitMap* maps[] = {&layer, &grid};
+    const auto same = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(layer.usedColumns(), grid.usedColumns());
+        EXPECT_EQ(layer.usedRows(), grid.usedRows());
+        for (int32_t r = -1; r <= 4; ++r)
+            for (int32_t c = -1; c <= 6; ++c)
+                for (uint8_t mask : {0, 1, 2, 5}) {
+                    std::string answers[2];
+                    for (int i = 0; i < 2; ++i) {
+                        errorClear();
+                        uint16_t clamped = 0, strict = 0;
+                        const bool inside = maps[i]->tileAt(c, r, false, strict);
+                        maps[i]->tileAt(c, r, true, clamped);
+                        const uint16_t attribute = maps[i]->attributeAt(c, r, mask);
+                        const std::string error = recorded();
+                        answers[i] = std::to_string(attribute) + " " + error + " " + std::to_string(clamped) +
+                                     " " + std::to_string(inside) + " " + std::to_string(strict);
+                    }
+                    EXPECT_EQ(answers[0], answers[1]) << c << "," << r << " mask " << int(mask);
+                }
+        EXPECT_EQ(layer.countDots(), grid.countDots());
+        for (uint16_t a : {uint16_t(1), uint16_t(770), uint16_t(772), uint16_t(555)}) {
+            uint16_t t0 = 0, t1 = 0;
+            errorClear();
+            const bool f0 = layer.findAttribute(a, t0);
+            const std::string e0 = recorded();
+            errorClear();
+            const bool f1 = grid.findAttribute(a, t1);
+            EXPECT_EQ(std::make_tuple(f0, t0, e0), std::make_tuple(f1, t1, recorded())) << a;
+        }
+    };
+    same("the tiles as read");
+    ASSERT_GT(layer.countDots(), 0);
+    for (vqUnitMap* m : {static_cast<vqUnitMap*>(&layer), static_cast<vqUnitMap*>(&grid)}) {
+        m->decrementTile(4, 0);
+        m->decrementTile(-1, 2);
+        m->setTile(2, 3, 0x0204);
+        m->setTile(6, 0, 1);
+        m->fillTiles(3, 2, 0x0001, 4, 3);
+        m->fillTiles(-1, 0, 1, 2, 2);
+    }
+    same("decrements, tiles set and blocks filled");
 }
 
 // The view of 32 x 32 shows 3 x 3 cells. Seed 0x0102 gives r0 = 2, r1 = 1; the steps of the game
