@@ -240,4 +240,31 @@ TEST_F(Camera, SettledOnlyWhenNoAxisStillMoves) {
     EXPECT_TRUE(camera.isSettled());
 }
 
+// The camera units move the camera through the view seam: an axis onto a unit's coordinate
+// (x mode 4, y mode 3), both back onto the player with the default offset (mode 0), a shake.
+TEST_F(Camera, TheViewSeamMovesAreTheFocusModes) {
+    camera.x.lower = camera.y.lower = 0;
+    camera.x.upper = camera.y.upper = 1000;
+    player.x = 500;
+    player.y = 500;
+    camera.start();
+    vqUnitView& view = camera;
+    const float anchor[2] = {300, 200};
+    view.followX(&anchor[0], true);
+    EXPECT_EQ(camera.mode, 4);
+    EXPECT_EQ(camera.x.followed, &anchor[0]);
+    EXPECT_FLOAT_EQ(camera.x.position, 300) << "snapped";
+    view.followY(&anchor[1], false);
+    EXPECT_EQ(camera.mode, 3);
+    EXPECT_EQ(camera.y.followed, &anchor[1]);
+    view.followPlayerAgain(true);
+    EXPECT_EQ(camera.mode, 0);
+    EXPECT_FLOAT_EQ(camera.verticalOffset, camera.defaultOffset);
+    EXPECT_EQ(camera.x.followed, &camera.targetX);
+    EXPECT_EQ(camera.y.followed, &camera.targetY);
+    view.startShake(10, 3);
+    EXPECT_EQ(camera.shakeCounter, 10);
+    EXPECT_EQ(camera.shakeMode, 3);
+}
+
 } // namespace
