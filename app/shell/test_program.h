@@ -272,8 +272,10 @@ public:
     explicit XServer(const std::vector<std::string>& options = {}) {
         int fds[2];
         if (pipe(fds) != 0) return;
-        std::vector<std::string> args = {"Xvfb",    "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
-                                         "-screen", "0",          "1280x1024x24"};
+        // -noreset: a server that resets when its last client leaves (a game that ended) can lose
+        // a connection made during the reset, and the next client waits for its answer for ever.
+        std::vector<std::string> args = {"Xvfb",   "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                         "-noreset", "-screen",  "0",                    "1280x1024x24"};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -352,8 +354,8 @@ class Display {
 public:
     // The display named, or DISPLAY's (the test's own server once it runs).
     explicit Display(const char* name = nullptr) : display_(XOpenDisplay(useOwnServer(name))) {
-        // The server resets when its last client leaves (the previous test's): it takes a moment
-        // before it takes connections again.
+        // DISPLAY's server, when it is not the test's own, resets when its last client leaves: it
+        // takes a moment before it takes connections again.
         for (int i = 0; i < 40 && !display_ && (name || std::getenv("DISPLAY")); ++i) {
             std::this_thread::sleep_for(50ms);
             display_ = XOpenDisplay(name);
