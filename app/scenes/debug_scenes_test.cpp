@@ -9,6 +9,7 @@
 #include "app/ui/input.h"
 #include "app/ui/select_list.h"
 #include "app/ui/sys_request.h"
+#include "app/ui/test_ui_hooks.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
@@ -243,7 +244,8 @@ protected:
         ASSERT_TRUE(equip.load(ui.catalog, "equip", gameStateScreen()));
         gEquip = &equip;
         uiSounds.clear();
-        gUiHooks.markSound = [](int32_t slot) { uiSounds.push_back(slot); };
+        hooks.onMarkSound = [](int32_t slot) { uiSounds.push_back(slot); };
+        hooks.install();
     }
     void TearDown() override {
         manager.entry = vqSceneEntry{};
@@ -251,7 +253,7 @@ protected:
         gUserFlags.reset();
         gIntegers = nullptr;
         gEquip = nullptr;
-        gUiHooks = uiStandInHooks();
+        hooks.remove();
     }
     // The scene entered from the menu (the menu stacked, so that going back pops it).
     template <typename Scene> Scene* open(int32_t index, vqSceneMaker maker, int32_t value = 0) {
@@ -286,6 +288,7 @@ protected:
 
     static inline std::vector<int32_t> uiSounds;
     znUiFixture ui;
+    znUiHooksDouble hooks;
     znPointerSet pointers;
     vqSceneSetup setup;
     std::unique_ptr<vqScene> scene;

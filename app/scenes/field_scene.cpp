@@ -215,7 +215,7 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
         player.lifeState &= ~unitLifeDied;
         menuAllowed = false;
         field->deadStunCountdown = field->deadStun;
-        if (gUiHooks.stopAllSounds) gUiHooks.stopAllSounds();
+        uiHooks().stopAllSounds();
         requests->stopMusic(0.1f);
     }
     // 5: its death carried out: the game-over menu.
@@ -501,7 +501,8 @@ bool vqScene_field::draw(vqDraw& context, const znRectF& view) {
         const float w = gScreenMetrics ? gScreenMetrics->baseWidth : 320;
         gameOverMenu.draw(context, w / 2, 40 * s);
     }
-    drawEventWindows(context, view);
+    // The talk window, through the field's runner.
+    if (vqFieldEvents* e = events(field)) e->drawWindows(context, view);
     // The artifact the player carries back from the world map, held in the artifact list.
     const vqGoodsDef* carried = nullptr;
     if (gArtifacts && gWorldLink.artifact > 0 && gWorldLink.artifact < int32_t(gArtifacts->table.size()) &&

@@ -10,6 +10,7 @@
 #include "app/ui/input.h"
 #include "app/ui/sys_request.h"
 #include "app/ui/test_speakers.h"
+#include "app/ui/test_ui_hooks.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/words.h"
@@ -509,8 +510,8 @@ protected:
         cursor.frameA = ui.frames.frame(frameBlur0);
         cursor.frameB = ui.frames.frame(frameBlur1);
         gListCursor = &cursor;
-        savedMark = gUiHooks.markSound;
-        gUiHooks.markSound = recordMark;
+        hooks.onMarkSound = recordMark;
+        hooks.install();
         ASSERT_TRUE(make()) << recorded();
         scene->requests = &requests;
         ASSERT_TRUE(bootGame()) << recorded();
@@ -518,7 +519,7 @@ protected:
         settle();
     }
     void TearDown() override {
-        gUiHooks.markSound = savedMark;
+        hooks.remove();
         FieldScene::TearDown();
         gItems = gEquip = gArtifacts = nullptr;
         gListCursor = nullptr;
@@ -559,7 +560,7 @@ protected:
     vqGoodsList items, equip, artifacts;
     vqListCursor cursor;
     RecordedRequests requests;
-    void (*savedMark)(int32_t) = nullptr;
+    znUiHooksDouble hooks;
 };
 
 // Section "command" of the demo: six items in two columns at (16, 8), cancel leaving the menu. With

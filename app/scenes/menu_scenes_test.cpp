@@ -39,20 +39,19 @@ Recorded& record() {
     return r;
 }
 
-vqMenuServices recordingServices() {
-    vqMenuServices s;
-    s.startEvent = [](const char* name, int32_t priority) {
+// Records the starts, stops and last-time saves; places and draws nothing.
+class RecordingServices : public vqMenuStandIn {
+public:
+    bool startEvent(const char* name, int32_t priority) override {
         record().started.emplace_back(name, priority);
         return true;
-    };
-    s.stopEvent = [] { ++record().stops; };
-    s.updateEvents = [](vqInput&, vqSysRequest&) {};
-    s.saveLastTime = [] {
+    }
+    void stopEvent() override { ++record().stops; }
+    bool saveLastTime() override {
         record().lastTimeSaves.push_back(record().request ? record().request->code : -1);
         return true;
-    };
-    return s;
-}
+    }
+};
 
 // Placeholders everywhere but the menu scenes.
 const vqSceneMaker menuMakers[sceneCount] = {
@@ -83,8 +82,7 @@ protected:
         gRegion = &region;
         record() = Recorded{};
         record().request = &request;
-        savedServices = gMenuServices;
-        gMenuServices = recordingServices();
+        menuServicesSet(&recording);
         sounds = std::make_unique<znSoundMarks>();
         ASSERT_TRUE(manager.createScenes(menuMakers, &keys.input, nullptr, ui->catalog)) << recordedError();
         gScenes = &manager;
@@ -92,7 +90,7 @@ protected:
     void TearDown() override {
         gScenes = nullptr;
         sounds.reset();
-        gMenuServices = savedServices;
+        menuServicesSet(nullptr);
         gFaderA = gFaderB = nullptr;
         gProfileFolder = nullptr;
         gRegion = nullptr;
@@ -141,7 +139,7 @@ protected:
     znFolder profile;
     znRegion region;
     vqSysRequest request;
-    vqMenuServices savedServices;
+    RecordingServices recording;
     std::unique_ptr<znSoundMarks> sounds;
     vqSceneManager manager;
 };

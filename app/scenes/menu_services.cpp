@@ -16,71 +16,72 @@
 
 namespace {
 
-bool fieldStart(const char* name, int32_t priority) {
-    vqFieldEvents* events = gameFieldEvents();
-    return events && events->startSection(name, priority, nullptr);
-}
-
-void fieldStop() {
-    if (vqFieldEvents* events = gameFieldEvents()) events->stopEvent();
-}
-
-void fieldUpdate(vqInput& input, vqSysRequest& request) {
-    vqFieldEvents* events = gameFieldEvents();
-    if (!events || events->runnerState() == 0) return;
-    vqEventExit exit;
-    events->update(input, request, exit);
-}
-
-void gamePlaceTalk(float x, float y) {
-    if (!gEventReader) return;
-    gEventReader->clearTalk();
-    gEventReader->setTalkOrigin(x, y);
-}
-
-bool gameSaveLastTime() {
-    return !gLastTime || gLastTime->save();
-}
+// The game's: the field's event runner, the game's talk window and last-played time.
+class GameMenuServices : public vqMenuServices {
+public:
+    bool startEvent(const char* name, int32_t priority) override {
+        vqFieldEvents* events = gameFieldEvents();
+        return events && events->startSection(name, priority, nullptr);
+    }
+    void stopEvent() override {
+        if (vqFieldEvents* events = gameFieldEvents()) events->stopEvent();
+    }
+    void updateEvents(vqInput& input, vqSysRequest& request) override {
+        vqFieldEvents* events = gameFieldEvents();
+        if (!events || events->runnerState() == 0) return;
+        vqEventExit exit;
+        events->update(input, request, exit);
+    }
+    void placeTalk(float x, float y) override {
+        if (!gEventReader) return;
+        gEventReader->clearTalk();
+        gEventReader->setTalkOrigin(x, y);
+    }
+    void drawEventWindows(vqDraw& context, const znRectF& view) override {
+        ::drawEventWindows(context, view);
+    }
+    bool saveLastTime() override { return !gLastTime || gLastTime->save(); }
+};
+GameMenuServices gameServices;
+vqMenuServices* servicesInForce = &gameServices;
 
 } // namespace
 
-vqMenuServices menuServicesOfGame() {
-    vqMenuServices services;
-    services.startEvent = fieldStart;
-    services.stopEvent = fieldStop;
-    services.updateEvents = fieldUpdate;
-    services.placeTalk = gamePlaceTalk;
-    services.drawEventWindows = drawEventWindows;
-    services.saveLastTime = gameSaveLastTime;
-    return services;
-}
-
-vqMenuServices gMenuServices = menuServicesOfGame();
-
-bool menuStartEvent(const char* name, int32_t priority) {
-    if (gMenuServices.startEvent) return gMenuServices.startEvent(name, priority);
+bool vqMenuStandIn::startEvent(const char* name, int32_t priority) {
     logPrintf("evt: %s (%d) not run", name ? name : "", priority);
     return false;
 }
 
+vqMenuServices& menuServices() {
+    return *servicesInForce;
+}
+
+void menuServicesSet(vqMenuServices* services) {
+    servicesInForce = services ? services : &gameServices;
+}
+
+bool menuStartEvent(const char* name, int32_t priority) {
+    return servicesInForce->startEvent(name, priority);
+}
+
 void menuStopEvent() {
-    if (gMenuServices.stopEvent) gMenuServices.stopEvent();
+    servicesInForce->stopEvent();
 }
 
 void menuUpdateEvents(vqInput& input, vqSysRequest& request) {
-    if (gMenuServices.updateEvents) gMenuServices.updateEvents(input, request);
+    servicesInForce->updateEvents(input, request);
 }
 
 void menuPlaceTalk(float x, float y) {
-    if (gMenuServices.placeTalk) gMenuServices.placeTalk(x, y);
+    servicesInForce->placeTalk(x, y);
 }
 
 void menuDrawEventWindows(vqDraw& context, const znRectF& view) {
-    if (gMenuServices.drawEventWindows) gMenuServices.drawEventWindows(context, view);
+    servicesInForce->drawEventWindows(context, view);
 }
 
 bool menuSaveLastTime() {
-    return !gMenuServices.saveLastTime || gMenuServices.saveLastTime();
+    return servicesInForce->saveLastTime();
 }
 
 bool menuLoadBackImage(vqBackImage* backImage, znCatalog& catalog, vqDraw& context, int32_t index) {

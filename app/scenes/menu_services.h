@@ -1,13 +1,14 @@
 #pragma once
 // What the menu scenes (key configuration, language, manual, system menu) reach beyond the
-// interface, in one table: the event runner, on which their sections run (the key configuration's
-// "KeyCfg_*" and "PadCfg_*" of the resident file "fix"), the talk window's place and the drawing
-// of the event windows, and the last-played time written before the system menu restarts or quits.
+// interface, in one interface: the event runner, on which their sections run (the key
+// configuration's "KeyCfg_*" and "PadCfg_*" of the resident file "fix"), the talk window's place
+// and the drawing of the event windows, and the last-played time written before the system menu
+// restarts or quits.
 //
-// The game's table (menuServicesOfGame) runs the sections on the field's event runner (the one
-// room play uses, field/play/event_seam.h), places and draws the game's talk window
-// (game/script/game_script.h) and writes gLastTime.
-// Tests put a recording table in.
+// The game's (in force unless a test puts its own in) runs the sections on the field's event runner
+// (the one room play uses, field/play/event_seam.h), places and draws the game's talk window
+// (game/script/game_script.h) and writes gLastTime. Tests put a recording double in, derived from
+// the stand-in.
 
 #include "engine/graphics/rect.h"
 
@@ -19,23 +20,36 @@ class vqSysRequest;
 class znCatalog;
 struct vqInput;
 
-struct vqMenuServices {
+class vqMenuServices {
+public:
+    virtual ~vqMenuServices() = default;
     // A start by name at a priority, with no unit; false when refused.
-    bool (*startEvent)(const char* name, int32_t priority) = nullptr;
-    void (*stopEvent)() = nullptr;
+    virtual bool startEvent(const char* name, int32_t priority) = 0;
+    virtual void stopEvent() = 0;
     // One update of the running event; the menus carry out no exit request.
-    void (*updateEvents)(vqInput& input, vqSysRequest& request) = nullptr;
+    virtual void updateEvents(vqInput& input, vqSysRequest& request) = 0;
     // The talk window's text origin, its text emptied.
-    void (*placeTalk)(float x, float y) = nullptr;
-    void (*drawEventWindows)(vqDraw& context, const znRectF& view) = nullptr;
+    virtual void placeTalk(float x, float y) = 0;
+    virtual void drawEventWindows(vqDraw& context, const znRectF& view) = 0;
     // vqLastTime::save of the game; true when there is none.
-    bool (*saveLastTime)() = nullptr;
+    virtual bool saveLastTime() = 0;
 };
-extern vqMenuServices gMenuServices;
-vqMenuServices menuServicesOfGame();
+// Runs nothing: a start is logged ("evt: %s (%d) not run") and fails; the last time is not saved
+// and that succeeds.
+class vqMenuStandIn : public vqMenuServices {
+public:
+    bool startEvent(const char* name, int32_t priority) override;
+    void stopEvent() override {}
+    void updateEvents(vqInput&, vqSysRequest&) override {}
+    void placeTalk(float, float) override {}
+    void drawEventWindows(vqDraw&, const znRectF&) override {}
+    bool saveLastTime() override { return true; }
+};
+// The services in force; menuServicesSet(nullptr) restores the game's.
+vqMenuServices& menuServices();
+void menuServicesSet(vqMenuServices* services);
 
-// The entries of gMenuServices; a missing one does nothing (a start is then logged,
-// "evt: %s (%d) not run", and fails).
+// The entries of the services in force, for the menu scenes.
 bool menuStartEvent(const char* name, int32_t priority);
 void menuStopEvent();
 void menuUpdateEvents(vqInput& input, vqSysRequest& request);

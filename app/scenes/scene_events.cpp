@@ -4,7 +4,15 @@
 #include "field/play/event_seam.h"
 #include "field/play/game_field.h"
 
-vqSceneEventHooks gSceneEventHooks;
+namespace {
+
+vqSectionTexts* sectionTexts = nullptr;
+
+} // namespace
+
+void sceneSectionTextsSet(vqSectionTexts* texts) {
+    sectionTexts = texts;
+}
 
 vqFieldEvents* sceneEvents() {
     return gameFieldEvents();
@@ -37,5 +45,5 @@ int32_t sceneRunnerState() {
 }
 
 vqSectionTexts* sceneSectionTexts() {
-    return gSceneEventHooks.sectionTexts ? gSceneEventHooks.sectionTexts() : nullptr;
+    return sectionTexts;
 }

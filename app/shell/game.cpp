@@ -5,6 +5,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell/main_window.h"
 #include "app/shell/save_teardown.h"
+#include "app/shell/seams.h"
 #include "app/shell/services.h"
 #include "app/shell/startup.h"
 #include "app/ui/area_name.h"
@@ -194,11 +195,7 @@ const TeardownStep teardownSteps[] = {
          serviceForgetField();
          destroyGameField();
      }},
-    {nullptr, "drama stage",
-     [](vqGame&) {
-         gDramaCommands = nullptr;
-         destroyGameDramaStage();
-     }},
+    {nullptr, "drama stage", [](vqGame&) { destroyGameDramaStage(); }},
     {nullptr, "fader A", [](vqGame&) { serviceDestroy(gFaderA); }},
     {nullptr, "fader B", [](vqGame&) { serviceDestroy(gFaderB); }},
     {nullptr, "flag set flgU", [](vqGame&) { gUserFlags.reset(); }},
@@ -261,10 +258,7 @@ vqGame::~vqGame() {
         step.run(*this);
         if (stepObserver) stepObserver(step.name);
     }
-    gUiHooks = uiStandInHooks();
-    speakersSet(nullptr);
-    unregisterFieldCommands();
-    serviceRegisterScriptHooks(false);
+    serviceRegisterSeams(false);
 }
 
 // ---- initialisation
@@ -277,10 +271,7 @@ bool vqGame::init(vqMainWindow& window, znCatalog& data, float magnification, zn
     catalog = &data;
     pointers_ = &pointers;
     magnification_ = magnification;
-    serviceRegisterUiHooks();
-    serviceRegisterSpeakers();
-    registerFieldCommands();
-    serviceRegisterScriptHooks(true);
+    serviceRegisterSeams(true);
     for (const vqGameStep& step : initSteps) {
         if (!step.run) continue;
         if (!(this->*step.run)()) {
@@ -516,11 +507,7 @@ bool vqGame::initPopMsg() {
 
 bool vqGame::initDramaStage() {
     const float s = stretch();
-    if (!createGameDramaStage(metricsWidth() * s, metricsHeight() * s, s, gUnitTypeRegistry)) return false;
-    gDramaCommands = [](vqScriptCommand& command) {
-        return gDramaStage && runDramaCommand(*gDramaStage, command);
-    };
-    return true;
+    return createGameDramaStage(metricsWidth() * s, metricsHeight() * s, s, gUnitTypeRegistry);
 }
 
 bool vqGame::restartDramaStage() {
@@ -733,7 +720,7 @@ bool vqGame::updateLanguageList(bool& done, znPadInput* pads, vqMouseState& mous
         }
     }
     // The marks of this update start now, as the scenes' do in the running game.
-    gUiHooks.startMarkedSounds();
+    uiHooks().startMarkedSounds();
     return true;
 }
 

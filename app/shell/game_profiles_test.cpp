@@ -4,6 +4,7 @@
 #include "app/scenes/core/scene.h"
 #include "app/scenes/slot_scenes.h"
 #include "app/scenes/title_scene.h"
+#include "app/shell/services.h"
 #include "app/shell/test_game_profiles.h"
 #include "app/shell/test_game_run.h"
 #include "app/ui/input.h"
@@ -210,8 +211,9 @@ TEST_F(GameProfiles, TheSaveAndSlotCommands) {
     gIntegers->get(&coins, "coins");
     EXPECT_EQ(coins, 0);
 
-    // The real program's seam reads the current slot and the current room through the hooks.
-    vqProgramScriptSeam seam;
+    // The game's script seam reads the current slot and the current room from the profiles and
+    // the world.
+    vqScriptSeam& seam = *serviceScriptSeam();
     EXPECT_EQ(seam.currentSlot(), gProfiles->currentSlot());
     ASSERT_TRUE(gWorld->selectRoomByName("00title")) << "upro default left no current room";
     ASSERT_TRUE(gWorld->setCurrentRoomBit(7, true));

@@ -44,6 +44,7 @@
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/script/program_seam.h"
+#include "game/script/script_families.h"
 #include "game/script/talk_parts.h"
 #include "game/state/cloud_doubles.h"
 #include "game/state/flags.h"
@@ -487,7 +488,7 @@ TEST(Game, TheReportNamesTheRendererInUseAndTheOneAskedFor) {
 TEST(Game, TeardownInItsLogSteps) {
     GameRun run;
     ASSERT_TRUE(run.init()) << recorded();
-    EXPECT_EQ(gUiHooks.markSound, &serviceMarkSoundEffect) << "the interface's sound marks reach the shell";
+    EXPECT_NE(&uiHooks(), &uiStandInHooks()) << "the interface's calls reach the shell";
     run.game.reset();
     for (void* service :
          {static_cast<void*>(gDraw), static_cast<void*>(gFont0), static_cast<void*>(gFont1),
@@ -504,7 +505,8 @@ TEST(Game, TeardownInItsLogSteps) {
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;
     }
-    EXPECT_EQ(gUiHooks.savePlayStatus(), 256) << "the stand-ins are back";
+    EXPECT_EQ(&uiHooks(), &uiStandInHooks()) << "the stand-ins are back";
+    EXPECT_EQ(uiHooks().savePlayStatus(), 256);
 }
 
 // Init step 28 makes the drama stage for the screen and gives the scripts its commands; the
@@ -513,7 +515,7 @@ TEST(Game, TheDramaStageFromInitToTeardown) {
     GameRun run;
     ASSERT_TRUE(run.init()) << recorded();
     ASSERT_NE(gDramaStage, nullptr);
-    ASSERT_NE(gDramaCommands, nullptr);
+    ASSERT_NE(scriptFamilyRunner(familyDrama), nullptr);
     EXPECT_EQ(gDramaStage->layers[0]->spanX(), 320);
     EXPECT_EQ(gDramaStage->layers[0]->spanY(), 240);
     EXPECT_EQ(gDramaStage->registry, gUnitTypeRegistry);
@@ -531,7 +533,7 @@ TEST(Game, TheDramaStageFromInitToTeardown) {
     EXPECT_STREQ(gDramaStage->layers[1]->pictureName, "");
     run.game.reset();
     EXPECT_EQ(gDramaStage, nullptr);
-    EXPECT_EQ(gDramaCommands, nullptr);
+    EXPECT_EQ(scriptFamilyRunner(familyDrama), nullptr);
 }
 
 // Scene 6 in the running game: the drama runs its section to the end and room play resumes with

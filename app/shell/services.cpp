@@ -1,7 +1,6 @@
 #include "app/shell/services.h"
 
 #include "app/scenes/field_scene.h"
-#include "app/scenes/scene_event_hooks.h"
 #include "app/shell/main_window.h"
 #include "app/ui/input.h"
 #include "app/ui/screen_metrics.h"
@@ -10,10 +9,7 @@
 #include "field/play/field.h"
 #include "field/play/field_script_seam.h"
 #include "field/play/game_field.h"
-#include "field/profiles/game_profiles.h"
-#include "field/profiles/profile_commands.h"
 #include "field/units/type_registry.h"
-#include "field/world/game_world.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/script/program_seam.h"
@@ -81,6 +77,10 @@ vqScriptSeam* serviceScriptSeam() {
 
 void serviceForgetField() {
     gameScriptSeam.setField(nullptr);
+}
+
+void serviceScriptSeamReachesGame(bool on) {
+    gameScriptSeam.gameWorld = on;
 }
 
 int32_t serviceSavePlayStatus() {
@@ -155,53 +155,6 @@ RegistrySpeakers registrySpeakers;
 
 } // namespace
 
-void serviceRegisterSpeakers() {
-    speakersSet(&registrySpeakers);
-}
-
-void serviceRegisterUiHooks() {
-    gUiHooks.markSound = serviceMarkSoundEffect;
-    gUiHooks.stopAllSounds = serviceStopAllSoundEffects;
-    gUiHooks.startMarkedSounds = serviceStartMarkedSoundEffects;
-    gUiHooks.savePlayStatus = serviceSavePlayStatus;
-    gUiHooks.updateSaveStatus = serviceUpdateSaveStatus;
-    gUiHooks.drawSaveStatus = serviceDrawSaveStatus;
-    gUiHooks.drawPhaseOverlay = serviceDrawPhaseOverlay;
-}
-
-namespace {
-
-int32_t profilesCurrentSlot() {
-    return gProfiles ? gProfiles->currentSlot() : -1;
-}
-
-bool worldRoomBit(int32_t bit) {
-    return gWorld && gWorld->testCurrentRoomBit(bit);
-}
-
-void setWorldRoomBit(int32_t bit, bool on) {
-    if (gWorld) gWorld->setCurrentRoomBit(bit, on);
-}
-
-bool isWorldRoomPhase(const char* phase) {
-    return gWorld && gWorld->isCurrentRoomPhase(phase);
-}
-
-// The world records a room it does not have ("rmn:%s"); flgG goes on either way.
-void setWorldNamedRoomBit(const char* room, int32_t bit, bool on) {
-    if (gWorld) gWorld->setRoomBit(room, bit, on);
-}
-
-} // namespace
-
-void serviceRegisterScriptHooks(bool on) {
-    gScriptHooks = vqScriptHooks();
-    gSceneEventHooks.sectionTexts = on ? serviceSectionTexts : nullptr;
-    if (!on) return;
-    gScriptHooks.sceneRows = runProfileCommand;
-    gScriptHooks.currentSlot = profilesCurrentSlot;
-    gScriptHooks.roomBit = worldRoomBit;
-    gScriptHooks.setRoomBit = setWorldRoomBit;
-    gScriptHooks.isCurrentRoomPhase = isWorldRoomPhase;
-    gScriptHooks.setNamedRoomBit = setWorldNamedRoomBit;
+zniSpeakers* serviceSpeakers() {
+    return &registrySpeakers;
 }

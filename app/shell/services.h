@@ -9,6 +9,7 @@ class vqMainWindow;
 class vqDraw;
 class vqScriptSeam;
 class vqSectionTexts;
+class zniSpeakers;
 
 // Start-up, after the log: keeps the sound library loaded; true when the audio layer is present.
 bool serviceKeepAudioLibrary();
@@ -32,6 +33,9 @@ vqSectionTexts* serviceSectionTexts();
 vqScriptSeam* serviceScriptSeam();
 // The teardown: the script seam lets go of the field before it is freed.
 void serviceForgetField();
+// The game's script seam answers the rooms' bits and phase, the current slot and the save and slot
+// rows from the game's world and profiles (on, at start-up), or from none (off, the teardown).
+void serviceScriptSeamReachesGame(bool on);
 // The save storage's play status (256, idle, without a storage); its machine, one step per
 // running update with the game buttons pressed in it; its status lines over the game.
 int32_t serviceSavePlayStatus();
@@ -44,17 +48,8 @@ bool serviceBootGame();
 // The field's debug lines of the last phase change.
 void serviceDrawPhaseOverlay(vqDraw& draw);
 
-// Answers the talk window's questions about units (app/ui/speakers.h): the unit-type rows by kind
-// and type id (and by name) from the game's registry, or, until game initialisation makes one,
-// from a registry of the same tables of its own; speakers stand where their units are in the
-// game's field. The teardown puts the interface's stand-in back.
-void serviceRegisterSpeakers();
-
-// Puts the services above into the interface's hook table (gUiHooks); the teardown puts the
-// stand-ins back.
-void serviceRegisterUiHooks();
-
-// What the event scripts' seam asks of the profiles and the world (the save and slot commands,
-// the current slot, the current room's bits and phase, the bits of a room by name), answered by
-// them, and the section texts the menu scenes show (on); or none again (off, the teardown).
-void serviceRegisterScriptHooks(bool on);
+// The answers to the talk window's questions about units (app/ui/speakers.h): the unit-type rows
+// by kind and type id (and by name) from the game's registry, or, until game initialisation makes
+// one, from a registry of the same tables of its own; speakers stand where their units are in the
+// game's field. Registered with the other seams (seams.h).
+zniSpeakers* serviceSpeakers();

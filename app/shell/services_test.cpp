@@ -57,7 +57,7 @@ TEST(ShellSoundServices, ReachTheGamesMusicAndBank) {
 TEST(ShellSpeakers, RowsByIdAndNameAndNoPlaceWithoutAField) {
     const int32_t edition = gameEdition;
     gameEdition = 5; // the edition whose tables hold the player
-    serviceRegisterSpeakers();
+    speakersSet(serviceSpeakers());
     EXPECT_STREQ(speakers().typeRowName(1, 0), "kix");
     EXPECT_EQ(speakers().typeRowName(1, 1), nullptr);
     int32_t typeId = -1, damageClass = -1;

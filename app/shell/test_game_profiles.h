@@ -7,6 +7,7 @@
 #include "app/scenes/slot_scenes.h"
 #include "app/scenes/title_scene.h"
 #include "app/shell/test_game_run.h"
+#include "app/ui/test_ui_hooks.h"
 #include "app/ui/ui_services.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
@@ -43,11 +44,11 @@ protected:
         update();
         // The boot room's INTRO would lead to the slots: these tests start from quiet room play.
         if (vqFieldEvents* events = gameFieldEvents()) events->stopEvent();
-        savedMark = gUiHooks.markSound;
-        gUiHooks.markSound = recordMark;
+        hooks.onMarkSound = recordMark;
+        hooks.install();
         marked.clear();
     }
-    void TearDown() override { gUiHooks.markSound = savedMark; }
+    void TearDown() override { hooks.remove(); }
     void update() { run.game->updateRunning(nullptr, run.window->mouse, run.window->request); }
     vqScene_slots& slots() { return *static_cast<vqScene_slots*>(gScenes->scene(sceneSlots)); }
     vqScene_auto& title() { return *static_cast<vqScene_auto*>(gScenes->scene(sceneAuto)); }
@@ -114,5 +115,5 @@ protected:
     }
 
     GameRun run;
-    void (*savedMark)(int32_t) = nullptr;
+    znUiHooksDouble hooks;
 };

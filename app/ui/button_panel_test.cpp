@@ -5,6 +5,7 @@
 
 #include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/frames.h"
+#include "app/ui/test_ui_hooks.h"
 #include "app/ui/ui_services.h"
 #include "engine/input/pointer_set.h"
 
@@ -28,7 +29,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(ui.ready) << ui.failure;
         sounds.clear();
-        gUiHooks.markSound = [](int32_t slot) { sounds.push_back(slot); };
+        hooks.onMarkSound = [](int32_t slot) { sounds.push_back(slot); };
+        hooks.install();
         pointers.init(8);
         pointers.setArea(320, 240);
         // Two push buttons and two toggles in a row, 20 x 20 around their places, 40 apart.
@@ -40,7 +42,7 @@ protected:
             buttons[i].label = "ab";
         }
     }
-    void TearDown() override { gUiHooks = uiStandInHooks(); }
+    void TearDown() override { hooks.remove(); }
     // Runs one update after the actions: the bits of every button afterwards.
     std::vector<uint8_t> step(vqButtonPanel& panel, const std::vector<PointerAction>& actions = {}) {
         for (const PointerAction& a : actions) {
@@ -54,6 +56,7 @@ protected:
         return bits;
     }
     znUiFixture ui;
+    znUiHooksDouble hooks;
     znPointerSet pointers;
     vqPanelButton buttons[4];
 };

@@ -2,17 +2,17 @@
 // Records the sound-effect slots the interface marks (uiMarkSound) while it lives; the hooks it
 // found are put back after. Install it after anything that fills the hooks (game init).
 
-#include "app/ui/ui_services.h"
+#include "app/ui/test_ui_hooks.h"
 
 #include <vector>
 
 class znSoundMarks {
 public:
-    znSoundMarks() : saved_(gUiHooks) {
+    znSoundMarks() {
         marks().clear();
-        gUiHooks.markSound = [](int32_t slot) { marks().push_back(slot); };
+        hooks_.onMarkSound = [](int32_t slot) { marks().push_back(slot); };
+        hooks_.install();
     }
-    ~znSoundMarks() { gUiHooks = saved_; }
     znSoundMarks(const znSoundMarks&) = delete;
     znSoundMarks& operator=(const znSoundMarks&) = delete;
 
@@ -28,5 +28,5 @@ private:
         static std::vector<int32_t> recorded;
         return recorded;
     }
-    vqUiHooks saved_;
+    znUiHooksDouble hooks_;
 };

@@ -24,21 +24,23 @@ int32_t gameEdition = 0;
 
 namespace {
 
-void silent(int32_t) {}
-void nothing() {}
-int32_t idle() {
-    return 256;
-}
-void drawsNothing(vqDraw&) {}
+vqUiStandInHooks standInHooks;
+vqUiHooks* hooksInForce = &standInHooks;
 
 } // namespace
 
-vqUiHooks uiStandInHooks() {
-    return {silent, nothing, nothing, idle, nothing, drawsNothing, drawsNothing};
+vqUiHooks& uiHooks() {
+    return *hooksInForce;
 }
 
-vqUiHooks gUiHooks = uiStandInHooks();
+void uiHooksSet(vqUiHooks* hooks) {
+    hooksInForce = hooks ? hooks : &standInHooks;
+}
+
+vqUiHooks& uiStandInHooks() {
+    return standInHooks;
+}
 
 void uiMarkSound(int32_t slot) {
-    if (gUiHooks.markSound) gUiHooks.markSound(slot);
+    hooksInForce->markSound(slot);
 }

@@ -6,8 +6,8 @@
 // headers; the word table is the engine's (gWordTable).
 //
 // Modules above this one reach the interface through these globals; where the interface must call
-// up (the sound-effect bank, the save storage, the field), it calls through gUiHooks, a table of
-// functions the shell fills at start-up. Every entry has a stand-in until its module is built.
+// up (the sound-effect bank, the save storage, the field), it calls through vqUiHooks, an
+// interface the shell registers at start-up; a stand-in answers before and after.
 
 #include <cstdint>
 
@@ -59,25 +59,40 @@ struct vqListSettings {
 };
 extern vqListSettings gListSettings;
 
-// The calls of the interface into higher modules.
-struct vqUiHooks {
+// The calls of the interface into higher modules: the shell's answers from start-up to the
+// teardown (app/shell/seams.cpp), the stand-in before and after.
+class vqUiHooks {
+public:
+    virtual ~vqUiHooks() = default;
     // Marks a sound-effect slot to play once; the bank starts it at the end of the update.
-    void (*markSound)(int32_t slot);
+    virtual void markSound(int32_t slot) = 0;
     // Stops every sound effect at once (returning from stacked scenes).
-    void (*stopAllSounds)();
+    virtual void stopAllSounds() = 0;
     // The bank starts and stops the slots marked during this update.
-    void (*startMarkedSounds)();
+    virtual void startMarkedSounds() = 0;
     // The save storage's play status: 256 idle, 257 saving, others hold the scenes.
-    int32_t (*savePlayStatus)();
+    virtual int32_t savePlayStatus() = 0;
     // The save storage's per-update status machine, and its status lines.
-    void (*updateSaveStatus)();
-    void (*drawSaveStatus)(vqDraw& draw);
+    virtual void updateSaveStatus() = 0;
+    virtual void drawSaveStatus(vqDraw& draw) = 0;
     // The field's debug lines of the last phase change.
-    void (*drawPhaseOverlay)(vqDraw& draw);
+    virtual void drawPhaseOverlay(vqDraw& draw) = 0;
 };
-// Stand-ins until the modules fill them: silent, idle (256), nothing drawn.
-extern vqUiHooks gUiHooks;
-vqUiHooks uiStandInHooks();
+// Silent, idle (256), nothing drawn; tests derive their doubles from it.
+class vqUiStandInHooks : public vqUiHooks {
+public:
+    void markSound(int32_t) override {}
+    void stopAllSounds() override {}
+    void startMarkedSounds() override {}
+    int32_t savePlayStatus() override { return 256; }
+    void updateSaveStatus() override {}
+    void drawSaveStatus(vqDraw&) override {}
+    void drawPhaseOverlay(vqDraw&) override {}
+};
+// The hooks in force; uiHooksSet(nullptr) restores the stand-in.
+vqUiHooks& uiHooks();
+void uiHooksSet(vqUiHooks* hooks);
+vqUiHooks& uiStandInHooks();
 
 // Interface elements mark the sound slots of their actions through this one entry.
 void uiMarkSound(int32_t slot);

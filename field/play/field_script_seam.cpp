@@ -3,6 +3,10 @@
 #include "app/ui/speakers.h"
 #include "field/play/field.h"
 #include "field/play/field_script_api.h"
+#include "field/profiles/game_profiles.h"
+#include "field/profiles/profile_commands.h"
+#include "field/world/game_world.h"
+#include "field/world/world.h"
 
 #include <cstdio>
 #include <cstring>
@@ -120,4 +124,32 @@ bool speakerPlaceInField(vqField& field, const vqFieldUnit* unit, vqSpeakerPlace
         out.originY = unit->parts[0].offsetY;
     }
     return true;
+}
+
+// ---- The world and the profiles: the game's while the shell has them on.
+
+bool vqFieldScriptSeam::roomBit(int32_t bit) {
+    return gameWorld && gWorld && gWorld->testCurrentRoomBit(bit);
+}
+
+void vqFieldScriptSeam::setRoomBit(int32_t bit, bool on) {
+    if (gameWorld && gWorld) gWorld->setCurrentRoomBit(bit, on);
+}
+
+bool vqFieldScriptSeam::isCurrentRoomPhase(const char* phase) {
+    return gameWorld && gWorld && gWorld->isCurrentRoomPhase(phase);
+}
+
+// The world records a room it does not have ("rmn:%s"); flgG goes on either way.
+void vqFieldScriptSeam::setNamedRoomBit(const char* room, int32_t bit, bool on) {
+    if (gameWorld && gWorld) gWorld->setRoomBit(room, bit, on);
+}
+
+int32_t vqFieldScriptSeam::currentSlot() {
+    return gameWorld && gProfiles ? gProfiles->currentSlot() : -1;
+}
+
+bool vqFieldScriptSeam::profileRow(vqScriptCommand& command, vqEventReader& reader, bool& handled) {
+    if (!gameWorld) return vqProgramScriptSeam::profileRow(command, reader, handled);
+    return runProfileCommand(command, reader, handled);
 }

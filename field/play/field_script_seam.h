@@ -1,8 +1,9 @@
 #pragma once
 // The script seam of the game with room play: the program's seam of the scripts (program_seam.h)
-// with its field-and-units group answered by the game's field (through vqFieldScriptBinding); the
-// rooms' bits and phase go through its hooks to the world. Before the field is made and after it
-// is freed, the program seam's answers hold: no field, waits on it end at once.
+// with its field-and-units group answered by the game's field (through vqFieldScriptBinding). With
+// `gameWorld` on (the shell's seam, from game init to the teardown) the rooms' bits and phase are
+// the game's world's, the current slot and the save and slot rows its profiles'. Before the field
+// is made and after it is freed, the program seam's answers hold: no field, waits on it end at once.
 
 #include "game/script/program_seam.h"
 
@@ -35,6 +36,19 @@ public:
     int32_t creditsState() override;
     void stopCredits() override;
     float letterboxHeight() override;
+
+    bool roomBit(int32_t bit) override;
+    void setRoomBit(int32_t bit, bool on) override;
+    bool isCurrentRoomPhase(const char* phase) override;
+    void setNamedRoomBit(const char* room, int32_t bit, bool on) override;
+    int32_t currentSlot() override;
+
+    // The world and the profiles are the game's (gWorld, gProfiles); off: none, as the program seam.
+    bool gameWorld = false;
+
+protected:
+    bool reachesWorld() override { return gameWorld; }
+    bool profileRow(vqScriptCommand& command, vqEventReader& reader, bool& handled) override;
 
 private:
     vqField* field_ = nullptr;

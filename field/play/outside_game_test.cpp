@@ -1,7 +1,7 @@
 #include "field/play/outside_game.h"
 
 #include "app/ui/fixture/ui_fixture.h"
-#include "app/ui/ui_services.h"
+#include "app/ui/test_ui_hooks.h"
 #include "game/state/flags.h"
 #include "game/state/game_state.h"
 #include "game/state/integers.h"
@@ -18,13 +18,13 @@ std::vector<int32_t> gMarked;
 class FieldOutside : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = gUiHooks;
         gMarked.clear();
-        gUiHooks.markSound = [](int32_t slot) { gMarked.push_back(slot); };
+        hooks_.onMarkSound = [](int32_t slot) { gMarked.push_back(slot); };
+        hooks_.install();
     }
-    void TearDown() override { gUiHooks = saved_; }
+    void TearDown() override { hooks_.remove(); }
 
-    vqUiHooks saved_{};
+    znUiHooksDouble hooks_;
     vqFieldOutside outside;
 };
 

@@ -3,6 +3,8 @@
 // talk window moving, and leaves the exit request for the scene.
 #include "game/script/event_reader.h"
 
+#include "game/script/flow_commands.h"
+
 #include "app/ui/faders.h"
 #include "app/ui/pop_msg.h"
 #include "engine/data/error.h"
@@ -31,16 +33,8 @@ const vqEventExit* vqEventReader::update(const vqInput& input, vqSysRequest* req
     startedNow_.reset();
     yield_ = false;
     // 1. The skip of a scene.
-    if (skipState_ == 2 && (input.pressed & (buttonMenu | buttonEnter)) && skipAllowed()) {
-        if (services_.faderA) services_.faderA->show();
-        skipState_ = 0;
-        seam_->stopCredits();
-        if (services_.popMsg && gWordTable.ready) services_.popMsg->show(wordGet(skipWord));
-        talk_->textReset();
-        char label[sizeof skipLabel_];
-        std::memcpy(label, skipLabel_, sizeof label);
-        if (!startSection(label, -1, nullptr)) runtimeError("inv-skp:%s", label);
-        exit_.code = vqEventExit::none;
+    if (run_.skipState == 2 && (input.pressed & (buttonMenu | buttonEnter)) && eventSkipAllowed(*seam_)) {
+        skipScene();
         return &exit_;
     }
     // 2. A touch event ends a while after the player stopped touching its unit.
@@ -52,23 +46,15 @@ const vqEventExit* vqEventReader::update(const vqInput& input, vqSysRequest* req
     }
     // 3. Fast typing while ok or cancel is held again after the latch let go.
     fastTyping_ = false;
-    if (runningPriority_ > 1 && (state_ == eventRun || state_ == eventInlineText)) {
-        if (quicktalk_ && (input.held & jumpAndShot) == jumpAndShot) {
-            keyLatch_ = false;
-            fastTyping_ = true;
-        } else if (keyLatch_) {
-            if (!(input.held & okOrCancel)) keyLatch_ = false;
-        } else if (input.held & okOrCancel) {
-            fastTyping_ = true;
-        }
-    }
+    if (runningPriority_ > 1 && (run_.state == eventRun || run_.state == eventInlineText))
+        setFastTyping(input);
     // 4. The state's handler.
     handleState(input, request);
     // 5. The text scrolls; the page icon blinks only while a key is awaited.
-    if (state_ != eventIdle) {
+    if (run_.state != eventIdle) {
         talk_->textScroll();
-        if (state_ != eventKeyContinue && state_ != eventKeyEnd && state_ != eventKeyClose &&
-            state_ != eventAttention)
+        if (run_.state != eventKeyContinue && run_.state != eventKeyEnd && run_.state != eventKeyClose &&
+            run_.state != eventAttention)
             talk_->textResetPrompt();
     }
     // 6. The balloon follows its speaker.
@@ -83,40 +69,55 @@ const vqEventExit* vqEventReader::update(const vqInput& input, vqSysRequest* req
     talk_->choiceUpdate(input);
     if (talk_->choiceShown()) placeChoice();
     // 9. The scripted buttons' edges, seen by the next field step.
-    scripted_.pressed = scripted_.held & ~scripted_.previous;
-    scripted_.released = scripted_.previous & ~scripted_.held;
-    scripted_.previous = scripted_.held;
+    run_.scripted.pressed = run_.scripted.held & ~run_.scripted.previous;
+    run_.scripted.released = run_.scripted.previous & ~run_.scripted.held;
+    run_.scripted.previous = run_.scripted.held;
     return &exit_;
+}
+
+void vqEventReader::skipScene() {
+    if (services_.faderA) services_.faderA->show();
+    run_.skipState = 0;
+    seam_->stopCredits();
+    if (services_.popMsg && gWordTable.ready) services_.popMsg->show(wordGet(skipWord));
+    talk_->textReset();
+    char label[sizeof run_.skipLabel];
+    std::memcpy(label, run_.skipLabel, sizeof label);
+    if (!startSection(label, -1, nullptr)) runtimeError("inv-skp:%s", label);
+    exit_.code = vqEventExit::none;
+}
+
+void vqEventReader::setFastTyping(const vqInput& input) {
+    if (quicktalk_ && (input.held & jumpAndShot) == jumpAndShot) {
+        run_.keyLatch = false;
+        fastTyping_ = true;
+    } else if (run_.keyLatch) {
+        if (!(input.held & okOrCancel)) run_.keyLatch = false;
+    } else if (input.held & okOrCancel) {
+        fastTyping_ = true;
+    }
 }
 
 void vqEventReader::holdError() {
     seam_->setLockLevel(0);
-    state_ = eventError;
+    run_.state = eventError;
     runningPriority_ = 4;
 }
 
 void vqEventReader::handleState(const vqInput& input, vqSysRequest* request) {
-    switch (state_) {
+    switch (run_.state) {
     case eventKeyContinue:
     case eventKeyEnd:
     case eventKeyClose:
-        if (services_.rand) services_.rand->next(1);
-        if (!waitKey(input)) return;
-        if (state_ == eventKeyContinue) {
-            state_ = eventRun;
-            return;
-        }
-        if (state_ == eventKeyClose) clearTalk();
-        talkFlags_ &= ~(talkNumberView | talkShown);
-        state_ = eventEnd;
+        keyWaitState(input);
         return;
     case eventDelay:
-        if (delayCounter_ > 0) --delayCounter_;
-        if (delayCounter_ <= 0) state_ = eventRun;
+        if (run_.delayCounter > 0) --run_.delayCounter;
+        if (run_.delayCounter <= 0) run_.state = eventRun;
         return;
     case eventRun:
         // A text or header that cannot be read would fail again every update: hold it.
-        if (!scan(request) && state_ == eventRun) holdError();
+        if (!scan(request) && run_.state == eventRun) holdError();
         return;
     case eventEnd:
         stopEvent();
@@ -126,33 +127,28 @@ void vqEventReader::handleState(const vqInput& input, vqSysRequest* request) {
         if (!flushText()) holdError();
         return;
     case eventWaitFaderA:
-        if (faderDone(services_.faderA)) state_ = eventRun;
-        return;
     case eventWaitFaderB:
-        if (faderDone(services_.faderB)) state_ = eventRun;
+        if (faderDone(run_.state == eventWaitFaderA ? services_.faderA : services_.faderB))
+            run_.state = eventRun;
         return;
     case eventWaitCredits:
     case eventWaitSilhouette:
     case eventWaitKillAll:
     case eventWaitPlayer:
-        if (fieldWaitOver(state_)) state_ = eventRun;
+        if (fieldWaitOver(run_.state)) run_.state = eventRun;
         return;
     case eventWaitCamera:
         waitFocus();
         return;
     case eventWaitUnitCount:
-    case eventWaitUnitFlag: {
-        vqScriptUnitFacts facts;
-        if (!currentUnit_ || !seam_->unitFacts(currentUnit_, facts) ||
-            (state_ == eventWaitUnitCount ? facts.childCount == waitValue_ : (facts.stateFlags & 1) != 0))
-            state_ = eventRun;
+    case eventWaitUnitFlag:
+        if (unitWaitOver()) run_.state = eventRun;
         return;
-    }
     case eventMusicStopLoad:
     case eventMusicWait:
     case eventMusicStopReload:
     case eventMusicLoadWait:
-        seam_->runMusicState(state_, musicWaitCounter_);
+        seam_->runMusicState(run_.state, musicWaitCounter_);
         return;
     case eventChoice:
         runChoice();
@@ -160,13 +156,32 @@ void vqEventReader::handleState(const vqInput& input, vqSysRequest* request) {
     case eventTransferFade:
         if (faderDone(services_.faderA)) {
             exit_.code = vqEventExit::enterRoom;
-            state_ = eventIdle;
+            run_.state = eventIdle;
         }
         return;
     default:
         // Idle, and the holds (frozen, attention, terminated, stopped, error).
         return;
     }
+}
+
+void vqEventReader::keyWaitState(const vqInput& input) {
+    if (services_.rand) services_.rand->next(1);
+    if (!waitKey(input)) return;
+    if (run_.state == eventKeyContinue) {
+        run_.state = eventRun;
+        return;
+    }
+    if (run_.state == eventKeyClose) clearTalk();
+    run_.talkFlags &= ~(talkNumberView | talkShown);
+    run_.state = eventEnd;
+}
+
+bool vqEventReader::unitWaitOver() {
+    vqScriptUnitFacts facts;
+    return !currentUnit_ || !seam_->unitFacts(currentUnit_, facts) ||
+           (run_.state == eventWaitUnitCount ? facts.childCount == run_.waitValue
+                                             : (facts.stateFlags & 1) != 0);
 }
 
 bool vqEventReader::fieldWaitOver(int32_t state) {
@@ -183,7 +198,7 @@ bool vqEventReader::fieldWaitOver(int32_t state) {
         return seam_->killAllState() <= 0;
     default: {
         vqScriptUnitFacts facts;
-        waitCounter_ = 0;
+        run_.waitCounter = 0;
         return !seam_->unitFacts(seam_->player(), facts) || (facts.stateFlags & 1) != 0;
     }
     }
@@ -191,26 +206,26 @@ bool vqEventReader::fieldWaitOver(int32_t state) {
 
 void vqEventReader::waitFocus() {
     if (!seam_->fieldExists()) {
-        state_ = eventRun;
+        run_.state = eventRun;
         return;
     }
     if (!seam_->cameraSettled()) {
-        waitCounter_ = 0;
+        run_.waitCounter = 0;
         return;
     }
-    if (++waitCounter_ > 5) state_ = eventRun;
+    if (++run_.waitCounter > 5) run_.state = eventRun;
 }
 
 bool vqEventReader::waitKey(const vqInput& input) {
-    ++waitCounter_;
+    ++run_.waitCounter;
     bool accepted = false;
     if (quicktalk_ && (input.held & jumpAndShot) == jumpAndShot)
-        accepted = waitCounter_ >= 2;
+        accepted = run_.waitCounter >= 2;
     else
-        accepted = (input.pressed & okOrCancel) != 0 && waitCounter_ >= 10;
+        accepted = (input.pressed & okOrCancel) != 0 && run_.waitCounter >= 10;
     if (accepted) {
         seam_->markSound(slotNod);
-        keyLatch_ = true;
+        run_.keyLatch = true;
     }
     return accepted;
 }
@@ -238,12 +253,12 @@ bool vqEventReader::scan(vqSysRequest* request) {
         } else if (c == '/' && next == '/') {
             skipLine();
         } else if (c == '>') {
-            talkFlags_ &= ~talkTyped;
+            run_.talkFlags &= ~talkTyped;
             lineBreak();
             ++cursor_;
         } else if (c == '\r' || c == '\n') {
-            if (!nextLineContinues() && (talkFlags_ & talkTyped)) {
-                talkFlags_ &= ~talkTyped;
+            if (!nextLineContinues() && (run_.talkFlags & talkTyped)) {
+                run_.talkFlags &= ~talkTyped;
                 lineBreak();
             }
             ++cursor_;
@@ -263,45 +278,28 @@ void vqEventReader::lineBreak() {
     talk_->textNewLine();
 }
 
-void vqEventReader::skipLine() {
-    while (cursor_ < used_) {
-        const int32_t c = text_[cursor_];
-        if (c == '\r') {
-            cursor_ += byteAt(cursor_ + 1) == '\n' ? 2 : 1;
-            return;
-        }
-        if (c == '\n') {
-            ++cursor_;
-            return;
-        }
-        int32_t length = 1;
-        if (!charAt(cursor_, length)) length = 1;
-        cursor_ += length;
-    }
-}
-
 bool vqEventReader::nextLineContinues() const {
     int32_t at = cursor_;
     while (byteAt(at) == '\r' || byteAt(at) == '\n') ++at;
     if (used_ - at < 5 || text_[at] != '<') return false;
     int32_t row = 0;
-    if (!findScriptCommand(row, reinterpret_cast<const char*>(text_ + at + 1))) return false;
+    if (!findScriptCommand(row, reinterpret_cast<const char*>(text_.get() + at + 1))) return false;
     return row == rowBlNE || row == rowJmpS || row == rowNodc || row == rowNodE;
 }
 
 bool vqEventReader::typeText(bool& stop) {
-    const bool slow = !quickText_ && !fastTyping_;
-    if (slow && ++typingCounter_ < typingInterval_) {
+    const bool slow = !run_.quickText && !fastTyping_;
+    if (slow && ++run_.typingCounter < run_.typingInterval) {
         stop = true;
         return true;
     }
-    typingCounter_ = 0;
+    run_.typingCounter = 0;
     int32_t added = 0;
     while (cursor_ < used_) {
         int32_t length = 0;
         if (!charAt(cursor_, length)) return false;
         int32_t consumed = 0;
-        if (!talk_->textAddChar(reinterpret_cast<const char*>(text_ + cursor_), length, consumed))
+        if (!talk_->textAddChar(reinterpret_cast<const char*>(text_.get() + cursor_), length, consumed))
             return false;
         // A full line: the same character is offered again at the next step.
         if (consumed == 0) break;
@@ -318,54 +316,54 @@ bool vqEventReader::typeText(bool& stop) {
     }
     if (added > 0) {
         talk_->textShowPageIcon(true);
-        talkFlags_ |= talkTyped | talkShown;
-        if (!quickText_ && typingVoice_ != 0) seam_->markSound(typingVoice_);
+        run_.talkFlags |= talkTyped | talkShown;
+        if (!run_.quickText && run_.typingVoice != 0) seam_->markSound(run_.typingVoice);
     }
     if (slow) stop = true;
     return true;
 }
 
-bool vqEventReader::setInlineText(const char* text) {
+bool vqEventRunState::setInlineText(const char* text) {
     const size_t length = text ? std::strlen(text) : 0;
-    if (length >= sizeof inline_) return false;
-    std::memset(inline_, 0, sizeof inline_);
-    if (length) std::memcpy(inline_, text, length);
-    inlinePosition_ = 0;
-    inlineLength_ = static_cast<int32_t>(length);
+    if (length >= sizeof inlineText) return false;
+    std::memset(inlineText, 0, sizeof inlineText);
+    if (length) std::memcpy(inlineText, text, length);
+    inlinePosition = 0;
+    inlineLength = static_cast<int32_t>(length);
     return true;
 }
 
 bool vqEventReader::flushText() {
-    const bool slow = !quickText_ && !fastTyping_;
-    if (slow && ++typingCounter_ < typingInterval_) return true;
-    while (inlinePosition_ < inlineLength_) {
-        if (inline_[inlinePosition_] == '>') {
-            if (talkFlags_ & talkTyped) {
-                talkFlags_ &= ~talkTyped;
+    const bool slow = !run_.quickText && !fastTyping_;
+    if (slow && ++run_.typingCounter < run_.typingInterval) return true;
+    while (run_.inlinePosition < run_.inlineLength) {
+        if (run_.inlineText[run_.inlinePosition] == '>') {
+            if (run_.talkFlags & talkTyped) {
+                run_.talkFlags &= ~talkTyped;
                 lineBreak();
             }
-            ++inlinePosition_;
+            ++run_.inlinePosition;
             continue;
         }
         char bytes[5] = {};
-        const int32_t available = std::min(4, inlineLength_ - inlinePosition_);
-        std::memcpy(bytes, inline_ + inlinePosition_, static_cast<size_t>(available));
+        const int32_t available = std::min(4, run_.inlineLength - run_.inlinePosition);
+        std::memcpy(bytes, run_.inlineText + run_.inlinePosition, static_cast<size_t>(available));
         uint32_t code = 0;
         int32_t length = 0;
         if (!utf8Char(bytes, &code, &length) || length > available) return false;
         int32_t consumed = 0;
         if (!talk_->textAddChar(bytes, length, consumed)) return false;
         if (consumed == 0) break;
-        inlinePosition_ += length;
-        typingCounter_ = 0;
+        run_.inlinePosition += length;
+        run_.typingCounter = 0;
         talk_->textShowPageIcon(true);
-        talkFlags_ |= talkTyped | talkShown;
-        if (slow && typingVoice_ > 0) seam_->markSound(typingVoice_);
-        if (!quickText_) break;
+        run_.talkFlags |= talkTyped | talkShown;
+        if (slow && run_.typingVoice > 0) seam_->markSound(run_.typingVoice);
+        if (!run_.quickText) break;
     }
-    if (inlinePosition_ >= inlineLength_) {
-        state_ = eventRun;
-        talkFlags_ &= ~talkTyped;
+    if (run_.inlinePosition >= run_.inlineLength) {
+        run_.state = eventRun;
+        run_.talkFlags &= ~talkTyped;
     }
     return true;
 }
@@ -374,21 +372,22 @@ bool vqEventReader::callLabel() {
     ++cursor_;
     char label[nameBytes];
     if (readParam(label, sizeof label, paramFirst | paramLast) < 0) return false;
-    if (std::strcmp(label, "-") == 0 && reservedCall_[0]) std::memcpy(label, reservedCall_, sizeof label);
+    if (std::strcmp(label, "-") == 0 && run_.reservedCall[0])
+        std::memcpy(label, run_.reservedCall, sizeof label);
     // A fifth call still runs; only its way back is lost.
-    if (!calls_.push(currentFile_, cursor_)) runtimeError("everstck: over");
+    if (!run_.calls.push(currentFile_, cursor_)) runtimeError("everstck: over");
     return startSection(label, -1, nullptr);
 }
 
 void vqEventReader::runChoice() {
     int32_t type = 0;
     if (!talk_->choiceDecided(type)) return;
-    keyLatch_ = true;
+    run_.keyLatch = true;
     if (type == 0) {
-        state_ = eventRun;
+        run_.state = eventRun;
     } else {
-        char label[sizeof choiceLabel_];
-        std::memcpy(label, choiceLabel_, sizeof label);
+        char label[sizeof run_.choiceLabel];
+        std::memcpy(label, run_.choiceLabel, sizeof label);
         if (!startSection(label, -1, nullptr)) runtimeError("iSel2");
     }
     talk_->choiceHide();
@@ -399,7 +398,7 @@ void vqEventReader::placeChoice() {
     int32_t alignment = talkAlignLeft;
     if (talk_->balloonShape().shown) {
         alignment = placeChoiceByTalk(x, y);
-    } else if (talkFlags_ & talkLetterbox) {
+    } else if (run_.talkFlags & talkLetterbox) {
         if (talk_->textShape().alignment == talkAlignCentre) {
             x = services_.screenWidth / 2;
             y = 64 * services_.stretch;
@@ -449,26 +448,4 @@ int32_t vqEventReader::placeChoiceByMessage(float& x, float& y) {
     else
         y = rect.bottom + r + list.padY;
     return result;
-}
-
-void vqEventReader::setVoiceByCode(int32_t code) {
-    switch (code) {
-    case 0:
-        return;
-    case 10:
-        typingVoice_ = 40;
-        return;
-    case 11:
-        typingVoice_ = 38;
-        return;
-    case 12:
-        typingVoice_ = 39;
-        return;
-    case 13:
-        typingVoice_ = 37;
-        return;
-    default:
-        typingVoice_ = 0;
-        return;
-    }
 }

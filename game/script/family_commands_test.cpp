@@ -2,6 +2,7 @@
 // and hands the values to the seam with its row; a bad parameter or a refusal takes the command
 // error path. Then the real program's seam without the services (a command nothing carries out
 // fails), the tests' stand-in, and the sound family over the sound services.
+#include "app/ui/test_ui_hooks.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/log.h"
 #include "game/script/script_sound.h"
@@ -260,15 +261,16 @@ TEST(ProgramScriptSeam, WaitsEndAtOnceAndLookupsFindNothing) {
     znTestHost host;
     std::vector<int32_t> marks;
     markedSlots = &marks;
-    const vqUiHooks saved = gUiHooks;
-    gUiHooks.markSound = recordMark;
+    znUiHooksDouble hooks;
+    hooks.onMarkSound = recordMark;
+    hooks.install();
     BareReader bare("<wtFc<wtPl<wtCr<txtV[1]<lump[0]ab<jmpS[N]\n;y\n;n\n<intP[coins]");
     ASSERT_TRUE(bare.ok);
     bare.run(12);
     EXPECT_EQ(bare.reader.state(), eventError) << "intP finds no integer";
     EXPECT_EQ(recordedError(), "EVER f:fix, s:T, t:intP");
     EXPECT_EQ(marks, (std::vector<int32_t>{37, 33})) << "the voice, then the choice";
-    gUiHooks = saved;
+    hooks.remove();
     markedSlots = nullptr;
 }
 

@@ -14,8 +14,6 @@
 
 #include <cstring>
 
-vqScriptHooks gScriptHooks;
-
 bool vqProgramScriptSeam::missing(vqScriptCommand& command) {
     const char* code = command.entry ? command.entry->code : "????";
     errorSet("nocmd:%.4s", code);
@@ -90,23 +88,19 @@ bool vqProgramScriptSeam::npcTypeDamageClass(const char* name, int32_t& out) {
     return name && speakers().findType(2, name, typeId, out);
 }
 
-// ---- The world: the game's, else no room.
+// ---- The world: none here, so no room.
 
-bool vqProgramScriptSeam::roomBit(int32_t bit) {
-    return gScriptHooks.roomBit && gScriptHooks.roomBit(bit);
+bool vqProgramScriptSeam::roomBit(int32_t) {
+    return false;
 }
 
-void vqProgramScriptSeam::setRoomBit(int32_t bit, bool on) {
-    if (gScriptHooks.setRoomBit) gScriptHooks.setRoomBit(bit, on);
+void vqProgramScriptSeam::setRoomBit(int32_t, bool) {}
+
+bool vqProgramScriptSeam::isCurrentRoomPhase(const char*) {
+    return false;
 }
 
-bool vqProgramScriptSeam::isCurrentRoomPhase(const char* phase) {
-    return gScriptHooks.isCurrentRoomPhase && gScriptHooks.isCurrentRoomPhase(phase);
-}
-
-void vqProgramScriptSeam::setNamedRoomBit(const char* room, int32_t bit, bool on) {
-    if (gScriptHooks.setNamedRoomBit) gScriptHooks.setNamedRoomBit(room, bit, on);
-}
+void vqProgramScriptSeam::setNamedRoomBit(const char*, int32_t, bool) {}
 
 // ---- The game state: the flags, integers and goods of the game, or none while they are missing.
 
@@ -177,10 +171,10 @@ void vqProgramScriptSeam::runMusicState(int32_t& state, int32_t& counter) {
     state = eventRun;
 }
 
-// ---- The profiles: no slot chosen without them.
+// ---- The profiles: none here, so no slot chosen.
 
 int32_t vqProgramScriptSeam::currentSlot() {
-    return gScriptHooks.currentSlot ? gScriptHooks.currentSlot() : -1;
+    return -1;
 }
 
 // ---- The families.
@@ -189,8 +183,7 @@ bool vqProgramScriptSeam::stateCommand(vqScriptCommand& command, vqEventReader& 
     const vqScriptGameState s = stateServices();
     if (!command.entry || !scriptStateServes(s, *command.entry)) return missing(command);
     // flgG reaches another room through the world, which only the game has.
-    if (std::memcmp(command.entry->code, "flgG", 4) == 0 && !gScriptHooks.setNamedRoomBit)
-        return missing(command);
+    if (std::memcmp(command.entry->code, "flgG", 4) == 0 && !reachesWorld()) return missing(command);
     return runStateCommand(s, *this, command, reader);
 }
 
@@ -259,20 +252,18 @@ bool vqProgramScriptSeam::sceneCommand(vqScriptCommand& command, vqEventReader& 
     if (!command.entry) return missing(command);
     if (is(command, "drma") || is(command, "manu")) return sceneRequest(command, reader);
     if (is(command, "area") || is(command, "areS")) return areaCommand(command);
-    if (gScriptHooks.sceneRows) {
-        bool handled = false;
-        const bool ok = gScriptHooks.sceneRows(command, reader, handled);
-        if (handled) return ok;
-    }
+    bool handled = false;
+    const bool ok = profileRow(command, reader, handled);
+    if (handled) return ok;
     // The rows of room play: the credits, the letterbox and the field's images.
     vqScriptFamilyRunner* runner = scriptFamilyRunner(familyScene);
     if (runner && runner->carries(*command.entry)) return runner->runCommand(command, reader);
     return missing(command);
 }
 
-bool (*gDramaCommands)(vqScriptCommand& command) = nullptr;
-
-bool vqProgramScriptSeam::dramaCommand(vqScriptCommand& command, vqEventReader&) {
-    if (gDramaCommands) return gDramaCommands(command);
+bool vqProgramScriptSeam::dramaCommand(vqScriptCommand& command, vqEventReader& reader) {
+    vqScriptFamilyRunner* runner = scriptFamilyRunner(familyDrama);
+    if (command.entry && runner && runner->carries(*command.entry))
+        return runner->runCommand(command, reader);
     return missing(command);
 }

@@ -5,10 +5,10 @@
 // (script_state.h), the game's own unless others are given. The unit and camera families go to
 // the runners registered for them (script_families.h); npc unit types are looked up through the
 // talk window's speaker seam (app/ui/speakers.h). The scene family's scene requests and the area
-// banner are carried out here; its save and slot rows, the current slot and the rooms' bits and
-// phase go to the hooks below, which the game fills with the profiles and the world. The field
-// answers its group and the scene family's field rows once room play exists
-// (field/play/field_script_seam.h).
+// banner are carried out here. Its save and slot rows, the current slot and the rooms' bits and
+// phase are the world's and the profiles': this seam has neither (no slot, no room), the field's
+// seam (field/play/field_script_seam.h) answers them from the game's, and its field group and the
+// scene family's field rows once room play exists. The drama family goes to its registered runner.
 //
 // Where a service is missing the answers are true ones of a game without it: lookups find
 // nothing, waits on absent things end at once, and a command that nothing carries out fails
@@ -19,27 +19,6 @@
 
 class vqBgm;
 class vqSe;
-
-// What the services above the game layer answer for the real program's seam, filled at start-up
-// (none: the command fails, the lookup finds nothing).
-struct vqScriptHooks {
-    // The rows of the scene family carried out by the profiles (the save and slot commands);
-    // `handled` tells whether the row was theirs.
-    bool (*sceneRows)(vqScriptCommand& command, vqEventReader& reader, bool& handled) = nullptr;
-    // The profiles' current slot.
-    int32_t (*currentSlot)() = nullptr;
-    // The current room of the world: its bits and phase.
-    bool (*roomBit)(int32_t bit) = nullptr;
-    void (*setRoomBit)(int32_t bit, bool on) = nullptr;
-    bool (*isCurrentRoomPhase)(const char* phase) = nullptr;
-    // A bit of the world's room of that name (the world records "rmn:%s" for no such room).
-    void (*setNamedRoomBit)(const char* room, int32_t bit, bool on) = nullptr;
-};
-extern vqScriptHooks gScriptHooks;
-
-// The drama commands, carried out by the drama stage of the field module: the shell sets it at
-// start-up; until then they fail.
-extern bool (*gDramaCommands)(vqScriptCommand& command);
 
 class vqProgramScriptSeam : public vqScriptSeam {
 public:
@@ -98,6 +77,14 @@ public:
 protected:
     // A command that nothing here carries out: "nocmd:%s" with its code, and false.
     virtual bool missing(vqScriptCommand& command);
+    // Whether rooms other than the current one are reached (flgG); they are the world's.
+    virtual bool reachesWorld() { return false; }
+    // The scene family's rows of the profiles (the save and slot commands): `handled` tells
+    // whether the row was theirs. None here.
+    virtual bool profileRow(vqScriptCommand&, vqEventReader&, bool& handled) {
+        handled = false;
+        return true;
+    }
 
 private:
     vqScriptGameState stateServices() const;

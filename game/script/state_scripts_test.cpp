@@ -31,14 +31,24 @@ const vqFiles stateSections = {
     {"achieve", "achinum = 2\nachi00 = rich = int = \"coins>=10\"\nachi01 = hello = flg = -\n"},
 };
 
-// The program's seam over the state, with a current room whose bits it keeps (bit 0 off, bit 1 on).
+std::vector<std::string>* namedBits = nullptr;
+
+// The program's seam over the state, with a current room whose bits it keeps (bit 0 off, bit 1 on),
+// and with `world` on, other rooms whose bits it records in namedBits.
 class RoomSeam : public vqProgramScriptSeam {
 public:
     bool roomBit(int32_t bit) override { return bit == 1 || (bit >= 2 && bit < 32 && (bits >> bit & 1)); }
     void setRoomBit(int32_t bit, bool on) override {
         if (bit >= 2 && bit < 32) bits = on ? bits | 1u << bit : bits & ~(1u << bit);
     }
+    void setNamedRoomBit(const char* room, int32_t bit, bool on) override {
+        if (namedBits) namedBits->push_back(std::string(room) + " " + std::to_string(bit) + (on ? "+" : "-"));
+    }
     uint32_t bits = 0;
+    bool world = false;
+
+protected:
+    bool reachesWorld() override { return world; }
 };
 
 // The state from its sections and a reader over it with the file "fix": section T holds the
@@ -365,23 +375,16 @@ TEST_F(StateScripts, WithoutTheStateTheCommandsFail) {
     }
 }
 
-std::vector<std::string>* namedBits = nullptr;
-void recordNamedBit(const char* room, int32_t bit, bool on) {
-    if (namedBits) namedBits->push_back(std::string(room) + " " + std::to_string(bit) + (on ? "+" : "-"));
-}
-
 TEST_F(StateScripts, FlgGSetsOnlyWithOnAndTheEventGoesOn) {
     std::vector<std::string> bits;
     namedBits = &bits;
-    const vqScriptHooks saved = gScriptHooks;
-    gScriptHooks.setNamedRoomBit = recordNamedBit;
     StateRig t;
+    t.seam.world = true;
     // Whatever the world makes of the room or the bit, flgG's result is not used.
     ASSERT_TRUE(t.run("<flgG[r01;5;on]<flgG[r01;5;off]<flgG[r01;6;On]<flgG[nowhere;40;on]N"));
     EXPECT_EQ(t.typed(), "N");
     EXPECT_EQ(bits, (std::vector<std::string>{"r01 5+", "r01 5-", "r01 6-", "nowhere 40+"}));
     EXPECT_EQ(t.seam.bits, 0u) << "the current room's bits stay";
-    gScriptHooks = saved;
     namedBits = nullptr;
 }
 

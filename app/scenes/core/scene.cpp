@@ -293,7 +293,7 @@ bool vqSceneManager::popScenes(int32_t count) {
         errorSet("scn stck udr:%d", count);
         return false;
     }
-    gUiHooks.stopAllSounds();
+    uiHooks().stopAllSounds();
     for (int32_t i = 0; i < count; ++i) {
         if (entry.scene) entry.scene->leave();
         pop(entry);
@@ -324,25 +324,25 @@ void vqSceneManager::update(vqDraw& context, vqInput& input, vqToolbar* toolbar,
         if (toolbar) toolbar->setSceneMode(debugPointerScene(entry.index));
         pending = false;
     }
-    const int32_t status = gUiHooks.savePlayStatus();
+    const int32_t status = uiHooks().savePlayStatus();
     if (status == 256 || status == 257) {
         if (entry.scene) entry.scene->update(input, request);
         if (gFaderA) gFaderA->update();
         if (gFaderB) gFaderB->update();
     }
-    gUiHooks.updateSaveStatus();
+    uiHooks().updateSaveStatus();
     if (gDebugFlags.showLogs && gScreenLog) gScreenLog->update();
     if (gPopMsg) gPopMsg->countDown();
     if (gScreenFade) gScreenFade->update();
-    gUiHooks.startMarkedSounds();
+    uiHooks().startMarkedSounds();
 }
 
 void vqSceneManager::draw(vqDraw& context, const znRectF& view) {
     if (lastUpdated) lastUpdated->draw(context, view);
     if (gFaderA) gFaderA->draw(context);
     if (gFaderB) gFaderB->draw(context);
-    gUiHooks.drawPhaseOverlay(context);
-    gUiHooks.drawSaveStatus(context);
+    uiHooks().drawPhaseOverlay(context);
+    uiHooks().drawSaveStatus(context);
     if (gScreenFade) gScreenFade->draw(context);
     if (gPopMsg) gPopMsg->draw(context);
     caption.draw(context);

@@ -7,6 +7,7 @@
 #include "app/ui/screen_log.h"
 #include "app/ui/sys_request.h"
 #include "app/ui/toolbar.h"
+#include "app/ui/test_ui_hooks.h"
 #include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
@@ -75,8 +76,9 @@ protected:
         ASSERT_TRUE(ui.ready) << ui.failure;
         calls.clear();
         playStatus = 256;
-        gUiHooks.savePlayStatus = [] { return playStatus; };
-        gUiHooks.stopAllSounds = [] { calls.push_back("stop sounds"); };
+        hooks.onSavePlayStatus = [] { return playStatus; };
+        hooks.onStopAllSounds = [] { calls.push_back("stop sounds"); };
+        hooks.install();
         pointers.init(8);
         pointers.setArea(320, 240);
         ASSERT_TRUE(log.create(240, false, &ui.font1));
@@ -92,7 +94,7 @@ protected:
         gScenes = nullptr;
         gScreenLog = nullptr;
         gFaderA = gFaderB = nullptr;
-        gUiHooks = uiStandInHooks();
+        hooks.remove();
     }
     void update() {
         calls.clear();
@@ -112,6 +114,7 @@ protected:
     vqSysRequest request;
     vqToolbar toolbar;
     vqSceneManager manager;
+    znUiHooksDouble hooks;
 };
 
 TEST_F(Scenes, ASwitchLeavesAtOnceAndEntersOnTheNextUpdate) {
