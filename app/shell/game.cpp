@@ -163,31 +163,31 @@ void teardownSaveStorage(vqGame& game) {
     // change that could not be saved is told in the failure box.
     vqStorageWorkerProbe probe(*gSaveStorage);
     finishSaveStorage(*gSaveStorage, probe, game.windowTitle());
-    serviceDestroy(gSaveStorage);
+    game.services.saveStorage.reset();
 }
 
 const TeardownStep teardownSteps[] = {
     // 1
     {nullptr, "load stopwatch", [](vqGame& g) { g.loadWatchRunning = false; }},
     {nullptr, "achievements",
-     [](vqGame&) {
+     [](vqGame& g) {
          if (gAchievements) gAchievements->release();
-         serviceDestroy(gAchievements);
+         g.services.achievements.reset();
      }},
     // 2 to 4
     {"end1000.", "random bags", [](vqGame&) { freeGameRand(); }},
     {"end1010.", "music shut down", teardownMusic},
-    {"end1020.", "sound effects", [](vqGame&) { soundReleaseEffects(); }},
+    {"end1020.", "sound effects", [](vqGame& g) { soundReleaseEffects(g.services.sound); }},
     // 5
-    {"end1030.", "language list", [](vqGame& g) { serviceDestroy(g.languageList); }},
-    {nullptr, "scene manager", [](vqGame&) { serviceDestroy(gScenes); }},
+    {"end1030.", "language list", [](vqGame& g) { g.languageList.reset(); }},
+    {nullptr, "scene manager", [](vqGame& g) { g.services.scenes.reset(); }},
     {nullptr, "event reader", [](vqGame&) { destroyGameEventReader(); }},
-    {nullptr, "world", [](vqGame&) { destroyGameWorld(); }},
-    {nullptr, "screen fade", [](vqGame&) { serviceDestroy(gScreenFade); }},
+    {nullptr, "world", [](vqGame& g) { g.services.world.reset(); }},
+    {nullptr, "screen fade", [](vqGame& g) { g.services.screenFade.reset(); }},
     {nullptr, "world link", [](vqGame&) { gWorldLink.clear(); }},
-    {nullptr, "goods list artifact", [](vqGame&) { serviceDestroy(gArtifacts); }},
-    {nullptr, "goods list item", [](vqGame&) { serviceDestroy(gItems); }},
-    {nullptr, "goods list equip", [](vqGame&) { serviceDestroy(gEquip); }},
+    {nullptr, "goods list artifact", [](vqGame& g) { g.services.artifacts.reset(); }},
+    {nullptr, "goods list item", [](vqGame& g) { g.services.items.reset(); }},
+    {nullptr, "goods list equip", [](vqGame& g) { g.services.equip.reset(); }},
     // The script seam lets go of the field first; the field's letterbox goes with it.
     {nullptr, "field",
      [](vqGame&) {
@@ -199,31 +199,31 @@ const TeardownStep teardownSteps[] = {
          gDramaCommands = nullptr;
          destroyGameDramaStage();
      }},
-    {nullptr, "fader A", [](vqGame&) { serviceDestroy(gFaderA); }},
-    {nullptr, "fader B", [](vqGame&) { serviceDestroy(gFaderB); }},
+    {nullptr, "fader A", [](vqGame& g) { g.services.faderA.reset(); }},
+    {nullptr, "fader B", [](vqGame& g) { g.services.faderB.reset(); }},
     {nullptr, "flag set flgU", [](vqGame&) { gUserFlags.reset(); }},
-    {nullptr, "flag set flgG", [](vqGame&) { serviceDestroy(gGlobalFlags); }},
-    {nullptr, "play time", [](vqGame&) { serviceDestroy(gPlayTime); }},
-    {nullptr, "font0", [](vqGame&) { serviceDestroy(gFont0); }},
-    {nullptr, "font1", [](vqGame&) { serviceDestroy(gFont1); }},
+    {nullptr, "flag set flgG", [](vqGame& g) { g.services.globalFlags.reset(); }},
+    {nullptr, "play time", [](vqGame& g) { g.services.playTime.reset(); }},
+    {nullptr, "font0", [](vqGame& g) { g.services.font0.reset(); }},
+    {nullptr, "font1", [](vqGame& g) { g.services.font1.reset(); }},
     {nullptr, "word table", [](vqGame&) { gWordTable.clear(); }},
-    {nullptr, "input bindings", [](vqGame&) { serviceDestroy(gInput); }},
-    {nullptr, "random generator", [](vqGame&) { serviceDestroy(gGameRand); }},
-    {nullptr, "area-name banner", [](vqGame&) { serviceDestroy(gAreaName); }},
-    {nullptr, "named integers", [](vqGame&) { serviceDestroy(gIntegers); }},
+    {nullptr, "input bindings", [](vqGame& g) { g.services.input.reset(); }},
+    {nullptr, "random generator", [](vqGame& g) { g.services.random.reset(); }},
+    {nullptr, "area-name banner", [](vqGame& g) { g.services.areaName.reset(); }},
+    {nullptr, "named integers", [](vqGame& g) { g.services.integers.reset(); }},
     // 6
-    {"end1040.", "music service", [](vqGame&) { soundReleaseMusic(); }},
+    {"end1040.", "music service", [](vqGame& g) { soundReleaseMusic(g.services.sound); }},
     // 7
-    {"end1050.", "pop-up message", [](vqGame&) { serviceDestroy(gPopMsg); }},
-    {nullptr, "screen log", [](vqGame&) { serviceDestroy(gScreenLog); }},
-    {nullptr, "profiles", [](vqGame&) { destroyGameProfiles(); }},
-    {nullptr, "last-played time", [](vqGame&) { serviceDestroy(gLastTime); }},
+    {"end1050.", "pop-up message", [](vqGame& g) { g.services.popMsg.reset(); }},
+    {nullptr, "screen log", [](vqGame& g) { g.services.screenLog.reset(); }},
+    {nullptr, "profiles", [](vqGame& g) { g.services.profiles.reset(); }},
+    {nullptr, "last-played time", [](vqGame& g) { g.services.lastTime.reset(); }},
     // The player's act table goes with the registry.
     {nullptr, "unit-type registry and the player's act table", [](vqGame&) { releaseUnitTypeRegistry(); }},
-    {nullptr, "frames", [](vqGame&) { serviceDestroy(gFrames); }},
-    {nullptr, "list cursor", [](vqGame&) { serviceDestroy(gListCursor); }},
-    {nullptr, "toolbar", [](vqGame&) { serviceDestroy(gToolbar); }},
-    {nullptr, "draw context", [](vqGame&) { serviceDestroy(gDraw); }},
+    {nullptr, "frames", [](vqGame& g) { g.services.frames.reset(); }},
+    {nullptr, "list cursor", [](vqGame& g) { g.services.listCursor.reset(); }},
+    {nullptr, "toolbar", [](vqGame& g) { g.services.toolbar.reset(); }},
+    {nullptr, "draw context", [](vqGame& g) { g.services.draw.reset(); }},
     // 8
     {nullptr, "save storage", teardownSaveStorage},
     // 9: the layer order is a member.
@@ -250,6 +250,14 @@ bool readFlag(const znTextTable& table, const char* key, bool& out) {
 }
 
 } // namespace
+
+vqGameServices::vqGameServices()
+    : faderA(gFaderA), faderB(gFaderB), draw(gDraw), frames(gFrames), listCursor(gListCursor), font0(gFont0),
+      font1(gFont1), areaName(gAreaName), integers(gIntegers), achievements(gAchievements), input(gInput),
+      random(gGameRand), playTime(gPlayTime), saveStorage(gSaveStorage), toolbar(gToolbar), screenLog(gScreenLog),
+      globalFlags(gGlobalFlags), popMsg(gPopMsg), world(gWorld), items(gItems), artifacts(gArtifacts),
+      equip(gEquip), lastTime(gLastTime), profiles(gProfiles), screenFade(gScreenFade), scenes(gScenes) {}
+vqGameServices::~vqGameServices() = default;
 
 vqGame::vqGame() {
     createdAt = hostClock().time100ns();
@@ -314,8 +322,8 @@ bool vqGame::initGameSection() {
     freeAndNull(font0Name);
     freeAndNull(font1Name);
     if (!strDup(font0Name, name0) || !strDup(font1Name, name1)) return false;
-    gFaderA = new (std::nothrow) vqFadeImage;
-    gFaderB = new (std::nothrow) vqFadeImage;
+    services.faderA.make();
+    services.faderB.make();
     if (!gFaderA || !gFaderB) return false;
     gFaderA->init(baseWidth(), baseHeight(), 12, fadeDelay);
     gFaderB->init(baseWidth(), baseHeight(), 17, fadeDelay);
@@ -341,7 +349,7 @@ bool vqGame::initOptions() {
 }
 
 bool vqGame::initDraw() {
-    gDraw = new (std::nothrow) vqDraw;
+    services.draw.make();
     if (!gDraw) return false;
     if (!gDraw->create(window_ ? window_->host.handle() : nullptr, rendererName,
                        static_cast<int32_t>(baseWidth()), static_cast<int32_t>(baseHeight()), magnification_))
@@ -361,12 +369,12 @@ bool vqGame::initDrawTextures() {
 }
 
 bool vqGame::initFrames() {
-    gFrames = new (std::nothrow) vqFrames;
+    services.frames.make();
     return gFrames && gFrames->load(*catalog);
 }
 
 bool vqGame::initListCursor() {
-    gListCursor = new (std::nothrow) vqListCursor;
+    services.listCursor.make();
     if (!gListCursor) return false;
     gListCursor->frameA = gFrames->frame(frameBlur0);
     gListCursor->frameB = gFrames->frame(frameBlur1);
@@ -375,20 +383,20 @@ bool vqGame::initListCursor() {
 }
 
 bool vqGame::initFonts() {
-    gFont0 = new (std::nothrow) vqFont;
-    gFont1 = new (std::nothrow) vqFont;
+    services.font0.make();
+    services.font1.make();
     return gFont0 && gFont1 && gFont0->load(*catalog, font0Name, gDraw, 37) &&
            gFont1->load(*catalog, font1Name, gDraw, 38);
 }
 
 bool vqGame::initIntegers() {
     // Its display frame (the integer frame, or the subject frame without it) is chosen as it draws.
-    gIntegers = new (std::nothrow) vqIntegers;
+    services.integers.make();
     return gIntegers && gIntegers->load(*catalog, gameStateScreen());
 }
 
 bool vqGame::initAchievements() {
-    gAchievements = new (std::nothrow) vqAchievements;
+    services.achievements.make();
     if (!gAchievements || !gAchievements->load(*catalog, cloud_, *gIntegers)) return false;
     if (steam && !gAchievements->applyToService()) {
         cloudListRefused = true;
@@ -398,7 +406,7 @@ bool vqGame::initAchievements() {
 }
 
 bool vqGame::initAreaName() {
-    gAreaName = new (std::nothrow) vqAreaName;
+    services.areaName.make();
     return gAreaName && gAreaName->load(*catalog, gFrames ? gFrames->frame(frameSubject) : nullptr);
 }
 
@@ -429,13 +437,13 @@ bool vqGame::initFillTextures() {
 }
 
 bool vqGame::initSound() {
-    return soundInit(*catalog);
+    return soundInit(services.sound, *catalog);
 }
 
 bool vqGame::initInput() {
     logPrintf("gini[ input ]");
     inputSetArrowLabels();
-    gInput = new (std::nothrow) vqInput{};
+    services.input.make();
     if (!gInput) return false;
     gInput->init();
     // Without the player's file the package's bindings; the game starts whatever they give.
@@ -450,17 +458,17 @@ bool vqGame::initStopwatch() {
 }
 
 bool vqGame::initRandom() {
-    gGameRand = new (std::nothrow) znRand16;
+    services.random.make();
     return gGameRand != nullptr;
 }
 
 bool vqGame::initPlayTime() {
-    gPlayTime = new (std::nothrow) vqPlayTime{1, 0};
+    services.playTime.make(1, 0);
     return gPlayTime != nullptr;
 }
 
 bool vqGame::initSaveStorage() {
-    gSaveStorage = new (std::nothrow) vqSaveStorage;
+    services.saveStorage.make();
     if (!gSaveStorage || !gSaveStorage->init(*catalog, gSaveFolder)) return false;
     gSaveStorage->setTexts(serviceSectionTexts());
     return true;
@@ -483,7 +491,7 @@ int32_t largestWindowMagnification() {
 }
 
 bool vqGame::initToolbar() {
-    gToolbar = new (std::nothrow) vqToolbar;
+    services.toolbar.make();
     if (!gToolbar) return true; // its result is not checked: without it no bar shows
     char version[16] = {};
     fileVersionString(version, sizeof version);
@@ -499,18 +507,18 @@ bool vqGame::initEventReader() {
 }
 
 bool vqGame::initScreenLog() {
-    gScreenLog = new (std::nothrow) vqScreenLog;
+    services.screenLog.make();
     return gScreenLog && gScreenLog->create(baseHeight(), true, gFont1);
 }
 
 bool vqGame::initFlags() {
-    gGlobalFlags = new (std::nothrow) vqFlags;
+    services.globalFlags.make();
     return gGlobalFlags && gGlobalFlags->load(*catalog, "flgG", gSaveStorage, &gameStateLog()) &&
            loadUserFlags(gUserFlags, *catalog, &gameStateLog());
 }
 
 bool vqGame::initPopMsg() {
-    gPopMsg = new (std::nothrow) vqPopMsg;
+    services.popMsg.make();
     return gPopMsg && gPopMsg->load(*catalog);
 }
 
@@ -530,16 +538,16 @@ bool vqGame::restartDramaStage() {
 
 bool vqGame::initGoods() {
     const vqStateScreen screen = gameStateScreen();
-    gItems = new (std::nothrow) vqGoodsList;
+    services.items.make();
     if (!gItems || !gItems->load(*catalog, "item", screen)) return false;
-    gArtifacts = new (std::nothrow) vqGoodsList;
+    services.artifacts.make();
     if (!gArtifacts || !gArtifacts->load(*catalog, "artifact", screen)) return false;
-    gEquip = new (std::nothrow) vqGoodsList;
+    services.equip.make();
     return gEquip && gEquip->load(*catalog, "equip", screen);
 }
 
 bool vqGame::initWorld() {
-    return createGameWorld();
+    return createGameWorld(services.world);
 }
 
 bool vqGame::initWorldSection() {
@@ -552,7 +560,7 @@ bool vqGame::initWorldLink() {
 }
 
 bool vqGame::initProfiles() {
-    return createGameProfiles(gSaveStorage, saveBackup);
+    return createGameProfiles(services.profiles, gSaveStorage, saveBackup);
 }
 
 bool vqGame::restartWorldFile() {
@@ -560,17 +568,17 @@ bool vqGame::restartWorldFile() {
 }
 
 bool vqGame::initLastTime() {
-    gLastTime = new (std::nothrow) vqLastTime;
+    services.lastTime.make();
     return gLastTime && gLastTime->load(gSaveStorage);
 }
 
 bool vqGame::initScreenFade() {
-    gScreenFade = new (std::nothrow) vqScreenFade(baseWidth(), baseHeight());
+    services.screenFade.make(baseWidth(), baseHeight());
     return gScreenFade != nullptr;
 }
 
 bool vqGame::initScenes() {
-    gScenes = new (std::nothrow) vqSceneManager;
+    services.scenes.make();
     return gScenes && gScenes->createScenes(sceneMakers, gInput, pointers_, *catalog);
 }
 
@@ -596,7 +604,7 @@ void drawToolbar(const znRectF& clip) {
 }
 
 bool vqGame::initLanguageList() {
-    languageList = new (std::nothrow) vqSelectList;
+    languageList.reset(new (std::nothrow) vqSelectList);
     if (!languageList || !languageList->create(gFont0, alignCentre, 3, 1, gListCursor)) return false;
     // The heading, then the two languages.
     languageList->setItemWord(0, 62);

@@ -9,6 +9,7 @@
 // and the teardown. A step whose service is not built yet is named there without a function and
 // succeeds; its issue fills it in.
 
+#include "app/shell/game_services.h"
 #include "app/ui/game_textures.h"
 #include "engine/data/utility.h"
 #include "engine/graphics/rect.h"
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class vqMainWindow;
 class vqCloud;
@@ -188,7 +190,9 @@ public:
     uint64_t createdAt = 0; // 100 ns ticks of the host clock
     // What the report tells; filled by the services that know it.
     // State 1: the heading (word 62) and the two languages (words 60 and 61) in font0.
-    vqSelectList* languageList = nullptr;
+    std::unique_ptr<vqSelectList> languageList;
+    // Every service the game makes, each bound to its global name while it lives.
+    vqGameServices services;
 
 protected:
     vqMainWindow* window_ = nullptr;
