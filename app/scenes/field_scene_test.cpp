@@ -70,12 +70,16 @@ protected:
         scene.reset();
         destroyGameEventReader();
         seam.setField(nullptr);
-        destroyGameField();
+        gameField.release();
         gFaderA = gFaderB = nullptr;
         gWorld = nullptr;
         releaseUnitTypeRegistry();
     }
+    // The game's field as game initialisation makes it, then the scene over it.
     bool make() {
+        const float w = gScreenMetrics ? gScreenMetrics->baseWidth : 320;
+        const float h = gScreenMetrics ? gScreenMetrics->baseHeight : 240;
+        if (!gameField.create(ui.catalog, w, h)) return false;
         vqSceneSetup setup;
         setup.catalog = &ui.catalog;
         scene.reset(static_cast<vqScene_field*>(makeFieldScene(sceneField, setup)));
@@ -87,6 +91,7 @@ protected:
     vqWorld world;
     vqFadeImage faderA, faderB;
     vqFieldScriptSeam seam;
+    vqGameField gameField;
     znTableSpeakers speakers; // the player's face row, as the game's registry names it
     std::unique_ptr<vqScene_field> scene;
     vqSceneCaption caption;

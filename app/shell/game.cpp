@@ -108,7 +108,7 @@ const vqGameStep initSteps[] = {
     {33, "last-played time", &vqGame::initLastTime},
     {34, "profiles", &vqGame::initProfiles},
     {35, "screen fade", &vqGame::initScreenFade},
-    {36, "scene manager and scenes", &vqGame::initScenes},
+    {36, "field, scene manager and scenes", &vqGame::initScenes},
     {37, "letterbox (the event reader of the field comes with it)", &vqGame::initLetterbox},
     {38, "language list", &vqGame::initLanguageList},
     {39, "done", nullptr},
@@ -190,9 +190,9 @@ const TeardownStep teardownSteps[] = {
     {nullptr, "goods list equip", [](vqGame& g) { g.services.equip.reset(); }},
     // The script seam lets go of the field first; the field's letterbox goes with it.
     {nullptr, "field",
-     [](vqGame&) {
+     [](vqGame& g) {
          serviceForgetField();
-         destroyGameField();
+         g.services.field.release();
      }},
     {nullptr, "drama stage",
      [](vqGame&) {
@@ -578,6 +578,8 @@ bool vqGame::initScreenFade() {
 }
 
 bool vqGame::initScenes() {
+    // The field first: the field scene takes it as it is made.
+    if (!services.field.create(*catalog, baseWidth(), baseHeight())) return false;
     services.scenes.make();
     return gScenes && gScenes->createScenes(sceneMakers, gInput, pointers_, *catalog);
 }

@@ -6,6 +6,7 @@
 // initialisation left made is freed the same way.
 
 #include "engine/data/owned.h"
+#include "field/play/game_field.h"
 #include "game/sound/game_sound.h"
 
 class vqAchievements;
@@ -59,5 +60,6 @@ struct vqGameServices {
     znOwned<vqLastTime> lastTime;          // 33
     znOwned<vqProfiles> profiles;          // 34
     znOwned<vqScreenFade> screenFade;      // 35
+    vqGameField field;                     // 36, before the scenes
     znOwned<vqSceneManager> scenes;        // 36
 };
