@@ -42,6 +42,7 @@
 #include "field/profiles/game_profiles.h"
 #include "field/script/field_commands.h"
 #include "field/units/type_registry.h"
+#include "field/units/unit.h"
 #include "field/world/game_world.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
@@ -195,9 +196,9 @@ const TeardownStep teardownSteps[] = {
          g.services.field.release();
      }},
     {nullptr, "drama stage",
-     [](vqGame&) {
+     [](vqGame& g) {
          gDramaCommands = nullptr;
-         destroyGameDramaStage();
+         g.services.dramaStage.reset();
      }},
     {nullptr, "fader A", [](vqGame& g) { g.services.faderA.reset(); }},
     {nullptr, "fader B", [](vqGame& g) { g.services.faderB.reset(); }},
@@ -219,7 +220,11 @@ const TeardownStep teardownSteps[] = {
     {nullptr, "profiles", [](vqGame& g) { g.services.profiles.reset(); }},
     {nullptr, "last-played time", [](vqGame& g) { g.services.lastTime.reset(); }},
     // The player's act table goes with the registry.
-    {nullptr, "unit-type registry and the player's act table", [](vqGame&) { releaseUnitTypeRegistry(); }},
+    {nullptr, "unit-type registry and the player's act table",
+     [](vqGame& g) {
+         g.services.unitTypes.reset();
+         gActTable = vqActTable{};
+     }},
     {nullptr, "frames", [](vqGame& g) { g.services.frames.reset(); }},
     {nullptr, "list cursor", [](vqGame& g) { g.services.listCursor.reset(); }},
     {nullptr, "toolbar", [](vqGame& g) { g.services.toolbar.reset(); }},
@@ -254,9 +259,10 @@ bool readFlag(const znTextTable& table, const char* key, bool& out) {
 vqGameServices::vqGameServices()
     : faderA(gFaderA), faderB(gFaderB), draw(gDraw), frames(gFrames), listCursor(gListCursor), font0(gFont0),
       font1(gFont1), areaName(gAreaName), integers(gIntegers), achievements(gAchievements), input(gInput),
-      random(gGameRand), playTime(gPlayTime), saveStorage(gSaveStorage), toolbar(gToolbar), screenLog(gScreenLog),
-      globalFlags(gGlobalFlags), popMsg(gPopMsg), world(gWorld), items(gItems), artifacts(gArtifacts),
-      equip(gEquip), lastTime(gLastTime), profiles(gProfiles), screenFade(gScreenFade), scenes(gScenes) {}
+      random(gGameRand), playTime(gPlayTime), saveStorage(gSaveStorage), unitTypes(gUnitTypeRegistry),
+      toolbar(gToolbar), screenLog(gScreenLog), globalFlags(gGlobalFlags), popMsg(gPopMsg),
+      dramaStage(gDramaStage), world(gWorld), items(gItems), artifacts(gArtifacts), equip(gEquip),
+      lastTime(gLastTime), profiles(gProfiles), screenFade(gScreenFade), scenes(gScenes) {}
 vqGameServices::~vqGameServices() = default;
 
 vqGame::vqGame() {
@@ -479,7 +485,12 @@ bool vqGame::initImages() {
         !loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name))
         return false;
     // The unit types of the edition: only edition 5 has its tables.
-    if (!createUnitTypeRegistry(gameEdition)) {
+    vqUnitTypeRegistry* registry = services.unitTypes.make();
+    if (!registry) {
+        errorSet("** znMEM **");
+        return false;
+    }
+    if (!registerUnitTypeTables(*registry) || gameEdition != 5 || !registerEditionUnitTypeTables(*registry)) {
         logPrintf("fu-edition:%d", gameEdition); // the step then fails with "game-ini"
         return false;
     }
@@ -524,7 +535,15 @@ bool vqGame::initPopMsg() {
 
 bool vqGame::initDramaStage() {
     const float s = stretch();
-    if (!createGameDramaStage(metricsWidth() * s, metricsHeight() * s, s, gUnitTypeRegistry)) return false;
+    vqDramaStage* stage = services.dramaStage.make();
+    if (!stage) {
+        errorSet("** znMEM **");
+        return false;
+    }
+    if (!stage->init(metricsWidth() * s, metricsHeight() * s, s, gUnitTypeRegistry)) {
+        services.dramaStage.reset();
+        return false;
+    }
     gDramaCommands = [](vqScriptCommand& command) {
         return gDramaStage && runDramaCommand(*gDramaStage, command);
     };

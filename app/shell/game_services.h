@@ -12,6 +12,7 @@
 class vqAchievements;
 class vqAreaName;
 class vqDraw;
+class vqDramaStage;
 class vqFadeImage;
 class vqFlags;
 class vqFont;
@@ -27,6 +28,7 @@ class vqSceneManager;
 class vqScreenFade;
 class vqScreenLog;
 class vqToolbar;
+class vqUnitTypeRegistry;
 class vqWorld;
 class znRand16;
 struct vqInput;
@@ -38,28 +40,30 @@ struct vqGameServices {
     vqGameServices(const vqGameServices&) = delete;
     vqGameServices& operator=(const vqGameServices&) = delete;
 
-    znOwned<vqFadeImage> faderA, faderB;   // 1
-    znOwned<vqDraw> draw;                  // 3
-    znOwned<vqFrames> frames;              // 6
-    znOwned<vqListCursor> listCursor;      // 7
-    znOwned<vqFont> font0, font1;          // 8
-    znOwned<vqAreaName> areaName;          // 9
-    znOwned<vqIntegers> integers;          // 10
-    znOwned<vqAchievements> achievements;  // 11
-    vqGameSound sound;                     // 16: music and sound effects
-    znOwned<vqInput> input;                // 17
-    znOwned<znRand16> random;              // 19
-    znOwned<vqPlayTime> playTime;          // 20
-    znOwned<vqSaveStorage> saveStorage;    // 21
-    znOwned<vqToolbar> toolbar;            // 23
-    znOwned<vqScreenLog> screenLog;        // 25
-    znOwned<vqFlags> globalFlags;          // 26 (flgU is made anew by its own loader)
-    znOwned<vqPopMsg> popMsg;              // 27
-    znOwned<vqWorld> world;                // 29
+    znOwned<vqFadeImage> faderA, faderB;          // 1
+    znOwned<vqDraw> draw;                         // 3
+    znOwned<vqFrames> frames;                     // 6
+    znOwned<vqListCursor> listCursor;             // 7
+    znOwned<vqFont> font0, font1;                 // 8
+    znOwned<vqAreaName> areaName;                 // 9
+    znOwned<vqIntegers> integers;                 // 10
+    znOwned<vqAchievements> achievements;         // 11
+    vqGameSound sound;                            // 16: music and sound effects
+    znOwned<vqInput> input;                       // 17
+    znOwned<znRand16> random;                     // 19
+    znOwned<vqPlayTime> playTime;                 // 20
+    znOwned<vqSaveStorage> saveStorage;           // 21
+    znOwned<vqUnitTypeRegistry> unitTypes;        // 22
+    znOwned<vqToolbar> toolbar;                   // 23
+    znOwned<vqScreenLog> screenLog;               // 25
+    znOwned<vqFlags> globalFlags;                 // 26 (flgU is made anew by its own loader)
+    znOwned<vqPopMsg> popMsg;                     // 27
+    znOwned<vqDramaStage> dramaStage;             // 28
+    znOwned<vqWorld> world;                       // 29
     znOwned<vqGoodsList> items, artifacts, equip; // 30
-    znOwned<vqLastTime> lastTime;          // 33
-    znOwned<vqProfiles> profiles;          // 34
-    znOwned<vqScreenFade> screenFade;      // 35
-    vqGameField field;                     // 36, before the scenes
-    znOwned<vqSceneManager> scenes;        // 36
+    znOwned<vqLastTime> lastTime;                 // 33
+    znOwned<vqProfiles> profiles;                 // 34
+    znOwned<vqScreenFade> screenFade;             // 35
+    vqGameField field;                            // 36, before the scenes
+    znOwned<vqSceneManager> scenes;               // 36
 };

@@ -38,8 +38,8 @@ protected:
             for (const std::string& name : names) {
                 std::ifstream in(imageFolder() + "/" + name, std::ios::binary);
                 ASSERT_TRUE(in) << name;
-                run.host.writeFile("save/" + name,
-                                   std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+                run.host.writeFile("save/" + name, std::string(std::istreambuf_iterator<char>(in),
+                                                               std::istreambuf_iterator<char>()));
             }
         }
         GameProfiles::SetUp();

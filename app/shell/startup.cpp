@@ -65,8 +65,8 @@ constexpr int32_t largestBaseSide = 16384;
 // The cells of section "app", by key.
 struct AppCells {
     const char *name = nullptr, *mutex = nullptr, *mapping = nullptr, *mod = nullptr, *prof = nullptr,
-               *save = nullptr, *screenw = nullptr, *screenh = nullptr, *defMag = nullptr, *catrihex = nullptr,
-               *langInit = nullptr;
+               *save = nullptr, *screenw = nullptr, *screenh = nullptr, *defMag = nullptr,
+               *catrihex = nullptr, *langInit = nullptr;
 };
 
 // Every key in its order; the first missing one fails. The caption is kept as soon as it is read
@@ -75,12 +75,11 @@ bool readAppCells(const znTextTable& table, AppCells& cells, vqAppConfig& out) {
     const struct {
         const char* key;
         const char* AppCells::*cell;
-    } keys[] = {{"name", &AppCells::name},         {"mutex", &AppCells::mutex},
-                {"mapping", &AppCells::mapping},   {"mod", &AppCells::mod},
-                {"prof", &AppCells::prof},         {"save", &AppCells::save},
-                {"screenw", &AppCells::screenw},   {"screenh", &AppCells::screenh},
-                {"def_mag", &AppCells::defMag},    {"catrihex", &AppCells::catrihex},
-                {"lang_init", &AppCells::langInit}};
+    } keys[] = {
+        {"name", &AppCells::name},         {"mutex", &AppCells::mutex},       {"mapping", &AppCells::mapping},
+        {"mod", &AppCells::mod},           {"prof", &AppCells::prof},         {"save", &AppCells::save},
+        {"screenw", &AppCells::screenw},   {"screenh", &AppCells::screenh},   {"def_mag", &AppCells::defMag},
+        {"catrihex", &AppCells::catrihex}, {"lang_init", &AppCells::langInit}};
     for (const auto& k : keys) {
         if (!table.getCell(cells.*k.cell, 1, k.key)) return false;
         if (k.cell == &AppCells::name) {
@@ -103,7 +102,8 @@ bool checkAppNames(const AppCells& cells) {
     const struct {
         const char* key;
         const char* value;
-    } names[] = {{"mutex", cells.mutex}, {"mapping", cells.mapping}, {"prof", cells.prof}, {"save", cells.save}};
+    } names[] = {
+        {"mutex", cells.mutex}, {"mapping", cells.mapping}, {"prof", cells.prof}, {"save", cells.save}};
     for (const auto& n : names) {
         if (!isPlainPathComponent(n.value)) {
             errorSet("app(%s):%s", n.key, n.value);
@@ -169,7 +169,8 @@ bool readAppConfig(znCatalog& catalog, vqAppConfig& out, vqProcessServices& proc
     int32_t width = 0, height = 0, magMode = 0, langMode = 0, langIndex = 9;
     if (!readAppCells(table, cells, out) || !checkAppNames(cells) ||
         !readBaseSide(table, "screenw", cells.screenw, width) ||
-        !readBaseSide(table, "screenh", cells.screenh, height) || !parseMagnificationMode(cells.defMag, magMode))
+        !readBaseSide(table, "screenh", cells.screenh, height) ||
+        !parseMagnificationMode(cells.defMag, magMode))
         return false;
     const uint16_t catrihex = static_cast<uint16_t>(std::strtoul(cells.catrihex, nullptr, 16));
     parseLanguageChoice(cells.langInit, langMode, langIndex);

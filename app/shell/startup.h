@@ -41,10 +41,10 @@ struct vqProcessServices {
     znOwned<znRegion> region;                     // gRegion
     znOwned<znCatalog> catalog;                   // gCatalog
     vqAppConfig config;
-    znOwned<znFolder> profileFolder;    // gProfileFolder
-    znOwned<znFolder> saveFolder;       // gSaveFolder
-    znOwned<vqScreenMetrics> metrics;   // gScreenMetrics
-    znOwned<vqMainWindow> window;       // gMainWindow
+    znOwned<znFolder> profileFolder;  // gProfileFolder
+    znOwned<znFolder> saveFolder;     // gSaveFolder
+    znOwned<vqScreenMetrics> metrics; // gScreenMetrics
+    znOwned<vqMainWindow> window;     // gMainWindow
 };
 
 // Section "app": every key in order; sets the catalog's catrihex and the guard's names, and makes
