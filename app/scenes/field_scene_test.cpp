@@ -59,7 +59,7 @@ protected:
         gFaderA = &faderA;
         gFaderB = &faderB;
         speakers.rows[{1, 0}] = "kix";
-        ASSERT_TRUE(createGameEventReader(ui.catalog, ui.draw, false, &seam)) << recorded();
+        ASSERT_TRUE(createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam)) << recorded();
         ASSERT_TRUE(world.loadWorldFile(ui.catalog)) << recorded();
         gWorld = &world;
         // The fix file's sections use unit commands ("sureSave" places the restart point).
@@ -68,7 +68,7 @@ protected:
     void TearDown() override {
         unregisterFieldCommands();
         scene.reset();
-        destroyGameEventReader();
+        destroyGameEventReader(readerOwner);
         seam.setField(nullptr);
         gameField.release();
         gFaderA = gFaderB = nullptr;
@@ -91,6 +91,7 @@ protected:
     vqWorld world;
     vqFadeImage faderA, faderB;
     vqFieldScriptSeam seam;
+    vqGameEventReader readerOwner;
     vqGameField gameField;
     znTableSpeakers speakers; // the player's face row, as the game's registry names it
     std::unique_ptr<vqScene_field> scene;

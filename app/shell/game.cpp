@@ -176,13 +176,13 @@ const TeardownStep teardownSteps[] = {
          g.services.achievements.reset();
      }},
     // 2 to 4
-    {"end1000.", "random bags", [](vqGame&) { freeGameRand(); }},
+    {"end1000.", "random bags", [](vqGame& g) { freeGameRand(g.services.randomBags); }},
     {"end1010.", "music shut down", teardownMusic},
     {"end1020.", "sound effects", [](vqGame& g) { soundReleaseEffects(g.services.sound); }},
     // 5
     {"end1030.", "language list", [](vqGame& g) { g.languageList.reset(); }},
     {nullptr, "scene manager", [](vqGame& g) { g.services.scenes.reset(); }},
-    {nullptr, "event reader", [](vqGame&) { destroyGameEventReader(); }},
+    {nullptr, "event reader", [](vqGame& g) { destroyGameEventReader(g.services.eventReader); }},
     {nullptr, "world", [](vqGame& g) { g.services.world.reset(); }},
     {nullptr, "screen fade", [](vqGame& g) { g.services.screenFade.reset(); }},
     {nullptr, "world link", [](vqGame&) { gWorldLink.clear(); }},
@@ -512,7 +512,9 @@ bool vqGame::initToolbar() {
 }
 
 bool vqGame::initEventReader() {
-    if (!gDraw || !createGameEventReader(*catalog, *gDraw, quickTalk, serviceScriptSeam())) return false;
+    if (!gDraw ||
+        !createGameEventReader(services.eventReader, *catalog, *gDraw, quickTalk, serviceScriptSeam()))
+        return false;
     gEventReader->loadFile("explain", true); // its result is not checked: the boot loads it again
     return true;
 }
@@ -792,7 +794,7 @@ vqGame::StepResult vqGame::loadWait() {
 }
 
 vqGame::StepResult vqGame::loadBags() {
-    createGameRand();
+    createGameRand(services.randomBags);
     logPrintf("ldng[base]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
     return soundLoadList(*catalog) ? stepNext : stepFailed;
 }

@@ -5,8 +5,10 @@
 // owned.h). The teardown frees them row by row in its own order (game.cpp); what a failed
 // initialisation left made is freed the same way.
 
+#include "app/ui/game_rand.h"
 #include "engine/data/owned.h"
 #include "field/play/game_field.h"
+#include "game/script/game_script.h"
 #include "game/sound/game_sound.h"
 
 class vqAchievements;
@@ -52,9 +54,11 @@ struct vqGameServices {
     znOwned<vqInput> input;                       // 17
     znOwned<znRand16> random;                     // 19
     znOwned<vqPlayTime> playTime;                 // 20
+    vqGameRandBags randomBags;                    // loading step 1
     znOwned<vqSaveStorage> saveStorage;           // 21
     znOwned<vqUnitTypeRegistry> unitTypes;        // 22
     znOwned<vqToolbar> toolbar;                   // 23
+    vqGameEventReader eventReader;                // 24: the reader and its talk window
     znOwned<vqScreenLog> screenLog;               // 25
     znOwned<vqFlags> globalFlags;                 // 26 (flgU is made anew by its own loader)
     znOwned<vqPopMsg> popMsg;                     // 27
