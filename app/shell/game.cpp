@@ -145,14 +145,6 @@ const size_t gameRestartStepCount = sizeof gameRestartSteps / sizeof gameRestart
 
 namespace {
 
-// The teardown, in order: a log key (or none), what the row releases, and how; each row one
-// object, its global cleared.
-struct TeardownStep {
-    const char* log;
-    const char* name;
-    void (*run)(vqGame& game);
-};
-
 void teardownMusic(vqGame&) {
     if (!gameBgm()) return;
     soundShutdownMusic();
@@ -167,7 +159,9 @@ void teardownSaveStorage(vqGame& game) {
     game.services.saveStorage.reset();
 }
 
-const TeardownStep teardownSteps[] = {
+} // namespace
+
+const vqTeardownStep gameTeardownSteps[] = {
     // 1
     {nullptr, "load stopwatch", [](vqGame& g) { g.loadWatchRunning = false; }},
     {nullptr, "achievements",
@@ -238,6 +232,9 @@ const TeardownStep teardownSteps[] = {
          freeAndNull(g.font1Name);
      }},
 };
+const size_t gameTeardownStepCount = sizeof gameTeardownSteps / sizeof gameTeardownSteps[0];
+
+namespace {
 
 float stretch() {
     return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
@@ -270,7 +267,7 @@ vqGame::vqGame() {
 }
 
 vqGame::~vqGame() {
-    for (const TeardownStep& step : teardownSteps) {
+    for (const vqTeardownStep& step : gameTeardownSteps) {
         if (step.log) logPrintf("%s", step.log);
         step.run(*this);
         if (stepObserver) stepObserver(step.name);

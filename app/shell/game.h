@@ -40,6 +40,15 @@ struct vqGameStep {
 // The restart's steps in their order (game.cpp).
 extern const vqGameStep gameRestartSteps[];
 extern const size_t gameRestartStepCount;
+// The teardown's rows in their order (game.cpp): a log key written before the row (or none), what
+// the row frees, and how; each row frees what exists and clears its global name.
+struct vqTeardownStep {
+    const char* log;
+    const char* name;
+    void (*run)(vqGame& game);
+};
+extern const vqTeardownStep gameTeardownSteps[];
+extern const size_t gameTeardownStepCount;
 
 class vqGame {
 public:

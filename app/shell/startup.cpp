@@ -350,11 +350,9 @@ const struct {
     {"screen mode, frame timer, main loop", runGame},
 };
 
-// Shut-down in its order, each row freeing what exists and clearing its name.
-const struct {
-    const char* name;
-    void (*run)(vqProcessServices&);
-} shutdownSteps[] = {
+} // namespace
+
+const vqShutdownStep processShutdownSteps[] = {
     {"main window", [](vqProcessServices& p) { p.window.reset(); }},
     {"screen metrics", [](vqProcessServices& p) { p.metrics.reset(); }},
     {"catalog",
@@ -373,8 +371,14 @@ const struct {
     {"caption", [](vqProcessServices& p) { freeAndNull(p.config.caption); }},
     {"input script", [](vqProcessServices& p) { endInputScript(p.scriptPlayer); }},
 };
+const size_t processShutdownStepCount = sizeof processShutdownSteps / sizeof processShutdownSteps[0];
 
-} // namespace
+void shutDownProcess(vqProcessServices& process, const std::function<void(const char* step)>& observer) {
+    for (const vqShutdownStep& step : processShutdownSteps) {
+        step.run(process);
+        if (observer) observer(step.name);
+    }
+}
 
 vqProcessServices::vqProcessServices()
     : instance(std::make_unique<znwSingleInstance>()), region(gRegion), catalog(gCatalog),
@@ -393,7 +397,7 @@ int gameMain() {
             break;
         }
     if (!ok && !s.quiet) failureBox(process.config.caption);
-    for (const auto& step : shutdownSteps) step.run(process);
+    shutDownProcess(process);
     logPrintf("end");
     logClose();
     // A quit, a hand-over to the first instance or a cancelled language choice is a normal end;

@@ -5,7 +5,9 @@
 
 #include "engine/data/owned.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class vqMainWindow;
@@ -46,6 +48,16 @@ struct vqProcessServices {
     znOwned<vqScreenMetrics> metrics; // gScreenMetrics
     znOwned<vqMainWindow> window;     // gMainWindow
 };
+
+// Shut-down's rows in their order (startup.cpp), each freeing what exists and clearing its name.
+struct vqShutdownStep {
+    const char* name;
+    void (*run)(vqProcessServices& process);
+};
+extern const vqShutdownStep processShutdownSteps[];
+extern const size_t processShutdownStepCount;
+// Runs them, telling `observer` each row's name once it has run.
+void shutDownProcess(vqProcessServices& process, const std::function<void(const char* step)>& observer = {});
 
 // Section "app": every key in order; sets the catalog's catrihex and the guard's names, and makes
 // the profile and save folders and the screen metrics into their slots of `process`.
