@@ -236,7 +236,7 @@ protected:
         setup.pointers = &pointers;
         manager.scenes[sceneDebugMenu] = makePlaceholderScene(sceneDebugMenu, setup);
         gScenes = &manager;
-        gUserFlags = std::make_unique<vqFlags>();
+        gUserFlags = &userFlags;
         ASSERT_TRUE(gUserFlags->load(ui.catalog, "flgU", nullptr, &stateLog)) << recordedText();
         ASSERT_TRUE(integers.load(ui.catalog, gameStateScreen()));
         gIntegers = &integers;
@@ -248,7 +248,7 @@ protected:
     void TearDown() override {
         manager.entry = vqSceneEntry{};
         gScenes = nullptr;
-        gUserFlags.reset();
+        gUserFlags = nullptr;
         gIntegers = nullptr;
         gEquip = nullptr;
         gUiHooks = uiStandInHooks();
@@ -294,6 +294,7 @@ protected:
     vqInput input;
     vqSysRequest request;
     vqIntegers integers;
+    vqFlags userFlags;
     vqGoodsList equip;
     vqRecordingStateLog stateLog;
 };

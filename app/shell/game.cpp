@@ -196,7 +196,7 @@ const vqTeardownStep gameTeardownSteps[] = {
      }},
     {nullptr, "fader A", [](vqGame& g) { g.services.faderA.reset(); }},
     {nullptr, "fader B", [](vqGame& g) { g.services.faderB.reset(); }},
-    {nullptr, "flag set flgU", [](vqGame&) { gUserFlags.reset(); }},
+    {nullptr, "flag set flgU", [](vqGame& g) { g.services.userFlags.reset(); }},
     {nullptr, "flag set flgG", [](vqGame& g) { g.services.globalFlags.reset(); }},
     {nullptr, "play time", [](vqGame& g) { g.services.playTime.reset(); }},
     {nullptr, "font0", [](vqGame& g) { g.services.font0.reset(); }},
@@ -257,9 +257,9 @@ vqGameServices::vqGameServices()
     : faderA(gFaderA), faderB(gFaderB), draw(gDraw), frames(gFrames), listCursor(gListCursor), font0(gFont0),
       font1(gFont1), areaName(gAreaName), integers(gIntegers), achievements(gAchievements), input(gInput),
       random(gGameRand), playTime(gPlayTime), saveStorage(gSaveStorage), unitTypes(gUnitTypeRegistry),
-      toolbar(gToolbar), screenLog(gScreenLog), globalFlags(gGlobalFlags), popMsg(gPopMsg),
-      dramaStage(gDramaStage), world(gWorld), items(gItems), artifacts(gArtifacts), equip(gEquip),
-      lastTime(gLastTime), profiles(gProfiles), screenFade(gScreenFade), scenes(gScenes) {}
+      toolbar(gToolbar), screenLog(gScreenLog), globalFlags(gGlobalFlags), userFlags(gUserFlags),
+      popMsg(gPopMsg), dramaStage(gDramaStage), world(gWorld), items(gItems), artifacts(gArtifacts),
+      equip(gEquip), lastTime(gLastTime), profiles(gProfiles), screenFade(gScreenFade), scenes(gScenes) {}
 vqGameServices::~vqGameServices() = default;
 
 vqGame::vqGame() {
@@ -524,7 +524,7 @@ bool vqGame::initScreenLog() {
 bool vqGame::initFlags() {
     services.globalFlags.make();
     return gGlobalFlags && gGlobalFlags->load(*catalog, "flgG", gSaveStorage, &gameStateLog()) &&
-           loadUserFlags(gUserFlags, *catalog, &gameStateLog());
+           loadUserFlags(services.userFlags, *catalog, &gameStateLog());
 }
 
 bool vqGame::initPopMsg() {
@@ -675,7 +675,7 @@ bool vqGame::restartMusic() {
 }
 
 bool vqGame::restartUserFlagSet() {
-    return catalog && restartUserFlags(*catalog);
+    return catalog && restartUserFlags(services.userFlags, *catalog);
 }
 
 bool vqGame::restartLetterbox() {

@@ -60,7 +60,8 @@ struct vqGameServices {
     znOwned<vqToolbar> toolbar;                   // 23
     vqGameEventReader eventReader;                // 24: the reader and its talk window
     znOwned<vqScreenLog> screenLog;               // 25
-    znOwned<vqFlags> globalFlags;                 // 26 (flgU is made anew by its own loader)
+    znOwned<vqFlags> globalFlags;                 // 26
+    znOwned<vqFlags> userFlags;                   // 26, made anew by the restart
     znOwned<vqPopMsg> popMsg;                     // 27
     znOwned<vqDramaStage> dramaStage;             // 28
     znOwned<vqWorld> world;                       // 29

@@ -58,7 +58,7 @@ std::vector<Name> gameNames() {
         {"gEventTalk", [] { return gEventTalk; }},
         {"gScreenLog", [] { return gScreenLog; }},
         {"gGlobalFlags", [] { return gGlobalFlags; }},
-        {"gUserFlags", [] { return gUserFlags.get(); }},
+        {"gUserFlags", [] { return gUserFlags; }},
         {"gPopMsg", [] { return gPopMsg; }},
         {"gDramaStage", [] { return gDramaStage; }},
         {"gWorld", [] { return gWorld; }},

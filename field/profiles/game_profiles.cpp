@@ -116,7 +116,7 @@ bool vqGameProfileField::switchEventFile(const char* room) {
 vqProfileParts gameProfileParts() {
     vqProfileParts parts;
     parts.playTime = gPlayTime;
-    parts.userFlags = gUserFlags.get();
+    parts.userFlags = gUserFlags;
     parts.items = gItems;
     parts.equip = gEquip;
     parts.artifacts = gArtifacts;
