@@ -157,8 +157,7 @@ void loopSetClock(zniLoopClock* clock) {
 // ---- the loop
 
 bool vqMainWindow::setupFrameTimer() {
-    delete timer;
-    timer = new vqFrameTimer;
+    timer = std::make_unique<vqFrameTimer>();
     znTextTable options;
     if (openOptionIni(options)) applyFrameOptions(*timer, options);
     options.release();

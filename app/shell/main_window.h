@@ -76,12 +76,11 @@ public:
     int32_t lastUpdatedState = 0;
     vqSysRequest request;
     vqMouseState mouse;
-    vqFrameTimer* timer = nullptr;
+    std::unique_ptr<vqFrameTimer> timer;
     std::unique_ptr<vqGame> game;
     std::unique_ptr<znPadInput> pads;
     std::unique_ptr<znPointerSet> pointers;
-    vqCloud* cloud = nullptr; // the platform service, owned from when it is made
-    void (*deleteCloud)(vqCloud*) = nullptr;
+    std::unique_ptr<vqCloud> cloud; // the platform service, from when it is made
     // Serves "come to the front" from a second start, ten times a second.
     znwSingleInstance* instance = nullptr;
     uint32_t loopStart = 0;

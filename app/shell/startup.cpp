@@ -203,7 +203,7 @@ bool initService(vqMainWindow& window, bool languageListNeeded) {
     }
     if (!window.game || !window.pointers || !gCatalog) return false;
     return window.game->init(window, *gCatalog, static_cast<float>(window.magnification), *window.pointers,
-                             window.cloud);
+                             window.cloud.get());
 }
 
 void applyScreenMode(vqMainWindow& window) {
