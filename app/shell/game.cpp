@@ -1,22 +1,18 @@
+// Game initialisation and the teardown: the two tables of rows and the steps of the first. What
+// each row makes goes into its slot of the services record; the teardown frees the slots in its
+// own order.
 #include "app/shell/game.h"
 
-#include "app/scenes/core/scene.h"
 #include "app/scenes/scene_table.h"
-#include "app/shell/frame_loop.h"
 #include "app/shell/main_window.h"
 #include "app/shell/save_teardown.h"
 #include "app/shell/services.h"
 #include "app/shell/startup.h"
 #include "app/ui/area_name.h"
-#include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
 #include "app/ui/font.h"
 #include "app/ui/frames.h"
-#include "app/ui/game_rand.h"
-#include "app/ui/input.h"
-#include "app/ui/input_latch.h"
-#include "app/ui/letterbox.h"
 #include "app/ui/pop_msg.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/screen_metrics.h"
@@ -28,27 +24,16 @@
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 #include "engine/data/memory.h"
-#include "engine/data/region.h"
-#include "engine/data/stream.h"
-#include "engine/data/strings.h"
-#include "engine/data/text_table.h"
 #include "engine/data/words.h"
 #include "engine/graphics/surface.h"
-#include "engine/input/pointer_set.h"
 #include "engine/platform/host.h"
 #include "field/play/drama_stage.h"
 #include "field/play/field.h"
-#include "field/play/game_field.h"
 #include "field/profiles/game_profiles.h"
 #include "field/script/field_commands.h"
 #include "field/units/type_registry.h"
-#include "field/units/unit.h"
 #include "field/world/game_world.h"
 #include "game/script/event_reader.h"
-#include "game/script/game_script.h"
-#include "game/script/program_seam.h"
-#include "game/script/talk_parts.h"
-#include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
 #include "game/state/achievements.h"
 #include "game/state/flags.h"
@@ -57,17 +42,11 @@
 #include "game/state/integers.h"
 #include "game/state/play_time.h"
 #include "game/state/save_storage.h"
-#include "game/state/state_draw.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <new>
-#include <sys/utsname.h>
 #include <thread>
 
 namespace {
@@ -115,36 +94,6 @@ const vqGameStep initSteps[] = {
     {39, "done", nullptr},
 };
 
-} // namespace
-
-// The restart, in order. Steps of services not built yet are named and succeed; their issues fill
-// them in (sound: 1's effects, 2, 8; the game state: 3, 9's integers and goods; the interface
-// pieces: 5's letterbox, 9's banner; room play: 5's world file, 9's drama stage, 11's boot).
-const vqGameStep gameRestartSteps[] = {
-    {1, "pop-up message cleared", &vqGame::restartPopUp},
-    {1, "sound effects stopped, unmuted, every volume 1.0", &vqGame::restartSoundEffects},
-    {2, "music stopped with a fade of 0.1 s, waited for", &vqGame::restartMusic},
-    {3, "user flags", &vqGame::restartUserFlagSet},
-    {4, "surface 14 cleared; texts, dialog, font and texture images", &vqGame::restartImages},
-    {5, "letterbox of the field", &vqGame::restartLetterbox},
-    {5, "world file", &vqGame::restartWorldFile},
-    {6, "every scene's resources reloaded", &vqGame::restartScenes},
-    {7, "surface 6 and its texture dropped", &vqGame::restartSurfaceSix},
-    {8, "extra sound effects dropped", &vqGame::restartExtraSounds},
-    {9, "named integers to their initial values", &vqGame::restartIntegers},
-    {9, "area-name banner reset", &vqGame::restartAreaName},
-    {9, "screen log cleared", &vqGame::restartScreenLog},
-    {9, "drama stage reset", &vqGame::restartDramaStage},
-    {9, "screen fade cleared", &vqGame::restartScreenFade},
-    {9, "bags of the goods lists item, equip and artifact emptied", &vqGame::restartGoodsBags},
-    {10, "faders A and B reset", &vqGame::restartFaders},
-    {11, "boot of the game", &vqGame::restartBoot},
-    {12, "fader B shown, scene 8 with INTRO", &vqGame::restartFirstScene},
-};
-const size_t gameRestartStepCount = sizeof gameRestartSteps / sizeof gameRestartSteps[0];
-
-namespace {
-
 void teardownMusic(vqGame&) {
     if (!gameBgm()) return;
     soundShutdownMusic();
@@ -160,7 +109,6 @@ void teardownSaveStorage(vqGame& game) {
 }
 
 } // namespace
-
 const vqTeardownStep gameTeardownSteps[] = {
     // 1
     {nullptr, "load stopwatch", [](vqGame& g) { g.loadWatchRunning = false; }},
@@ -235,16 +183,6 @@ const vqTeardownStep gameTeardownSteps[] = {
 const size_t gameTeardownStepCount = sizeof gameTeardownSteps / sizeof gameTeardownSteps[0];
 
 namespace {
-
-float stretch() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-}
-float baseWidth() {
-    return gScreenMetrics ? gScreenMetrics->baseWidth : 0;
-}
-float baseHeight() {
-    return gScreenMetrics ? gScreenMetrics->baseHeight : 0;
-}
 
 // A flag of a section (a missing key records its lookup error).
 bool readFlag(const znTextTable& table, const char* key, bool& out) {
@@ -328,8 +266,8 @@ bool vqGame::initGameSection() {
     services.faderA.make();
     services.faderB.make();
     if (!gFaderA || !gFaderB) return false;
-    gFaderA->init(baseWidth(), baseHeight(), 12, fadeDelay);
-    gFaderB->init(baseWidth(), baseHeight(), 17, fadeDelay);
+    gFaderA->init(metricsWidth(), metricsHeight(), 12, fadeDelay);
+    gFaderB->init(metricsWidth(), metricsHeight(), 17, fadeDelay);
     return iniGetInt(table, "sel_pre_delay", gListSettings.preDelay) &&
            iniGetInt(table, "blur_ani_wt", gListSettings.blurAnimationWait) &&
            iniGetInt(table, "blur_num", gListSettings.blurCount) && readFlag(table, "steam", steam) &&
@@ -355,7 +293,8 @@ bool vqGame::initDraw() {
     services.draw.make();
     if (!gDraw) return false;
     if (!gDraw->create(window_ ? window_->host.handle() : nullptr, rendererName,
-                       static_cast<int32_t>(baseWidth()), static_cast<int32_t>(baseHeight()), magnification_))
+                       static_cast<int32_t>(metricsWidth()), static_cast<int32_t>(metricsHeight()),
+                       magnification_))
         return false;
     layerOrder = vqLayerOrder{};
     logPrintf("gini[ draw ] fin");
@@ -419,8 +358,8 @@ bool vqGame::initDialogCells() {
 }
 
 bool vqGame::initFieldTextures() {
-    return createFieldTextures(*gDraw, static_cast<int32_t>(baseWidth()), static_cast<int32_t>(baseHeight()),
-                               *catalog);
+    return createFieldTextures(*gDraw, static_cast<int32_t>(metricsWidth()),
+                               static_cast<int32_t>(metricsHeight()), *catalog);
 }
 
 bool vqGame::initSplash() {
@@ -430,7 +369,7 @@ bool vqGame::initSplash() {
     }
     znSurface splash;
     if (!catalog->loadImage(splash, "splash")) return false;
-    const float s = stretch();
+    const float s = metricsStretch();
     splashRect = {0, 0, static_cast<float>(splash.width) * s, static_cast<float>(splash.height) * s};
     return gDraw->loadToArea(*catalog, 1, "splash", s);
 }
@@ -518,7 +457,7 @@ bool vqGame::initEventReader() {
 
 bool vqGame::initScreenLog() {
     services.screenLog.make();
-    return gScreenLog && gScreenLog->create(baseHeight(), true, gFont1);
+    return gScreenLog && gScreenLog->create(metricsHeight(), true, gFont1);
 }
 
 bool vqGame::initFlags() {
@@ -533,7 +472,7 @@ bool vqGame::initPopMsg() {
 }
 
 bool vqGame::initDramaStage() {
-    const float s = stretch();
+    const float s = metricsStretch();
     vqDramaStage* stage = services.dramaStage.make();
     if (!stage) {
         errorSet("** znMEM **");
@@ -546,11 +485,6 @@ bool vqGame::initDramaStage() {
     gDramaCommands = [](vqScriptCommand& command) {
         return gDramaStage && runDramaCommand(*gDramaStage, command);
     };
-    return true;
-}
-
-bool vqGame::restartDramaStage() {
-    if (gDramaStage) gDramaStage->reset();
     return true;
 }
 
@@ -569,7 +503,7 @@ bool vqGame::initWorld() {
 }
 
 bool vqGame::initWorldSection() {
-    return gWorld && gWorld->loadWorldIni(*catalog, stretch());
+    return gWorld && gWorld->loadWorldIni(*catalog, metricsStretch());
 }
 
 bool vqGame::initWorldLink() {
@@ -581,23 +515,19 @@ bool vqGame::initProfiles() {
     return createGameProfiles(services.profiles, gSaveStorage, saveBackup);
 }
 
-bool vqGame::restartWorldFile() {
-    return gWorld && catalog && gWorld->loadWorldFile(*catalog);
-}
-
 bool vqGame::initLastTime() {
     services.lastTime.make();
     return gLastTime && gLastTime->load(gSaveStorage);
 }
 
 bool vqGame::initScreenFade() {
-    services.screenFade.make(baseWidth(), baseHeight());
+    services.screenFade.make(metricsWidth(), metricsHeight());
     return gScreenFade != nullptr;
 }
 
 bool vqGame::initScenes() {
     // The field first: the field scene takes it as it is made.
-    if (!services.field.create(*catalog, baseWidth(), baseHeight())) return false;
+    if (!services.field.create(*catalog, metricsWidth(), metricsHeight())) return false;
     services.scenes.make();
     return gScenes && gScenes->createScenes(sceneMakers, gInput, pointers_, *catalog);
 }
@@ -605,22 +535,6 @@ bool vqGame::initScenes() {
 bool vqGame::initLetterbox() {
     // The field exists from step 36 on; its letterbox is loaded here.
     return gField && gField->letterbox.load(*catalog);
-}
-
-bool reloadFieldLetterbox(const znCatalog& data) {
-    return gField && gField->letterbox.load(data);
-}
-
-void resetAreaName() {
-    if (gAreaName) gAreaName->reset();
-}
-
-void updateToolbar(vqSysRequest& request) {
-    if (gToolbar && gInput) gToolbar->update(*gInput, request);
-}
-
-void drawToolbar(const znRectF& clip) {
-    if (gToolbar && gDraw) gToolbar->draw(*gDraw, clip);
 }
 
 bool vqGame::initLanguageList() {
@@ -634,436 +548,8 @@ bool vqGame::initLanguageList() {
     return true;
 }
 
-bool vqGame::restart() {
-    for (const vqGameStep& step : gameRestartSteps) {
-        if (step.run && !(this->*step.run)()) return false;
-        if (stepObserver) stepObserver(step.name);
-    }
-    return true;
-}
-
-bool vqGame::restartPopUp() {
-    if (gPopMsg) gPopMsg->clear();
-    return true;
-}
-
-bool vqGame::restartImages() {
-    // Reloaded in the language now chosen; a failure leaves what was there.
-    if (!gDraw || !catalog) return true;
-    if (znSurface* fonts = gDraw->surface(14)) {
-        fonts->clearPixels();
-        fonts->touch();
-        // The face atlas (area 36) is on it too: its faces are gone with the pixels, and an event
-        // that asks for one loads it again.
-        if (gEventTalk) gEventTalk->faceClear();
-    }
-    loadGameTexts(*catalog);
-    loadDialogImages(*gDraw, *catalog);
-    if (gFont0 && gFont1) loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name);
-    loadTextureImages(*gDraw, *catalog);
-    return true;
-}
-
-bool vqGame::restartSoundEffects() {
-    soundRestartEffects();
-    return true;
-}
-
-bool vqGame::restartMusic() {
-    soundRestartMusic();
-    return true;
-}
-
-bool vqGame::restartUserFlagSet() {
-    return catalog && restartUserFlags(services.userFlags, *catalog);
-}
-
-bool vqGame::restartLetterbox() {
-    return catalog && reloadFieldLetterbox(*catalog);
-}
-
-bool vqGame::restartExtraSounds() {
-    soundDropExtras();
-    return true;
-}
-
-bool vqGame::restartIntegers() {
-    ::restartIntegers();
-    return true;
-}
-
-bool vqGame::restartGoodsBags() {
-    ::restartGoodsBags();
-    return true;
-}
-
-bool vqGame::restartAreaName() {
-    resetAreaName();
-    return true;
-}
-
-bool vqGame::restartBoot() {
-    return serviceBootGame();
-}
-
-bool vqGame::restartScenes() {
-    if (gScenes) gScenes->callResourcesReloaded();
-    return true;
-}
-
-bool vqGame::restartSurfaceSix() {
-    if (gDraw) gDraw->releaseTexture(6);
-    return true;
-}
-
-bool vqGame::restartScreenLog() {
-    if (gScreenLog) gScreenLog->clear();
-    return true;
-}
-
-bool vqGame::restartScreenFade() {
-    if (gScreenFade) gScreenFade->clear();
-    return true;
-}
-
-bool vqGame::restartFaders() {
-    if (gFaderA) gFaderA->reset();
-    if (gFaderB) gFaderB->reset();
-    return true;
-}
-
-bool vqGame::restartFirstScene() {
-    if (gFaderB) gFaderB->show();
-    if (gScenes) gScenes->selectNamed(sceneField, true, "INTRO", nullptr, 0);
-    return true;
-}
-
-// ---- the states
-
-bool vqGame::updateLanguageList(bool& done, znPadInput* pads, vqMouseState& mouse, vqSysRequest& request) {
-    done = false;
-    // 1: the input bindings, the toolbar and the list.
-    if (gInput) gInput->update(gDraw ? gDraw->magnification : 1.0f, pads, mouse);
-    updateToolbar(request);
-    if (languageList && gInput) languageList->update(*gInput);
-    // 2: item 1 chooses language 0, item 2 language 1: kept in "region", then the game restarts.
-    // 3: the heading, or a cancel, re-arms the list where it stands.
-    int32_t type = 0;
-    bool cancelled = false;
-    if (languageList && languageList->result(type, cancelled)) {
-        if (!cancelled && (type == 1 || type == 2)) {
-            // A failed write keeps the file there was; the choice holds for this run.
-            if (!regionSet(type - 1)) logPrintf("region not saved (errno %d)", errno);
-            done = true;
-            restart();
-        } else {
-            languageList->resetCursor();
-        }
-    }
-    // The marks of this update start now, as the scenes' do in the running game.
-    gUiHooks.startMarkedSounds();
-    return true;
-}
-
-bool vqGame::updateSavePrepare(bool& done) {
-    done = false;
-    if (!gSaveStorage) return false;
-    // The machine runs the "read again" hooks itself as it completes, before it reports finished.
-    gSaveStorage->updatePrepare();
-    if (gSaveStorage->preparationFinished()) {
-        if (!splashSaveTaken) {
-            splashSaveTaken = true;
-            logPrintf("splash save: %0.2f", static_cast<double>(loadWatch.lapSeconds()));
-        }
-        done = true;
-    }
-    return true;
-}
-
-double vqGame::secondsSinceCreation() const {
-    return static_cast<double>((hostClock().time100ns() - createdAt) / 10000) / 1000.0;
-}
-
-vqGame::StepResult vqGame::loadWait() {
-    if (++loadingWait < 10) return stepWait;
-    logPrintf("ldng[base]: %0.2f", static_cast<double>(loadWatch.lapSeconds()));
-    return stepNext;
-}
-
-vqGame::StepResult vqGame::loadBags() {
-    createGameRand(services.randomBags);
-    logPrintf("ldng[base]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
-    return soundLoadList(*catalog) ? stepNext : stepFailed;
-}
-
-vqGame::StepResult vqGame::loadSounds() {
-    bool done = false;
-    if (!soundLoadSlice(done)) return stepFailed;
-    if (!done) return stepWait;
-    logPrintf("ldng[voices]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
-    return stepNext;
-}
-
-vqGame::StepResult vqGame::loadImages() {
-    if (!loadTextureImages(*gDraw, *catalog) || !restartWorldFile() || !serviceBootGame()) return stepFailed;
-    soundSetMuteFromProfile(gProfileFolder);
-    logPrintf("ldng[textures]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
-    return stepNextUpdate;
-}
-
-vqGame::StepResult vqGame::loadFinish(bool& done) {
-    if (secondsSinceCreation() < static_cast<double>(splashSeconds)) return stepWait;
-    logPrintf("ldng[finish]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
-    if (gFaderA) gFaderA->reset();
-    if (gFaderB) gFaderB->show();
-    if (gScenes) gScenes->selectNamed(sceneField, true, "INTRO", nullptr, 0);
-    done = true;
-    return stepWait;
-}
-
-bool vqGame::updateLoading(bool& done) {
-    done = false;
-    // Loading steps: 0 ten updates, 1 the random bags and the sound-effect list, 2 the sound effects
-    // (a slice of 0.1 s an update), 3 the images, the boot and the mute flag (the world file comes
-    // with its service), 4 the least splash time. A step that completes falls through to the next.
-    for (;;) {
-        StepResult r = stepNext;
-        switch (loadingStep) {
-        case 0:
-            r = loadWait();
-            break;
-        case 1:
-            r = loadBags();
-            break;
-        case 2:
-            r = loadSounds();
-            break;
-        case 3:
-            r = loadImages();
-            break;
-        default:
-            r = loadFinish(done);
-            break;
-        }
-        if (r == stepFailed) return false;
-        if (r == stepWait) return true;
-        ++loadingStep;
-        if (r == stepNextUpdate) return true;
-    }
-}
-
-bool vqGame::updateRunning(znPadInput* pads, vqMouseState& mouse, vqSysRequest& request) {
-    if (gGameRand) gGameRand->next(1);                                                   // 1
-    if (gInput) gInput->update(gDraw ? gDraw->magnification : 1.0f, pads, mouse);        // 2
-    if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, gToolbar, request); // 3
-    if (gScenes && gScenes->playFailed) return false;
-    if (gPlayTime) gPlayTime->frames += gPlayTime->step; // 4
-    if (gAchievements) gAchievements->update();          // 5
-    soundUpdateMusic();                                  // 6: "bgm" when it fails
-    updateToolbar(request);                              // 7
-    if (speedOverlayStart != 0 && hostClock().tickMs() - speedOverlayStart >= 1000u)
-        speedOverlayStart = 0; // 8
-    return true;
-}
-
-// ---- drawing
-
-void vqGame::resetQueues() {
-    if (gDraw && gDraw->ready) gDraw->table.resetQueues();
-}
-
-void vqGame::drawLanguageList(const znRectF& view) {
-    if (!gDraw) return;
-    gDraw->fill(1, {0, 0, baseWidth(), baseHeight()}, splashColor[1], splashColor[2], splashColor[3],
-                splashColor[0]);
-    if (languageList)
-        languageList->draw(*gDraw, baseWidth() / 2, baseHeight() / 2 - languageList->totalHeight() / 2);
-    drawToolbar(view);
-}
-
-void vqGame::drawSavePrepare() {
-    if (!gDraw) return;
-    gDraw->fill(1, {0, 0, baseWidth(), baseHeight()}, splashColor[1], splashColor[2], splashColor[3],
-                splashColor[0]);
-    gDraw->putCentred(baseWidth() / 2, baseHeight() / 2, 1, splashRect);
-    if ((splashFlags & 1) && gSaveStorage && gFont0) {
-        vqScreenSaveTarget target(*gDraw, *gFont0);
-        gSaveStorage->drawPrepare(target);
-    }
-}
-
-void vqGame::drawLoading() {
-    if (!gDraw) return;
-    gDraw->fill(1, {0, 0, baseWidth(), baseHeight()}, 0, 0, 0, 1);
-    gDraw->putCentred(baseWidth() / 2, baseHeight() / 2, 1, splashRect);
-    if (!(splashFlags & 2)) return;
-    const float s = stretch();
-    for (int32_t i = 0; i < 5; ++i) {
-        const float left = (i <= loadingStep ? 224 : 216) * s;
-        gDraw->putCentred((16 + 8 * static_cast<float>(i)) * s, 15 * s, 32,
-                          {left, 24 * s, left + 8 * s, 32 * s});
-    }
-}
-
-void vqGame::drawRunning(const znRectF& view, znPointerSet& pointers) {
-    if (!gDraw || !gScenes) return;
-    if (vqScene* scene = gScenes->current()) scene->preDraw(*catalog, *gDraw);
-    gScenes->draw(*gDraw, view);
-    const float s = stretch();
-    if (gDebugFlags.showTouch && gDraw->areaCount > 33)
-        for (int32_t i = 0; i < pointers.count(); ++i) {
-            const znPointerPoint* p = pointers.point(i);
-            gDraw->put(p->x - 4, p->y - 4, 33, {248, 16, 256, 24});
-        }
-    if (gDebugFlags.showInfo && gFont1) gFont1->drawf(2 * s, 0, "scns stck:%d", gScenes->depth);
-    drawToolbar(view);
-    if ((speedOverlayStart != 0 || speedOverlayRate > 60) && gFont1)
-        gFont1->drawfAligned(alignRight, baseWidth() - 8 * s,
-                             baseHeight() - 8 * s - static_cast<float>(gFont1->cellHeight), "speed %0.1f",
-                             static_cast<double>(speedOverlayRate) / 60.0);
-}
-
-void vqGame::drawError() {
-    if (!gDraw || !gFont1) return;
-    const float s = stretch(), h = static_cast<float>(gFont1->cellHeight);
-    const float w = baseWidth(), middle = baseHeight() / 2;
-    gDraw->fill(18, {8 * s, middle - (4 * s + 2 * h), w - 8 * s, middle + (4 * s + 2 * h)}, 0.9f, 0.1f, 0.1f,
-                0.5f);
-    char time[32] = {}, text[1024] = {};
-    errorTime(time, sizeof time);
-    errorText(text, sizeof text);
-    gFont1->drawText(w / 2, middle - 2 * h, alignCentre, 1.0f, nullptr, wordGet(14));
-    gFont1->drawText(w / 2, middle - h / 2, alignCentre, 1.0f, nullptr, time);
-    gFont1->drawText(w / 2, middle + h, alignCentre, 1.0f, nullptr, text);
-}
-
-void vqGame::drawInfoOverlay(int32_t currentRate) {
-    if (!gDraw || !gFont1) return;
-    const float s = stretch(), w = baseWidth(), h = baseHeight();
-    const float* phase = window_ ? window_->phase : nullptr;
-    for (int32_t i = 0; i < 4 && phase; ++i) {
-        const float x = std::trunc(std::sin(phase[i]) * 16 * s + w - 16 * s - s / 2);
-        gDraw->put(x, std::trunc(h - 8 * s), 33, {224 * s, 24 * s, 225 * s, 32 * s});
-    }
-    const float x = w - 16 * static_cast<float>(gFont1->byteWidth);
-    float y = h - 10 * s;
-    const float row = static_cast<float>(gFont1->cellHeight);
-    y -= row;
-    gFont1->drawf(x, y, "refreDC:%d", window_ ? window_->host.refreshRate() : 0);
-    y -= row;
-    gFont1->drawf(x, y, "refreCo:%d", drawsLastSecond);
-    y -= row;
-    gFont1->drawf(x, y, "proc Co:%d/%d", updatesLastSecond, currentRate);
-}
-
-void vqGame::drawFps(int32_t updatesPerSecond) {
-    if (!gFont1) return;
-    const float s = stretch();
-    gFont1->drawfAligned(alignRight, baseWidth() - 8 * s,
-                         baseHeight() - 8 * s - static_cast<float>(gFont1->cellHeight), "FPS: %d",
-                         updatesPerSecond);
-}
-
-bool vqGame::present(bool noVerticalSync) {
-    if (!gDraw || !gDraw->ready) return false;
-    gDraw->table.uploadSurfaces(false);
-    if (!gDraw->table.beginFrame()) return false;
-    for (int32_t i = 0; i < layerOrder.count; ++i) {
-        znwTexture* t = gDraw->texture(layerOrder.slots[i]);
-        if (layerOrder.slots[i] <= 0 || !t || !t->queue) continue;
-        t->drawQueue();
-    }
-    return gDraw->renderer->endFrame(noVerticalSync);
-}
-
-bool vqGame::presentBlankFrame() {
-    if (!gDraw || !gDraw->ready) return false;
-    resetQueues();
-    gDraw->fill(17, {0, 0, baseWidth(), baseHeight()}, 0, 0, 0, 1);
-    gDraw->table.uploadSurfaces(false);
-    bool ok = gDraw->table.beginFrame();
-    if (ok) {
-        if (znwTexture* t = gDraw->texture(17)) t->drawQueue();
-        ok = gDraw->renderer->endFrame(false);
-    }
-    resetQueues();
-    return ok;
-}
-
-bool vqGame::resizeDraw(int32_t width, int32_t height, int32_t magnification) {
-    if (!gDraw || !gDraw->ready) return false;
-    bool changed = false;
-    return gDraw->resize(width, height, static_cast<float>(magnification), changed);
-}
-
-bool vqGame::buildReport(char* buffer, size_t size) {
-    vqReportFacts facts;
-    if (window_) {
-        facts.refreshRate = window_->host.refreshRate();
-        facts.screenKnown = window_->host.screenSize(facts.screenWidth, facts.screenHeight);
-        facts.magnification = static_cast<float>(window_->magnification);
-    }
-    utsname name{};
-    if (uname(&name) == 0) {
-        char* end = nullptr;
-        facts.osMajor = static_cast<int32_t>(std::strtol(name.release, &end, 10));
-        facts.osMinor = end && *end == '.' ? static_cast<int32_t>(std::strtol(end + 1, nullptr, 10)) : 0;
-        facts.osKnown = true;
-    }
-    if (gDraw) {
-        facts.renderer = gDraw->openGlInUse ? "GL" : "DX";
-        facts.rendererAsked = gDraw->openGlAsked ? "GL" : "DX";
-    }
-    facts.lastDevice = gInput && gInput->lastDevice == 1 ? 'p' : 'k';
-    facts.playTimeFrames = gPlayTime ? static_cast<uint32_t>(gPlayTime->frames) : 0;
-    userReportFlags(facts.flags);
-    if (gRegion && gRegion->index >= 0 && gRegion->index < languageCount)
-        facts.languageCode = languageTable[gRegion->index].code;
-    return formatReport(buffer, size, facts);
-}
-
 const char* vqGame::windowTitle() const {
     return window_ ? window_->title : "";
-}
-
-bool vqGame::isDragArea(float x, float y) {
-    // Presses on the buttons reach the game; in the debug scenes nothing drags.
-    if (gToolbar && (gToolbar->mode == vqToolbar::modeOff || gToolbar->hitButton(x, y) != 0)) return false;
-    return y >= 0 && y < 16.0f * stretch();
-}
-
-bool reportAppend(char* buffer, size_t size, const char* format, ...) {
-    if (!buffer || size == 0) return false;
-    const size_t used = strnlen(buffer, size - 1);
-    buffer[used] = '\0';
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer + used, size - used, format, args);
-    va_end(args);
-    return n >= 0 && static_cast<size_t>(n) < size - used;
-}
-
-bool formatReport(char* buffer, size_t size, const vqReportFacts& f) {
-    bool ok = reportAppend(buffer, size, "v%03d,", 100);
-    int32_t rate = f.refreshRate;
-    if (f.screenKnown)
-        ok &= reportAppend(buffer, size, "%d,%d,%d,", f.refreshRate, f.screenWidth, f.screenHeight);
-    else
-        ok &= reportAppend(buffer, size, "-,-,-,");
-    if (!f.screenKnown || rate <= 1) rate = 60; // never divide by an unknown rate
-    if (f.osKnown)
-        ok &= reportAppend(buffer, size, "%d.%d,", f.osMajor, f.osMinor);
-    else
-        ok &= reportAppend(buffer, size, "-.-,");
-    ok &= reportAppend(buffer, size, "%s(%s),", f.renderer, f.rendererAsked);
-    ok &= reportAppend(buffer, size, "%0.1f,", static_cast<double>(f.magnification));
-    ok &= reportAppend(buffer, size, "%c,", f.lastDevice);
-    ok &= reportAppend(buffer, size, "%u,", f.playTimeFrames / static_cast<uint32_t>(rate));
-    char flags[11] = {};
-    for (int i = 0; i < 10; ++i) flags[i] = f.flags[i] ? 'o' : 'x';
-    ok &= reportAppend(buffer, size, "%s,", flags);
-    ok &= reportAppend(buffer, size, "%s,", f.languageCode ? f.languageCode : "");
-    return ok;
 }
 
 void waitForSaveWorker(vqSaveWorkerProbe& worker) {

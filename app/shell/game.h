@@ -4,10 +4,11 @@
 // states the frame loop calls (the update of the current state and its drawing) and presents
 // each frame by drawing the texture queues in the layer order.
 //
-// Every sequence of steps lives in one table in game.cpp, numbered as the steps are known:
-// initialisation (1 to 39), loading (0 to 4), the running update (1 to 8), the restart (1 to 12)
-// and the teardown. A step whose service is not built yet is named there without a function and
-// succeeds; its issue fills it in.
+// Every sequence of steps lives in one table, numbered as the steps are known: initialisation (1
+// to 39) and the teardown in game.cpp, the restart (1 to 12) in game_restart.cpp, loading (0 to
+// 4) and the running update (1 to 8) in game_update.cpp; the drawing is in game_draw.cpp and the
+// report in game_report.cpp. A step whose service is not built yet is named there without a
+// function and succeeds; its issue fills it in.
 
 #include "app/shell/game_services.h"
 #include "app/ui/game_textures.h"
