@@ -5,6 +5,7 @@
 #include "app/scenes/debug_scenes.h"
 
 #include "app/scenes/scene_table.h"
+#include "app/scenes/test_placeholder_scene.h"
 #include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/input.h"
 #include "app/ui/select_list.h"

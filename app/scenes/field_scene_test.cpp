@@ -3,6 +3,7 @@
 // room, pre-draw loads the images the room asks for.
 #include "app/scenes/field_scene.h"
 #include "app/scenes/scene_table.h"
+#include "app/scenes/test_placeholder_scene.h"
 
 #include "app/scenes/field_requests.h"
 #include "app/ui/faders.h"
