@@ -99,6 +99,11 @@ private:
     static bool dragTest(void* context, int32_t x, int32_t y);
     // Activation of the application: pads, sound, the frame gate and the key tables.
     void setActive(bool on);
+    // The steps of one update (runUpdate), in their order.
+    void serveRateKey();
+    void latchPointerInput();
+    void runGameState();
+    void countUpdate();
     void savePlacement();
 };
 
