@@ -84,7 +84,7 @@ bool vqScene_dFlag::onArguments() {
 }
 
 vqFlags* vqScene_dFlag::flags() const {
-    return gameSet ? gGlobalFlags : gUserFlags.get();
+    return gameSet ? gGlobalFlags : gUserFlags;
 }
 
 bool vqScene_dFlag::isOn(int32_t n) const {

@@ -5,6 +5,7 @@
 #include "app/scenes/debug_scenes.h"
 
 #include "app/scenes/scene_table.h"
+#include "app/scenes/test_placeholder_scene.h"
 #include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/input.h"
 #include "app/ui/select_list.h"
@@ -237,7 +238,7 @@ protected:
         setup.pointers = &pointers;
         manager.scenes[sceneDebugMenu] = makePlaceholderScene(sceneDebugMenu, setup);
         gScenes = &manager;
-        gUserFlags = std::make_unique<vqFlags>();
+        gUserFlags = &userFlags;
         ASSERT_TRUE(gUserFlags->load(ui.catalog, "flgU", nullptr, &stateLog)) << recordedText();
         ASSERT_TRUE(integers.load(ui.catalog, gameStateScreen()));
         gIntegers = &integers;
@@ -250,7 +251,7 @@ protected:
     void TearDown() override {
         manager.entry = vqSceneEntry{};
         gScenes = nullptr;
-        gUserFlags.reset();
+        gUserFlags = nullptr;
         gIntegers = nullptr;
         gEquip = nullptr;
         hooks.remove();
@@ -297,6 +298,7 @@ protected:
     vqInput input;
     vqSysRequest request;
     vqIntegers integers;
+    vqFlags userFlags;
     vqGoodsList equip;
     vqRecordingStateLog stateLog;
 };

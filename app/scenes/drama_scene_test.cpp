@@ -4,6 +4,7 @@
 #include "app/scenes/drama_scene.h"
 
 #include "app/scenes/scene_table.h"
+#include "app/scenes/test_placeholder_scene.h"
 #include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/input.h"
 #include "app/ui/sys_request.h"

@@ -71,7 +71,7 @@ int32_t interactWord(const vqFieldUnit* target) {
 
 } // namespace
 
-bool vqScene_field::init(znCatalog& catalog, float screenWidth, float screenHeight) {
+bool vqScene_field::init(znCatalog& catalog) {
     if (!strDup(name, "field")) return false;
     if (!loadCommandMenu(catalog)) return false;
     if (!makeWordMenu(gameOverMenu, 2, {25, 32}, -1)) return false;
@@ -81,8 +81,12 @@ bool vqScene_field::init(znCatalog& catalog, float screenWidth, float screenHeig
             return false;
         goodsListsMade = true;
     }
-    if (!createGameField(catalog, screenWidth, screenHeight)) return false;
+    // The game's field, made by game initialisation before the scenes.
     field = gField;
+    if (!field) {
+        errorSet("fld:none");
+        return false;
+    }
     return true;
 }
 
@@ -538,9 +542,7 @@ vqScene* makeFieldScene(int32_t index, const vqSceneSetup& setup) {
         return nullptr;
     }
     scene->pointers = setup.pointers;
-    const float w = gScreenMetrics ? gScreenMetrics->baseWidth : 320;
-    const float h = gScreenMetrics ? gScreenMetrics->baseHeight : 240;
-    if (index != sceneField || !setup.catalog || !scene->init(*setup.catalog, w, h)) {
+    if (index != sceneField || !setup.catalog || !scene->init(*setup.catalog)) {
         delete scene;
         return nullptr;
     }

@@ -46,7 +46,9 @@ public:
         commandSystem = 5
     };
 
-    bool init(znCatalog& catalog, float screenWidth, float screenHeight);
+    // The menus and lists of the scene over the game's field (gField), which it takes, never
+    // frees.
+    bool init(znCatalog& catalog);
     // "menu_btn": none, system or command; with command also com_num (1..6, "comnum:%s"), com_clmn
     // (at least 1), com_posx, com_posy and the item names ("comna:%s"). A missing key records the
     // section's lookup error.

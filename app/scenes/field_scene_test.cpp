@@ -3,6 +3,7 @@
 // room, pre-draw loads the images the room asks for.
 #include "app/scenes/field_scene.h"
 #include "app/scenes/scene_table.h"
+#include "app/scenes/test_placeholder_scene.h"
 
 #include "app/scenes/field_requests.h"
 #include "app/ui/faders.h"
@@ -17,10 +18,10 @@
 #include "field/play/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/field_script_seam.h"
-#include "field/script/field_commands.h"
 #include "field/play/field_step.h"
 #include "field/play/game_field.h"
 #include "field/play/room.h"
+#include "field/script/field_commands.h"
 #include "field/units/damage.h"
 #include "field/units/type_registry.h"
 #include "field/world/game_world.h"
@@ -64,7 +65,7 @@ protected:
         // The demo keeps the player's life in the named integers.
         ASSERT_TRUE(integers.load(ui.catalog, gameStateScreen())) << recorded();
         gIntegers = &integers;
-        ASSERT_TRUE(createGameEventReader(ui.catalog, ui.draw, false, &seam)) << recorded();
+        ASSERT_TRUE(createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam)) << recorded();
         ASSERT_TRUE(world.loadWorldFile(ui.catalog)) << recorded();
         gWorld = &world;
         // The fix file's sections use unit commands ("sureSave" places the restart point).
@@ -73,15 +74,19 @@ protected:
     void TearDown() override {
         unregisterFieldCommands();
         scene.reset();
-        destroyGameEventReader();
+        destroyGameEventReader(readerOwner);
         seam.setField(nullptr);
-        destroyGameField();
+        gameField.release();
         gFaderA = gFaderB = nullptr;
         gWorld = nullptr;
         gIntegers = nullptr;
         releaseUnitTypeRegistry();
     }
+    // The game's field as game initialisation makes it, then the scene over it.
     bool make() {
+        const float w = gScreenMetrics ? gScreenMetrics->baseWidth : 320;
+        const float h = gScreenMetrics ? gScreenMetrics->baseHeight : 240;
+        if (!gameField.create(ui.catalog, w, h)) return false;
         vqSceneSetup setup;
         setup.catalog = &ui.catalog;
         scene.reset(static_cast<vqScene_field*>(makeFieldScene(sceneField, setup)));
@@ -94,6 +99,8 @@ protected:
     vqWorld world;
     vqFadeImage faderA, faderB;
     vqFieldScriptSeam seam;
+    vqGameEventReader readerOwner;
+    vqGameField gameField;
     znTableSpeakers speakers; // the player's face row, as the game's registry names it
     std::unique_ptr<vqScene_field> scene;
     vqSceneCaption caption;

@@ -6,6 +6,7 @@
 
 #include "app/scenes/menu_services.h"
 #include "app/scenes/scene_table.h"
+#include "app/scenes/test_placeholder_scene.h"
 #include "app/ui/faders.h"
 #include "app/ui/fixture/ui_fixture.h"
 #include "app/ui/sys_request.h"

@@ -1,9 +1,9 @@
 #pragma once
 // The concrete scenes by index, for the shell to hand to the scene manager's createScenes: the
-// title (0, title_scene.h), the slot operations (7) and the save slots (14, slot_scenes.h), room
-// play (8, field_scene.h), the world map (9, world_scene.h), the menu scenes (10 to 13,
-// menu_scenes.h) and, until a scene is built, a placeholder at its index: it loads the back image,
-// fades in with a caption word and tiles the "normal" background, slowly scrolling.
+// title (0, title_scene.h), the debug scenes (1 to 5, debug_scenes.h), the drama (6,
+// drama_scene.h), the slot operations (7) and the save slots (14, slot_scenes.h), room play (8,
+// field_scene.h), the world map (9, world_scene.h) and the menu scenes (10 to 13, menu_scenes.h).
+// The scene tests' stand-in scene is in test_placeholder_scene.h.
 
 #include "app/scenes/core/scene.h"
 #include "engine/data/error.h"
@@ -13,11 +13,6 @@
 #include <utility>
 
 extern const vqSceneMaker sceneMakers[sceneCount];
-
-// The placeholder of an index (its name from sceneNameTable).
-vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup);
-// The caption word a placeholder shows.
-int32_t placeholderCaptionWord(int32_t index);
 
 // A scene named by sceneNameTable with the setup's pointers, made with `args`; null with
 // "** znMEM **".

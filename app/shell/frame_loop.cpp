@@ -157,8 +157,7 @@ void loopSetClock(zniLoopClock* clock) {
 // ---- the loop
 
 bool vqMainWindow::setupFrameTimer() {
-    delete timer;
-    timer = new vqFrameTimer;
+    timer = std::make_unique<vqFrameTimer>();
     znTextTable options;
     if (openOptionIni(options)) applyFrameOptions(*timer, options);
     options.release();
@@ -187,24 +186,25 @@ bool vqMainWindow::pumpMessages() {
     return !quitPosted;
 }
 
-bool vqMainWindow::runUpdate() {
-    ++updateCount;
-    latchInputEdges();
-    if (gKeyPressed[0x72]) { // F3
-        const int32_t rate = toggledRate(*timer);
-        if (rate != timer->currentRate) {
-            timer->currentRate = rate;
-            uint8_t bytes[14];
-            refreshRateBytes(*timer, bytes);
-            // A failing write is ignored; the old file stays whole.
-            if (gProfileFolder) gProfileFolder->replaceFile(nullptr, "refrate", "bin", bytes, sizeof bytes);
-            if (game) {
-                game->speedOverlayStart = rate == 60 ? 0 : hostClock().tickMs();
-                game->speedOverlayRate = rate;
-            }
-            serviceMarkSoundEffect(30);
-        }
+// F3 switches between the base and the fast rate, keeps the choice in "refrate.bin" and shows it.
+void vqMainWindow::serveRateKey() {
+    if (!gKeyPressed[0x72]) return;
+    const int32_t rate = toggledRate(*timer);
+    if (rate == timer->currentRate) return;
+    timer->currentRate = rate;
+    uint8_t bytes[14];
+    refreshRateBytes(*timer, bytes);
+    // A failing write is ignored; the old file stays whole.
+    if (gProfileFolder) gProfileFolder->replaceFile(nullptr, "refrate", "bin", bytes, sizeof bytes);
+    if (game) {
+        game->speedOverlayStart = rate == 60 ? 0 : hostClock().tickMs();
+        game->speedOverlayRate = rate;
     }
+    serviceMarkSoundEffect(30);
+}
+
+// The mouse's edges and wheel of this update, then the pads and the pointers.
+void vqMainWindow::latchPointerInput() {
     mouse.pressed = mouse.buttons & ~mouse.previousButtons;
     mouse.released = mouse.previousButtons & ~mouse.buttons;
     mouse.previousButtons = mouse.buttons;
@@ -221,47 +221,60 @@ bool vqMainWindow::runUpdate() {
         m.released = (mouse.released & 1) != 0;
         pointers->onMouse(m, static_cast<float>(magnification));
     }
+}
 
-    if (game && gameState >= 1 && gameState <= 4) {
-        bool done = false;
-        bool ok = true;
-        switch (gameState) {
-        case 1:
-            ok = game->updateLanguageList(done, pads.get(), mouse, request);
-            break;
-        case 2:
-            ok = game->updateSavePrepare(done);
-            break;
-        case 3:
-            ok = game->updateLoading(done);
-            break;
-        case 4:
-            ok = game->updateRunning(pads.get(), mouse, request);
-            break;
-        }
-        if (ok) {
-            lastUpdatedState = gameState;
-            if (done && gameState <= 3) ++gameState;
-        } else {
-            char text[1024] = "unknown";
-            if (errorRecorded()) errorText(text, sizeof text);
-            hostMessageBox().show("game error", text, znBoxKind::ok);
-            gameState = 5;
-        }
+// The update of the current game state; a failing one shows "game error" and stops in state 5.
+void vqMainWindow::runGameState() {
+    if (!game || gameState < 1 || gameState > 4) return;
+    bool done = false;
+    bool ok = true;
+    switch (gameState) {
+    case 1:
+        ok = game->updateLanguageList(done, pads.get(), mouse, request);
+        break;
+    case 2:
+        ok = game->updateSavePrepare(done);
+        break;
+    case 3:
+        ok = game->updateLoading(done);
+        break;
+    case 4:
+        ok = game->updateRunning(pads.get(), mouse, request);
+        break;
     }
+    if (ok) {
+        lastUpdatedState = gameState;
+        if (done && gameState <= 3) ++gameState;
+    } else {
+        char text[1024] = "unknown";
+        if (errorRecorded()) errorText(text, sizeof text);
+        hostMessageBox().show("game error", text, znBoxKind::ok);
+        gameState = 5;
+    }
+}
 
+// The per-second counters roll over once a second has passed.
+void vqMainWindow::countUpdate() {
+    if (!game) return;
+    ++game->updatesThisSecond;
+    const uint32_t now = hostClock().tickMs();
+    if (now - game->rollOverTime >= 1000u) {
+        game->rollOverTime = now;
+        game->drawsLastSecond = game->drawsThisSecond;
+        game->updatesLastSecond = game->updatesThisSecond;
+        game->drawsThisSecond = 0;
+        game->updatesThisSecond = 0;
+    }
+}
+
+bool vqMainWindow::runUpdate() {
+    ++updateCount;
+    latchInputEdges();
+    serveRateKey();
+    latchPointerInput();
+    runGameState();
     for (float& p : phase) p += 0.052359868f;
-    if (game) {
-        ++game->updatesThisSecond;
-        const uint32_t now = hostClock().tickMs();
-        if (now - game->rollOverTime >= 1000u) {
-            game->rollOverTime = now;
-            game->drawsLastSecond = game->drawsThisSecond;
-            game->updatesLastSecond = game->updatesThisSecond;
-            game->drawsThisSecond = 0;
-            game->updatesThisSecond = 0;
-        }
-    }
+    countUpdate();
     return true;
 }
 

@@ -1,23 +1,19 @@
+// Game initialisation and the teardown: the two tables of rows and the steps of the first. What
+// each row makes goes into its slot of the services record; the teardown frees the slots in its
+// own order.
 #include "app/shell/game.h"
 
-#include "app/scenes/core/scene.h"
 #include "app/scenes/scene_table.h"
-#include "app/shell/frame_loop.h"
 #include "app/shell/main_window.h"
 #include "app/shell/save_teardown.h"
 #include "app/shell/seams.h"
 #include "app/shell/services.h"
 #include "app/shell/startup.h"
 #include "app/ui/area_name.h"
-#include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
 #include "app/ui/font.h"
 #include "app/ui/frames.h"
-#include "app/ui/game_rand.h"
-#include "app/ui/input.h"
-#include "app/ui/input_latch.h"
-#include "app/ui/letterbox.h"
 #include "app/ui/pop_msg.h"
 #include "app/ui/screen_log.h"
 #include "app/ui/screen_metrics.h"
@@ -29,26 +25,16 @@
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 #include "engine/data/memory.h"
-#include "engine/data/region.h"
-#include "engine/data/stream.h"
-#include "engine/data/strings.h"
-#include "engine/data/text_table.h"
 #include "engine/data/words.h"
 #include "engine/graphics/surface.h"
-#include "engine/input/pointer_set.h"
 #include "engine/platform/host.h"
 #include "field/play/drama_stage.h"
 #include "field/play/field.h"
-#include "field/play/game_field.h"
 #include "field/profiles/game_profiles.h"
 #include "field/script/field_commands.h"
 #include "field/units/type_registry.h"
 #include "field/world/game_world.h"
 #include "game/script/event_reader.h"
-#include "game/script/game_script.h"
-#include "game/script/program_seam.h"
-#include "game/script/talk_parts.h"
-#include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
 #include "game/state/achievements.h"
 #include "game/state/flags.h"
@@ -57,17 +43,11 @@
 #include "game/state/integers.h"
 #include "game/state/play_time.h"
 #include "game/state/save_storage.h"
-#include "game/state/state_draw.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <new>
-#include <sys/utsname.h>
 #include <thread>
 
 namespace {
@@ -109,48 +89,10 @@ const vqGameStep initSteps[] = {
     {33, "last-played time", &vqGame::initLastTime},
     {34, "profiles", &vqGame::initProfiles},
     {35, "screen fade", &vqGame::initScreenFade},
-    {36, "scene manager and scenes", &vqGame::initScenes},
+    {36, "field, scene manager and scenes", &vqGame::initScenes},
     {37, "letterbox (the event reader of the field comes with it)", &vqGame::initLetterbox},
     {38, "language list", &vqGame::initLanguageList},
     {39, "done", nullptr},
-};
-
-} // namespace
-
-// The restart, in order. Steps of services not built yet are named and succeed; their issues fill
-// them in (sound: 1's effects, 2, 8; the game state: 3, 9's integers and goods; the interface
-// pieces: 5's letterbox, 9's banner; room play: 5's world file, 9's drama stage, 11's boot).
-const vqGameStep gameRestartSteps[] = {
-    {1, "pop-up message cleared", &vqGame::restartPopUp},
-    {1, "sound effects stopped, unmuted, every volume 1.0", &vqGame::restartSoundEffects},
-    {2, "music stopped with a fade of 0.1 s, waited for", &vqGame::restartMusic},
-    {3, "user flags", &vqGame::restartUserFlagSet},
-    {4, "surface 14 cleared; texts, dialog, font and texture images", &vqGame::restartImages},
-    {5, "letterbox of the field", &vqGame::restartLetterbox},
-    {5, "world file", &vqGame::restartWorldFile},
-    {6, "every scene's resources reloaded", &vqGame::restartScenes},
-    {7, "surface 6 and its texture dropped", &vqGame::restartSurfaceSix},
-    {8, "extra sound effects dropped", &vqGame::restartExtraSounds},
-    {9, "named integers to their initial values", &vqGame::restartIntegers},
-    {9, "area-name banner reset", &vqGame::restartAreaName},
-    {9, "screen log cleared", &vqGame::restartScreenLog},
-    {9, "drama stage reset", &vqGame::restartDramaStage},
-    {9, "screen fade cleared", &vqGame::restartScreenFade},
-    {9, "bags of the goods lists item, equip and artifact emptied", &vqGame::restartGoodsBags},
-    {10, "faders A and B reset", &vqGame::restartFaders},
-    {11, "boot of the game", &vqGame::restartBoot},
-    {12, "fader B shown, scene 8 with INTRO", &vqGame::restartFirstScene},
-};
-const size_t gameRestartStepCount = sizeof gameRestartSteps / sizeof gameRestartSteps[0];
-
-namespace {
-
-// The teardown, in order: a log key (or none), what the row releases, and how; each row one
-// object, its global cleared.
-struct TeardownStep {
-    const char* log;
-    const char* name;
-    void (*run)(vqGame& game);
 };
 
 void teardownMusic(vqGame&) {
@@ -164,63 +106,68 @@ void teardownSaveStorage(vqGame& game) {
     // change that could not be saved is told in the failure box.
     vqStorageWorkerProbe probe(*gSaveStorage);
     finishSaveStorage(*gSaveStorage, probe, game.windowTitle());
-    serviceDestroy(gSaveStorage);
+    game.services.saveStorage.reset();
 }
 
-const TeardownStep teardownSteps[] = {
+} // namespace
+const vqTeardownStep gameTeardownSteps[] = {
     // 1
     {nullptr, "load stopwatch", [](vqGame& g) { g.loadWatchRunning = false; }},
     {nullptr, "achievements",
-     [](vqGame&) {
+     [](vqGame& g) {
          if (gAchievements) gAchievements->release();
-         serviceDestroy(gAchievements);
+         g.services.achievements.reset();
      }},
     // 2 to 4
-    {"end1000.", "random bags", [](vqGame&) { freeGameRand(); }},
+    {"end1000.", "random bags", [](vqGame& g) { freeGameRand(g.services.randomBags); }},
     {"end1010.", "music shut down", teardownMusic},
-    {"end1020.", "sound effects", [](vqGame&) { soundReleaseEffects(); }},
+    {"end1020.", "sound effects", [](vqGame& g) { soundReleaseEffects(g.services.sound); }},
     // 5
-    {"end1030.", "language list", [](vqGame& g) { serviceDestroy(g.languageList); }},
-    {nullptr, "scene manager", [](vqGame&) { serviceDestroy(gScenes); }},
-    {nullptr, "event reader", [](vqGame&) { destroyGameEventReader(); }},
-    {nullptr, "world", [](vqGame&) { destroyGameWorld(); }},
-    {nullptr, "screen fade", [](vqGame&) { serviceDestroy(gScreenFade); }},
+    {"end1030.", "language list", [](vqGame& g) { g.languageList.reset(); }},
+    {nullptr, "scene manager", [](vqGame& g) { g.services.scenes.reset(); }},
+    {nullptr, "event reader", [](vqGame& g) { destroyGameEventReader(g.services.eventReader); }},
+    {nullptr, "world", [](vqGame& g) { g.services.world.reset(); }},
+    {nullptr, "screen fade", [](vqGame& g) { g.services.screenFade.reset(); }},
     {nullptr, "world link", [](vqGame&) { gWorldLink.clear(); }},
-    {nullptr, "goods list artifact", [](vqGame&) { serviceDestroy(gArtifacts); }},
-    {nullptr, "goods list item", [](vqGame&) { serviceDestroy(gItems); }},
-    {nullptr, "goods list equip", [](vqGame&) { serviceDestroy(gEquip); }},
+    {nullptr, "goods list artifact", [](vqGame& g) { g.services.artifacts.reset(); }},
+    {nullptr, "goods list item", [](vqGame& g) { g.services.items.reset(); }},
+    {nullptr, "goods list equip", [](vqGame& g) { g.services.equip.reset(); }},
     // The script seam lets go of the field first; the field's letterbox goes with it.
     {nullptr, "field",
-     [](vqGame&) {
+     [](vqGame& g) {
          serviceForgetField();
-         destroyGameField();
+         g.services.field.release();
      }},
-    {nullptr, "drama stage", [](vqGame&) { destroyGameDramaStage(); }},
-    {nullptr, "fader A", [](vqGame&) { serviceDestroy(gFaderA); }},
-    {nullptr, "fader B", [](vqGame&) { serviceDestroy(gFaderB); }},
-    {nullptr, "flag set flgU", [](vqGame&) { gUserFlags.reset(); }},
-    {nullptr, "flag set flgG", [](vqGame&) { serviceDestroy(gGlobalFlags); }},
-    {nullptr, "play time", [](vqGame&) { serviceDestroy(gPlayTime); }},
-    {nullptr, "font0", [](vqGame&) { serviceDestroy(gFont0); }},
-    {nullptr, "font1", [](vqGame&) { serviceDestroy(gFont1); }},
+    {nullptr, "drama stage", [](vqGame& g) { g.services.dramaStage.reset(); }},
+    {nullptr, "fader A", [](vqGame& g) { g.services.faderA.reset(); }},
+    {nullptr, "fader B", [](vqGame& g) { g.services.faderB.reset(); }},
+    {nullptr, "flag set flgU", [](vqGame& g) { g.services.userFlags.reset(); }},
+    {nullptr, "flag set flgG", [](vqGame& g) { g.services.globalFlags.reset(); }},
+    {nullptr, "play time", [](vqGame& g) { g.services.playTime.reset(); }},
+    {nullptr, "font0", [](vqGame& g) { g.services.font0.reset(); }},
+    {nullptr, "font1", [](vqGame& g) { g.services.font1.reset(); }},
     {nullptr, "word table", [](vqGame&) { gWordTable.clear(); }},
-    {nullptr, "input bindings", [](vqGame&) { serviceDestroy(gInput); }},
-    {nullptr, "random generator", [](vqGame&) { serviceDestroy(gGameRand); }},
-    {nullptr, "area-name banner", [](vqGame&) { serviceDestroy(gAreaName); }},
-    {nullptr, "named integers", [](vqGame&) { serviceDestroy(gIntegers); }},
+    {nullptr, "input bindings", [](vqGame& g) { g.services.input.reset(); }},
+    {nullptr, "random generator", [](vqGame& g) { g.services.random.reset(); }},
+    {nullptr, "area-name banner", [](vqGame& g) { g.services.areaName.reset(); }},
+    {nullptr, "named integers", [](vqGame& g) { g.services.integers.reset(); }},
     // 6
-    {"end1040.", "music service", [](vqGame&) { soundReleaseMusic(); }},
+    {"end1040.", "music service", [](vqGame& g) { soundReleaseMusic(g.services.sound); }},
     // 7
-    {"end1050.", "pop-up message", [](vqGame&) { serviceDestroy(gPopMsg); }},
-    {nullptr, "screen log", [](vqGame&) { serviceDestroy(gScreenLog); }},
-    {nullptr, "profiles", [](vqGame&) { destroyGameProfiles(); }},
-    {nullptr, "last-played time", [](vqGame&) { serviceDestroy(gLastTime); }},
+    {"end1050.", "pop-up message", [](vqGame& g) { g.services.popMsg.reset(); }},
+    {nullptr, "screen log", [](vqGame& g) { g.services.screenLog.reset(); }},
+    {nullptr, "profiles", [](vqGame& g) { g.services.profiles.reset(); }},
+    {nullptr, "last-played time", [](vqGame& g) { g.services.lastTime.reset(); }},
     // The player's act table goes with the registry.
-    {nullptr, "unit-type registry and the player's act table", [](vqGame&) { releaseUnitTypeRegistry(); }},
-    {nullptr, "frames", [](vqGame&) { serviceDestroy(gFrames); }},
-    {nullptr, "list cursor", [](vqGame&) { serviceDestroy(gListCursor); }},
-    {nullptr, "toolbar", [](vqGame&) { serviceDestroy(gToolbar); }},
-    {nullptr, "draw context", [](vqGame&) { serviceDestroy(gDraw); }},
+    {nullptr, "unit-type registry and the player's act table",
+     [](vqGame& g) {
+         g.services.unitTypes.reset();
+         gActTable = vqActTable{};
+     }},
+    {nullptr, "frames", [](vqGame& g) { g.services.frames.reset(); }},
+    {nullptr, "list cursor", [](vqGame& g) { g.services.listCursor.reset(); }},
+    {nullptr, "toolbar", [](vqGame& g) { g.services.toolbar.reset(); }},
+    {nullptr, "draw context", [](vqGame& g) { g.services.draw.reset(); }},
     // 8
     {nullptr, "save storage", teardownSaveStorage},
     // 9: the layer order is a member.
@@ -230,16 +177,9 @@ const TeardownStep teardownSteps[] = {
          freeAndNull(g.font1Name);
      }},
 };
+const size_t gameTeardownStepCount = sizeof gameTeardownSteps / sizeof gameTeardownSteps[0];
 
-float stretch() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-}
-float baseWidth() {
-    return gScreenMetrics ? gScreenMetrics->baseWidth : 0;
-}
-float baseHeight() {
-    return gScreenMetrics ? gScreenMetrics->baseHeight : 0;
-}
+namespace {
 
 // A flag of a section (a missing key records its lookup error).
 bool readFlag(const znTextTable& table, const char* key, bool& out) {
@@ -248,12 +188,21 @@ bool readFlag(const znTextTable& table, const char* key, bool& out) {
 
 } // namespace
 
+vqGameServices::vqGameServices()
+    : faderA(gFaderA), faderB(gFaderB), draw(gDraw), frames(gFrames), listCursor(gListCursor), font0(gFont0),
+      font1(gFont1), areaName(gAreaName), integers(gIntegers), achievements(gAchievements), input(gInput),
+      random(gGameRand), playTime(gPlayTime), saveStorage(gSaveStorage), unitTypes(gUnitTypeRegistry),
+      toolbar(gToolbar), screenLog(gScreenLog), globalFlags(gGlobalFlags), userFlags(gUserFlags),
+      popMsg(gPopMsg), dramaStage(gDramaStage), world(gWorld), items(gItems), artifacts(gArtifacts),
+      equip(gEquip), lastTime(gLastTime), profiles(gProfiles), screenFade(gScreenFade), scenes(gScenes) {}
+vqGameServices::~vqGameServices() = default;
+
 vqGame::vqGame() {
     createdAt = hostClock().time100ns();
 }
 
 vqGame::~vqGame() {
-    for (const TeardownStep& step : teardownSteps) {
+    for (const vqTeardownStep& step : gameTeardownSteps) {
         if (step.log) logPrintf("%s", step.log);
         step.run(*this);
         if (stepObserver) stepObserver(step.name);
@@ -305,11 +254,11 @@ bool vqGame::initGameSection() {
     freeAndNull(font0Name);
     freeAndNull(font1Name);
     if (!strDup(font0Name, name0) || !strDup(font1Name, name1)) return false;
-    gFaderA = new (std::nothrow) vqFadeImage;
-    gFaderB = new (std::nothrow) vqFadeImage;
+    services.faderA.make();
+    services.faderB.make();
     if (!gFaderA || !gFaderB) return false;
-    gFaderA->init(baseWidth(), baseHeight(), 12, fadeDelay);
-    gFaderB->init(baseWidth(), baseHeight(), 17, fadeDelay);
+    gFaderA->init(metricsWidth(), metricsHeight(), 12, fadeDelay);
+    gFaderB->init(metricsWidth(), metricsHeight(), 17, fadeDelay);
     return iniGetInt(table, "sel_pre_delay", gListSettings.preDelay) &&
            iniGetInt(table, "blur_ani_wt", gListSettings.blurAnimationWait) &&
            iniGetInt(table, "blur_num", gListSettings.blurCount) && readFlag(table, "steam", steam) &&
@@ -332,10 +281,11 @@ bool vqGame::initOptions() {
 }
 
 bool vqGame::initDraw() {
-    gDraw = new (std::nothrow) vqDraw;
+    services.draw.make();
     if (!gDraw) return false;
     if (!gDraw->create(window_ ? window_->host.handle() : nullptr, rendererName,
-                       static_cast<int32_t>(baseWidth()), static_cast<int32_t>(baseHeight()), magnification_))
+                       static_cast<int32_t>(metricsWidth()), static_cast<int32_t>(metricsHeight()),
+                       magnification_))
         return false;
     layerOrder = vqLayerOrder{};
     logPrintf("gini[ draw ] fin");
@@ -352,12 +302,12 @@ bool vqGame::initDrawTextures() {
 }
 
 bool vqGame::initFrames() {
-    gFrames = new (std::nothrow) vqFrames;
+    services.frames.make();
     return gFrames && gFrames->load(*catalog);
 }
 
 bool vqGame::initListCursor() {
-    gListCursor = new (std::nothrow) vqListCursor;
+    services.listCursor.make();
     if (!gListCursor) return false;
     gListCursor->frameA = gFrames->frame(frameBlur0);
     gListCursor->frameB = gFrames->frame(frameBlur1);
@@ -366,20 +316,20 @@ bool vqGame::initListCursor() {
 }
 
 bool vqGame::initFonts() {
-    gFont0 = new (std::nothrow) vqFont;
-    gFont1 = new (std::nothrow) vqFont;
+    services.font0.make();
+    services.font1.make();
     return gFont0 && gFont1 && gFont0->load(*catalog, font0Name, gDraw, 37) &&
            gFont1->load(*catalog, font1Name, gDraw, 38);
 }
 
 bool vqGame::initIntegers() {
     // Its display frame (the integer frame, or the subject frame without it) is chosen as it draws.
-    gIntegers = new (std::nothrow) vqIntegers;
+    services.integers.make();
     return gIntegers && gIntegers->load(*catalog, gameStateScreen());
 }
 
 bool vqGame::initAchievements() {
-    gAchievements = new (std::nothrow) vqAchievements;
+    services.achievements.make();
     if (!gAchievements || !gAchievements->load(*catalog, cloud_, *gIntegers)) return false;
     if (steam && !gAchievements->applyToService()) {
         cloudListRefused = true;
@@ -389,7 +339,7 @@ bool vqGame::initAchievements() {
 }
 
 bool vqGame::initAreaName() {
-    gAreaName = new (std::nothrow) vqAreaName;
+    services.areaName.make();
     return gAreaName && gAreaName->load(*catalog, gFrames ? gFrames->frame(frameSubject) : nullptr);
 }
 
@@ -399,8 +349,8 @@ bool vqGame::initDialogCells() {
 }
 
 bool vqGame::initFieldTextures() {
-    return createFieldTextures(*gDraw, static_cast<int32_t>(baseWidth()), static_cast<int32_t>(baseHeight()),
-                               *catalog);
+    return createFieldTextures(*gDraw, static_cast<int32_t>(metricsWidth()),
+                               static_cast<int32_t>(metricsHeight()), *catalog);
 }
 
 bool vqGame::initSplash() {
@@ -410,7 +360,7 @@ bool vqGame::initSplash() {
     }
     znSurface splash;
     if (!catalog->loadImage(splash, "splash")) return false;
-    const float s = stretch();
+    const float s = metricsStretch();
     splashRect = {0, 0, static_cast<float>(splash.width) * s, static_cast<float>(splash.height) * s};
     return gDraw->loadToArea(*catalog, 1, "splash", s);
 }
@@ -420,13 +370,13 @@ bool vqGame::initFillTextures() {
 }
 
 bool vqGame::initSound() {
-    return soundInit(*catalog);
+    return soundInit(services.sound, *catalog);
 }
 
 bool vqGame::initInput() {
     logPrintf("gini[ input ]");
     inputSetArrowLabels();
-    gInput = new (std::nothrow) vqInput{};
+    services.input.make();
     if (!gInput) return false;
     gInput->init();
     // Without the player's file the package's bindings; the game starts whatever they give.
@@ -441,17 +391,17 @@ bool vqGame::initStopwatch() {
 }
 
 bool vqGame::initRandom() {
-    gGameRand = new (std::nothrow) znRand16;
+    services.random.make();
     return gGameRand != nullptr;
 }
 
 bool vqGame::initPlayTime() {
-    gPlayTime = new (std::nothrow) vqPlayTime{1, 0};
+    services.playTime.make(1, 0);
     return gPlayTime != nullptr;
 }
 
 bool vqGame::initSaveStorage() {
-    gSaveStorage = new (std::nothrow) vqSaveStorage;
+    services.saveStorage.make();
     if (!gSaveStorage || !gSaveStorage->init(*catalog, gSaveFolder)) return false;
     gSaveStorage->setTexts(serviceSectionTexts());
     return true;
@@ -462,7 +412,12 @@ bool vqGame::initImages() {
         !loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name))
         return false;
     // The unit types of the edition: only edition 5 has its tables.
-    if (!createUnitTypeRegistry(gameEdition)) {
+    vqUnitTypeRegistry* registry = services.unitTypes.make();
+    if (!registry) {
+        errorSet("** znMEM **");
+        return false;
+    }
+    if (!registerUnitTypeTables(*registry) || gameEdition != 5 || !registerEditionUnitTypeTables(*registry)) {
         logPrintf("fu-edition:%d", gameEdition); // the step then fails with "game-ini"
         return false;
     }
@@ -474,7 +429,7 @@ int32_t largestWindowMagnification() {
 }
 
 bool vqGame::initToolbar() {
-    gToolbar = new (std::nothrow) vqToolbar;
+    services.toolbar.make();
     if (!gToolbar) return true; // its result is not checked: without it no bar shows
     char version[16] = {};
     fileVersionString(version, sizeof version);
@@ -484,53 +439,59 @@ bool vqGame::initToolbar() {
 }
 
 bool vqGame::initEventReader() {
-    if (!gDraw || !createGameEventReader(*catalog, *gDraw, quickTalk, serviceScriptSeam())) return false;
+    if (!gDraw ||
+        !createGameEventReader(services.eventReader, *catalog, *gDraw, quickTalk, serviceScriptSeam()))
+        return false;
     gEventReader->loadFile("explain", true); // its result is not checked: the boot loads it again
     return true;
 }
 
 bool vqGame::initScreenLog() {
-    gScreenLog = new (std::nothrow) vqScreenLog;
-    return gScreenLog && gScreenLog->create(baseHeight(), true, gFont1);
+    services.screenLog.make();
+    return gScreenLog && gScreenLog->create(metricsHeight(), true, gFont1);
 }
 
 bool vqGame::initFlags() {
-    gGlobalFlags = new (std::nothrow) vqFlags;
+    services.globalFlags.make();
     return gGlobalFlags && gGlobalFlags->load(*catalog, "flgG", gSaveStorage, &gameStateLog()) &&
-           loadUserFlags(gUserFlags, *catalog, &gameStateLog());
+           loadUserFlags(services.userFlags, *catalog, &gameStateLog());
 }
 
 bool vqGame::initPopMsg() {
-    gPopMsg = new (std::nothrow) vqPopMsg;
+    services.popMsg.make();
     return gPopMsg && gPopMsg->load(*catalog);
 }
 
 bool vqGame::initDramaStage() {
-    const float s = stretch();
-    return createGameDramaStage(metricsWidth() * s, metricsHeight() * s, s, gUnitTypeRegistry);
-}
-
-bool vqGame::restartDramaStage() {
-    if (gDramaStage) gDramaStage->reset();
+    const float s = metricsStretch();
+    vqDramaStage* stage = services.dramaStage.make();
+    if (!stage) {
+        errorSet("** znMEM **");
+        return false;
+    }
+    if (!stage->init(metricsWidth() * s, metricsHeight() * s, s, gUnitTypeRegistry)) {
+        services.dramaStage.reset();
+        return false;
+    }
     return true;
 }
 
 bool vqGame::initGoods() {
     const vqStateScreen screen = gameStateScreen();
-    gItems = new (std::nothrow) vqGoodsList;
+    services.items.make();
     if (!gItems || !gItems->load(*catalog, "item", screen)) return false;
-    gArtifacts = new (std::nothrow) vqGoodsList;
+    services.artifacts.make();
     if (!gArtifacts || !gArtifacts->load(*catalog, "artifact", screen)) return false;
-    gEquip = new (std::nothrow) vqGoodsList;
+    services.equip.make();
     return gEquip && gEquip->load(*catalog, "equip", screen);
 }
 
 bool vqGame::initWorld() {
-    return createGameWorld();
+    return createGameWorld(services.world);
 }
 
 bool vqGame::initWorldSection() {
-    return gWorld && gWorld->loadWorldIni(*catalog, stretch());
+    return gWorld && gWorld->loadWorldIni(*catalog, metricsStretch());
 }
 
 bool vqGame::initWorldLink() {
@@ -539,25 +500,23 @@ bool vqGame::initWorldLink() {
 }
 
 bool vqGame::initProfiles() {
-    return createGameProfiles(gSaveStorage, saveBackup);
-}
-
-bool vqGame::restartWorldFile() {
-    return gWorld && catalog && gWorld->loadWorldFile(*catalog);
+    return createGameProfiles(services.profiles, gSaveStorage, saveBackup);
 }
 
 bool vqGame::initLastTime() {
-    gLastTime = new (std::nothrow) vqLastTime;
+    services.lastTime.make();
     return gLastTime && gLastTime->load(gSaveStorage);
 }
 
 bool vqGame::initScreenFade() {
-    gScreenFade = new (std::nothrow) vqScreenFade(baseWidth(), baseHeight());
+    services.screenFade.make(metricsWidth(), metricsHeight());
     return gScreenFade != nullptr;
 }
 
 bool vqGame::initScenes() {
-    gScenes = new (std::nothrow) vqSceneManager;
+    // The field first: the field scene takes it as it is made.
+    if (!services.field.create(*catalog, metricsWidth(), metricsHeight())) return false;
+    services.scenes.make();
     return gScenes && gScenes->createScenes(sceneMakers, gInput, pointers_, *catalog);
 }
 
@@ -566,24 +525,8 @@ bool vqGame::initLetterbox() {
     return gField && gField->letterbox.load(*catalog);
 }
 
-bool reloadFieldLetterbox(const znCatalog& data) {
-    return gField && gField->letterbox.load(data);
-}
-
-void resetAreaName() {
-    if (gAreaName) gAreaName->reset();
-}
-
-void updateToolbar(vqSysRequest& request) {
-    if (gToolbar && gInput) gToolbar->update(*gInput, request);
-}
-
-void drawToolbar(const znRectF& clip) {
-    if (gToolbar && gDraw) gToolbar->draw(*gDraw, clip);
-}
-
 bool vqGame::initLanguageList() {
-    languageList = new (std::nothrow) vqSelectList;
+    languageList.reset(new (std::nothrow) vqSelectList);
     if (!languageList || !languageList->create(gFont0, alignCentre, 3, 1, gListCursor)) return false;
     // The heading, then the two languages.
     languageList->setItemWord(0, 62);
@@ -593,436 +536,8 @@ bool vqGame::initLanguageList() {
     return true;
 }
 
-bool vqGame::restart() {
-    for (const vqGameStep& step : gameRestartSteps) {
-        if (step.run && !(this->*step.run)()) return false;
-        if (stepObserver) stepObserver(step.name);
-    }
-    return true;
-}
-
-bool vqGame::restartPopUp() {
-    if (gPopMsg) gPopMsg->clear();
-    return true;
-}
-
-bool vqGame::restartImages() {
-    // Reloaded in the language now chosen; a failure leaves what was there.
-    if (!gDraw || !catalog) return true;
-    if (znSurface* fonts = gDraw->surface(14)) {
-        fonts->clearPixels();
-        fonts->touch();
-        // The face atlas (area 36) is on it too: its faces are gone with the pixels, and an event
-        // that asks for one loads it again.
-        if (gEventTalk) gEventTalk->faceClear();
-    }
-    loadGameTexts(*catalog);
-    loadDialogImages(*gDraw, *catalog);
-    if (gFont0 && gFont1) loadFontImages(*gDraw, *catalog, *gFont0, font0Name, *gFont1, font1Name);
-    loadTextureImages(*gDraw, *catalog);
-    return true;
-}
-
-bool vqGame::restartSoundEffects() {
-    soundRestartEffects();
-    return true;
-}
-
-bool vqGame::restartMusic() {
-    soundRestartMusic();
-    return true;
-}
-
-bool vqGame::restartUserFlagSet() {
-    return catalog && restartUserFlags(*catalog);
-}
-
-bool vqGame::restartLetterbox() {
-    return catalog && reloadFieldLetterbox(*catalog);
-}
-
-bool vqGame::restartExtraSounds() {
-    soundDropExtras();
-    return true;
-}
-
-bool vqGame::restartIntegers() {
-    ::restartIntegers();
-    return true;
-}
-
-bool vqGame::restartGoodsBags() {
-    ::restartGoodsBags();
-    return true;
-}
-
-bool vqGame::restartAreaName() {
-    resetAreaName();
-    return true;
-}
-
-bool vqGame::restartBoot() {
-    return serviceBootGame();
-}
-
-bool vqGame::restartScenes() {
-    if (gScenes) gScenes->callResourcesReloaded();
-    return true;
-}
-
-bool vqGame::restartSurfaceSix() {
-    if (gDraw) gDraw->releaseTexture(6);
-    return true;
-}
-
-bool vqGame::restartScreenLog() {
-    if (gScreenLog) gScreenLog->clear();
-    return true;
-}
-
-bool vqGame::restartScreenFade() {
-    if (gScreenFade) gScreenFade->clear();
-    return true;
-}
-
-bool vqGame::restartFaders() {
-    if (gFaderA) gFaderA->reset();
-    if (gFaderB) gFaderB->reset();
-    return true;
-}
-
-bool vqGame::restartFirstScene() {
-    if (gFaderB) gFaderB->show();
-    if (gScenes) gScenes->selectNamed(sceneField, true, "INTRO", nullptr, 0);
-    return true;
-}
-
-// ---- the states
-
-bool vqGame::updateLanguageList(bool& done, znPadInput* pads, vqMouseState& mouse, vqSysRequest& request) {
-    done = false;
-    // 1: the input bindings, the toolbar and the list.
-    if (gInput) gInput->update(gDraw ? gDraw->magnification : 1.0f, pads, mouse);
-    updateToolbar(request);
-    if (languageList && gInput) languageList->update(*gInput);
-    // 2: item 1 chooses language 0, item 2 language 1: kept in "region", then the game restarts.
-    // 3: the heading, or a cancel, re-arms the list where it stands.
-    int32_t type = 0;
-    bool cancelled = false;
-    if (languageList && languageList->result(type, cancelled)) {
-        if (!cancelled && (type == 1 || type == 2)) {
-            // A failed write keeps the file there was; the choice holds for this run.
-            if (!regionSet(type - 1)) logPrintf("region not saved (errno %d)", errno);
-            done = true;
-            restart();
-        } else {
-            languageList->resetCursor();
-        }
-    }
-    // The marks of this update start now, as the scenes' do in the running game.
-    uiHooks().startMarkedSounds();
-    return true;
-}
-
-bool vqGame::updateSavePrepare(bool& done) {
-    done = false;
-    if (!gSaveStorage) return false;
-    // The machine runs the "read again" hooks itself as it completes, before it reports finished.
-    gSaveStorage->updatePrepare();
-    if (gSaveStorage->preparationFinished()) {
-        if (!splashSaveTaken) {
-            splashSaveTaken = true;
-            logPrintf("splash save: %0.2f", static_cast<double>(loadWatch.lapSeconds()));
-        }
-        done = true;
-    }
-    return true;
-}
-
-double vqGame::secondsSinceCreation() const {
-    return static_cast<double>((hostClock().time100ns() - createdAt) / 10000) / 1000.0;
-}
-
-vqGame::StepResult vqGame::loadWait() {
-    if (++loadingWait < 10) return stepWait;
-    logPrintf("ldng[base]: %0.2f", static_cast<double>(loadWatch.lapSeconds()));
-    return stepNext;
-}
-
-vqGame::StepResult vqGame::loadBags() {
-    createGameRand();
-    logPrintf("ldng[base]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
-    return soundLoadList(*catalog) ? stepNext : stepFailed;
-}
-
-vqGame::StepResult vqGame::loadSounds() {
-    bool done = false;
-    if (!soundLoadSlice(done)) return stepFailed;
-    if (!done) return stepWait;
-    logPrintf("ldng[voices]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
-    return stepNext;
-}
-
-vqGame::StepResult vqGame::loadImages() {
-    if (!loadTextureImages(*gDraw, *catalog) || !restartWorldFile() || !serviceBootGame()) return stepFailed;
-    soundSetMuteFromProfile(gProfileFolder);
-    logPrintf("ldng[textures]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
-    return stepNextUpdate;
-}
-
-vqGame::StepResult vqGame::loadFinish(bool& done) {
-    if (secondsSinceCreation() < static_cast<double>(splashSeconds)) return stepWait;
-    logPrintf("ldng[finish]: %0.2f end", static_cast<double>(loadWatch.lapSeconds()));
-    if (gFaderA) gFaderA->reset();
-    if (gFaderB) gFaderB->show();
-    if (gScenes) gScenes->selectNamed(sceneField, true, "INTRO", nullptr, 0);
-    done = true;
-    return stepWait;
-}
-
-bool vqGame::updateLoading(bool& done) {
-    done = false;
-    // Loading steps: 0 ten updates, 1 the random bags and the sound-effect list, 2 the sound effects
-    // (a slice of 0.1 s an update), 3 the images, the boot and the mute flag (the world file comes
-    // with its service), 4 the least splash time. A step that completes falls through to the next.
-    for (;;) {
-        StepResult r = stepNext;
-        switch (loadingStep) {
-        case 0:
-            r = loadWait();
-            break;
-        case 1:
-            r = loadBags();
-            break;
-        case 2:
-            r = loadSounds();
-            break;
-        case 3:
-            r = loadImages();
-            break;
-        default:
-            r = loadFinish(done);
-            break;
-        }
-        if (r == stepFailed) return false;
-        if (r == stepWait) return true;
-        ++loadingStep;
-        if (r == stepNextUpdate) return true;
-    }
-}
-
-bool vqGame::updateRunning(znPadInput* pads, vqMouseState& mouse, vqSysRequest& request) {
-    if (gGameRand) gGameRand->next(1);                                                   // 1
-    if (gInput) gInput->update(gDraw ? gDraw->magnification : 1.0f, pads, mouse);        // 2
-    if (gScenes && gDraw && gInput) gScenes->update(*gDraw, *gInput, gToolbar, request); // 3
-    if (gScenes && gScenes->playFailed) return false;
-    if (gPlayTime) gPlayTime->frames += gPlayTime->step; // 4
-    if (gAchievements) gAchievements->update();          // 5
-    soundUpdateMusic();                                  // 6: "bgm" when it fails
-    updateToolbar(request);                              // 7
-    if (speedOverlayStart != 0 && hostClock().tickMs() - speedOverlayStart >= 1000u)
-        speedOverlayStart = 0; // 8
-    return true;
-}
-
-// ---- drawing
-
-void vqGame::resetQueues() {
-    if (gDraw && gDraw->ready) gDraw->table.resetQueues();
-}
-
-void vqGame::drawLanguageList(const znRectF& view) {
-    if (!gDraw) return;
-    gDraw->fill(1, {0, 0, baseWidth(), baseHeight()}, splashColor[1], splashColor[2], splashColor[3],
-                splashColor[0]);
-    if (languageList)
-        languageList->draw(*gDraw, baseWidth() / 2, baseHeight() / 2 - languageList->totalHeight() / 2);
-    drawToolbar(view);
-}
-
-void vqGame::drawSavePrepare() {
-    if (!gDraw) return;
-    gDraw->fill(1, {0, 0, baseWidth(), baseHeight()}, splashColor[1], splashColor[2], splashColor[3],
-                splashColor[0]);
-    gDraw->putCentred(baseWidth() / 2, baseHeight() / 2, 1, splashRect);
-    if ((splashFlags & 1) && gSaveStorage && gFont0) {
-        vqScreenSaveTarget target(*gDraw, *gFont0);
-        gSaveStorage->drawPrepare(target);
-    }
-}
-
-void vqGame::drawLoading() {
-    if (!gDraw) return;
-    gDraw->fill(1, {0, 0, baseWidth(), baseHeight()}, 0, 0, 0, 1);
-    gDraw->putCentred(baseWidth() / 2, baseHeight() / 2, 1, splashRect);
-    if (!(splashFlags & 2)) return;
-    const float s = stretch();
-    for (int32_t i = 0; i < 5; ++i) {
-        const float left = (i <= loadingStep ? 224 : 216) * s;
-        gDraw->putCentred((16 + 8 * static_cast<float>(i)) * s, 15 * s, 32,
-                          {left, 24 * s, left + 8 * s, 32 * s});
-    }
-}
-
-void vqGame::drawRunning(const znRectF& view, znPointerSet& pointers) {
-    if (!gDraw || !gScenes) return;
-    if (vqScene* scene = gScenes->current()) scene->preDraw(*catalog, *gDraw);
-    gScenes->draw(*gDraw, view);
-    const float s = stretch();
-    if (gDebugFlags.showTouch && gDraw->areaCount > 33)
-        for (int32_t i = 0; i < pointers.count(); ++i) {
-            const znPointerPoint* p = pointers.point(i);
-            gDraw->put(p->x - 4, p->y - 4, 33, {248, 16, 256, 24});
-        }
-    if (gDebugFlags.showInfo && gFont1) gFont1->drawf(2 * s, 0, "scns stck:%d", gScenes->depth);
-    drawToolbar(view);
-    if ((speedOverlayStart != 0 || speedOverlayRate > 60) && gFont1)
-        gFont1->drawfAligned(alignRight, baseWidth() - 8 * s,
-                             baseHeight() - 8 * s - static_cast<float>(gFont1->cellHeight), "speed %0.1f",
-                             static_cast<double>(speedOverlayRate) / 60.0);
-}
-
-void vqGame::drawError() {
-    if (!gDraw || !gFont1) return;
-    const float s = stretch(), h = static_cast<float>(gFont1->cellHeight);
-    const float w = baseWidth(), middle = baseHeight() / 2;
-    gDraw->fill(18, {8 * s, middle - (4 * s + 2 * h), w - 8 * s, middle + (4 * s + 2 * h)}, 0.9f, 0.1f, 0.1f,
-                0.5f);
-    char time[32] = {}, text[1024] = {};
-    errorTime(time, sizeof time);
-    errorText(text, sizeof text);
-    gFont1->drawText(w / 2, middle - 2 * h, alignCentre, 1.0f, nullptr, wordGet(14));
-    gFont1->drawText(w / 2, middle - h / 2, alignCentre, 1.0f, nullptr, time);
-    gFont1->drawText(w / 2, middle + h, alignCentre, 1.0f, nullptr, text);
-}
-
-void vqGame::drawInfoOverlay(int32_t currentRate) {
-    if (!gDraw || !gFont1) return;
-    const float s = stretch(), w = baseWidth(), h = baseHeight();
-    const float* phase = window_ ? window_->phase : nullptr;
-    for (int32_t i = 0; i < 4 && phase; ++i) {
-        const float x = std::trunc(std::sin(phase[i]) * 16 * s + w - 16 * s - s / 2);
-        gDraw->put(x, std::trunc(h - 8 * s), 33, {224 * s, 24 * s, 225 * s, 32 * s});
-    }
-    const float x = w - 16 * static_cast<float>(gFont1->byteWidth);
-    float y = h - 10 * s;
-    const float row = static_cast<float>(gFont1->cellHeight);
-    y -= row;
-    gFont1->drawf(x, y, "refreDC:%d", window_ ? window_->host.refreshRate() : 0);
-    y -= row;
-    gFont1->drawf(x, y, "refreCo:%d", drawsLastSecond);
-    y -= row;
-    gFont1->drawf(x, y, "proc Co:%d/%d", updatesLastSecond, currentRate);
-}
-
-void vqGame::drawFps(int32_t updatesPerSecond) {
-    if (!gFont1) return;
-    const float s = stretch();
-    gFont1->drawfAligned(alignRight, baseWidth() - 8 * s,
-                         baseHeight() - 8 * s - static_cast<float>(gFont1->cellHeight), "FPS: %d",
-                         updatesPerSecond);
-}
-
-bool vqGame::present(bool noVerticalSync) {
-    if (!gDraw || !gDraw->ready) return false;
-    gDraw->table.uploadSurfaces(false);
-    if (!gDraw->table.beginFrame()) return false;
-    for (int32_t i = 0; i < layerOrder.count; ++i) {
-        znwTexture* t = gDraw->texture(layerOrder.slots[i]);
-        if (layerOrder.slots[i] <= 0 || !t || !t->queue) continue;
-        t->drawQueue();
-    }
-    return gDraw->renderer->endFrame(noVerticalSync);
-}
-
-bool vqGame::presentBlankFrame() {
-    if (!gDraw || !gDraw->ready) return false;
-    resetQueues();
-    gDraw->fill(17, {0, 0, baseWidth(), baseHeight()}, 0, 0, 0, 1);
-    gDraw->table.uploadSurfaces(false);
-    bool ok = gDraw->table.beginFrame();
-    if (ok) {
-        if (znwTexture* t = gDraw->texture(17)) t->drawQueue();
-        ok = gDraw->renderer->endFrame(false);
-    }
-    resetQueues();
-    return ok;
-}
-
-bool vqGame::resizeDraw(int32_t width, int32_t height, int32_t magnification) {
-    if (!gDraw || !gDraw->ready) return false;
-    bool changed = false;
-    return gDraw->resize(width, height, static_cast<float>(magnification), changed);
-}
-
-bool vqGame::buildReport(char* buffer, size_t size) {
-    vqReportFacts facts;
-    if (window_) {
-        facts.refreshRate = window_->host.refreshRate();
-        facts.screenKnown = window_->host.screenSize(facts.screenWidth, facts.screenHeight);
-        facts.magnification = static_cast<float>(window_->magnification);
-    }
-    utsname name{};
-    if (uname(&name) == 0) {
-        char* end = nullptr;
-        facts.osMajor = static_cast<int32_t>(std::strtol(name.release, &end, 10));
-        facts.osMinor = end && *end == '.' ? static_cast<int32_t>(std::strtol(end + 1, nullptr, 10)) : 0;
-        facts.osKnown = true;
-    }
-    if (gDraw) {
-        facts.renderer = gDraw->openGlInUse ? "GL" : "DX";
-        facts.rendererAsked = gDraw->openGlAsked ? "GL" : "DX";
-    }
-    facts.lastDevice = gInput && gInput->lastDevice == 1 ? 'p' : 'k';
-    facts.playTimeFrames = gPlayTime ? static_cast<uint32_t>(gPlayTime->frames) : 0;
-    userReportFlags(facts.flags);
-    if (gRegion && gRegion->index >= 0 && gRegion->index < languageCount)
-        facts.languageCode = languageTable[gRegion->index].code;
-    return formatReport(buffer, size, facts);
-}
-
 const char* vqGame::windowTitle() const {
     return window_ ? window_->title : "";
-}
-
-bool vqGame::isDragArea(float x, float y) {
-    // Presses on the buttons reach the game; in the debug scenes nothing drags.
-    if (gToolbar && (gToolbar->mode == vqToolbar::modeOff || gToolbar->hitButton(x, y) != 0)) return false;
-    return y >= 0 && y < 16.0f * stretch();
-}
-
-bool reportAppend(char* buffer, size_t size, const char* format, ...) {
-    if (!buffer || size == 0) return false;
-    const size_t used = strnlen(buffer, size - 1);
-    buffer[used] = '\0';
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer + used, size - used, format, args);
-    va_end(args);
-    return n >= 0 && static_cast<size_t>(n) < size - used;
-}
-
-bool formatReport(char* buffer, size_t size, const vqReportFacts& f) {
-    bool ok = reportAppend(buffer, size, "v%03d,", 100);
-    int32_t rate = f.refreshRate;
-    if (f.screenKnown)
-        ok &= reportAppend(buffer, size, "%d,%d,%d,", f.refreshRate, f.screenWidth, f.screenHeight);
-    else
-        ok &= reportAppend(buffer, size, "-,-,-,");
-    if (!f.screenKnown || rate <= 1) rate = 60; // never divide by an unknown rate
-    if (f.osKnown)
-        ok &= reportAppend(buffer, size, "%d.%d,", f.osMajor, f.osMinor);
-    else
-        ok &= reportAppend(buffer, size, "-.-,");
-    ok &= reportAppend(buffer, size, "%s(%s),", f.renderer, f.rendererAsked);
-    ok &= reportAppend(buffer, size, "%0.1f,", static_cast<double>(f.magnification));
-    ok &= reportAppend(buffer, size, "%c,", f.lastDevice);
-    ok &= reportAppend(buffer, size, "%u,", f.playTimeFrames / static_cast<uint32_t>(rate));
-    char flags[11] = {};
-    for (int i = 0; i < 10; ++i) flags[i] = f.flags[i] ? 'o' : 'x';
-    ok &= reportAppend(buffer, size, "%s,", flags);
-    ok &= reportAppend(buffer, size, "%s,", f.languageCode ? f.languageCode : "");
-    return ok;
 }
 
 void waitForSaveWorker(vqSaveWorkerProbe& worker) {

@@ -4,11 +4,13 @@
 // states the frame loop calls (the update of the current state and its drawing) and presents
 // each frame by drawing the texture queues in the layer order.
 //
-// Every sequence of steps lives in one table in game.cpp, numbered as the steps are known:
-// initialisation (1 to 39), loading (0 to 4), the running update (1 to 8), the restart (1 to 12)
-// and the teardown. A step whose service is not built yet is named there without a function and
-// succeeds; its issue fills it in.
+// Every sequence of steps lives in one table, numbered as the steps are known: initialisation (1
+// to 39) and the teardown in game.cpp, the restart (1 to 12) in game_restart.cpp, loading (0 to
+// 4) and the running update (1 to 8) in game_update.cpp; the drawing is in game_draw.cpp and the
+// report in game_report.cpp. A step whose service is not built yet is named there without a
+// function and succeeds; its issue fills it in.
 
+#include "app/shell/game_services.h"
 #include "app/ui/game_textures.h"
 #include "engine/data/utility.h"
 #include "engine/graphics/rect.h"
@@ -16,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class vqMainWindow;
 class vqCloud;
@@ -38,6 +41,15 @@ struct vqGameStep {
 // The restart's steps in their order (game.cpp).
 extern const vqGameStep gameRestartSteps[];
 extern const size_t gameRestartStepCount;
+// The teardown's rows in their order (game.cpp): a log key written before the row (or none), what
+// the row frees, and how; each row frees what exists and clears its global name.
+struct vqTeardownStep {
+    const char* log;
+    const char* name;
+    void (*run)(vqGame& game);
+};
+extern const vqTeardownStep gameTeardownSteps[];
+extern const size_t gameTeardownStepCount;
 
 class vqGame {
 public:
@@ -188,7 +200,9 @@ public:
     uint64_t createdAt = 0; // 100 ns ticks of the host clock
     // What the report tells; filled by the services that know it.
     // State 1: the heading (word 62) and the two languages (words 60 and 61) in font0.
-    vqSelectList* languageList = nullptr;
+    std::unique_ptr<vqSelectList> languageList;
+    // Every service the game makes, each bound to its global name while it lives.
+    vqGameServices services;
 
 protected:
     vqMainWindow* window_ = nullptr;

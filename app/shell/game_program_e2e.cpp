@@ -1356,7 +1356,8 @@ TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
         {"opengl", "OpenGL", {}, false, {",drwplt:OpenGL\n", ",drw-slct:GL\n", ",drw-off:320x240\n"}},
         {"opengl_without_framebuffers",
          "OpenGL",
-         {"MESA_GL_VERSION_OVERRIDE=2.1", "MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object"},
+         {"MESA_GL_VERSION_OVERRIDE=2.1",
+          "MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object"},
          false,
          {",drwplt:OpenGL\n", ",drw-slct:GL\n", ",drw-dir\n"}},
         {"sdl_accelerated",
@@ -1369,7 +1370,8 @@ TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
          "DirectX11",
          {"SDL_RENDER_DRIVER=software"},
          false,
-         {",sdr-cr-acc\n", ",sdr-drv:software\n", ",sdr-blend:str\n", ",drw-slct:DX\n", ",drw-off:320x240\n"}},
+         {",sdr-cr-acc\n", ",sdr-drv:software\n", ",sdr-blend:str\n", ",drw-slct:DX\n",
+          ",drw-off:320x240\n"}},
         // The system's GL library, failing to find its driver, leaks from a module it unloads
         // again, which no suppression can name: the sanitizer build's leak check is off here.
         {"sdl_without_gl_driver",

@@ -383,15 +383,14 @@ TEST(GameServices, TeardownReleasesEveryServiceInItsSteps) {
     GameRun run;
     ASSERT_TRUE(run.init()) << recorded();
     run.game.reset();
-    for (const void* service :
-         {static_cast<const void*>(gIntegers), static_cast<const void*>(gAchievements),
-          static_cast<const void*>(gGlobalFlags), static_cast<const void*>(gUserFlags.get()),
-          static_cast<const void*>(gItems), static_cast<const void*>(gEquip),
-          static_cast<const void*>(gArtifacts), static_cast<const void*>(gPlayTime),
-          static_cast<const void*>(gSaveStorage), static_cast<const void*>(gLastTime),
-          static_cast<const void*>(gEventReader), static_cast<const void*>(gEventTalk),
-          static_cast<const void*>(gUnitTypeRegistry), static_cast<const void*>(gameBgm()),
-          static_cast<const void*>(gameSe())})
+    for (const void* service : {static_cast<const void*>(gIntegers), static_cast<const void*>(gAchievements),
+                                static_cast<const void*>(gGlobalFlags), static_cast<const void*>(gUserFlags),
+                                static_cast<const void*>(gItems), static_cast<const void*>(gEquip),
+                                static_cast<const void*>(gArtifacts), static_cast<const void*>(gPlayTime),
+                                static_cast<const void*>(gSaveStorage), static_cast<const void*>(gLastTime),
+                                static_cast<const void*>(gEventReader), static_cast<const void*>(gEventTalk),
+                                static_cast<const void*>(gUnitTypeRegistry),
+                                static_cast<const void*>(gameBgm()), static_cast<const void*>(gameSe())})
         EXPECT_EQ(service, nullptr);
     const std::string log = run.log();
     size_t at = 0;

@@ -15,6 +15,7 @@
 #include "engine/input/pointer_set.h"
 #include "engine/platform/host.h"
 #include "engine/platform/window_placement.h"
+#include "game/state/cloud.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,10 +40,8 @@ vqMainWindow::~vqMainWindow() {
         host.destroy();
     }
     pointers.reset();
-    delete timer;
-    timer = nullptr;
-    if (cloud && deleteCloud) deleteCloud(cloud);
-    cloud = nullptr;
+    timer.reset();
+    cloud.reset();
     if (gMainWindow == this) gMainWindow = nullptr;
 }
 

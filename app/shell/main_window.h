@@ -76,12 +76,11 @@ public:
     int32_t lastUpdatedState = 0;
     vqSysRequest request;
     vqMouseState mouse;
-    vqFrameTimer* timer = nullptr;
+    std::unique_ptr<vqFrameTimer> timer;
     std::unique_ptr<vqGame> game;
     std::unique_ptr<znPadInput> pads;
     std::unique_ptr<znPointerSet> pointers;
-    vqCloud* cloud = nullptr; // the platform service, owned from when it is made
-    void (*deleteCloud)(vqCloud*) = nullptr;
+    std::unique_ptr<vqCloud> cloud; // the platform service, from when it is made
     // Serves "come to the front" from a second start, ten times a second.
     znwSingleInstance* instance = nullptr;
     uint32_t loopStart = 0;
@@ -100,6 +99,11 @@ private:
     static bool dragTest(void* context, int32_t x, int32_t y);
     // Activation of the application: pads, sound, the frame gate and the key tables.
     void setActive(bool on);
+    // The steps of one update (runUpdate), in their order.
+    void serveRateKey();
+    void latchPointerInput();
+    void runGameState();
+    void countUpdate();
     void savePlacement();
 };
 

@@ -27,8 +27,7 @@ bool serviceKeepAudioLibrary() {
 }
 
 bool serviceMakeCloud(vqMainWindow& window, const char*& name) {
-    window.cloud = cloudCreate();
-    window.deleteCloud = [](vqCloud* cloud) { delete cloud; };
+    window.cloud.reset(cloudCreate());
     name = window.cloud ? window.cloud->serviceName() : "";
     return window.cloud && window.cloud->init();
 }

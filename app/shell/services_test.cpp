@@ -29,7 +29,8 @@ TEST(ShellSoundServices, ReachTheGamesMusicAndBank) {
     ScriptedQueue queue;
     auto recording = std::make_unique<RecordingUnits>();
     RecordingUnits* units = recording.get();
-    ASSERT_TRUE(soundInit(catalog, std::move(recording), &queue));
+    vqGameSound sound;
+    ASSERT_TRUE(soundInit(sound, catalog, std::move(recording), &queue));
     ASSERT_TRUE(soundLoadList(catalog));
     bool done = false;
     ASSERT_TRUE(soundLoadSlice(done));
@@ -48,8 +49,8 @@ TEST(ShellSoundServices, ReachTheGamesMusicAndBank) {
     EXPECT_EQ(units->calls, std::vector<std::string>{"stop:dlg_ok"});
 
     soundShutdownMusic();
-    soundReleaseEffects();
-    soundReleaseMusic();
+    soundReleaseEffects(sound);
+    soundReleaseMusic(sound);
 }
 
 // The talk window's speakers: unit-type rows by id and by name from the generator tables while the

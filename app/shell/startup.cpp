@@ -62,87 +62,124 @@ namespace {
 // could not be shown, and its products would overflow.
 constexpr int32_t largestBaseSide = 16384;
 
-} // namespace
+// The cells of section "app", by key.
+struct AppCells {
+    const char *name = nullptr, *mutex = nullptr, *mapping = nullptr, *mod = nullptr, *prof = nullptr,
+               *save = nullptr, *screenw = nullptr, *screenh = nullptr, *defMag = nullptr,
+               *catrihex = nullptr, *langInit = nullptr;
+};
 
-bool readAppConfig(const znCatalog& catalog, vqAppConfig& out, znwSingleInstance& instance) {
-    znTextTable table;
-    if (!catalog.loadIni(table, "app", true)) return false;
-    static constexpr const char* keys[] = {"name",    "mutex",   "mapping", "mod",      "prof",     "save",
-                                           "screenw", "screenh", "def_mag", "catrihex", "lang_init"};
-    const char* v[11] = {};
-    for (int32_t i = 0; i < 11; ++i) {
-        if (!table.getCell(v[i], 1, keys[i])) return false;
-        if (i == 0) {
-            // The failure box shows the caption from here on.
+// Every key in its order; the first missing one fails. The caption is kept as soon as it is read
+// (the failure box shows it from then on), and the edition is chosen as soon as mod is.
+bool readAppCells(const znTextTable& table, AppCells& cells, vqAppConfig& out) {
+    const struct {
+        const char* key;
+        const char* AppCells::*cell;
+    } keys[] = {
+        {"name", &AppCells::name},         {"mutex", &AppCells::mutex},       {"mapping", &AppCells::mapping},
+        {"mod", &AppCells::mod},           {"prof", &AppCells::prof},         {"save", &AppCells::save},
+        {"screenw", &AppCells::screenw},   {"screenh", &AppCells::screenh},   {"def_mag", &AppCells::defMag},
+        {"catrihex", &AppCells::catrihex}, {"lang_init", &AppCells::langInit}};
+    for (const auto& k : keys) {
+        if (!table.getCell(cells.*k.cell, 1, k.key)) return false;
+        if (k.cell == &AppCells::name) {
             freeAndNull(out.caption);
-            if (!strDup(out.caption, v[0])) return false;
+            if (!strDup(out.caption, cells.name)) return false;
         }
-        if (i == 3) {
-            logPrintf("game[ %s ]", v[3]);
-            if (!selectEdition(v[3])) {
-                errorSet("app(mod):%s", v[3]);
+        if (k.cell == &AppCells::mod) {
+            logPrintf("game[ %s ]", cells.mod);
+            if (!selectEdition(cells.mod)) {
+                errorSet("app(mod):%s", cells.mod);
                 return false;
             }
         }
     }
-    const char *mutexName = v[1], *mappingName = v[2], *prof = v[4], *save = v[5];
-    // Names from data become folder and socket names: one plain component each, or nothing.
+    return true;
+}
+
+// Names from data become folder and socket names: one plain component each, or nothing.
+bool checkAppNames(const AppCells& cells) {
     const struct {
         const char* key;
         const char* value;
-    } names[] = {{"mutex", mutexName}, {"mapping", mappingName}, {"prof", prof}, {"save", save}};
+    } names[] = {
+        {"mutex", cells.mutex}, {"mapping", cells.mapping}, {"prof", cells.prof}, {"save", cells.save}};
     for (const auto& n : names) {
         if (!isPlainPathComponent(n.value)) {
             errorSet("app(%s):%s", n.key, n.value);
             return false;
         }
     }
-    int32_t side[2] = {};
-    for (int32_t i = 0; i < 2; ++i) {
-        if (!iniGetInt(table, keys[6 + i], side[i])) return false;
-        if (side[i] < 1 || side[i] > largestBaseSide) {
-            errorSet("app(%s):%s", keys[6 + i], v[6 + i]);
-            return false;
+    return true;
+}
+
+bool readBaseSide(const znTextTable& table, const char* key, const char* cell, int32_t& side) {
+    if (!iniGetInt(table, key, side)) return false;
+    if (side < 1 || side > largestBaseSide) {
+        errorSet("app(%s):%s", key, cell);
+        return false;
+    }
+    return true;
+}
+
+// def_mag: "max" 0, "mid" 1, "min" 2; anything else records "dfmg:%s".
+bool parseMagnificationMode(const char* value, int32_t& mode) {
+    static constexpr const char* modes[] = {"max", "mid", "min"};
+    for (int32_t i = 0; i < 3; ++i) {
+        if (std::strcmp(value, modes[i]) == 0) {
+            mode = i;
+            return true;
         }
     }
-    const int32_t width = side[0], height = side[1];
-    int32_t magMode = 0;
-    if (std::strcmp(v[8], "max") == 0)
-        magMode = 0;
-    else if (std::strcmp(v[8], "mid") == 0)
-        magMode = 1;
-    else if (std::strcmp(v[8], "min") == 0)
-        magMode = 2;
-    else {
-        errorSet("dfmg:%s", v[8]);
-        return false;
-    }
-    const uint16_t catrihex = static_cast<uint16_t>(std::strtoul(v[9], nullptr, 16));
-    int32_t langMode = 0, langIndex = 9;
-    if (std::strcmp(v[10], "dialog") == 0)
-        langMode = 1;
-    else if (std::strcmp(v[10], "selist") == 0)
-        langMode = 2;
-    else if (std::strcmp(v[10], "ja") == 0)
-        langIndex = 1;
-    else if (std::strcmp(v[10], "en") == 0)
-        langIndex = 0;
+    errorSet("dfmg:%s", value);
+    return false;
+}
 
-    if (!instance.setNames(mutexName, mappingName)) return false;
-    auto* profile = new znFolder;
-    auto* saveFolder = new znFolder;
-    if (!profile->setBase(prof) || !saveFolder->setBase(save)) {
-        delete profile;
-        delete saveFolder;
+// lang_init: "dialog" mode 1, "selist" mode 2, "ja" index 1, "en" index 0; anything else leaves
+// mode 0 and index 9.
+void parseLanguageChoice(const char* value, int32_t& mode, int32_t& index) {
+    mode = 0;
+    index = 9;
+    if (std::strcmp(value, "dialog") == 0)
+        mode = 1;
+    else if (std::strcmp(value, "selist") == 0)
+        mode = 2;
+    else if (std::strcmp(value, "ja") == 0)
+        index = 1;
+    else if (std::strcmp(value, "en") == 0)
+        index = 0;
+}
+
+// The two folders, both or neither.
+bool makeAppFolders(const AppCells& cells, vqProcessServices& process) {
+    auto profile = std::make_unique<znFolder>();
+    auto save = std::make_unique<znFolder>();
+    if (!profile->setBase(cells.prof) || !save->setBase(cells.save)) return false;
+    process.profileFolder.adopt(std::move(profile));
+    process.saveFolder.adopt(std::move(save));
+    return true;
+}
+
+} // namespace
+
+bool readAppConfig(znCatalog& catalog, vqAppConfig& out, vqProcessServices& process) {
+    znTextTable table;
+    if (!catalog.loadIni(table, "app", true)) return false;
+    AppCells cells;
+    int32_t width = 0, height = 0, magMode = 0, langMode = 0, langIndex = 9;
+    if (!readAppCells(table, cells, out) || !checkAppNames(cells) ||
+        !readBaseSide(table, "screenw", cells.screenw, width) ||
+        !readBaseSide(table, "screenh", cells.screenh, height) ||
+        !parseMagnificationMode(cells.defMag, magMode))
         return false;
-    }
-    delete gProfileFolder;
-    delete gSaveFolder;
-    gProfileFolder = profile;
-    gSaveFolder = saveFolder;
-    delete gScreenMetrics;
-    gScreenMetrics = new vqScreenMetrics{static_cast<float>(width), static_cast<float>(height), 1.0f};
-    const_cast<znCatalog&>(catalog).catrihex = catrihex;
+    const uint16_t catrihex = static_cast<uint16_t>(std::strtoul(cells.catrihex, nullptr, 16));
+    parseLanguageChoice(cells.langInit, langMode, langIndex);
+
+    if (!process.instance || !process.instance->setNames(cells.mutex, cells.mapping) ||
+        !makeAppFolders(cells, process))
+        return false;
+    process.metrics.make(static_cast<float>(width), static_cast<float>(height), 1.0f);
+    catalog.catrihex = catrihex;
     out.languageMode = langMode;
     out.languageIndex = langIndex;
     out.magnificationMode = magMode;
@@ -166,7 +203,7 @@ bool initService(vqMainWindow& window, bool languageListNeeded) {
     }
     if (!window.game || !window.pointers || !gCatalog) return false;
     return window.game->init(window, *gCatalog, static_cast<float>(window.magnification), *window.pointers,
-                             window.cloud);
+                             window.cloud.get());
 }
 
 void applyScreenMode(vqMainWindow& window) {
@@ -201,106 +238,169 @@ void bringToFront(void* context) {
     if (window && window->host.isShown()) window->host.raise();
 }
 
+// What start-up has settled so far, for the steps after it and for shut-down.
+struct StartUp {
+    vqProcessServices& process;
+    bool quiet = false;              // ends without the failure box
+    bool languageListNeeded = false; // the game begins in state 1
+    bool loopEnded = false;          // the main loop ended with a quit
+};
+
+bool openDayLog(StartUp&) {
+    if (!logOpen()) return false;
+    logPurgeOld();
+    logPrintf("start");
+    return errorInit();
+}
+
+bool prepareHost(StartUp& s) {
+    // A first start, installed, has no options yet; game init requires them.
+    writeDefaultOptions();
+    if (!startInputScript(s.process.scriptPlayer)) return false;
+    logPrintf("xa2-keep:%d", serviceKeepAudioLibrary() ? 1 : 0);
+    return true;
+}
+
+bool makeRegionAndCatalog(StartUp& s) {
+    znRegion* region = s.process.region.make();
+    znCatalog* catalog = s.process.catalog.make();
+    if (!region || !catalog) return false;
+    region->setFileName("region");
+    region->index = 0;
+    if (!importDataPackage(*catalog)) {
+        hostMessageBox().show("ERROR", "prep-path", znBoxKind::ok);
+        return false;
+    }
+    catalog->setRegion(region);
+    return true;
+}
+
+bool readAppSection(StartUp& s) {
+    if (readAppConfig(*s.process.catalog.get(), s.process.config, s.process)) return true;
+    hostMessageBox().show("ERROR", "prep-game", znBoxKind::ok);
+    return false;
+}
+
+// Another instance running has been brought to the front: a quiet end.
+bool checkSingleInstance(StartUp& s) {
+    bool found = false;
+    if (!s.process.instance->activateRunning(found)) return false;
+    s.quiet = found;
+    return !found;
+}
+
+bool settleLanguage(StartUp& s) {
+    const vqAppConfig& config = s.process.config;
+    if (config.languageMode == 0) {
+        if (config.languageIndex >= 0) regionSet(config.languageIndex); // 9 is refused there
+        return true;
+    }
+    if (config.languageMode == 1 && !regionLoad()) {
+        logPrintf("- lang begin");
+        bool quit = false;
+        if (!runLanguageDialog(quit, config.caption)) {
+            s.quiet = quit;
+            return false;
+        }
+        logPrintf("- lang end");
+    }
+    if (!regionLoad()) s.languageListNeeded = true;
+    return true;
+}
+
+bool openMainWindow(StartUp& s) {
+    clearKeyTables();
+    vqMainWindow* window = s.process.window.make();
+    if (!window || !window->createMainWindow(s.process.config.caption, s.process.config.magnificationMode))
+        return false;
+    s.process.instance->create(bringToFront, window);
+    window->instance = s.process.instance.get();
+    window->host.stopTextInput(); // no input method for the game's keys
+    return true;
+}
+
+bool initGame(StartUp& s) {
+    logPrintf("- game init begin");
+    if (!initService(*s.process.window.get(), s.languageListNeeded)) return false;
+    logPrintf("- game init end");
+    return true;
+}
+
+bool runGame(StartUp& s) {
+    vqMainWindow& window = *s.process.window.get();
+    applyScreenMode(window);
+    window.setupFrameTimer();
+    s.loopEnded = window.runMainLoop();
+    return true;
+}
+
+// Start-up in its order; the first failing step goes to shut-down.
+const struct {
+    const char* name;
+    bool (*run)(StartUp&);
+} startSteps[] = {
+    {"day log, error record", openDayLog},
+    {"options, input script, audio library", prepareHost},
+    {"region, catalog, data package", makeRegionAndCatalog},
+    {"section app", readAppSection},
+    {"single instance", checkSingleInstance},
+    {"language", settleLanguage},
+    {"main window", openMainWindow},
+    {"game", initGame},
+    {"screen mode, frame timer, main loop", runGame},
+};
+
 } // namespace
+
+const vqShutdownStep processShutdownSteps[] = {
+    {"main window", [](vqProcessServices& p) { p.window.reset(); }},
+    {"screen metrics", [](vqProcessServices& p) { p.metrics.reset(); }},
+    {"catalog",
+     [](vqProcessServices& p) {
+         if (znCatalog* catalog = p.catalog.get()) catalog->clear();
+         p.catalog.reset();
+     }},
+    {"profile folder", [](vqProcessServices& p) { p.profileFolder.reset(); }},
+    {"save folder", [](vqProcessServices& p) { p.saveFolder.reset(); }},
+    {"region", [](vqProcessServices& p) { p.region.reset(); }},
+    {"single-instance guard",
+     [](vqProcessServices& p) {
+         if (p.instance) p.instance->close();
+         p.instance.reset();
+     }},
+    {"caption", [](vqProcessServices& p) { freeAndNull(p.config.caption); }},
+    {"input script", [](vqProcessServices& p) { endInputScript(p.scriptPlayer); }},
+};
+const size_t processShutdownStepCount = sizeof processShutdownSteps / sizeof processShutdownSteps[0];
+
+void shutDownProcess(vqProcessServices& process, const std::function<void(const char* step)>& observer) {
+    for (const vqShutdownStep& step : processShutdownSteps) {
+        step.run(process);
+        if (observer) observer(step.name);
+    }
+}
+
+vqProcessServices::vqProcessServices()
+    : instance(std::make_unique<znwSingleInstance>()), region(gRegion), catalog(gCatalog),
+      profileFolder(gProfileFolder), saveFolder(gSaveFolder), metrics(gScreenMetrics), window(gMainWindow) {}
+vqProcessServices::~vqProcessServices() = default;
 
 int gameMain() {
     // Common controls, COM, the process priority and the timer resolution have no counterpart here.
     textMode = 3;
-    vqAppConfig config;
-    znRegion* region = nullptr;
-    znwSingleInstance* instance = new znwSingleInstance;
-    vqMainWindow* window = nullptr;
-    bool quiet = false;
-    bool ok = false;
-    bool loopEnded = false;
-    std::unique_ptr<vqScriptPlayer> scriptPlayer;
-
-    do {
-        if (!logOpen()) break;
-        logPurgeOld();
-        logPrintf("start");
-        if (!errorInit()) break;
-        // A first start, installed, has no options yet; game init requires them.
-        writeDefaultOptions();
-        if (!startInputScript(scriptPlayer)) break;
-        logPrintf("xa2-keep:%d", serviceKeepAudioLibrary() ? 1 : 0);
-
-        region = new znRegion;
-        region->setFileName("region");
-        region->index = 0;
-        gRegion = region;
-        gCatalog = new znCatalog;
-        if (!importDataPackage(*gCatalog)) {
-            hostMessageBox().show("ERROR", "prep-path", znBoxKind::ok);
+    vqProcessServices process;
+    StartUp s{process};
+    bool ok = true;
+    for (const auto& step : startSteps)
+        if (!step.run(s)) {
+            ok = false;
             break;
         }
-        gCatalog->setRegion(region);
-        if (!readAppConfig(*gCatalog, config, *instance)) {
-            hostMessageBox().show("ERROR", "prep-game", znBoxKind::ok);
-            break;
-        }
-        bool found = false;
-        if (!instance->activateRunning(found)) break;
-        if (found) {
-            quiet = true;
-            break;
-        }
-
-        bool languageListNeeded = false;
-        if (config.languageMode == 0) {
-            if (config.languageIndex >= 0) regionSet(config.languageIndex); // 9 is refused there
-        } else {
-            if (config.languageMode == 1 && !regionLoad()) {
-                logPrintf("- lang begin");
-                bool quit = false;
-                if (!runLanguageDialog(quit, config.caption)) {
-                    quiet = quit;
-                    break;
-                }
-                logPrintf("- lang end");
-            }
-            if (!regionLoad()) languageListNeeded = true;
-        }
-
-        clearKeyTables();
-        window = new vqMainWindow;
-        gMainWindow = window;
-        if (!window->createMainWindow(config.caption, config.magnificationMode)) break;
-        instance->create(bringToFront, window);
-        window->instance = instance;
-        window->host.stopTextInput(); // no input method for the game's keys
-
-        logPrintf("- game init begin");
-        if (!initService(*window, languageListNeeded)) break;
-        logPrintf("- game init end");
-        applyScreenMode(*window);
-        window->setupFrameTimer();
-        ok = true;
-        loopEnded = window->runMainLoop();
-    } while (false);
-
-    if (!ok && !quiet) failureBox(config.caption);
-
-    delete window;
-    gMainWindow = nullptr;
-    delete gScreenMetrics;
-    gScreenMetrics = nullptr;
-    if (gCatalog) gCatalog->clear();
-    delete gCatalog;
-    gCatalog = nullptr;
-    delete gProfileFolder;
-    gProfileFolder = nullptr;
-    delete gSaveFolder;
-    gSaveFolder = nullptr;
-    delete region;
-    gRegion = nullptr;
-    instance->close();
-    delete instance;
-    freeAndNull(config.caption);
-    endInputScript(scriptPlayer);
+    if (!ok && !s.quiet) failureBox(process.config.caption);
+    shutDownProcess(process);
     logPrintf("end");
     logClose();
     // A quit, a hand-over to the first instance or a cancelled language choice is a normal end;
     // a start-up failure or a failed restart is not.
-    return loopEnded || quiet ? 0 : 1;
+    return s.loopEnded || s.quiet ? 0 : 1;
 }

@@ -226,7 +226,7 @@ public:
         auto g = std::make_unique<znFakeGame>(&clock);
         game = g.get();
         window->game = std::move(g);
-        window->timer = new vqFrameTimer;
+        window->timer = std::make_unique<vqFrameTimer>();
         window->pointers = std::make_unique<znPointerSet>();
         window->pointers->init(8);
         window->active = true;

@@ -54,11 +54,17 @@ uint8_t vqRandBag::take() {
     return v;
 }
 
-bool createGameRand() {
+static_assert(randBagCount == 6);
+vqGameRandBags::vqGameRandBags()
+    : bags{znOwned<vqRandBag>(gRandBags[0]), znOwned<vqRandBag>(gRandBags[1]),
+           znOwned<vqRandBag>(gRandBags[2]), znOwned<vqRandBag>(gRandBags[3]),
+           znOwned<vqRandBag>(gRandBags[4]), znOwned<vqRandBag>(gRandBags[5])} {}
+
+bool createGameRand(vqGameRandBags& owner) {
     static constexpr int32_t shape[randBagCount][2] = {{100, 3}, {5, 1}, {2, 1}, {10, 8}, {5, 1}, {10, 1}};
     for (int32_t i = 0; i < randBagCount; ++i) {
-        if (!gRandBags[i]) gRandBags[i] = new vqRandBag;
-        if (gRandBags[i]->create(shape[i][0], shape[i][1], gGameRand)) gRandBags[i]->refill();
+        vqRandBag* bag = owner.bags[i] ? owner.bags[i].get() : owner.bags[i].make();
+        if (bag && bag->create(shape[i][0], shape[i][1], gGameRand)) bag->refill();
     }
     return true;
 }
@@ -73,9 +79,6 @@ void refillGameRand() {
         if (bag) bag->refill();
 }
 
-void freeGameRand() {
-    for (vqRandBag*& bag : gRandBags) {
-        delete bag;
-        bag = nullptr;
-    }
+void freeGameRand(vqGameRandBags& owner) {
+    for (znOwned<vqRandBag>& bag : owner.bags) bag.reset();
 }

@@ -3,6 +3,7 @@
 // bags on it that hold a fixed number of hits among their slots, so hits come at an exact rate
 // over each pass of a bag.
 
+#include "engine/data/owned.h"
 #include "engine/data/utility.h"
 
 #include <cstdint>
@@ -43,10 +44,17 @@ enum vqRandBagIndex : int32_t {
 constexpr int32_t randBagCount = 6;
 extern vqRandBag* gRandBags[randBagCount];
 
-// Makes the six bags in order and fills each. Always true.
-bool createGameRand();
+// The owner's slots of the six bags, bound to gRandBags.
+struct vqGameRandBags {
+    vqGameRandBags();
+    znOwned<vqRandBag> bags[randBagCount];
+};
+
+// Makes the six bags in order into `owner` (those it holds already are made anew in place) and
+// fills each. Always true.
+bool createGameRand(vqGameRandBags& owner);
 // For types 1 to 4 the next slot of that bag goes into `hit`; any other type leaves `hit` as set.
 // A hit then takes the next slot of the value bag into `value`.
 void gameRandByte(int32_t type, uint8_t& hit, uint8_t& value);
 void refillGameRand();
-void freeGameRand();
+void freeGameRand(vqGameRandBags& owner);

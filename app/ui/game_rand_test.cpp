@@ -18,7 +18,7 @@ protected:
         gGameRand = &rand;
     }
     void TearDown() override {
-        freeGameRand();
+        freeGameRand(bags);
         gGameRand = nullptr;
     }
     static std::vector<int> hitsOf(const vqRandBag& bag) {
@@ -28,6 +28,7 @@ protected:
         return out;
     }
     znTestHost host;
+    vqGameRandBags bags;
     znRand16 rand;
 };
 
@@ -39,7 +40,7 @@ TEST_F(GameRand, PinnedSequenceFromTheStartValues) {
 }
 
 TEST_F(GameRand, BagsFilledInTableOrderFromOneGenerator) {
-    ASSERT_TRUE(createGameRand());
+    ASSERT_TRUE(createGameRand(bags));
     EXPECT_EQ(hitsOf(*gRandBags[randBagType1]), (std::vector<int>{28, 44, 89}));
     EXPECT_EQ(hitsOf(*gRandBags[randBagType2]), (std::vector<int>{3}));
     EXPECT_EQ(hitsOf(*gRandBags[randBagType3]), (std::vector<int>{0}));
@@ -52,7 +53,7 @@ TEST_F(GameRand, BagsFilledInTableOrderFromOneGenerator) {
 }
 
 TEST_F(GameRand, EveryPassOfABagHoldsItsHits) {
-    ASSERT_TRUE(createGameRand());
+    ASSERT_TRUE(createGameRand(bags));
     for (int pass = 0; pass < 20; ++pass) {
         int hits3 = 0, hits2 = 0;
         uint8_t value = 0;
@@ -88,7 +89,7 @@ TEST_F(GameRand, CrowdedBagMayEndShortButNeverOverfills) {
 }
 
 TEST_F(GameRand, ValueBagOnlyAfterAHit) {
-    ASSERT_TRUE(createGameRand());
+    ASSERT_TRUE(createGameRand(bags));
     vqRandBag& valueBag = *gRandBags[randBagValue];
     const int32_t before = valueBag.position;
     uint8_t hit = 0, value = 77;
@@ -104,7 +105,7 @@ TEST_F(GameRand, ValueBagOnlyAfterAHit) {
 
 TEST_F(GameRand, WithoutAGeneratorBagsStayEmptyAndReadZero) {
     gGameRand = nullptr;
-    ASSERT_TRUE(createGameRand());
+    ASSERT_TRUE(createGameRand(bags));
     EXPECT_EQ(recordedError(), "game rand");
     uint8_t hit = 9, value = 9;
     gameRandByte(1, hit, value);

@@ -1,7 +1,8 @@
 #pragma once
-// The interface services of the game, one global each. Game initialisation (app/shell/game.cpp)
-// makes them in its fixed order and its teardown destroys them in reverse; outside that span they
-// are null. The global is the one owner: only the teardown frees one (serviceDestroy).
+// The interface services of the game, one global name each. The game object owns them (its
+// services record, app/shell/game_services.h): game initialisation makes them in its fixed order
+// and its teardown frees them in its own; outside that span the names are null. A name never owns
+// what it points at.
 // The game random source (game_rand.h) and the screen metrics (screen_metrics.h) keep their own
 // headers; the word table is the engine's (gWordTable).
 //
@@ -96,9 +97,3 @@ vqUiHooks& uiStandInHooks();
 
 // Interface elements mark the sound slots of their actions through this one entry.
 void uiMarkSound(int32_t slot);
-
-// Frees a service and clears its global (the teardown's one way to release).
-template <class T> void serviceDestroy(T*& service) {
-    delete service;
-    service = nullptr;
-}

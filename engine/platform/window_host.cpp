@@ -122,6 +122,81 @@ bool videoDriverShowsWindows(const char* current, const char* asked) {
     return false;
 }
 
+namespace {
+
+// What the window's own events say: its move, focus, minimising and close.
+bool translateWindowState(const SDL_WindowEvent& window, znWindowEvent& out) {
+    switch (window.event) {
+    case SDL_WINDOWEVENT_MOVED:
+        out.kind = znWindowEventKind::moved;
+        out.x = window.data1;
+        out.y = window.data2;
+        return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        out.kind = znWindowEventKind::activated;
+        return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        out.kind = znWindowEventKind::deactivated;
+        return true;
+    case SDL_WINDOWEVENT_CLOSE:
+        out.kind = znWindowEventKind::close;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A key as its virtual key, with the side of a shift key; a press with Alt (or of Alt itself) is
+// a system key.
+bool translateKey(const SDL_KeyboardEvent& key, znWindowEvent& out) {
+    const int32_t scancode = key.keysym.scancode;
+    out.key = virtualKeyOfScancode(scancode);
+    if (out.key == 0) return false;
+    if (scancode == SDL_SCANCODE_LSHIFT) out.sideKey = 160;
+    if (scancode == SDL_SCANCODE_RSHIFT) out.sideKey = 161;
+    if (key.type == SDL_KEYUP)
+        out.kind = znWindowEventKind::keyUp;
+    else if ((key.keysym.mod & KMOD_ALT) != 0 || out.key == 18)
+        out.kind = znWindowEventKind::systemKeyDown;
+    else
+        out.kind = znWindowEventKind::keyDown;
+    return true;
+}
+
+// The left, right and middle buttons as 0, 1 and 2; other buttons are not the game's.
+bool translateMouseButton(const SDL_MouseButtonEvent& button, znWindowEvent& out) {
+    switch (button.button) {
+    case SDL_BUTTON_LEFT:
+        out.button = 0;
+        break;
+    case SDL_BUTTON_RIGHT:
+        out.button = 1;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        out.button = 2;
+        break;
+    default:
+        return false;
+    }
+    out.kind =
+        button.type == SDL_MOUSEBUTTONDOWN ? znWindowEventKind::buttonDown : znWindowEventKind::buttonUp;
+    out.x = button.x;
+    out.y = button.y;
+    return true;
+}
+
+// One notch up or down, whichever way the wheel is set to turn.
+bool translateWheel(const SDL_MouseWheelEvent& wheel, znWindowEvent& out) {
+    int32_t y = wheel.y;
+    if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+    out.kind = znWindowEventKind::wheel;
+    out.wheel = y > 0 ? 1 : y < 0 ? -1 : 0;
+    return true;
+}
+
+} // namespace
+
 bool translateWindowEvent(const SDL_Event& event, uint32_t windowId, znWindowEvent& out) {
     out = znWindowEvent{};
     switch (event.type) {
@@ -129,42 +204,10 @@ bool translateWindowEvent(const SDL_Event& event, uint32_t windowId, znWindowEve
         out.kind = znWindowEventKind::quit;
         return true;
     case SDL_WINDOWEVENT:
-        if (!forWindow(event.window.windowID, windowId)) return false;
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_MOVED:
-            out.kind = znWindowEventKind::moved;
-            out.x = event.window.data1;
-            out.y = event.window.data2;
-            return true;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            out.kind = znWindowEventKind::activated;
-            return true;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED:
-            out.kind = znWindowEventKind::deactivated;
-            return true;
-        case SDL_WINDOWEVENT_CLOSE:
-            out.kind = znWindowEventKind::close;
-            return true;
-        default:
-            return false;
-        }
+        return forWindow(event.window.windowID, windowId) && translateWindowState(event.window, out);
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        if (!forWindow(event.key.windowID, windowId)) return false;
-        const int32_t scancode = event.key.keysym.scancode;
-        out.key = virtualKeyOfScancode(scancode);
-        if (out.key == 0) return false;
-        if (scancode == SDL_SCANCODE_LSHIFT) out.sideKey = 160;
-        if (scancode == SDL_SCANCODE_RSHIFT) out.sideKey = 161;
-        if (event.type == SDL_KEYUP)
-            out.kind = znWindowEventKind::keyUp;
-        else if ((event.key.keysym.mod & KMOD_ALT) != 0 || out.key == 18)
-            out.kind = znWindowEventKind::systemKeyDown;
-        else
-            out.kind = znWindowEventKind::keyDown;
-        return true;
-    }
+    case SDL_KEYUP:
+        return forWindow(event.key.windowID, windowId) && translateKey(event.key, out);
     case SDL_MOUSEMOTION:
         if (!forWindow(event.motion.windowID, windowId)) return false;
         out.kind = znWindowEventKind::mouseMove;
@@ -173,33 +216,9 @@ bool translateWindowEvent(const SDL_Event& event, uint32_t windowId, znWindowEve
         return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (!forWindow(event.button.windowID, windowId)) return false;
-        switch (event.button.button) {
-        case SDL_BUTTON_LEFT:
-            out.button = 0;
-            break;
-        case SDL_BUTTON_RIGHT:
-            out.button = 1;
-            break;
-        case SDL_BUTTON_MIDDLE:
-            out.button = 2;
-            break;
-        default:
-            return false;
-        }
-        out.kind =
-            event.type == SDL_MOUSEBUTTONDOWN ? znWindowEventKind::buttonDown : znWindowEventKind::buttonUp;
-        out.x = event.button.x;
-        out.y = event.button.y;
-        return true;
-    case SDL_MOUSEWHEEL: {
-        if (!forWindow(event.wheel.windowID, windowId)) return false;
-        int32_t y = event.wheel.y;
-        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-        out.kind = znWindowEventKind::wheel;
-        out.wheel = y > 0 ? 1 : y < 0 ? -1 : 0;
-        return true;
-    }
+        return forWindow(event.button.windowID, windowId) && translateMouseButton(event.button, out);
+    case SDL_MOUSEWHEEL:
+        return forWindow(event.wheel.windowID, windowId) && translateWheel(event.wheel, out);
     default:
         if (padIsDeviceChange(event.type)) {
             out.kind = znWindowEventKind::padDevicesChanged;

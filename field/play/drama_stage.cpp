@@ -245,26 +245,3 @@ bool runDramaCommand(vqDramaStage& stage, const vqScriptCommand& command) {
     }
     return false;
 }
-
-// ---- The game's stage
-
-bool createGameDramaStage(float screenWidth, float screenHeight, float stretch,
-                          const vqUnitTypeRegistry* registry) {
-    destroyGameDramaStage();
-    auto* stage = new (std::nothrow) vqDramaStage;
-    if (!stage) {
-        errorSet("** znMEM **");
-        return false;
-    }
-    if (!stage->init(screenWidth, screenHeight, stretch, registry)) {
-        delete stage;
-        return false;
-    }
-    gDramaStage = stage;
-    return true;
-}
-
-void destroyGameDramaStage() {
-    delete gDramaStage;
-    gDramaStage = nullptr;
-}

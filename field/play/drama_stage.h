@@ -99,8 +99,5 @@ public:
 // another family or a failed layer change (a layer number outside 0..2).
 bool runDramaCommand(vqDramaStage& stage, const vqScriptCommand& command);
 
-// The game's stage: made at game init (createGameDramaStage), freed at teardown.
+// The game's stage: made at game init into the game object's slot, freed at teardown.
 extern vqDramaStage* gDramaStage;
-bool createGameDramaStage(float screenWidth, float screenHeight, float stretch,
-                          const vqUnitTypeRegistry* registry);
-void destroyGameDramaStage();

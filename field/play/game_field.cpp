@@ -9,8 +9,6 @@
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 
-#include <new>
-
 vqField* gField = nullptr;
 
 namespace {
@@ -20,33 +18,33 @@ vqFieldEventsOfReader* events = nullptr;
 
 } // namespace
 
-bool createGameField(const znCatalog& catalog, float screenWidth, float screenHeight) {
-    destroyGameField();
-    gField = new (std::nothrow) vqField;
-    outside = new (std::nothrow) vqFieldOutside;
-    events = new (std::nothrow) vqFieldEventsOfReader(gEventReader);
-    if (!gField || !outside || !events) {
+vqGameField::vqGameField() : field_(gField), outside_(outside), events_(events) {}
+
+vqGameField::~vqGameField() {
+    release();
+}
+
+bool vqGameField::create(const znCatalog& catalog, float screenWidth, float screenHeight) {
+    release();
+    if (!field_.make() || !outside_.make() || !events_.make(gEventReader)) {
         errorSet("** znMEM **");
-        destroyGameField();
+        release();
         return false;
     }
     outside->field = gField;
     outside->events = events;
     if (!gField->load(catalog, outside, events, screenWidth, screenHeight)) {
-        destroyGameField();
+        release();
         return false;
     }
     return true;
 }
 
-void destroyGameField() {
+void vqGameField::release() {
     if (gField && gField->loaded) gField->shutdown();
-    delete gField;
-    gField = nullptr;
-    delete outside;
-    outside = nullptr;
-    delete events;
-    events = nullptr;
+    field_.reset();
+    outside_.reset();
+    events_.reset();
 }
 
 vqFieldOutside* gameFieldOutside() {

@@ -1,24 +1,44 @@
 #pragma once
-// The game's one field and what it reaches the game through: made by the field scene's init
-// (createGameField), freed by the game's teardown (destroyGameField). The outside is the real one
-// (outside_game.h); the event seam is the game's event reader (game/script/game_script.h), which
-// game initialisation makes before the scenes.
+// The game's one field and what it reaches the game through, owned by the game object: made by
+// game initialisation before the scenes (the field scene takes it), freed by the game's teardown.
+// The outside is the real one (outside_game.h); the event seam is the game's event reader
+// (game/script/game_script.h), which game initialisation makes before the field.
+
+#include "engine/data/owned.h"
 
 #include <cstdint>
+#include <memory>
 
 class vqField;
 class vqFieldEvents;
+class vqFieldEventsOfReader;
 class vqFieldOutside;
 class znCatalog;
 
-// Null before createGameField and after destroyGameField.
+// Null while no vqGameField holds a field.
 extern vqField* gField;
 
-// The field loaded from the catalog for a screen of the base size; false with the error recorded
-// (and no field made).
-bool createGameField(const znCatalog& catalog, float screenWidth, float screenHeight);
-// Shutdown (the high-water lines), then the field and its seams are freed.
-void destroyGameField();
+// The owner's slots of the field and its two seams: gField, gameFieldOutside and gameFieldEvents
+// reach what it holds.
+class vqGameField {
+public:
+    vqGameField();
+    ~vqGameField();
+    vqGameField(const vqGameField&) = delete;
+    vqGameField& operator=(const vqGameField&) = delete;
+
+    // The field loaded from the catalog for a screen of the base size; false with the error
+    // recorded (and no field held).
+    bool create(const znCatalog& catalog, float screenWidth, float screenHeight);
+    // Shutdown (the high-water lines), then the field and its seams are freed.
+    void release();
+
+private:
+    znOwned<vqField> field_;
+    znOwned<vqFieldOutside> outside_;
+    znOwned<vqFieldEventsOfReader> events_;
+};
+
 vqFieldOutside* gameFieldOutside();
 vqFieldEvents* gameFieldEvents();
 

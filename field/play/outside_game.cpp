@@ -27,7 +27,7 @@ void vqFieldOutside::forgetUnit(const vqFieldUnit* unit) {
 }
 
 vqFlags* vqFieldOutside::flags() const {
-    return userFlags ? userFlags : gUserFlags.get();
+    return userFlags ? userFlags : gUserFlags;
 }
 
 bool vqFieldOutside::userFlag(int32_t id) {

@@ -51,18 +51,21 @@ TEST_F(FieldOutside, TheGamesFlagsServeUnitsWithoutFlagsOfTheirOwn) {
                      "version = 1\nflag_num = 128\nname_begin = 40\nname_num = 1\nno0040 = met_guide\n"}}});
     ASSERT_TRUE(ui.ready) << ui.failure;
     vqRecordingStateLog log;
-    std::unique_ptr<vqFlags> saved = std::move(gUserFlags);
-    for (int32_t load = 0; load < 2; ++load) {
-        gUserFlags = std::make_unique<vqFlags>();
-        ASSERT_TRUE(gUserFlags->load(ui.catalog, "flgU", nullptr, &log));
-        EXPECT_FALSE(outside.userFlag(64));
-        ASSERT_TRUE(gUserFlags->set(64));
-        EXPECT_TRUE(outside.userFlag(64));
-        outside.setUserFlag(65);
-        EXPECT_TRUE(gUserFlags->isSet(65));
+    vqFlags* saved = gUserFlags;
+    {
+        znOwned<vqFlags> userFlags(gUserFlags);
+        for (int32_t load = 0; load < 2; ++load) {
+            userFlags.make();
+            ASSERT_TRUE(gUserFlags->load(ui.catalog, "flgU", nullptr, &log));
+            EXPECT_FALSE(outside.userFlag(64));
+            ASSERT_TRUE(gUserFlags->set(64));
+            EXPECT_TRUE(outside.userFlag(64));
+            outside.setUserFlag(65);
+            EXPECT_TRUE(gUserFlags->isSet(65));
+        }
     }
     EXPECT_EQ(log.lines.back(), "flgU:65 +");
-    gUserFlags = std::move(saved);
+    gUserFlags = saved;
     vqFlags own;
     outside.userFlags = &own;
     EXPECT_FALSE(outside.userFlag(64)) << "a test's own set, empty";

@@ -13,7 +13,6 @@
 #include "game/state/record_io.h"
 
 #include <cstring>
-#include <new>
 
 vqProfiles* gProfiles = nullptr;
 
@@ -117,7 +116,7 @@ bool vqGameProfileField::switchEventFile(const char* room) {
 vqProfileParts gameProfileParts() {
     vqProfileParts parts;
     parts.playTime = gPlayTime;
-    parts.userFlags = gUserFlags.get();
+    parts.userFlags = gUserFlags;
     parts.items = gItems;
     parts.equip = gEquip;
     parts.artifacts = gArtifacts;
@@ -130,19 +129,12 @@ vqProfileParts gameProfileParts() {
     return parts;
 }
 
-bool createGameProfiles(vqRecordIo* storage, bool backup) {
-    destroyGameProfiles();
-    gProfiles = new (std::nothrow) vqProfiles;
-    if (!gProfiles) {
+bool createGameProfiles(znOwned<vqProfiles>& profiles, vqRecordIo* storage, bool backup) {
+    if (!profiles.make()) {
         errorSet("** znMEM **");
         return false;
     }
-    return gProfiles->init(storage, backup, gameProfileParts());
-}
-
-void destroyGameProfiles() {
-    delete gProfiles;
-    gProfiles = nullptr;
+    return profiles.get()->init(storage, backup, gameProfileParts());
 }
 
 vqProfiles* gameProfiles() {

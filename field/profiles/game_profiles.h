@@ -2,6 +2,7 @@
 // The game's profiles (made at game init, step 34) bound to the real field and area banner, and
 // the entries that put the game into its first room.
 
+#include "engine/data/owned.h"
 #include "field/profiles/profile_field.h"
 #include "field/profiles/profiles.h"
 
@@ -33,9 +34,9 @@ public:
 // The parts of the game a record holds, from the game's globals (the user flags are made anew by
 // the restart, so the parts are taken again each time).
 vqProfileParts gameProfileParts();
-// Step 34: the profiles over the storage, with the backup switch; false without a storage.
-bool createGameProfiles(vqRecordIo* storage, bool backup);
-void destroyGameProfiles();
+// Step 34: the profiles made into their owner's slot (bound to gProfiles) over the storage, with
+// the backup switch; false without a storage.
+bool createGameProfiles(znOwned<vqProfiles>& profiles, vqRecordIo* storage, bool backup);
 // The game's profiles with their parts taken again from the globals; null before step 34.
 vqProfiles* gameProfiles();
 

@@ -3,25 +3,16 @@
 #include "engine/data/error.h"
 #include "game/state/game_state.h"
 
-#include <new>
-
 vqWorld* gWorld = nullptr;
 vqWorldLink gWorldLink;
 
-bool createGameWorld() {
-    destroyGameWorld();
-    gWorld = new (std::nothrow) vqWorld;
-    if (!gWorld) {
+bool createGameWorld(znOwned<vqWorld>& world) {
+    if (!world.make()) {
         errorSet("** znMEM **");
         return false;
     }
-    gWorld->setLog(&gameStateLog());
+    world.get()->setLog(&gameStateLog());
     return true;
-}
-
-void destroyGameWorld() {
-    delete gWorld;
-    gWorld = nullptr;
 }
 
 vqRoom* currentWorldRoom() {

@@ -3,17 +3,17 @@
 // section (step 31) and its file (loading step 3, the restart); the field, the scenes and the
 // profiles reach it here. Null before it is made and after the teardown.
 
+#include "engine/data/owned.h"
 #include "field/world/world.h"
 #include "field/world/world_link.h"
 
 extern vqWorld* gWorld;
 extern vqWorldLink gWorldLink;
 
-// Step 29: the world made, its phase and bit lines going to the game's state log.
-bool createGameWorld();
-// The world only: the world link is a value of its own, cleared by its own steps (init 32 and the
-// teardown's row after the screen fade).
-void destroyGameWorld();
+// Step 29: the world made into its owner's slot (bound to gWorld), its phase and bit lines going
+// to the game's state log. The world link is a value of its own, cleared by its own steps (init
+// 32 and the teardown's row after the screen fade).
+bool createGameWorld(znOwned<vqWorld>& world);
 
 // The current room of the game's world; null without a world or a current room.
 vqRoom* currentWorldRoom();

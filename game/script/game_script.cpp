@@ -11,8 +11,6 @@
 #include "game/state/integers.h"
 #include "game/state/state_draw.h"
 
-#include <new>
-
 vqEventReader* gEventReader = nullptr;
 vqPartsTalkWindow* gEventTalk = nullptr;
 
@@ -27,19 +25,21 @@ constexpr float iconCell = 8;
 
 } // namespace
 
-bool createGameEventReader(znCatalog& catalog, vqDraw& context, bool quicktalk, vqScriptSeam* seam) {
-    destroyGameEventReader();
-    gEventReader = new (std::nothrow) vqEventReader;
-    gEventTalk = new (std::nothrow) vqPartsTalkWindow;
-    if (!gEventReader || !gEventTalk) {
+vqGameEventReader::vqGameEventReader() : reader(gEventReader), talk(gEventTalk) {}
+vqGameEventReader::~vqGameEventReader() = default;
+
+bool createGameEventReader(vqGameEventReader& owner, znCatalog& catalog, vqDraw& context, bool quicktalk,
+                           vqScriptSeam* seam) {
+    destroyGameEventReader(owner);
+    if (!owner.reader.make() || !owner.talk.make()) {
         errorSet("** znMEM **");
-        destroyGameEventReader();
+        destroyGameEventReader(owner);
         return false;
     }
     gameSeam = seam;
     if (!gEventReader->init(catalog, quicktalk) ||
         !gEventTalk->create(gEventReader->settings(), context, catalog)) {
-        destroyGameEventReader();
+        destroyGameEventReader(owner);
         return false;
     }
     refreshGameEventServices();
@@ -50,11 +50,9 @@ void refreshGameEventServices() {
     if (gEventReader) gEventReader->attach(gameSeam, gEventTalk, eventServicesOfGame());
 }
 
-void destroyGameEventReader() {
-    delete gEventReader;
-    gEventReader = nullptr;
-    delete gEventTalk;
-    gEventTalk = nullptr;
+void destroyGameEventReader(vqGameEventReader& owner) {
+    owner.reader.reset();
+    owner.talk.reset();
     gameSeam = nullptr;
 }
 

@@ -4,6 +4,7 @@
 // by the teardown. Scenes that show events draw its windows; the debug display its icon row and
 // skip state.
 
+#include "engine/data/owned.h"
 #include "engine/graphics/rect.h"
 
 class vqDraw;
@@ -12,16 +13,26 @@ class vqPartsTalkWindow;
 class vqScriptSeam;
 class znCatalog;
 
-// Null before createGameEventReader and after destroyGameEventReader.
+// Null while no vqGameEventReader holds them.
 extern vqEventReader* gEventReader;
 extern vqPartsTalkWindow* gEventTalk;
 
-// Section "script", the script buffer and the talk window's parts, attached to `seam` with the
-// interface services of the game as they are now; false with the error recorded (nothing made).
-bool createGameEventReader(znCatalog& catalog, vqDraw& context, bool quicktalk, vqScriptSeam* seam);
+// The owner's slots of the reader and its talk window, bound to the two names above.
+struct vqGameEventReader {
+    vqGameEventReader();
+    ~vqGameEventReader();
+    znOwned<vqEventReader> reader;
+    znOwned<vqPartsTalkWindow> talk;
+};
+
+// Section "script", the script buffer and the talk window's parts made into `owner`, attached to
+// `seam` with the interface services of the game as they are now; false with the error recorded
+// (nothing held).
+bool createGameEventReader(vqGameEventReader& owner, znCatalog& catalog, vqDraw& context, bool quicktalk,
+                           vqScriptSeam* seam);
 // The services made after the reader (screen log, pop-up, screen fade) reach it from here on.
 void refreshGameEventServices();
-void destroyGameEventReader();
+void destroyGameEventReader(vqGameEventReader& owner);
 
 // The talk window while the reader shows it (talk flag 0x8), and with talk flag 0x2 the number
 // view of the first named integer.

@@ -75,7 +75,7 @@ bool fillRun(vqFlags& flags, int32_t first, int32_t count) {
 
 vqScriptGameState scriptGameStateOfGame() {
     vqScriptGameState state;
-    state.userFlags = gUserFlags.get();
+    state.userFlags = gUserFlags;
     state.globalFlags = gGlobalFlags;
     state.integers = gIntegers;
     state.items = gItems;

@@ -36,12 +36,12 @@ protected:
         speakers.rows[{1, 0}] = "kix";
         ASSERT_TRUE(gameState.load(ui.catalog)) << recordedError();
         seam.gameState = &gameState.services;
-        ASSERT_TRUE(createGameEventReader(ui.catalog, ui.draw, false, &seam)) << recordedError();
+        ASSERT_TRUE(createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam)) << recordedError();
         ASSERT_TRUE(gEventReader->loadResidentFiles() && gEventReader->switchFile("00boot"))
             << recordedError();
         ASSERT_TRUE(gEventReader->startSection("INTRO", 2, nullptr));
     }
-    void TearDown() override { destroyGameEventReader(); }
+    void TearDown() override { destroyGameEventReader(readerOwner); }
     void run(int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
             gEventReader->update(input, &request);
@@ -67,6 +67,7 @@ protected:
     }
 
     znUiFixture ui;
+    vqGameEventReader readerOwner;
     znTableSpeakers speakers;
     vqTestGameState gameState;
     // The INTRO's music and slot commands reach services this test does not make.
@@ -172,13 +173,15 @@ TEST(TalkBalloon, AForgottenSpeakerIsNotFollowed) {
     ASSERT_TRUE(ui.ready) << ui.failure;
     znTableSpeakers speakers;
     OnePlayerSeam seam;
+    vqGameEventReader readerOwner;
     speakers.places[seam.unit] = {100, 200, 24, 0};
-    ASSERT_TRUE(createGameEventReader(ui.catalog, ui.draw, false, &seam)) << recordedError();
+    ASSERT_TRUE(createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam)) << recordedError();
     ASSERT_TRUE(gEventReader->loadResidentFiles() && gEventReader->switchFile("spk")) << recordedError();
     ASSERT_TRUE(gEventReader->startSection("SPK", 2, nullptr));
     vqInput input;
     vqSysRequest request;
-    for (int i = 0; i < 100 && gEventReader->state() != eventKeyEnd; ++i) gEventReader->update(input, &request);
+    for (int i = 0; i < 100 && gEventReader->state() != eventKeyEnd; ++i)
+        gEventReader->update(input, &request);
     ASSERT_EQ(gEventReader->state(), eventKeyEnd);
     const vqBalloon& balloon = gEventTalk->balloon;
     ASSERT_EQ(balloon.speaker, seam.unit);
@@ -190,7 +193,7 @@ TEST(TalkBalloon, AForgottenSpeakerIsNotFollowed) {
     EXPECT_EQ(balloon.speaker, nullptr);
     EXPECT_FLOAT_EQ(balloon.centreX, x);
     EXPECT_FLOAT_EQ(balloon.centreY, y);
-    destroyGameEventReader();
+    destroyGameEventReader(readerOwner);
 }
 
 } // namespace

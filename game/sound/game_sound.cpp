@@ -11,6 +11,9 @@ vqBgm* bgm = nullptr;
 vqSe* se = nullptr;
 } // namespace
 
+vqGameSound::vqGameSound() : music(bgm), effects(se) {}
+vqGameSound::~vqGameSound() = default;
+
 vqBgm* gameBgm() {
     return bgm;
 }
@@ -19,12 +22,15 @@ vqSe* gameSe() {
     return se;
 }
 
-bool soundInit(const znCatalog& catalog, std::unique_ptr<vqSeUnits> units, vqWaveQueue* queue) {
+bool soundInit(vqGameSound& sound, const znCatalog& catalog, std::unique_ptr<vqSeUnits> units,
+               vqWaveQueue* queue) {
     logPrintf("gini[ sound ]");
-    soundReleaseEffects();
-    soundReleaseMusic();
-    bgm = new vqBgm;
-    se = new vqSe(std::move(units));
+    soundReleaseEffects(sound);
+    soundReleaseMusic(sound);
+    if (!sound.music.make() || !sound.effects.make(std::move(units))) {
+        errorSet("** znMEM **");
+        return false;
+    }
     if (!se->init()) {
         errorSet("voice init");
         return false;
@@ -79,14 +85,12 @@ void soundShutdownMusic() {
     if (bgm) bgm->shutdown();
 }
 
-void soundReleaseEffects() {
-    if (se) se->release();
-    delete se;
-    se = nullptr;
+void soundReleaseEffects(vqGameSound& sound) {
+    if (vqSe* effects = sound.effects.get()) effects->release();
+    sound.effects.reset();
 }
 
-void soundReleaseMusic() {
-    if (bgm) bgm->release();
-    delete bgm;
-    bgm = nullptr;
+void soundReleaseMusic(vqGameSound& sound) {
+    if (vqBgm* music = sound.music.get()) music->release();
+    sound.music.reset();
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The game's one music service and one sound-effect bank, made at the game object's
-// initialisation and destroyed by its teardown, with the steps of the game object that touch them
-// (named by the game object's step numbers). Every function does nothing before they exist.
+// initialisation into the slots it owns (vqGameSound) and freed by its teardown, with the steps of
+// the game object that touch them (named by the game object's step numbers). Every function does
+// nothing before they exist.
+
+#include "engine/data/owned.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,10 +19,18 @@ class znFolder;
 vqBgm* gameBgm();
 vqSe* gameSe();
 
+// The owner's two slots: gameBgm and gameSe reach what they hold.
+struct vqGameSound {
+    vqGameSound();
+    ~vqGameSound();
+    znOwned<vqBgm> music;
+    znOwned<vqSe> effects;
+};
+
 // Init step 16: logs "gini[ sound ]", makes both, initialises the bank ("voice init" when it
 // fails), then the music service with the catalog ("prep-bgm"). False fails game init. Tests
 // hand in recording units and a queue of their own; null ones are the real device's.
-bool soundInit(const znCatalog& catalog, std::unique_ptr<vqSeUnits> units = nullptr,
+bool soundInit(vqGameSound& sound, const znCatalog& catalog, std::unique_ptr<vqSeUnits> units = nullptr,
                vqWaveQueue* queue = nullptr);
 // Loading step 1: the bank reads section "se".
 bool soundLoadList(const znCatalog& catalog);
@@ -40,6 +51,6 @@ void soundDropExtras();
 // Teardown step 3: the music's shut-down (the game object sleeps 100 ms after it).
 void soundShutdownMusic();
 // Teardown step 4: the bank released and deleted.
-void soundReleaseEffects();
+void soundReleaseEffects(vqGameSound& sound);
 // Teardown step 6: the music service released and deleted.
-void soundReleaseMusic();
+void soundReleaseMusic(vqGameSound& sound);

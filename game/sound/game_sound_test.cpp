@@ -29,19 +29,20 @@ protected:
                                           {"se/chime.zmnoise", "n"}}));
     }
     void TearDown() override {
-        soundReleaseEffects();
-        soundReleaseMusic();
+        soundReleaseEffects(sound);
+        soundReleaseMusic(sound);
     }
     RecordingUnits* init() {
         auto recording = std::make_unique<RecordingUnits>();
         RecordingUnits* units = recording.get();
-        EXPECT_TRUE(soundInit(catalog, std::move(recording), &queue)) << recorded();
+        EXPECT_TRUE(soundInit(sound, catalog, std::move(recording), &queue)) << recorded();
         return units;
     }
 
     znTestHost host;
     ScriptedQueue queue;
     znCatalog catalog;
+    vqGameSound sound;
 };
 
 TEST_F(GameSoundTest, InitFailuresFailGameInit) {
@@ -49,14 +50,14 @@ TEST_F(GameSoundTest, InitFailuresFailGameInit) {
     EXPECT_EQ(gameSe(), nullptr);
     auto refusing = std::make_unique<RecordingUnits>();
     refusing->initResult = false;
-    EXPECT_FALSE(soundInit(catalog, std::move(refusing), &queue));
+    EXPECT_FALSE(soundInit(sound, catalog, std::move(refusing), &queue));
     EXPECT_EQ(recorded(), "voice init");
 
     errorInit();
     znCatalog noMusic;
     ASSERT_TRUE(
         makeCatalog(noMusic, {{"system/bgm.ini", "volume = 0.6\nchannel = 2\nbps = 8\nsps = 44100\n"}}));
-    EXPECT_FALSE(soundInit(noMusic, std::make_unique<RecordingUnits>(), &queue));
+    EXPECT_FALSE(soundInit(sound, noMusic, std::make_unique<RecordingUnits>(), &queue));
     EXPECT_EQ(recorded(), "prep-bgm");
     bool logged = false;
     for (const std::string& l : host.debugLines)
@@ -158,9 +159,9 @@ TEST_F(GameSoundTest, RestartAndTeardown) {
     EXPECT_EQ(se.slot(107).unit, nullptr);
 
     soundShutdownMusic();
-    soundReleaseEffects();
+    soundReleaseEffects(sound);
     EXPECT_EQ(gameSe(), nullptr);
-    soundReleaseMusic();
+    soundReleaseMusic(sound);
     EXPECT_EQ(gameBgm(), nullptr);
     int exits = 0;
     for (const std::string& l : host.debugLines) exits += l.find("bgmexit(0).") != std::string::npos;

@@ -308,7 +308,23 @@ bool clearGlobalFlag(vqFlags& globals, const char* text) {
     return globals.parseName(text, n) && globals.clear(n);
 }
 
+namespace {
+
+bool loadUserFlagSet(vqFlags& userFlags, const znCatalog& catalog, vqStateLog* log) {
+    return userFlags.load(catalog, "flgU", nullptr, log) && userFlags.loadExtension(catalog);
+}
+
+} // namespace
+
 bool loadUserFlags(std::unique_ptr<vqFlags>& userFlags, const znCatalog& catalog, vqStateLog* log) {
     userFlags = std::make_unique<vqFlags>();
-    return userFlags->load(catalog, "flgU", nullptr, log) && userFlags->loadExtension(catalog);
+    return loadUserFlagSet(*userFlags, catalog, log);
+}
+
+bool loadUserFlags(znOwned<vqFlags>& userFlags, const znCatalog& catalog, vqStateLog* log) {
+    if (!userFlags.make()) {
+        errorSet("** znMEM **");
+        return false;
+    }
+    return loadUserFlagSet(*userFlags.get(), catalog, log);
 }

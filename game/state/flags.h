@@ -14,6 +14,8 @@
 // load (cut short, another version or size) clears the set in memory only: its bytes stay in the
 // storage until the next change, so nothing a later start could read is destroyed on the way.
 
+#include "engine/data/owned.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -105,5 +107,7 @@ bool isGlobalFlagSet(vqFlags& globals, const char* text);
 bool setGlobalFlag(vqFlags& globals, const char* text);
 bool clearGlobalFlag(vqFlags& globals, const char* text);
 
-// Makes "flgU" anew (no storage) from its section and its extension; at game init and restart.
+// Makes "flgU" anew (no storage) from its section and its extension; at game init and restart
+// into the game object's slot, in tests into a pointer of their own.
 bool loadUserFlags(std::unique_ptr<vqFlags>& userFlags, const znCatalog& catalog, vqStateLog* log);
+bool loadUserFlags(znOwned<vqFlags>& userFlags, const znCatalog& catalog, vqStateLog* log);

@@ -12,7 +12,7 @@
 vqIntegers* gIntegers = nullptr;
 vqAchievements* gAchievements = nullptr;
 vqFlags* gGlobalFlags = nullptr;
-std::unique_ptr<vqFlags> gUserFlags;
+vqFlags* gUserFlags = nullptr;
 vqGoodsList* gItems = nullptr;
 vqGoodsList* gArtifacts = nullptr;
 vqGoodsList* gEquip = nullptr;
@@ -46,8 +46,8 @@ vqStateScreen gameStateScreen() {
     return screen;
 }
 
-bool restartUserFlags(const znCatalog& catalog) {
-    return loadUserFlags(gUserFlags, catalog, &gameStateLog());
+bool restartUserFlags(znOwned<vqFlags>& userFlags, const znCatalog& catalog) {
+    return loadUserFlags(userFlags, catalog, &gameStateLog());
 }
 
 void restartIntegers() {
@@ -61,7 +61,7 @@ void restartGoodsBags() {
 
 void clearGameStateParts() {
     if (gPlayTime) gPlayTime->frames = 0;
-    clearStateForNewGame(gUserFlags.get(), gEquip, gArtifacts, gIntegers);
+    clearStateForNewGame(gUserFlags, gEquip, gArtifacts, gIntegers);
 }
 
 void userReportFlags(bool (&out)[10]) {

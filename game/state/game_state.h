@@ -1,13 +1,14 @@
 #pragma once
-// The game's state services, one global each: the named integers, the achievements, the flag sets
-// flgG and flgU, the goods lists, the play time, the save storage and the last-played time. Game
-// initialisation (app/shell/game.cpp) makes them in its fixed order and its teardown destroys
-// them; outside that span they are null. Event commands, the field and the scenes reach the state
-// through these globals.
+// The game's state services, one global name each: the named integers, the achievements, the flag
+// sets flgG and flgU, the goods lists, the play time, the save storage and the last-played time.
+// The game object owns them (app/shell/game_services.h): game initialisation makes them in its
+// fixed order and its teardown frees them; outside that span the names are null. Event commands,
+// the field and the scenes reach the state through these names.
 //
 // The steps of the restart and of the game-state reset that touch only these services are plain
 // functions here, so that whoever runs those sequences calls them in their place.
 
+#include "engine/data/owned.h"
 #include "game/state/state_log.h"
 #include "game/state/state_screen.h"
 
@@ -24,8 +25,8 @@ struct vqPlayTime;
 
 extern vqIntegers* gIntegers;
 extern vqAchievements* gAchievements;
-extern vqFlags* gGlobalFlags;               // "flgG", with its own record in the save storage
-extern std::unique_ptr<vqFlags> gUserFlags; // "flgU", made anew by loadUserFlags
+extern vqFlags* gGlobalFlags; // "flgG", with its own record in the save storage
+extern vqFlags* gUserFlags;   // "flgU", made anew by loadUserFlags
 extern vqGoodsList* gItems;
 extern vqGoodsList* gArtifacts;
 extern vqGoodsList* gEquip;
@@ -40,7 +41,7 @@ vqStateLog& gameStateLog();
 vqStateScreen gameStateScreen();
 
 // Restart step 3: flgU made anew from its sections.
-bool restartUserFlags(const znCatalog& catalog);
+bool restartUserFlags(znOwned<vqFlags>& userFlags, const znCatalog& catalog);
 // Restart step 9, its game-state parts: every named integer back to its initial value (first),
 // and the bags of item, equip and artifact emptied (last).
 void restartIntegers();

@@ -1,0 +1,159 @@
+// One owner for every service: after the game object's teardown and after shut-down no global
+// name of a service points anywhere, the rows ran as their tables list them, and the teardown's
+// log keys came in the table's order.
+#include "app/shell/startup.h"
+#include "app/shell/test_game_run.h"
+#include "app/shell/test_shell.h"
+#include "app/ui/area_name.h"
+#include "app/ui/game_rand.h"
+#include "app/ui/screen_metrics.h"
+#include "app/ui/ui_services.h"
+#include "engine/data/catalog.h"
+#include "engine/data/folder.h"
+#include "engine/data/region.h"
+#include "engine/platform/single_instance.h"
+#include "field/play/drama_stage.h"
+#include "field/play/game_field.h"
+#include "field/profiles/game_profiles.h"
+#include "field/units/type_registry.h"
+#include "field/world/game_world.h"
+#include "game/script/game_script.h"
+#include "game/sound/game_sound.h"
+#include "game/state/flags.h"
+#include "game/state/game_state.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Name = std::pair<const char*, std::function<const void*()>>;
+
+// Every global name the game object's services are reached by.
+std::vector<Name> gameNames() {
+    std::vector<Name> names = {
+        {"gFaderA", [] { return gFaderA; }},
+        {"gFaderB", [] { return gFaderB; }},
+        {"gDraw", [] { return gDraw; }},
+        {"gFrames", [] { return gFrames; }},
+        {"gListCursor", [] { return gListCursor; }},
+        {"gFont0", [] { return gFont0; }},
+        {"gFont1", [] { return gFont1; }},
+        {"gAreaName", [] { return gAreaName; }},
+        {"gIntegers", [] { return gIntegers; }},
+        {"gAchievements", [] { return gAchievements; }},
+        {"gameBgm", [] { return gameBgm(); }},
+        {"gameSe", [] { return gameSe(); }},
+        {"gInput", [] { return gInput; }},
+        {"gGameRand", [] { return gGameRand; }},
+        {"gPlayTime", [] { return gPlayTime; }},
+        {"gSaveStorage", [] { return gSaveStorage; }},
+        {"gUnitTypeRegistry", [] { return gUnitTypeRegistry; }},
+        {"gToolbar", [] { return gToolbar; }},
+        {"gEventReader", [] { return gEventReader; }},
+        {"gEventTalk", [] { return gEventTalk; }},
+        {"gScreenLog", [] { return gScreenLog; }},
+        {"gGlobalFlags", [] { return gGlobalFlags; }},
+        {"gUserFlags", [] { return gUserFlags; }},
+        {"gPopMsg", [] { return gPopMsg; }},
+        {"gDramaStage", [] { return gDramaStage; }},
+        {"gWorld", [] { return gWorld; }},
+        {"gItems", [] { return gItems; }},
+        {"gArtifacts", [] { return gArtifacts; }},
+        {"gEquip", [] { return gEquip; }},
+        {"gLastTime", [] { return gLastTime; }},
+        {"gProfiles", [] { return gProfiles; }},
+        {"gScreenFade", [] { return gScreenFade; }},
+        {"gField", [] { return gField; }},
+        {"gameFieldOutside", [] { return gameFieldOutside(); }},
+        {"gameFieldEvents", [] { return gameFieldEvents(); }},
+        {"gScenes", [] { return gScenes; }},
+    };
+    for (int32_t i = 0; i < randBagCount; ++i)
+        names.emplace_back("gRandBags[i]", [i] { return gRandBags[i]; });
+    return names;
+}
+
+TEST(ServiceOwner, TheTeardownClearsEveryNameInTheOrderOfItsTable) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_TRUE(run.startPlaying()) << recorded();
+    const std::vector<Name> names = gameNames();
+    for (const auto& [name, get] : names) ASSERT_NE(get(), nullptr) << name << " is made by the game";
+    // What is still set once the last row has run: the rows themselves clear every name, not the
+    // slots' own destructors after them.
+    std::vector<std::string> ran, setAfterLastRow;
+    run.game->stepObserver = [&](const char* step) {
+        ran.emplace_back(step);
+        if (ran.size() != gameTeardownStepCount) return;
+        for (const auto& [name, get] : names)
+            if (get()) setAfterLastRow.emplace_back(name);
+    };
+    run.game.reset();
+    EXPECT_EQ(setAfterLastRow, std::vector<std::string>{});
+    for (const auto& [name, get] : names) EXPECT_EQ(get(), nullptr) << name;
+    ASSERT_EQ(ran.size(), gameTeardownStepCount);
+    for (size_t i = 0; i < gameTeardownStepCount; ++i) EXPECT_EQ(ran[i], gameTeardownSteps[i].name) << i;
+    // The rows' log keys, in the order of the table, after the game's init.
+    const std::string log = run.log();
+    size_t from = log.find(",game init\n");
+    ASSERT_NE(from, std::string::npos);
+    int32_t keys = 0;
+    for (size_t i = 0; i < gameTeardownStepCount; ++i) {
+        if (!gameTeardownSteps[i].log) continue;
+        const std::string line = std::string(",") + gameTeardownSteps[i].log + "\n";
+        const size_t found = log.find(line, from);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log.substr(from);
+        from = found;
+        ++keys;
+    }
+    EXPECT_EQ(keys, 6) << "end1000. to end1050.";
+}
+
+// Shut-down over everything start-up makes: each row clears its own name, in the table's order.
+TEST(ServiceOwner, ShutDownClearsEachNameAtItsRow) {
+    znTestHost host;
+    znFakeWindowHost windowHost;
+    windowSetHost(&windowHost);
+    {
+        vqProcessServices process;
+        ASSERT_NE(process.region.make(), nullptr);
+        ASSERT_NE(process.catalog.make(), nullptr);
+        ASSERT_NE(process.profileFolder.make(), nullptr);
+        ASSERT_NE(process.saveFolder.make(), nullptr);
+        ASSERT_NE(process.metrics.make(320.0f, 240.0f, 1.0f), nullptr);
+        ASSERT_NE(process.window.make(), nullptr);
+        ASSERT_TRUE(strDup(process.config.caption, "Kix"));
+        const std::vector<Name> rows = {
+            {"main window", [] { return gMainWindow; }},
+            {"screen metrics", [] { return gScreenMetrics; }},
+            {"catalog", [] { return gCatalog; }},
+            {"profile folder", [] { return gProfileFolder; }},
+            {"save folder", [] { return gSaveFolder; }},
+            {"region", [] { return gRegion; }},
+            {"single-instance guard", [&process] { return process.instance.get(); }},
+            {"caption", [&process] { return process.config.caption; }},
+        };
+        for (const auto& [name, get] : rows) ASSERT_NE(get(), nullptr) << name;
+        std::vector<std::string> ran;
+        shutDownProcess(process, [&](const char* step) {
+            ran.emplace_back(step);
+            // The row just run has cleared its name and those before it; the rows after it not yet.
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const bool cleared = rows[i].second() == nullptr;
+                const bool reached = i < ran.size();
+                EXPECT_EQ(cleared, reached) << rows[i].first << " after " << step;
+            }
+        });
+        ASSERT_EQ(ran.size(), processShutdownStepCount);
+        for (size_t i = 0; i < processShutdownStepCount; ++i) EXPECT_EQ(ran[i], processShutdownSteps[i].name);
+        for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(ran[i], rows[i].first);
+    }
+    windowSetHost(nullptr);
+}
+
+} // namespace
