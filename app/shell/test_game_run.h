@@ -45,6 +45,18 @@ inline std::string gameSection(const std::string& key, const std::string& value)
 // The file mode of the save storage: prepared after 30 + 30 updates without a worker.
 inline const znUiFixtureOptions::Entry diskSave{"system", "save", "ini", "mode = im_disk\n"};
 
+// A new game that stays in room play: the harbour's events without the opening drama, its first
+// words and the save question (the tests of saves and slots start from there).
+inline const znUiFixtureOptions::Entry quietNewGame{"text", "00title", "zneve",
+                                                    "*[newgame]\n"
+                                                    "<fadI <blln[center]<face[mpc;nrml]A new game begins.\n"
+                                                    "<nodc\n"
+                                                    "<cler<[sureSave]\n"
+                                                    "*[IN]\n"
+                                                    "<fadI <sav1<muRe<exit \n"
+                                                    "*[INTRO]\n"
+                                                    "<fadI <exit \n"};
+
 class GameRun {
 public:
     explicit GameRun(std::vector<znUiFixtureOptions::Entry> entries = {},

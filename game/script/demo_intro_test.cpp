@@ -173,7 +173,8 @@ TEST_F(Intro, LeavesGoodsCoinsFlagsAchievementsAndTheFanfare) {
     EXPECT_NE(std::find(again.begin(), again.end(), "You found the secret\nbefore."), again.end());
     ASSERT_TRUE(game.integers.get(&coins, "coins"));
     EXPECT_EQ(coins, 20);
-    EXPECT_EQ(game.cloud.calls.size(), 2u);
+    ASSERT_EQ(game.cloud.calls.size(), 3u) << "nothing unlocks twice";
+    EXPECT_EQ(game.cloud.calls[2], "setOn all_coins") << "at 18 coins";
     EXPECT_EQ(game.items.heldCount(), 2);
     EXPECT_EQ(recordedError(), "");
 }
