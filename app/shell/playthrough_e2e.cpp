@@ -22,6 +22,7 @@ TEST(Playthrough, TheDemoInTheRealWindow) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
+    program.gameBoot = true;
     ASSERT_FALSE(program.writePackage("playthrough", "en").empty());
     program.storeMagnification(1);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);

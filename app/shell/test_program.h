@@ -77,6 +77,8 @@ public:
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
+    // writePackage keeps the game's own boot room events (its start) instead of the show-off.
+    bool gameBoot = false;
     // The demo package with a section "app" of its own: a caption and a guard name no other test
     // uses, so that programs of tests running side by side never take each other for a first
     // instance and their windows are told apart. Entries named in `without` are left out (group
@@ -102,9 +104,25 @@ public:
             !dpReadTree(ZN_GENDATA_DIR, generated, error) ||
             !dpMergeTree(package, std::move(generated), error))
             return "";
+        // The program tests play the show-off of the event commands as the boot room's event file
+        // (every language) unless they bring their own or ask for the game's own start.
+        std::string showOff;
+        for (const dpGroup& g : package.groups)
+            for (const dpEntry& e : g.entries)
+                if (g.name == "text" && e.name == "showoff" && e.extension == "zneve" && e.language < 0)
+                    showOff = e.data;
+        bool ownBoot = gameBoot;
+        for (const Added& a : with) ownBoot = ownBoot || (a.group == "text" && a.name == "00boot");
         for (dpGroup& g : package.groups) {
             auto& entries = g.entries;
             for (auto it = entries.begin(); it != entries.end();) {
+                if (!ownBoot && g.name == "text" && it->name == "00boot" && it->extension == "zneve") {
+                    if (it->language >= 0) {
+                        it = entries.erase(it);
+                        continue;
+                    }
+                    it->data = showOff;
+                }
                 bool drop = g.name == "system" && it->name == "app";
                 for (const auto& w : without) drop = drop || (g.name == w.first && it->name == w.second);
                 for (const Added& a : with)

@@ -38,7 +38,7 @@ protected:
         rig.talk.setPage(32, 3);
         rig.reader.attach(&seam, &rig.talk, rig.services);
         ASSERT_TRUE(rig.reader.init(catalog, false) && rig.reader.loadResidentFiles()) << recordedError();
-        ASSERT_TRUE(rig.reader.switchFile("00boot"));
+        ASSERT_TRUE(rig.reader.switchFile("showoff"));
         ASSERT_TRUE(rig.reader.startSection("INTRO", 2, nullptr));
     }
     // One update of the game: the runner, the music, one refill, the achievements, the effects.
