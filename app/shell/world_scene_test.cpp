@@ -164,7 +164,7 @@ TEST_F(WorldScene, TheRoomTilesAndTheirHoles) {
     run.game->resetQueues();
     world().draw(*gDraw, {0, 0, 320, 240});
     // Two open rooms of one cell each: 00boot plain at (0, 0), 00title (the harbour, tile column 5)
-    // highlighted at (2, 2) with its top opening. Tiles are 24 x 18 from (0, 64); the view stays at
+    // highlighted at (5, 5) with its top opening. Tiles are 24 x 18 from (0, 64); the view stays at
     // the origin.
     std::vector<znQueueItem> tiles, holes;
     for (const znQueueItem& item : run.queueFromArea(1)) {
@@ -177,12 +177,12 @@ TEST_F(WorldScene, TheRoomTilesAndTheirHoles) {
     EXPECT_EQ(tiles[0].destination.left, 0);
     EXPECT_EQ(tiles[1].source.left, 5 * 24) << "tile column 5";
     EXPECT_EQ(tiles[1].source.top, 64 + 2 * 18) << "highlighted, not visited";
-    EXPECT_EQ(tiles[1].destination.left, 48);
-    EXPECT_EQ(tiles[1].destination.top, 36);
+    EXPECT_EQ(tiles[1].destination.left, 5 * 24);
+    EXPECT_EQ(tiles[1].destination.top, 5 * 18);
     ASSERT_EQ(holes.size(), 1u);
     EXPECT_EQ(holes[0].source.top, 144 + 2 * 4);
-    EXPECT_EQ(holes[0].destination.left, 48 + 12 - 2) << "centred on the top edge";
-    EXPECT_EQ(holes[0].destination.top, 36 - 2);
+    EXPECT_EQ(holes[0].destination.left, 5 * 24 + 12 - 2) << "centred on the top edge";
+    EXPECT_EQ(holes[0].destination.top, 5 * 18 - 2);
 }
 
 // The exits of map events: a room transfer (1) and the way back by the world link (4).

@@ -191,10 +191,10 @@ TEST_F(UiShot, TheTitleSlotAndWorldScenes) {
     EXPECT_TRUE(near(52, 78 + 16, 220, 150, 40)) << "frame 2's edge";
     ASSERT_TRUE(shot->save(::testing::TempDir() + "/slots.png"));
 
-    // Tiles of 24 x 18: "00boot" plain at the origin, "00title" highlighted at cell (2, 2).
+    // Tiles of 24 x 18: "00boot" plain at the origin, "00title" highlighted at cell (5, 5).
     ASSERT_TRUE(shot->shoot("world", 60)) << shot->failure;
     EXPECT_TRUE(near(0, 9, 200, 180, 120)) << "a plain tile's edge";
-    EXPECT_TRUE(near(48 + 23, 36 + 12, 220, 150, 40)) << "the highlighted tile's edge";
+    EXPECT_TRUE(near(5 * 24 + 23, 5 * 18 + 12, 220, 150, 40)) << "the highlighted tile's edge";
     EXPECT_TRUE(near(300, 200, 25, 60, 120, 2)) << "the sea";
     ASSERT_TRUE(shot->save(::testing::TempDir() + "/world.png"));
 }
