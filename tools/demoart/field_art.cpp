@@ -1,7 +1,10 @@
 #include "tools/demoart/field_art.h"
 
 #include "tools/demoart/picture.h"
+#include "tools/demoart/tile_sets.h"
 #include "tools/demoart/unit_art.h"
+
+#include <memory>
 
 using namespace demoart;
 
@@ -264,6 +267,19 @@ bool fieldArt(const fs::path& out, const std::vector<SheetPicture>& shared) {
     std::vector<SheetPicture> sheets = shared;
     sheets.push_back({19, &tileSheet, 0, 0, 2});
     sheets.push_back({20, &coverSheet, 0, 0, 0});
-    return unitArt(out, sheets) && tileSheet.save(out / "img" / "mpt01.png") &&
-           coverSheet.save(out / "img" / "mpt00gen.png") && backdrop(out) && player(out) && markers(out);
+    // The places' tile sets hold the same unit frames as mpt01: any room may name them.
+    std::vector<std::unique_ptr<Picture>> placeTiles, placeBacks;
+    for (const PlaceArt& place : placeArts) {
+        drawTileSet(*placeTiles.emplace_back(std::make_unique<Picture>(32 * cell, 16 * cell)), place.place);
+        drawBackdrop(*placeBacks.emplace_back(std::make_unique<Picture>(32 * cell, 16 * cell)), place.place);
+        sheets.push_back({19, placeTiles.back().get(), 0, 0, 2});
+    }
+    if (!unitArt(out, sheets) || !tileSheet.save(out / "img" / "mpt01.png") ||
+        !coverSheet.save(out / "img" / "mpt00gen.png") || !backdrop(out) || !player(out) || !markers(out))
+        return false;
+    for (size_t i = 0; i < placeTiles.size(); ++i)
+        if (!placeTiles[i]->save(out / "img" / (std::string(placeArts[i].tiles) + ".png")) ||
+            !placeBacks[i]->save(out / "img" / (std::string(placeArts[i].backdrop) + ".png")))
+            return false;
+    return true;
 }

@@ -2,6 +2,7 @@
 //   demoart <output folder>           writes img/*.png of the generated data tree
 //   demoart --font1-art <file.png>    writes the picture font1's glyphs go into (committed)
 //   demoart --icons <folder> <name>   writes the program's icon, <folder>/<n>x<n>/apps/<name>.png
+//   demoart --frames                  lists the frames the units show
 // No picture uses pure white: the glyphs of the fonts are white, and screenshots find text by it.
 
 #include "tools/demoart/field_art.h"
@@ -9,7 +10,10 @@
 #include "tools/demoart/picture.h"
 #include "tools/demoart/scene_art.h"
 #include "tools/demoart/unit_art.h"
+#include "tools/demoart/unit_frames.h"
 #include "tools/demoart/world_art.h"
+
+#include "field/units/unit_handlers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -406,9 +410,23 @@ bool font1Art(const fs::path& file) {
     return p.save(file);
 }
 
+// The frames the units show, one a line: sheet, rectangle, the frame's column and row from its
+// part's base, kind, type id and behaviour.
+int listFrames() {
+    for (const UnitFrame& f : collectUnitFrames()) {
+        const int32_t w = f.right - f.left, h = f.bottom - f.top;
+        const char* name = f.behaviour ? unitBehaviourName(f.behaviour) : nullptr;
+        std::printf("%2d %3d %3d %3d %3d  c%-2d r%-2d  k%d t%-3d %s%s\n", f.sheet, f.left, f.top, w, h,
+                    w ? (f.left - f.baseX) / w : 0, h ? (f.top - f.baseY) / h : 0, f.kind, f.typeId,
+                    name ? name : "-", f.first ? " (row)" : "");
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--frames") == 0) return listFrames();
     if (argc == 3 && std::strcmp(argv[1], "--font1-art") == 0) return font1Art(argv[2]) ? 0 : 1;
     if (argc == 4 && std::strcmp(argv[1], "--icons") == 0) return iconArt(argv[2], argv[3]) ? 0 : 1;
     if (argc != 2 || argv[1][0] == '-') {

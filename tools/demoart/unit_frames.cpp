@@ -26,12 +26,13 @@ int32_t roleOf(vqUnitBehaviour behaviour) {
 
 class Collector {
 public:
-    void add(int32_t sheet, float l, float t, float r, float b, int32_t role, int32_t& order, bool first) {
+    void add(int32_t sheet, float l, float t, float r, float b, vqUnitBehaviour behaviour, int32_t& order,
+             bool first, int32_t kind, int32_t typeId, int32_t baseX, int32_t baseY) {
         const Key key{sheet, int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
         if (std::get<3>(key) <= std::get<1>(key) || std::get<4>(key) <= std::get<2>(key)) return;
         if (!seen.insert(key).second) return;
-        frames.push_back({sheet, std::get<1>(key), std::get<2>(key), std::get<3>(key), std::get<4>(key), role,
-                          order++, first});
+        frames.push_back({sheet, std::get<1>(key), std::get<2>(key), std::get<3>(key), std::get<4>(key),
+                          roleOf(behaviour), order++, first, behaviour, kind, typeId, baseX, baseY});
     }
     // Every part of every live, shown unit of the sandbox but the player and its companions.
     void addShown(vqUnitSandbox& box, int32_t& order) {
@@ -42,8 +43,8 @@ public:
                 const int32_t n = u.partsInUse < u.partCapacity ? u.partsInUse : u.partCapacity;
                 for (int32_t p = 0; p < n; ++p) {
                     const vqFieldUnitPart& part = u.parts[p];
-                    add(u.sheet, part.srcLeft, part.srcTop, part.srcRight, part.srcBottom,
-                        roleOf(u.behaviour), order, false);
+                    add(u.sheet, part.srcLeft, part.srcTop, part.srcRight, part.srcBottom, u.behaviour, order,
+                        false, u.kind, u.typeId, part.sheetX, part.sheetY);
                 }
             }
     }
@@ -105,7 +106,7 @@ std::vector<UnitFrame> collectUnitFrames() {
                 continue; // the player and its companions keep their own pictures
             int32_t order = 0;
             out.add(row.sheet, row.frameX, row.frameY, row.frameX + row.frameW, row.frameY + row.frameH,
-                    roleOf(row.behaviour), order, true);
+                    row.behaviour, order, true, t->kind, t->firstId + i, row.frameX, row.frameY);
         }
     for (const vqUnitTypeTableDef* t : tables) {
         if (t->kind != unitKindNpc && t->kind != unitKindPtc) continue;
