@@ -5,6 +5,7 @@
 //   demoart --frames                  lists the frames the units show
 // No picture uses pure white: the glyphs of the fonts are white, and screenshots find text by it.
 
+#include "tools/demoart/characters.h"
 #include "tools/demoart/field_art.h"
 #include "tools/demoart/icon_art.h"
 #include "tools/demoart/picture.h"
@@ -114,24 +115,6 @@ void digit(Picture& p, int32_t x, int32_t y, int32_t d, Rgba c) {
     if (on(4)) p.fill(x + 1, y + 6, x + 2, y + 10, c);
     if (on(5)) p.fill(x + 1, y + 2, x + 2, y + 6, c);
     if (on(6)) p.fill(x + 2, y + 5, x + 6, y + 7, c);
-}
-
-bool face(const fs::path& out) {
-    // The player's face in four expressions of 32 x 32: normal, mouth open, sad, glad.
-    Picture p(128, 32);
-    for (int32_t e = 0; e < 4; ++e) {
-        const int32_t x = 32 * e;
-        for (int32_t y = 0; y < 32; ++y)
-            for (int32_t c = 0; c < 32; ++c)
-                if ((c - 16) * (c - 16) + (y - 16) * (y - 16) <= 14 * 14) p.set(x + c, y, amber);
-        p.fill(x + 10, 11, x + 13, 15, navy);
-        p.fill(x + 19, 11, x + 22, 15, navy);
-        if (e == 0) p.fill(x + 11, 22, x + 21, 24, red);
-        if (e == 1) p.fill(x + 13, 20, x + 19, 26, red);
-        if (e == 2) p.fill(x + 11, 24, x + 21, 26, red), p.fill(x + 11, 22, x + 13, 24, red);
-        if (e == 3) p.fill(x + 11, 21, x + 21, 23, red), p.fill(x + 9, 19, x + 11, 21, red);
-    }
-    return p.save(out / "img" / "face-kix.png");
 }
 
 // The meters' pictures: the life cells at (0, 48), 10 x 10 each, empty, full and gained side by
@@ -444,7 +427,7 @@ int main(int argc, char** argv) {
     return splash(out) && back(out) && dialog(out) && item2(out) && cursor(out) && manframe(out) &&
                    fuManual(out) && debug(out) && fieldArt(out, shared) &&
                    meters.save(out / "img" / "dialo2.png") && titles.save(out / "img" / "localize.png") &&
-                   notify(out) && attribute(out) && face(out) && worldArt(out) && sceneArt(out)
+                   notify(out) && attribute(out) && drawFaces(out) && worldArt(out) && sceneArt(out)
                ? 0
                : 1;
 }

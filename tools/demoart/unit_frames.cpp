@@ -2,6 +2,7 @@
 
 #include "engine/data/error.h"
 #include "field/units/behaviours.h"
+#include "field/units/passes.h"
 #include "field/units/sandbox/sandbox.h"
 #include "field/units/type_registry.h"
 #include "field/units/unit_handlers.h"
@@ -64,9 +65,9 @@ std::string floorMap() {
 
 const char* const acts[] = {nullptr, "on", "open", "1", "2", "up", "move", "atten", "eat", "L", "R", "close"};
 
-// One run of a type: placed over the floor, the player walking to and fro across it, `act` sent
-// after a while.
-void run(Collector& out, int32_t kind, int32_t typeId, const char* act, int32_t& order) {
+// One run of a type facing `direction`: placed over the floor, the player walking to and fro
+// across it, `act` sent after a while.
+void run(Collector& out, int32_t kind, int32_t typeId, const char* act, int32_t direction, int32_t& order) {
     auto box = std::make_unique<vqUnitSandbox>();
     if (!box->create() || !box->setMap(floorMap())) return;
     box->outside.recording = false;
@@ -76,7 +77,13 @@ void run(Collector& out, int32_t kind, int32_t typeId, const char* act, int32_t&
     box->playerUnit.x = 60;
     box->playerUnit.y = 180;
     box->playerUnit.stateFlags |= unitStatePlaced;
-    vqFieldUnit* unit = box->spawn(kind, typeId, 160, kind == unitKindPtc ? 120.0f : 176.0f);
+    vqSpawnRequest request{};
+    request.kind = kind;
+    request.typeId = static_cast<uint16_t>(typeId);
+    request.x = 160;
+    request.y = kind == unitKindPtc ? 120.0f : 176.0f;
+    request.direction = direction;
+    vqFieldUnit* unit = unitServeRequest(&box->context, box->pools, request);
     if (!unit) return;
     for (int32_t n = 0; n < 360; ++n) {
         box->playerUnit.vx = (n / 90) % 2 ? -2.0f : 2.0f;
@@ -114,10 +121,11 @@ std::vector<UnitFrame> collectUnitFrames() {
             const vqUnitTypeRow& row = t->rows[i];
             if (!row.behaviour || (row.behaviour == unitBehaviourDefault && row.frameW == 0)) continue;
             int32_t order = 1;
-            for (const char* act : acts) {
-                run(out, t->kind, t->firstId + i, act, order);
-                if (t->kind == unitKindPtc) break; // particles take no act names
-            }
+            for (int32_t direction = 0; direction < 2; ++direction)
+                for (const char* act : acts) {
+                    run(out, t->kind, t->firstId + i, act, direction, order);
+                    if (t->kind == unitKindPtc) break; // particles take no act names
+                }
         }
     }
     return out.frames;
