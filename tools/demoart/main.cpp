@@ -7,6 +7,7 @@
 
 #include "tools/demoart/characters.h"
 #include "tools/demoart/field_art.h"
+#include "tools/demoart/goods_art.h"
 #include "tools/demoart/icon_art.h"
 #include "tools/demoart/picture.h"
 #include "tools/demoart/scene_art.h"
@@ -156,26 +157,6 @@ void dialo2(Picture& p) {
         }
 }
 
-bool item2(const fs::path& out) {
-    // The goods icons: 16 x 16 each, eight a row, the icon of id n at (16 (n mod 8), 16 (n / 8)),
-    // a coloured shape each, told apart by colour and shape, on clear ground.
-    Picture p(128, 128);
-    const Rgba colours[8] = {amber, red, green, teal, cream, grey, navy, mix(red, amber, 1, 2)};
-    for (int32_t n = 1; n < 64; ++n) {
-        const int32_t x0 = 16 * (n % 8), y0 = 16 * (n / 8);
-        const Rgba c = colours[n % 8], edge = colours[(n / 8 + 3) % 8];
-        for (int32_t y = 0; y < 16; ++y)
-            for (int32_t x = 0; x < 16; ++x) {
-                const int32_t dx = 2 * x - 15, dy = 2 * y - 15;
-                const bool inside = n / 8 % 3 == 0   ? dx * dx + dy * dy <= 12 * 12
-                                    : n / 8 % 3 == 1 ? std::abs(dx) + std::abs(dy) <= 13
-                                                     : std::abs(dx) <= 11 && std::abs(dy) <= 11;
-                if (inside) p.set(x0 + x, y0 + y, (x + y) % 5 == 0 ? edge : c);
-            }
-    }
-    return p.save(out / "img" / "item2.png");
-}
-
 // The key configuration's lit pad lamp at (240, 0)-(256, 16), and the language scene's marker
 // beside the language in use at (0, 16)-(152, 24): a band with an arrow at its left.
 void menuMarks(Picture& p) {
@@ -286,10 +267,34 @@ void smallNumber(Picture& p, int32_t x, int32_t y, int32_t value, Rgba c) {
                     p.set(x + 4 * static_cast<int32_t>(i) + col, y + row, c);
 }
 
+// Big letters for the title: K, I and X of 5 x 5 blocks.
+void titleLetters(Picture& p, int32_t x, int32_t y, int32_t block, Rgba face, Rgba edge) {
+    const char* const letters[5] = {"1001 111 1001", "1010 010 0110", "1100 010 0110", "1010 010 0110",
+                                    "1001 111 1001"};
+    for (int32_t pass = 0; pass < 2; ++pass)
+        for (int32_t row = 0; row < 5; ++row)
+            for (int32_t col = 0; letters[row][col]; ++col)
+                if (letters[row][col] == '1') {
+                    const int32_t l = x + block * col, t = y + block * row;
+                    if (pass == 0) p.fill(l - 2, t - 2, l + block + 2, t + block + 2, edge);
+                    else p.fill(l, t, l + block, t + block, face);
+                }
+}
+
 void localize(Picture& p) {
-    // The staff roll's title picture, 192 x 32, at (0, 928).
-    p.fill(0, 0, 128, 64, grey);
-    p.outline(0, 0, 128, 64, amber);
+    // The title picture (0, 0, 256, 80): Sola Island at dawn under the game's name.
+    for (int32_t y = 0; y < 80; ++y) p.fill(0, y, 256, y + 1, mix({60, 70, 150, 255}, {250, 180, 130, 255}, y, 80));
+    ellipse(p, 180, 42, 212, 74, {255, 230, 160, 255}, {250, 200, 110, 255});
+    for (int32_t x = 0; x < 256; ++x) {
+        const int32_t d = x - 96;
+        const int32_t top = 56 + d * d / 160;
+        if (top < 72) p.fill(x, top, x + 1, 72, {50, 70, 90, 255});
+    }
+    p.fill(88, 46, 104, 48, {240, 220, 180, 255}), p.fill(90, 48, 92, 54, {240, 220, 180, 255}),
+        p.fill(100, 48, 102, 54, {240, 220, 180, 255});
+    p.fill(0, 72, 256, 80, {60, 100, 160, 255});
+    for (int32_t i = 0; i < 12; ++i) p.fill((i * 37) % 250, 74 + (i % 3) * 2, (i * 37) % 250 + 6, 75 + (i % 3) * 2, {250, 210, 160, 255});
+    titleLetters(p, 92, 8, 6, amber, navy);
     // The title units' pictures below it: the licence band at (0, 80), 256 x 48, and the "push a
     // key" prompt's two frames of 256 x 24 at (0, 128) and (0, 152), its bar lit in the second.
     p.fill(0, 80, 256, 128, mix(navy, teal, 1, 3));
@@ -301,16 +306,11 @@ void localize(Picture& p) {
         p.outline(48, y + 4, 208, y + 20, f ? amber : grey);
         p.fill(56, y + 10, 200, y + 14, f ? amber : grey);
     }
+    // The staff roll's title picture, 192 x 32, at (0, 928).
     p.fill(0, 928, 192, 960, navy);
     p.outline(0, 928, 192, 960, amber);
     p.outline(2, 930, 190, 958, teal);
-    // K, I, X in blocks of 4.
-    const char* const letters[5] = {"1001 111 1001", "1010 010 0110", "1100 010 0110", "1010 010 0110",
-                                    "1001 111 1001"};
-    for (int32_t row = 0; row < 5; ++row)
-        for (int32_t col = 0; letters[row][col]; ++col)
-            if (letters[row][col] == '1')
-                p.fill(64 + 4 * col, 934 + 4 * row, 68 + 4 * col, 938 + 4 * row, amber);
+    titleLetters(p, 70, 934, 4, amber, navy);
 }
 
 bool notify(const fs::path& out) {
@@ -424,7 +424,7 @@ int main(int argc, char** argv) {
     dialo2(meters);
     localize(titles);
     const std::vector<SheetPicture> shared = {{30, &meters, 0, -128, -1}, {35, &titles, 0, 0, -1}};
-    return splash(out) && back(out) && dialog(out) && item2(out) && cursor(out) && manframe(out) &&
+    return splash(out) && back(out) && dialog(out) && drawGoods(out) && cursor(out) && manframe(out) &&
                    fuManual(out) && debug(out) && fieldArt(out, shared) &&
                    meters.save(out / "img" / "dialo2.png") && titles.save(out / "img" / "localize.png") &&
                    notify(out) && attribute(out) && drawFaces(out) && worldArt(out) && sceneArt(out)
