@@ -556,10 +556,11 @@ void flame(Cells& c, int32_t frame) {
 
 void glint(Cells& c, int32_t frame) {
     const Theme& t = c.t;
-    const int32_t r = frame ? 2 : 4;
+    const int32_t r = frame ? 3 : 5;
     const Rgba g = shade(t.accent, 150);
     c.box(8 - r, 7, 8 + r, 9, g);
     c.box(7, 8 - r, 9, 8 + r, g);
+    if (frame) c.put(5, 5, g), c.put(10, 5, g), c.put(5, 10, g), c.put(10, 10, g);
     c.box(7, 7, 9, 9, Rgba{250, 250, 235, 255});
 }
 
