@@ -44,15 +44,15 @@ void kixHead(Figure& f, int32_t dy, bool hurt, bool closed) {
 
 void kixBody(Figure& f, int32_t dy) {
     f.box(-5, 11 + dy, 5, 18 + dy, kixSuit);
-    f.box(-5, 11 + dy, -4, 18 + dy, suitDark);
-    f.box(4, 12 + dy, 5, 17 + dy, suitLight);
-    f.box(-5, 16 + dy, 5, 18 + dy, belt);
-    f.box(1, 16 + dy, 3, 18 + dy, buckle);
+    f.box(-5, 11 + dy, -4, 17 + dy, suitDark);
+    f.box(4, 12 + dy, 5, 13 + dy, suitLight);
+    f.box(-5, 17 + dy, 5, 18 + dy, belt);
+    f.box(1, 17 + dy, 3, 18 + dy, buckle);
     f.box(-5, 10 + dy, 5, 12 + dy, scarf);
     f.box(-5, 11 + dy, 5, 12 + dy, scarfDark);
     // The satchel at the back and its strap over the front shoulder.
-    f.box(-8, 13 + dy, -4, 18 + dy, bag);
-    f.box(-8, 13 + dy, -4, 14 + dy, bagLight);
+    f.box(-8, 14 + dy, -5, 18 + dy, bag);
+    f.box(-8, 14 + dy, -5, 15 + dy, bagLight);
     f.box(2, 12 + dy, 4, 13 + dy, belt);
 }
 
@@ -78,7 +78,7 @@ void drawKix(Picture& p, KixPose pose) {
         kixLegs(f, -4, 21, 1, 21);
         kixBody(f, 0);
         kixHead(f, 0, false, false);
-        kixArm(f, 1, 12, 3, 17, 1, 17);
+        kixArm(f, 2, 12, 3, 17, 1, 17);
         break;
     case kixStrideA:
         f.box(-6, 18, -3, 21, trousers), f.box(3, 18, 6, 21, trousers);
@@ -86,8 +86,8 @@ void drawKix(Picture& p, KixPose pose) {
         f.box(3, 21, 8, 24, boot), f.box(3, 23, 8, 24, bootDark);
         kixBody(f, 0);
         kixHead(f, 0, false, false);
-        kixArm(f, -3, 12, -1, 16, -4, 16); // the front arm swings back
-        kixArm(f, 4, 12, 6, 15, 5, 15);    // the back arm forward
+        kixArm(f, -3, 12, -2, 16, -4, 16); // the front arm swings back
+        kixArm(f, 5, 12, 6, 15, 5, 15);    // the back arm forward
         break;
     case kixStrideB:
         kixLegs(f, -3, 21, 2, 19);
@@ -247,10 +247,10 @@ void drawFace(Picture& p, int32_t x, int32_t who, int32_t expression) {
     int32_t eyeY = 15;
     switch (who) {
     case 0: // Kix: the cap with its brim
-        box(8, 9, 12, 16, hairColour), box(11, 9, 24, 11, hairColour);
-        ellipse(head, 6, 2, 26, 16, cap, capDark);
-        box(7, 10, 25, 12, cap), box(16, 11, 30, 13, capDark);
-        box(9, 4, 18, 6, capLight), box(15, 6, 17, 8, buckle);
+        box(7, 9, 10, 17, hairColour), box(10, 9, 24, 11, hairColour);
+        ellipse(head, 6, 1, 26, 13, cap, capDark);
+        box(7, 8, 25, 10, cap), box(17, 9, 30, 11, capDark);
+        box(9, 3, 18, 5, capLight), box(15, 5, 17, 7, buckle);
         break;
     case 1: // Tessa: parted hair and a gold pin
         ellipse(head, 7, 4, 25, 14, hairColour, hairColour);

@@ -10,13 +10,12 @@ const Rgba sea{25, 60, 120, 255}, deepSea{18, 45, 95, 255}, land{70, 140, 80, 25
 
 constexpr int32_t tileW = 24, tileH = 18;
 
-// The sea around the island: deep water with wave crests, a few rocks and foam.
-void seaTile(Picture& p, int32_t x0, int32_t y0, int32_t w, int32_t h, int32_t seed) {
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) p.set(x0 + x, y0 + y, mix(deepSea, sea, grain(x / 4, y / 4, seed) % 64, 255));
-    for (int32_t y = 5; y < h; y += 12)
+// The sea around the island: the sea's colour with rows of wave crests, foam over a darker trough.
+void seaTile(Picture& p, int32_t x0, int32_t y0, int32_t w, int32_t h, Rgba water) {
+    p.fill(x0, y0, x0 + w, y0 + h, water);
+    for (int32_t y = 6; y < h; y += 12)
         for (int32_t x = (y / 12) % 2 * 10; x < w; x += 20) {
-            p.fill(x0 + x, y0 + y, x0 + x + 5, y0 + y + 1, {120, 170, 210, 255});
+            p.fill(x0 + x, y0 + y, x0 + x + 5, y0 + y + 1, deepSea);
             p.fill(x0 + x + 1, y0 + y - 1, x0 + x + 4, y0 + y, {90, 140, 190, 255});
         }
 }
@@ -37,17 +36,13 @@ void landTile(Picture& p, int32_t x0, int32_t y0, int32_t column, bool visited, 
         if (column % 8 == 1 || column % 8 == 6) ellipse(p, tx, ty, tx + 4, ty + 4, shade(ground, 120), mark);
         else p.fill(tx, ty, tx + 2, ty + 2, mark);
     }
-    if (highlighted) p.outline(x0, y0, x0 + tileW, y0 + tileH, {250, 220, 120, 255});
 }
 
 bool mapPicture(const fs::path& out) {
     Picture p(512, 256);
     // The scene's back tile (0, 0, 64, 64) and the world's back picture (64, 0, 192, 64): the sea.
-    seaTile(p, 0, 0, 64, 64, 1);
-    seaTile(p, 64, 0, 128, 64, 2);
-    // Two islets and foam on the world's sea.
-    ellipse(p, 90, 20, 104, 28, {200, 180, 120, 255}, {230, 225, 210, 255});
-    ellipse(p, 150, 44, 158, 49, {110, 110, 120, 255}, {230, 225, 210, 255});
+    seaTile(p, 0, 0, 64, 64, deepSea);
+    seaTile(p, 64, 0, 128, 64, sea);
     // Room tiles from (0, 64): 16 columns, rows plain, visited, highlighted, highlighted visited.
     for (int32_t row = 0; row < 4; ++row)
         for (int32_t column = 0; column < 16; ++column)
