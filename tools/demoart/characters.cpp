@@ -48,8 +48,8 @@ void kixBody(Figure& f, int32_t dy) {
     f.box(4, 12 + dy, 5, 13 + dy, suitLight);
     f.box(-5, 17 + dy, 5, 18 + dy, belt);
     f.box(1, 17 + dy, 3, 18 + dy, buckle);
-    f.box(-5, 10 + dy, 5, 12 + dy, scarf);
-    f.box(-5, 11 + dy, 5, 12 + dy, scarfDark);
+    f.box(-5, 10 + dy, 5, 11 + dy, scarf);
+    f.box(-2, 11 + dy, 0, 12 + dy, scarfDark); // the knot
     // The satchel at the back and its strap over the front shoulder.
     f.box(-8, 14 + dy, -5, 18 + dy, bag);
     f.box(-8, 14 + dy, -5, 15 + dy, bagLight);
@@ -66,8 +66,10 @@ void kixLegs(Figure& f, int32_t backX, int32_t backY, int32_t frontX, int32_t fr
     f.box(frontX, frontY + 2, frontX + 5, frontY + 3, bootDark);
 }
 
+// An arm in the suit's cloth, its lower edge shaded, the hand at (hx, hy).
 void kixArm(Figure& f, int32_t l, int32_t t, int32_t r, int32_t b, int32_t hx, int32_t hy) {
-    f.box(l, t, r, b, suitDark);
+    f.box(l, t, r, b, kixSuit);
+    f.box(l, b - 1, r, b, suitDark);
     f.box(hx, hy, hx + 2, hy + 2, skin);
 }
 

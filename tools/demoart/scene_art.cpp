@@ -30,13 +30,14 @@ void skyPicture(Picture& p, Rgba top, Rgba low, int32_t stars) {
 // below; `lit` gives the shrine its light back (the ending).
 void islandPicture(Picture& p, bool lit) {
     const int32_t w = p.surface.width, h = p.surface.height;
-    const Rgba hillColour = lit ? Rgba{70, 90, 110, 255} : Rgba{22, 34, 60, 255};
+    // Dark green hills, lighter than the night sky behind them.
+    const Rgba hillColour = lit ? Rgba{70, 110, 90, 255} : Rgba{30, 76, 48, 255};
     const Rgba seaColour = lit ? Rgba{80, 120, 170, 255} : Rgba{18, 30, 62, 255};
     for (int32_t x = 0; x < w; ++x) {
         // Hills that repeat every 160 pixels, so the layer tiles across.
         const int32_t d = x % 160 - 80, e = (x + 40) % 80 - 40;
         const int32_t top = 150 + d * d / 90 - (40 - std::abs(e)) / 4;
-        p.fill(x, top, x + 1, 200, mix(hillColour, shade(hillColour, 70), top - 130, 80));
+        p.fill(x, top, x + 1, 200, mix(hillColour, shade(hillColour, 85), top - 130, 90));
     }
     // The shrine on the crown of each hill: a roof and two pillars, and the harbour's lights.
     for (int32_t k = 0; k < 2; ++k) {
