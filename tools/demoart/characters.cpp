@@ -153,11 +153,6 @@ void stamp(const Picture& from, Picture& to, int32_t x, int32_t y, bool mirror, 
         }
 }
 
-// The people.
-struct PersonLook {
-    Rgba hairColour, main, mainDark, trim;
-};
-
 void drawPerson(Picture& p, Person who, bool glad) {
     Figure f{p, 8};
     switch (who) {

@@ -16,8 +16,8 @@ constexpr int32_t cell = 16;
 const Rgba grass{60, 170, 60, 255}, darkGrass{30, 110, 40, 255}, dirt{130, 85, 45, 255},
     darkDirt{95, 60, 30, 255}, brick{165, 70, 50, 255}, mortar{110, 95, 90, 255}, wood{180, 120, 60, 255},
     rail{200, 160, 70, 255}, gold{240, 200, 40, 255}, stone{130, 130, 140, 255}, darkStone{90, 90, 105, 255},
-    cloud{200, 210, 230, 255}, hill{40, 100, 90, 255}, hillTop{55, 125, 105, 255}, skin{235, 190, 140, 255},
-    suit{60, 90, 200, 255}, boot{50, 40, 40, 255}, scarf{200, 50, 60, 255};
+    cloud{200, 210, 230, 255}, hill{40, 100, 90, 255}, hillTop{55, 125, 105, 255},
+    suit{60, 90, 200, 255}, scarf{200, 50, 60, 255};
 
 void at(Picture&, int32_t column, int32_t row, int32_t& x, int32_t& y) {
     x = column * cell;

@@ -5,8 +5,8 @@
 namespace demoart {
 namespace {
 
-const Rgba sea{25, 60, 120, 255}, deepSea{18, 45, 95, 255}, land{70, 140, 80, 255}, seen{150, 190, 90, 255},
-    shore{200, 180, 120, 255}, hole{40, 30, 20, 255}, sail{220, 210, 180, 255}, hull{120, 70, 40, 255};
+const Rgba sea{25, 60, 120, 255}, deepSea{18, 45, 95, 255}, shore{200, 180, 120, 255}, sail{220, 210, 180, 255},
+    hull{120, 70, 40, 255};
 
 constexpr int32_t tileW = 24, tileH = 18;
 
