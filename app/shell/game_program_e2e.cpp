@@ -739,7 +739,8 @@ TEST(GameProgram, TheIntroTalksWaitsAndChooses) {
     // The text area of the balloon (its three lines of font0, 18 pixels apart, from base (72, 94)
     // to the balloon's right edge at 288) and the face.
     const auto talking = [](const Shot& s) { return s.whiteIn(144, 192, 576, 288) > 0; };
-    const auto face = [](const Shot& s) { return s.near(104, 236, 220, 150, 40); };
+    // Kix's face: the skin between the eyes, below the cap's brim (face-kix pixel (16, 14)).
+    const auto face = [](const Shot& s) { return s.near(104, 236, 240, 196, 150); };
     Shot shot;
     ASSERT_TRUE(waitForPicture(
         x, window, shot, [](const Shot& s) { return s.whiteIn(56, 24, 460, 56) > 50; }, 20s))

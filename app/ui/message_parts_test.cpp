@@ -384,7 +384,7 @@ TEST_F(Faces, LoadingIntoTheAtlas) {
     EXPECT_EQ(kix->height, 1);
     EXPECT_EQ(kix->column, 0);
     EXPECT_EQ(kix->row, 0);
-    EXPECT_EQ(atlas(16, 16)[0], 220) << "its amber, copied in";
+    EXPECT_EQ(atlas(16, 16)[0], 240) << "its skin between the eyes, copied in";
     ASSERT_TRUE(faces.load(ui.catalog, "kix"));
     EXPECT_EQ(faces.count, 1) << "loaded twice, one block";
     // The big face takes 8 x 7 cells: none free from row 0 (kix holds four of it), so row 1.
@@ -407,7 +407,7 @@ TEST_F(Faces, LoadingIntoTheAtlas) {
     faces.clear();
     EXPECT_EQ(faces.count, 0);
     EXPECT_EQ(faces.find("kix"), nullptr);
-    EXPECT_EQ(atlas(16, 16)[0], 220);
+    EXPECT_EQ(atlas(16, 16)[0], 240);
     ASSERT_TRUE(faces.load(ui.catalog, "wide"));
     EXPECT_EQ(faces.find("wide")->row, 0);
 }

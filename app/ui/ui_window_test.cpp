@@ -183,9 +183,10 @@ TEST(InterfaceWindow, ABalloonWithAFaceAndTwoLinesInOpenGL) {
     // The next-page icon after "world" (104 + 40), amber, on the second line's row.
     EXPECT_TRUE(is(148, 83, 220, 150, 40));
     EXPECT_TRUE(is(148, 92, 20, 30, 70)) << "below its point, the balloon";
-    // The face in its cell, centred at (80, 80): amber with navy eyes.
-    EXPECT_TRUE(is(80, 80, 220, 150, 40));
-    EXPECT_TRUE(is(75, 77, 20, 30, 70));
+    // The face in its cell, centred at (80, 80): Kix's skin between the eyes (face-kix (16, 16)),
+    // his left eye at face pixels 12 and 13 from 14 to 17, dark.
+    EXPECT_TRUE(is(80, 80, 240, 196, 150));
+    EXPECT_TRUE(is(77, 80, 30, 28, 48));
     // The tail, 16 x 24 centred at (120, 80 + 24 + 12): navy inside its cream edge, the clear colour
     // beside it below the balloon.
     EXPECT_TRUE(is(120, 116, 20, 30, 70));

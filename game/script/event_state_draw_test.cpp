@@ -64,6 +64,7 @@ TEST(EventStateDraw, TheGoodsListboxDrawsItsHeldGoods) {
     EXPECT_EQ(icons[0].destination.left, 16 + ui.font0.columnPad) << "cell 0 at the padding x";
     EXPECT_EQ(icons[0].destination.top, 72);
     EXPECT_EQ(icons[0].source.left, 16) << "id 1";
+    EXPECT_EQ(icons[0].source.top, 64) << "in the equipment's rows of item2";
 }
 
 } // namespace
