@@ -98,6 +98,11 @@ std::pair<uint32_t, uint32_t> pngSize(const fs::path& file) {
     return {be32(16), be32(20)};
 }
 
+// Sola Harbour at magnification 2, where a new game begins: its sand and the sky's fill.
+bool inTheHarbour(const Shot& s) {
+    return s.near(300, 420, 232, 205, 140) && s.near(320, 4, 120, 180, 225);
+}
+
 std::string dayLogIn(const fs::path& root) {
     std::string log;
     std::error_code ec;
@@ -218,7 +223,7 @@ void playInstalled(Scratch& scratch, const fs::path& root, const std::vector<std
     std::this_thread::sleep_for(300ms);
     tapKey(x, w, "z");
     Shot shot;
-    ASSERT_TRUE(waitForPicture(x, w, shot, inTheRoom)) << "back in the room";
+    ASSERT_TRUE(waitForPicture(x, w, shot, inTheHarbour)) << "back in the room";
     x.keepFocus(w, std::chrono::steady_clock::now() + 1000ms);
     keep(take(x, w), (shots + "_7_saved").c_str());
     x.askToClose(w);
@@ -238,7 +243,7 @@ void playInstalled(Scratch& scratch, const fs::path& root, const std::vector<std
     ASSERT_TRUE(throughTheIntro(x, w)) << readAll(second.errors);
     ASSERT_TRUE(waitForWords(x, w, "Welcome back.", 8, 24, 32, (shots + "_8_title").c_str()));
     tapKey(x, w, "z");
-    ASSERT_TRUE(waitForPicture(x, w, shot, inTheRoom)) << "the saved room";
+    ASSERT_TRUE(waitForPicture(x, w, shot, inTheHarbour)) << "the saved room";
     x.keepFocus(w, std::chrono::steady_clock::now() + 1000ms);
     keep(take(x, w), (shots + "_9_continued").c_str());
     x.askToClose(w);
