@@ -4,6 +4,7 @@
 #include "music/write/sound_demo.h"
 
 #include "music/write/demo.h"
+#include "music/write/game_tunes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -245,8 +246,11 @@ std::vector<DemoFile> demoSoundEffects() {
 }
 
 std::vector<DemoFile> demoMusic() {
-    return {{"bgm", "demo", "zmmop", writeProject(demoTune(), 5)},
-            {"bgm", "fanfare", "zmmop", writeProject(fanfareTune(), 5)}};
+    std::vector<DemoFile> out = {{"bgm", "demo", "zmmop", writeProject(demoTune(), 5)},
+                                 {"bgm", "fanfare", "zmmop", writeProject(fanfareTune(), 5)}};
+    for (const GameTune& g : gameTunes())
+        out.push_back({"bgm", g.tune.name, "zmmop", g.faults ? Bytes{} : writeProject(g.tune, 5)});
+    return out;
 }
 
 } // namespace zmw
