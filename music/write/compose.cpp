@@ -77,24 +77,29 @@ int noteNumber(std::string_view name) {
     return (name[i] - '0' + 1) * 12 + pc;
 }
 
-Woice voiceWoice(const char* name, const Harmonics& harmonics, VoiceEnvelope envelope, double detune, int spread) {
+Woice layeredWoice(const char* name, const std::vector<Layer>& layers) {
     Woice w;
     w.kind = WoiceKind::voice;
     w.name = name;
-    const double peak = overtonePeak(harmonics);
-    const int units = detune > 0 ? 2 : 1;
-    const int volume = std::min(128, static_cast<int>(0.9 * 128 / peak / units));
-    for (int i = 0; i < units; ++i) {
+    double total = 0;
+    for (const Layer& l : layers) total += l.level;
+    for (const Layer& l : layers) {
         VoiceUnit u;
-        u.volume = volume;
-        u.pan = units == 1 ? 64 : (i ? 64 + spread : 64 - spread);
-        u.tuning = units == 1 ? 1.0f : static_cast<float>(i ? 1 + detune / 2 : 1 - detune / 2);
+        u.volume = std::min(128, static_cast<int>(0.9 * 128 * l.level / total / overtonePeak(l.harmonics)));
+        u.pan = l.pan;
+        u.tuning = l.tuning;
         u.voiceFlags = 3;
-        u.wave = VoiceWave{1, 0, harmonics};
-        u.envelope = envelope;
+        u.wave = VoiceWave{1, 0, l.harmonics};
+        u.envelope = l.envelope;
         w.voice.units.push_back(u);
     }
     return w;
+}
+
+Woice voiceWoice(const char* name, const Harmonics& harmonics, VoiceEnvelope envelope, double detune, int spread) {
+    if (detune <= 0) return layeredWoice(name, {{harmonics, envelope}});
+    return layeredWoice(name, {{harmonics, envelope, static_cast<float>(1 - detune / 2), 1, 64 - spread},
+                               {harmonics, envelope, static_cast<float>(1 + detune / 2), 1, 64 + spread}});
 }
 
 Woice noiseWoice(const char* name, int32_t samples, std::vector<NoiseUnit> units) {
@@ -115,35 +120,6 @@ Woice sampleWoice(const char* name, const std::vector<int16_t>& samples, int roo
     w.basicKey = rootMidi ? 0x4500 + (rootMidi - 45) * 256 : 0x4500;
     w.data = pcm16(samples);
     return w;
-}
-
-std::vector<int16_t> pluckSamples(double hz, double seconds, double brightness, uint32_t seed) {
-    const int frames = static_cast<int>(seconds * rate);
-    // The averaging filter adds half a sample to the loop.
-    const int period = std::max(2, static_cast<int>(std::lround(rate / hz - 0.5)));
-    std::vector<double> line(period);
-    double low = 0;
-    for (double& x : line) {
-        seed = seed * 1664525u + 1013904223u;
-        const double white = static_cast<double>(seed >> 8) / (1 << 24) * 2 - 1;
-        low += (0.15 + 0.85 * brightness) * (white - low);
-        x = low;
-    }
-    // Loss per pass: the tone falls by 60 dB over about `seconds`.
-    const double passes = seconds * hz;
-    const double loss = std::pow(0.001, 1.0 / passes);
-    std::vector<double> out(frames);
-    for (int i = 0; i < frames; ++i) {
-        const int k = i % period;
-        const double next = line[(k + 1) % period];
-        out[i] = line[k];
-        line[k] = loss * 0.5 * (line[k] + next);
-    }
-    for (int i = 0; i < frames; ++i) {
-        const double tail = std::min(1.0, double(frames - i) / (rate * 0.05));
-        out[i] *= tail;
-    }
-    return normalised(out);
 }
 
 std::vector<int16_t> partialSamples(double hz, double seconds, const std::vector<Partial>& partials, double attack) {

@@ -21,6 +21,16 @@ int noteNumber(std::string_view name);
 using Harmonics = std::vector<std::pair<int, int>>; // (harmonic number, amplitude)
 
 // ---- instruments ----
+// One of the (at most two) oscillators of a voice: its harmonics under an envelope, at `tuning`
+// times the note (a ratio that is no whole number gives a bell's partials), `level` its share.
+struct Layer {
+    Harmonics harmonics;
+    VoiceEnvelope envelope;
+    float tuning = 1.0f;
+    double level = 1.0;
+    int pan = 64;
+};
+Woice layeredWoice(const char* name, const std::vector<Layer>& layers);
 // One overtone oscillator under an envelope; `detune` above 0 makes two oscillators tuned that far
 // apart (a ratio, 0.004 is about 7 cents) and panned `spread` either side of the centre.
 Woice voiceWoice(const char* name, const Harmonics& harmonics, VoiceEnvelope envelope, double detune = 0,
@@ -30,9 +40,9 @@ Woice noiseWoice(const char* name, int32_t samples, std::vector<NoiseUnit> units
 // Mono samples made at MIDI note `rootMidi` (0: unpitched, played as recorded at key 0x6000).
 Woice sampleWoice(const char* name, const std::vector<int16_t>& samples, int rootMidi);
 
-// Sample synthesis at 44100 Hz, each normalised to a peak of 0.9 of full scale.
-// A plucked string (a delay line with a damped average): `brightness` 0..1.
-std::vector<int16_t> pluckSamples(double hz, double seconds, double brightness, uint32_t seed);
+// Sample synthesis at 44100 Hz, each normalised to a peak of 0.9 of full scale. A sample plays
+// exactly only at its own pitch (the player steps through it without filtering): these are for
+// drums and low, slow sounds; pitched voices are oscillators.
 // Partials (frequency ratio, level, decay per second) over a fundamental, with a soft attack of
 // `attack` seconds: bells, mallets and gongs.
 struct Partial {

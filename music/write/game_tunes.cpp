@@ -72,25 +72,30 @@ Woice pulse() {
 Woice kick() {
     return sampleWoice("kick", kickSamples(150, 48, 0.35), 0);
 }
+// Plucked and struck: a bright layer that dies fast over a round one that rings.
 Woice guitar() {
-    return sampleWoice("guitar", pluckSamples(220.0, 1.6, 0.55, 0x5eed1u), 57);
+    return layeredWoice("guitar", {{{{1, 128}, {2, 90}, {3, 60}, {4, 30}}, envelope({{1, 128}, {40, 40}, {110, 0}}, 8)},
+                                   {{{2, 128}, {3, 128}, {4, 128}, {5, 128}, {6, 96}, {8, 64}},
+                                    envelope({{1, 128}, {9, 0}}, 4), 1.0f, 0.45}});
 }
 Woice harp() {
-    return sampleWoice("harp", pluckSamples(440.0, 2.2, 0.3, 0x5eed2u), 69);
-}
-Woice bell() {
-    return sampleWoice("bell",
-                       partialSamples(880.0, 2.0,
-                                      {{1, 1, 2.5}, {2, 0.35, 3.5}, {2.76, 0.45, 5}, {5.4, 0.2, 8}, {8.93, 0.08, 12}}),
-                       81);
-}
-Woice glass() {
-    return sampleWoice("glass", partialSamples(1046.5, 2.6, {{1, 1, 1.6}, {3, 0.18, 3}, {4.2, 0.12, 4}}, 0.004), 84);
+    return layeredWoice("harp", {{{{1, 128}, {2, 40}, {3, 16}}, envelope({{1, 128}, {60, 56}, {160, 0}}, 20)},
+                                 {{{1, 128}, {2, 128}, {3, 128}, {4, 128}, {5, 96}, {6, 64}},
+                                  envelope({{1, 128}, {14, 0}}, 4), 1.0f, 0.35}});
 }
 Woice piano() {
-    std::vector<Partial> p;
-    for (int n = 1; n <= 9; ++n) p.push_back({n * (1 + 0.0004 * n * n), 1.0 / (n * n * 0.6 + 0.4), 1.2 + n * 0.9});
-    return sampleWoice("piano", partialSamples(261.63, 2.6, p, 0.003), 60);
+    return layeredWoice("piano", {{{{1, 128}, {2, 56}, {3, 24}, {4, 8}}, envelope({{1, 128}, {70, 64}, {180, 0}}, 24)},
+                                  {{{1, 128}, {2, 110}, {3, 90}, {4, 70}, {5, 40}, {6, 20}},
+                                   envelope({{1, 128}, {20, 0}}, 6), 1.0f, 0.6}});
+}
+// Bells: a second oscillator at a ratio that is no whole number.
+Woice bell() {
+    return layeredWoice("bell", {{{{1, 128}, {2, 24}}, envelope({{1, 128}, {190, 0}}, 30)},
+                                 {{{1, 128}, {2, 40}}, envelope({{1, 128}, {60, 0}}, 10), 2.76f, 0.55}});
+}
+Woice glass() {
+    return layeredWoice("glass", {{{{1, 128}, {3, 10}}, envelope({{2, 128}, {250, 0}}, 40)},
+                                  {{{1, 128}}, envelope({{2, 128}, {45, 0}}, 10), 4.2f, 0.25}});
 }
 Woice gong() {
     return sampleWoice("gong",
@@ -192,16 +197,16 @@ GameTune title() {
     const int wFlute = s.woice(flute()), wStrings = s.woice(strings()), wBass = s.woice(roundBass()),
               wHarp = s.woice(harp()), wBell = s.woice(bell()), wKick = s.woice(kick()), wSnare = s.woice(snare()),
               wHat = s.woice(hat()), wTimp = s.woice(timpani()), wSwell = s.woice(swell()), wBrass = s.woice(brass());
-    const int lead = s.unit("lead", 1, wFlute, 30);
-    const int horn = s.unit("horn", 1, wBrass, 22, 52);
-    const int p1 = s.unit("pad1", 2, wStrings, 16, 44), p2 = s.unit("pad2", 2, wStrings, 13),
-              p3 = s.unit("pad3", 2, wStrings, 16, 84);
-    const int bass = s.unit("bass", 0, wBass, 22);
-    const int harpU = s.unit("harp", 2, wHarp, 32, 80, 70);
-    const int bellU = s.unit("bell", 3, wBell, 22, 50, 58);
-    const int kickU = s.unit("kick", 0, wKick, 40), snareU = s.unit("snare", 0, wSnare, 52),
-              hatU = s.unit("hat", 0, wHat, 44, 76, 72), timp = s.unit("timp", 0, wTimp, 39),
-              swellU = s.unit("swell", 2, wSwell, 34);
+    const int lead = s.unit("lead", 1, wFlute, 34);
+    const int horn = s.unit("horn", 1, wBrass, 25, 52);
+    const int p1 = s.unit("pad1", 2, wStrings, 17, 44), p2 = s.unit("pad2", 2, wStrings, 15),
+              p3 = s.unit("pad3", 2, wStrings, 18, 84);
+    const int bass = s.unit("bass", 0, wBass, 25);
+    const int harpU = s.unit("harp", 2, wHarp, 15, 80, 70);
+    const int bellU = s.unit("bell", 3, wBell, 13, 50, 58);
+    const int kickU = s.unit("kick", 0, wKick, 45), snareU = s.unit("snare", 0, wSnare, 58),
+              hatU = s.unit("hat", 0, wHat, 49, 76, 72), timp = s.unit("timp", 0, wTimp, 43),
+              swellU = s.unit("swell", 2, wSwell, 36);
     t.delays = {{0, 1, 28, 2}, {0, 2, 22, 0.666f}, {0, 3, 35, 1.333f}};
     const std::vector<int> pads = {p1, p2, p3};
 
@@ -261,17 +266,17 @@ GameTune ending() {
               wHarp = s.woice(harp()), wBell = s.woice(bell()), wBass = s.woice(roundBass()),
               wWarm = s.woice(warmPad()), wTimp = s.woice(timpani()), wSwell = s.woice(swell()),
               wKick = s.woice(kick()), wHat = s.woice(shaker());
-    const int pianoU = s.unit("piano", 1, wPiano, 55, 56);
-    const int pianoL = s.unit("pianoL", 1, wPiano, 17, 72);
-    const int fluteU = s.unit("flute", 1, wFlute, 20, 70);
-    const int p1 = s.unit("pad1", 2, wStrings, 14, 40), p2 = s.unit("pad2", 2, wStrings, 12),
-              p3 = s.unit("pad3", 2, wStrings, 14, 88);
+    const int pianoU = s.unit("piano", 1, wPiano, 34, 56);
+    const int pianoL = s.unit("pianoL", 1, wPiano, 16, 72);
+    const int fluteU = s.unit("flute", 1, wFlute, 21, 70);
+    const int p1 = s.unit("pad1", 2, wStrings, 15, 40), p2 = s.unit("pad2", 2, wStrings, 12),
+              p3 = s.unit("pad3", 2, wStrings, 15, 88);
     const int w1 = s.unit("warm1", 2, wWarm, 12, 50), w2 = s.unit("warm2", 2, wWarm, 12, 78);
-    const int harpU = s.unit("harp", 2, wHarp, 27, 84, 70);
-    const int bellU = s.unit("bell", 3, wBell, 25, 44, 58);
-    const int bass = s.unit("bass", 0, wBass, 20);
-    const int timp = s.unit("timp", 0, wTimp, 35), swellU = s.unit("swell", 2, wSwell, 30);
-    const int kickU = s.unit("kick", 0, wKick, 35), shakerU = s.unit("shaker", 0, wHat, 86, 80, 70);
+    const int harpU = s.unit("harp", 2, wHarp, 13, 84, 70);
+    const int bellU = s.unit("bell", 3, wBell, 17, 44, 58);
+    const int bass = s.unit("bass", 0, wBass, 21);
+    const int timp = s.unit("timp", 0, wTimp, 36), swellU = s.unit("swell", 2, wSwell, 32);
+    const int kickU = s.unit("kick", 0, wKick, 37), shakerU = s.unit("shaker", 0, wHat, 91, 80, 70);
     t.delays = {{0, 1, 26, 1.333f}, {0, 2, 24, 0.666f}, {0, 3, 40, 1}};
     const std::vector<int> pads = {p1, p2, p3};
 
@@ -335,15 +340,15 @@ GameTune map() {
     const int wOcarina = s.woice(ocarina()), wFlute = s.woice(flute()), wGuitar = s.woice(guitar()),
               wBass = s.woice(pluckBass()), wStrings = s.woice(strings()), wKick = s.woice(kick()),
               wSnare = s.woice(snare()), wHat = s.woice(hat()), wTom = s.woice(tom()), wBrass = s.woice(brass());
-    const int lead = s.unit("lead", 1, wOcarina, 20);
-    const int second = s.unit("second", 1, wFlute, 21, 80);
-    const int horn = s.unit("horn", 1, wBrass, 25, 48);
-    const int gtr = s.unit("guitar", 2, wGuitar, 57, 40, 58);
-    const int bass = s.unit("bass", 0, wBass, 25);
-    const int p1 = s.unit("pad1", 2, wStrings, 16, 44), p2 = s.unit("pad2", 2, wStrings, 14),
-              p3 = s.unit("pad3", 2, wStrings, 16, 84);
-    const int kickU = s.unit("kick", 0, wKick, 37), snareU = s.unit("snare", 0, wSnare, 57),
-              hatU = s.unit("hat", 0, wHat, 48, 84, 74), tomU = s.unit("tom", 0, wTom, 32, 50);
+    const int lead = s.unit("lead", 1, wOcarina, 22);
+    const int second = s.unit("second", 1, wFlute, 24, 80);
+    const int horn = s.unit("horn", 1, wBrass, 28, 48);
+    const int gtr = s.unit("guitar", 2, wGuitar, 28, 40, 58);
+    const int bass = s.unit("bass", 0, wBass, 28);
+    const int p1 = s.unit("pad1", 2, wStrings, 18, 44), p2 = s.unit("pad2", 2, wStrings, 16),
+              p3 = s.unit("pad3", 2, wStrings, 18, 84);
+    const int kickU = s.unit("kick", 0, wKick, 42), snareU = s.unit("snare", 0, wSnare, 64),
+              hatU = s.unit("hat", 0, wHat, 56, 84, 74), tomU = s.unit("tom", 0, wTom, 36, 50);
     t.delays = {{0, 1, 24, 1.333f}, {0, 2, 18, 2}};
     const std::vector<int> pads = {p1, p2, p3};
 
@@ -393,13 +398,13 @@ GameTune harbour() {
     const int wAcc = s.woice(accordion()), wFlute = s.woice(flute()), wGuitar = s.woice(guitar()),
               wBass = s.woice(pluckBass()), wShaker = s.woice(shaker()), wBlock = s.woice(woodblock()),
               wKick = s.woice(kick()), wWarm = s.woice(warmPad());
-    const int lead = s.unit("lead", 1, wAcc, 37);
-    const int fl = s.unit("flute", 1, wFlute, 24, 84);
-    const int gtr = s.unit("guitar", 2, wGuitar, 54, 44, 58);
-    const int bass = s.unit("bass", 0, wBass, 38);
-    const int w1 = s.unit("warm1", 2, wWarm, 14, 50), w2 = s.unit("warm2", 2, wWarm, 15, 80);
-    const int shakerU = s.unit("shaker", 0, wShaker, 115, 86, 74), blockU = s.unit("block", 0, wBlock, 32, 40),
-              kickU = s.unit("kick", 0, wKick, 31);
+    const int lead = s.unit("lead", 1, wAcc, 38);
+    const int fl = s.unit("flute", 1, wFlute, 25, 84);
+    const int gtr = s.unit("guitar", 2, wGuitar, 23, 44, 58);
+    const int bass = s.unit("bass", 0, wBass, 39);
+    const int w1 = s.unit("warm1", 2, wWarm, 15, 50), w2 = s.unit("warm2", 2, wWarm, 16, 80);
+    const int shakerU = s.unit("shaker", 0, wShaker, 119, 86, 74), blockU = s.unit("block", 0, wBlock, 33, 40),
+              kickU = s.unit("kick", 0, wKick, 32);
     t.delays = {{0, 1, 22, 0.5f}, {0, 2, 16, 1}};
 
     const char* aChords = "F C/E Dm Bb F Gm C7 F";
@@ -442,14 +447,14 @@ GameTune grove() {
     const int wMarimba = s.woice(marimba()), wOcarina = s.woice(ocarina()), wBass = s.woice(pluckBass()),
               wGuitar = s.woice(guitar()), wKick = s.woice(kick()), wClap = s.woice(clap()),
               wShaker = s.woice(shaker()), wBlock = s.woice(woodblock()), wWarm = s.woice(warmPad());
-    const int lead = s.unit("marimba", 1, wMarimba, 40);
-    const int whistle = s.unit("whistle", 1, wOcarina, 13, 76);
+    const int lead = s.unit("marimba", 1, wMarimba, 42);
+    const int whistle = s.unit("whistle", 1, wOcarina, 14, 76);
     const int low = s.unit("marimbaL", 2, wMarimba, 25, 44);
-    const int pizz = s.unit("pizz", 2, wGuitar, 51, 84, 70);
+    const int pizz = s.unit("pizz", 2, wGuitar, 26, 84, 70);
     const int bass = s.unit("bass", 0, wBass, 22);
-    const int w1 = s.unit("warm1", 2, wWarm, 13, 48), w2 = s.unit("warm2", 2, wWarm, 13, 80);
-    const int kickU = s.unit("kick", 0, wKick, 32), clapU = s.unit("clap", 0, wClap, 69, 70),
-              shakerU = s.unit("shaker", 0, wShaker, 95, 84, 74), blockU = s.unit("block", 0, wBlock, 32, 40);
+    const int w1 = s.unit("warm1", 2, wWarm, 14, 48), w2 = s.unit("warm2", 2, wWarm, 14, 80);
+    const int kickU = s.unit("kick", 0, wKick, 33), clapU = s.unit("clap", 0, wClap, 72, 70),
+              shakerU = s.unit("shaker", 0, wShaker, 99, 84, 74), blockU = s.unit("block", 0, wBlock, 33, 40);
     t.delays = {{0, 1, 26, 1.333f}, {0, 2, 16, 2}};
 
     const char* aChords = "C Am F G C Am Dm,G C";
@@ -496,15 +501,15 @@ GameTune caves() {
     const int wGlass = s.woice(glass()), wWarm = s.woice(warmPad()), wHarp = s.woice(harp()),
               wBass = s.woice(roundBass()), wDrip = s.woice(drip()), wWind = s.woice(wind()), wTom = s.woice(tom()),
               wChoir = s.woice(choir());
-    const int lead = s.unit("glass", 3, wGlass, 30, 56);
-    const int harpU = s.unit("harp", 2, wHarp, 37, 80, 72);
-    const int p1 = s.unit("pad1", 2, wWarm, 16, 40), p2 = s.unit("pad2", 2, wWarm, 18, 88),
-              p3 = s.unit("pad3", 2, wWarm, 15);
-    const int voice = s.unit("voice", 2, wChoir, 19, 64);
-    const int bass = s.unit("bass", 0, wBass, 28);
-    const int dripU = s.unit("drip", 3, wDrip, 66, 90), drip2 = s.unit("drip2", 3, wDrip, 68, 36);
-    const int windU = s.unit("wind", 2, wWind, 47);
-    const int tomU = s.unit("tom", 0, wTom, 64);
+    const int lead = s.unit("glass", 3, wGlass, 32, 56);
+    const int harpU = s.unit("harp", 2, wHarp, 21, 80, 72);
+    const int p1 = s.unit("pad1", 2, wWarm, 17, 40), p2 = s.unit("pad2", 2, wWarm, 19, 88),
+              p3 = s.unit("pad3", 2, wWarm, 16);
+    const int voice = s.unit("voice", 2, wChoir, 20, 64);
+    const int bass = s.unit("bass", 0, wBass, 29);
+    const int dripU = s.unit("drip", 3, wDrip, 72, 90), drip2 = s.unit("drip2", 3, wDrip, 77, 36);
+    const int windU = s.unit("wind", 2, wWind, 49);
+    const int tomU = s.unit("tom", 0, wTom, 68);
     // Long echoes: the bells' a dotted quarter with strong feedback, the chords' a bar.
     t.delays = {{0, 3, 46, 0.666f}, {0, 2, 32, 0.5f}, {0, 0, 20, 1}};
     const std::vector<int> pads = {p1, p2, p3};
@@ -549,15 +554,15 @@ GameTune ruins() {
               wStrings = s.woice(strings()), wKick = s.woice(kick()), wSnare = s.woice(snare()),
               wTick = s.woice(tick()), wClank = s.woice(clank()), wOpen = s.woice(openHat()), wTom = s.woice(tom()),
               wBrass = s.woice(brass());
-    const int lead = s.unit("lead", 1, wSaw, 38);
-    const int leadL = s.unit("leadL", 1, wBrass, 20, 52);
-    const int arp = s.unit("gears", 2, wPulse, 13, 80, 70);
-    const int bass = s.unit("bass", 4, wBass, 14);
-    const int p1 = s.unit("pad1", 2, wStrings, 13, 44), p2 = s.unit("pad2", 2, wStrings, 13),
-              p3 = s.unit("pad3", 2, wStrings, 14, 84);
-    const int kickU = s.unit("kick", 0, wKick, 27), snareU = s.unit("snare", 0, wSnare, 39),
-              tickU = s.unit("tick", 0, wTick, 49, 88, 76), clankU = s.unit("clank", 0, wClank, 38, 40),
-              openU = s.unit("open", 0, wOpen, 30, 80), tomU = s.unit("tom", 0, wTom, 24, 56);
+    const int lead = s.unit("lead", 1, wSaw, 48);
+    const int leadL = s.unit("leadL", 1, wBrass, 24, 52);
+    const int arp = s.unit("gears", 2, wPulse, 16, 80, 70);
+    const int bass = s.unit("bass", 4, wBass, 10);
+    const int p1 = s.unit("pad1", 2, wStrings, 16, 44), p2 = s.unit("pad2", 2, wStrings, 16),
+              p3 = s.unit("pad3", 2, wStrings, 17, 84);
+    const int kickU = s.unit("kick", 0, wKick, 33), snareU = s.unit("snare", 0, wSnare, 48),
+              tickU = s.unit("tick", 0, wTick, 60, 88, 76), clankU = s.unit("clank", 0, wClank, 47, 40),
+              openU = s.unit("open", 0, wOpen, 37, 80), tomU = s.unit("tom", 0, wTom, 30, 56);
     t.delays = {{0, 1, 22, 1.333f}, {0, 2, 20, 2}};
     t.overDrives = {{4, 80, 2.4f}}; // the bass growls
     const std::vector<int> pads = {p1, p2, p3};
@@ -620,13 +625,13 @@ GameTune shrine() {
     const int wOrgan = s.woice(organ()), wChoir = s.woice(choir()), wFlute = s.woice(flute()),
               wHarp = s.woice(harp()), wGong = s.woice(gong()), wBass = s.woice(roundBass()),
               wBell = s.woice(bell());
-    const int lead = s.unit("flute", 1, wFlute, 30);
-    const int o1 = s.unit("organ1", 2, wOrgan, 14, 44), o2 = s.unit("organ2", 2, wOrgan, 12),
-              o3 = s.unit("organ3", 2, wOrgan, 15, 84);
-    const int c1 = s.unit("choir1", 2, wChoir, 15, 48), c2 = s.unit("choir2", 2, wChoir, 15, 80);
-    const int harpU = s.unit("harp", 2, wHarp, 37, 82, 70);
-    const int bass = s.unit("bass", 0, wBass, 27);
-    const int gongU = s.unit("gong", 3, wGong, 65), bellU = s.unit("bell", 3, wBell, 45, 40);
+    const int lead = s.unit("flute", 1, wFlute, 33);
+    const int o1 = s.unit("organ1", 2, wOrgan, 15, 44), o2 = s.unit("organ2", 2, wOrgan, 13),
+              o3 = s.unit("organ3", 2, wOrgan, 16, 84);
+    const int c1 = s.unit("choir1", 2, wChoir, 16, 48), c2 = s.unit("choir2", 2, wChoir, 16, 80);
+    const int harpU = s.unit("harp", 2, wHarp, 18, 82, 70);
+    const int bass = s.unit("bass", 0, wBass, 29);
+    const int gongU = s.unit("gong", 3, wGong, 36), bellU = s.unit("bell", 3, wBell, 35, 40);
     t.delays = {{0, 1, 30, 1}, {0, 2, 30, 0.5f}, {0, 3, 36, 0.666f}};
 
     const char* chords = "Eb Bb/D Cm Ab Eb/G Ab Bb Eb Cm Gm Ab Eb Fm Bb Ab,Bb Eb";
