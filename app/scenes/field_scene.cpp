@@ -3,6 +3,7 @@
 #include "app/scenes/debug_scenes.h"
 #include "app/scenes/field_requests.h"
 #include "app/scenes/scene_parts.h"
+#include "app/ui/area_name.h"
 #include "app/ui/config_values.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/faders.h"
@@ -174,7 +175,7 @@ bool vqScene_field::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
 }
 
 bool vqScene_field::update(vqInput& input, vqSysRequest& request) {
-    // The area-name banner updates here once it exists.
+    if (gAreaName) gAreaName->update();
     switch (subMode) {
     case subPlay:
         return updatePlay(input, request);
@@ -501,7 +502,7 @@ bool vqScene_field::draw(vqDraw& context, const znRectF& view) {
         gArtifacts->has(gWorldLink.artifact))
         carried = &gArtifacts->table[size_t(gWorldLink.artifact)];
     if (carried && carried->defined()) context.putCentred(16 * s, 16 * s, artifactIconArea, carried->icon);
-    // The area banner draws here once it exists.
+    if (gAreaName) gAreaName->draw(context);
     if (gDebugFlags.showInfo && gFont1) {
         int32_t column = 0, row = 0;
         if (getPlayerGridCell(*field, column, row)) gFont1->drawf(100, 100, "wldpos[ %d,%d ]", column, row);

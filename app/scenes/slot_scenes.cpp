@@ -335,7 +335,8 @@ bool vqScene_oprSlot::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption&
     const float s = sceneStretch();
     loadSceneBackImage(catalog, context, backImage, 0);
     sceneSetTalkOrigin(8 * s, 28 * s);
-    if (vqFieldEvents* events = sceneEvents()) events->startSection("EditSlots", 1, nullptr);
+    // The slot scene's text still runs at priority 2, which a start at 1 may not replace.
+    sceneRestartSection("EditSlots", 1);
     menu.setCursor(itemCopy);
     menu.resetCursor();
     menu.layout();

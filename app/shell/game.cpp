@@ -45,7 +45,7 @@
 #include "field/world/game_world.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
-#include "game/script/script_stand_in.h"
+#include "game/script/program_seam.h"
 #include "game/script/talk_parts.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"

@@ -21,7 +21,8 @@
 #include "field/world/game_world.h"
 #include "game/script/command_table.h"
 #include "game/script/event_reader.h"
-#include "game/script/script_stand_in.h"
+#include "game/script/game_script.h"
+#include "game/script/program_seam.h"
 #include "game/state/flags.h"
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
@@ -210,7 +211,7 @@ TEST_F(GameProfiles, TheSaveAndSlotCommands) {
     EXPECT_EQ(coins, 0);
 
     // The real program's seam reads the current slot and the current room through the hooks.
-    vqScriptStandIn seam;
+    vqProgramScriptSeam seam;
     EXPECT_EQ(seam.currentSlot(), gProfiles->currentSlot());
     ASSERT_TRUE(gWorld->selectRoomByName("00title")) << "upro default left no current room";
     ASSERT_TRUE(gWorld->setCurrentRoomBit(7, true));
@@ -390,6 +391,25 @@ TEST_F(GameProfiles, CopyPasteAndClearThroughTheSlotScenes) {
     slots().pasteToSlot(2);
     EXPECT_EQ(marked, std::vector<int32_t>{27});
     EXPECT_EQ(slots().confirm, vqScene_slots::showingResult);
+}
+
+// The slot scene's text is an event of priority 2, which a start at priority 1 may not replace:
+// the operations stop it before they start their own.
+TEST_F(GameProfiles, TheOperationsShowTheirExplanationOverTheSlotScenesText) {
+    newGameInSlot2();
+    ASSERT_TRUE(gProfiles->saveCurrent());
+    ASSERT_TRUE(switchSceneWithArg(sceneSlots, true, vqScene_slots::modeStart));
+    update();
+    ASSERT_STREQ(gEventReader->currentSection(), "StartSlot");
+    ASSERT_EQ(gEventReader->runningPriority(), 2);
+    decide(slots().slotMenu, vqScene_slots::itemCopy);
+    update();
+    update();
+    ASSERT_EQ(gScenes->entry.index, sceneSlotOperations);
+    EXPECT_STREQ(gEventReader->currentSection(), "EditSlots");
+    EXPECT_EQ(gEventReader->runningPriority(), 1);
+    for (int i = 0; i < 200 && gEventReader->state() != eventAttention; ++i) update();
+    EXPECT_EQ(gEventReader->state(), eventAttention) << "its text typed and held";
 }
 
 TEST_F(GameProfiles, ClearModeWithNoSlotInUseGreysEveryRow) {

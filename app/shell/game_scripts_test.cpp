@@ -2,7 +2,7 @@
 // reaches the game's own flags, integers, goods, achievements, music and bank, while the game
 // object runs its updates in between (achievements, music) over the demo package.
 #include "app/shell/test_game_run.h"
-#include "game/script/script_stand_in.h"
+#include "game/script/program_seam.h"
 #include "game/script/test_script.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
@@ -28,7 +28,7 @@ TEST(GameScripts, TheBootRoomsSectionsChangeTheGamesStateAndMusic) {
     ASSERT_GT(run.load(20), 0);
     run.cloud.calls.clear();
 
-    vqScriptStandIn seam;
+    vqProgramScriptSeam seam;
     vqScriptRig rig;
     rig.talk.setPage(32, 3);
     rig.reader.attach(&seam, &rig.talk, rig.services);
@@ -68,8 +68,7 @@ TEST(GameScripts, TheBootRoomsSectionsChangeTheGamesStateAndMusic) {
     const std::string day = run.log();
     for (const char* line : {"flgU:got_potion(10) +", "flgU:counted_coins(45) +", "flgU:heard_tune(13) +"})
         EXPECT_NE(day.find(line), std::string::npos) << line;
-    EXPECT_EQ(day.find("script stand-in:flags"), std::string::npos) << "the state is the game's";
-    EXPECT_EQ(day.find("script stand-in:music"), std::string::npos);
+    EXPECT_EQ(day.find("Err:nocmd"), std::string::npos) << "the state and the music are the game's";
 }
 
 } // namespace

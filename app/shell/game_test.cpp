@@ -43,7 +43,7 @@
 #include "game/script/command_table.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
-#include "game/script/script_stand_in.h"
+#include "game/script/program_seam.h"
 #include "game/script/talk_parts.h"
 #include "game/state/cloud_doubles.h"
 #include "game/state/flags.h"
@@ -523,7 +523,7 @@ TEST(Game, TheDramaStageFromInitToTeardown) {
     command.params.count = 2;
     command.params.numbers[0] = 1;
     std::snprintf(command.params.texts[1], sizeof command.params.texts[1], "dhill");
-    vqScriptStandIn seam;
+    vqProgramScriptSeam seam;
     vqEventReader reader;
     ASSERT_TRUE(seam.dramaCommand(command, reader));
     EXPECT_STREQ(gDramaStage->layers[1]->pictureName, "dhill");

@@ -34,9 +34,11 @@ TEST(Playthrough, TheDemoInTheRealWindow) {
     const Window w = x.waitForWindow(child.pid, 30s);
     ASSERT_NE(w, 0u) << readAll(child.errors);
 
+    // The room's fill, sampled right of the HUD's counters at the top left.
     const auto fillOf = [](int r, int g, int b) {
-        return
-            [=](const Shot& s) { return s.width == 320 && s.near(5, 5, r, g, b) && s.near(200, 5, r, g, b); };
+        return [=](const Shot& s) {
+            return s.width == 320 && s.near(100, 5, r, g, b) && s.near(200, 5, r, g, b);
+        };
     };
     std::vector<Sight> sights = {
         {",*[INTRO]\n", ",*[StartSlot]\n", "play_1_boot", [](const Shot& s) { return roomShown(s, 1); }},

@@ -16,7 +16,7 @@
 #include "field/world/game_world.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
-#include "game/script/script_stand_in.h"
+#include "game/script/program_seam.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
@@ -187,6 +187,11 @@ bool isWorldRoomPhase(const char* phase) {
     return gWorld && gWorld->isCurrentRoomPhase(phase);
 }
 
+// The world records a room it does not have ("rmn:%s"); flgG goes on either way.
+void setWorldNamedRoomBit(const char* room, int32_t bit, bool on) {
+    if (gWorld) gWorld->setRoomBit(room, bit, on);
+}
+
 } // namespace
 
 void serviceRegisterScriptHooks(bool on) {
@@ -198,4 +203,5 @@ void serviceRegisterScriptHooks(bool on) {
     gScriptHooks.roomBit = worldRoomBit;
     gScriptHooks.setRoomBit = setWorldRoomBit;
     gScriptHooks.isCurrentRoomPhase = isWorldRoomPhase;
+    gScriptHooks.setNamedRoomBit = setWorldNamedRoomBit;
 }

@@ -28,7 +28,7 @@ void serviceStartMarkedSoundEffects();
 // game initialisation has made it (before that, and after the teardown, none is found).
 vqSectionTexts* serviceSectionTexts();
 // What the game's event scripts reach (game/script/script_seam.h): the field's script seam over the
-// game's field, the music and the sound effects, standing in for what is not built yet.
+// game's field, the music and the sound effects.
 vqScriptSeam* serviceScriptSeam();
 // The teardown: the script seam lets go of the field before it is freed.
 void serviceForgetField();
@@ -55,6 +55,6 @@ void serviceRegisterSpeakers();
 void serviceRegisterUiHooks();
 
 // What the event scripts' seam asks of the profiles and the world (the save and slot commands,
-// the current slot, the current room's bits and phase), answered by them, and the section texts
-// the menu scenes show (on); or standing in again (off, the teardown).
+// the current slot, the current room's bits and phase, the bits of a room by name), answered by
+// them, and the section texts the menu scenes show (on); or none again (off, the teardown).
 void serviceRegisterScriptHooks(bool on);

@@ -252,13 +252,14 @@ void vqField::shutdown() {
     release();
 }
 
-void vqField::resetPlayState() {
+bool vqField::resetPlayState() {
     credits.stop();
     for (vqFieldUnit* u : {&player, &arm, &aer}) resetCompanion(*u);
     arm.parent = aer.parent = &player;
+    playerInitFailed = false;
     for (vqFieldUnit* u : {&player, &arm, &aer}) {
         const bool handled = u->behaviour && u->behaviour(u, unitMsgInit, nullptr, &context);
-        if (!handled && u->kind == unitKindMpc) playerUnitInit(u, &context);
+        if (!handled && u->kind == unitKindMpc && !playerUnitInit(u, &context)) playerInitFailed = true;
     }
     camera.start();
     stopwatch.reset();
@@ -279,6 +280,7 @@ void vqField::resetPlayState() {
     context.viewMode = 0;
     camera.start();
     restart.valid = 0;
+    return !playerInitFailed;
 }
 
 bool vqField::setBackImage(const char* name) {
@@ -295,6 +297,15 @@ bool vqField::setMapImage(int32_t layer, const char* name, int32_t param) {
     std::snprintf(layers[layer].imageName, sizeof layers[layer].imageName, "%s", name ? name : "");
     layers[layer].imageParam = param;
     reloadLayer[layer] = true;
+    return true;
+}
+
+bool setFieldImageByKey(vqField& field, const char* key, const char* name, int32_t param) {
+    if (!key) return true;
+    if (std::strcmp(key, "V") == 0) return field.setBackImage(name);
+    static const char* const layers[] = {"M0", "M1", "M2"};
+    for (int32_t i = 0; i < 3; ++i)
+        if (std::strcmp(key, layers[i]) == 0) return field.setMapImage(i, name, param);
     return true;
 }
 

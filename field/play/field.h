@@ -90,8 +90,9 @@ public:
     // "- max units -" and the high-water mark of each list, then release.
     void shutdown();
     // A new game or a save load: the player and companions fresh, the camera on the player,
-    // stopwatch, counters, letterbox, overlay, silhouette and stored npcs cleared.
-    void resetPlayState();
+    // stopwatch, counters, letterbox, overlay, silhouette and stored npcs cleared. False (the
+    // player's error recorded) when the player could not be made; no room loads until it is.
+    bool resetPlayState();
 
     bool setBackImage(const char* name);
     bool setMapImage(int32_t layer, const char* name, int32_t param);
@@ -144,6 +145,7 @@ public:
     bool reloadLayer[3] = {};
     bool reloadBack = false;
     bool hudShown = false;
+    bool playerInitFailed = false; // the last play reset could not make the player
     int32_t deadStunCountdown = 0, deadStun = 0;
     int32_t highWater[4] = {}; // npc, blt, ptc, ntf
     vqLoadBarPeak loadBars[loadBarCount]; // the debug resource bars; a room load resets them
@@ -162,3 +164,7 @@ public:
     vqUnitOutside* outside = nullptr;
     vqFieldEvents* events = nullptr;
 };
+
+// The images an event loads by key: "V" the back image, "M0", "M1", "M2" the image of map layer
+// 0, 1, 2 with its parameter (each reloaded before the next draw); any other key does nothing.
+bool setFieldImageByKey(vqField& field, const char* key, const char* name, int32_t param);

@@ -30,14 +30,14 @@ bool vqFieldScriptSeam::fieldExists() {
 }
 
 int32_t vqFieldScriptSeam::lockLevel() {
-    return fieldExists() ? binding_->lockLevel() : vqScriptStandIn::lockLevel();
+    return fieldExists() ? binding_->lockLevel() : vqProgramScriptSeam::lockLevel();
 }
 
 void vqFieldScriptSeam::setLockLevel(int32_t level) {
     if (fieldExists())
         binding_->setLockLevel(level);
     else
-        vqScriptStandIn::setLockLevel(level);
+        vqProgramScriptSeam::setLockLevel(level);
 }
 
 void vqFieldScriptSeam::setHudShown(bool shown) {
@@ -83,7 +83,7 @@ void vqFieldScriptSeam::cameraOrigin(float& x, float& y) {
     if (fieldExists())
         binding_->cameraOrigin(x, y);
     else
-        vqScriptStandIn::cameraOrigin(x, y);
+        vqProgramScriptSeam::cameraOrigin(x, y);
 }
 
 bool vqFieldScriptSeam::cameraSettled() {
@@ -99,7 +99,7 @@ int32_t vqFieldScriptSeam::killAllState() {
 }
 
 int32_t vqFieldScriptSeam::creditsState() {
-    return fieldExists() ? binding_->creditsState() : vqScriptStandIn::creditsState();
+    return fieldExists() ? binding_->creditsState() : vqProgramScriptSeam::creditsState();
 }
 
 void vqFieldScriptSeam::stopCredits() {

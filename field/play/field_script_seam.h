@@ -1,10 +1,10 @@
 #pragma once
-// The script seam of the game with room play: the stand-in of the scripts (script_stand_in.h) with
-// its field-and-units group answered by the game's field (through vqFieldScriptBinding); the
-// current room's bits and phase go through the stand-in's hooks to the world. Before the field is
-// made and after it is freed, the stand-in's answers hold: no field, waits on it end at once.
+// The script seam of the game with room play: the program's seam of the scripts (program_seam.h)
+// with its field-and-units group answered by the game's field (through vqFieldScriptBinding); the
+// rooms' bits and phase go through its hooks to the world. Before the field is made and after it
+// is freed, the program seam's answers hold: no field, waits on it end at once.
 
-#include "game/script/script_stand_in.h"
+#include "game/script/program_seam.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ class vqField;
 class vqFieldScriptBinding;
 struct vqSpeakerPlace;
 
-class vqFieldScriptSeam : public vqScriptStandIn {
+class vqFieldScriptSeam : public vqProgramScriptSeam {
 public:
     vqFieldScriptSeam();
     ~vqFieldScriptSeam() override;
@@ -35,7 +35,6 @@ public:
     int32_t creditsState() override;
     void stopCredits() override;
     float letterboxHeight() override;
-
 
 private:
     vqField* field_ = nullptr;

@@ -81,6 +81,30 @@ TEST_F(Field, SectionKeyCases) {
     EXPECT_EQ(recordedError(), "meter_npc");
 }
 
+// With the life in named integers, a player whose integers are missing cannot be made: its init
+// says so, and no room loads until it can be.
+TEST_F(Field, APlayerWithoutItsLifeIntegersFailsTheRoomLoad) {
+    make({section("field", fieldSection("mpc_life", "integer"))});
+    ASSERT_TRUE(loaded) << recordedError();
+    errorClear();
+    EXPECT_FALSE(enter("00boot"));
+    EXPECT_EQ(recordedError(), "mpc-ini:mpc_life");
+    EXPECT_EQ(field->room, nullptr) << "no room was loaded";
+    // The default init of the player's message reports the failure too.
+    errorClear();
+    ASSERT_TRUE(unitAlive(&field->player));
+    EXPECT_FALSE(sendUnitMessage(&field->player, unitMsgInit, nullptr, &field->context));
+    EXPECT_EQ(recordedError(), "mpc-ini:mpc_life");
+    outside.integers["mpc_life"] = {3, 0, 99, nullptr};
+    errorClear();
+    EXPECT_FALSE(enter("00boot"));
+    EXPECT_EQ(recordedError(), "mpc-ini:mpc_lifm");
+    outside.integers["mpc_lifm"] = {5, 1, 10, nullptr};
+    errorClear();
+    EXPECT_TRUE(enter("00boot")) << recordedError();
+    EXPECT_EQ(field->player.lifeInteger, &outside.integers["mpc_life"]);
+}
+
 TEST_F(Field, CameraBoundsFollowTheMapWidth) {
     ASSERT_TRUE(loaded);
     const struct {

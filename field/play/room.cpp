@@ -256,6 +256,11 @@ void resetForRoom(vqField& field, vqRoom* room) {
 bool loadFieldFrom(vqField& field, vqRoom* room, znStream* stream, bool resetPlayer) {
     field.hudShown = true;
     if (!room || room->name.empty() || !field.loaded) return false;
+    // A player that could not be made (its error recorded) plays no room.
+    if (field.playerInitFailed) {
+        errorSet("fld ld(%s)", room->name.c_str());
+        return false;
+    }
     screenLog(field, "fld:%s[ph:%s]", room->name.c_str(), room->phaseName());
     resetForRoom(field, room);
     const char* name = room->name.c_str();
@@ -492,10 +497,10 @@ bool writeFieldState(const vqField& field, vqRecordIo& io) {
 }
 
 bool readFieldState(vqField& field, vqRecordIo& io, char (&room)[16], char (&label)[16]) {
-    field.resetPlayState();
+    if (!field.resetPlayState()) return false;
     for (vqFieldUnit* u : {&field.player, &field.arm, &field.aer}) {
         const bool handled = u->behaviour && u->behaviour(u, unitMsgInit, nullptr, ctx(field));
-        if (!handled && u->kind == unitKindMpc) playerUnitInit(u, ctx(field));
+        if (!handled && u->kind == unitKindMpc && !playerUnitInit(u, ctx(field))) return false;
     }
     int16_t life = 0, maximum = 0;
     uint8_t point[restartPointBytes];

@@ -1,7 +1,7 @@
 #pragma once
 // The event commands of the scene family that reach the profiles, the field's save flag and the
 // last-played time: slot, load, upro, save, savN, rely, sav1, sav0, slNo, ncon, skLT. The game's
-// script seam hands them here (gScriptHooks, game/script/script_stand_in.h).
+// script seam hands them here (gScriptHooks, game/script/program_seam.h).
 
 #include <cstdint>
 

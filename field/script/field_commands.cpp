@@ -3,6 +3,7 @@
 #include "engine/data/error.h"
 #include "field/play/game_field.h"
 #include "field/script/camera_commands.h"
+#include "field/script/scene_commands.h"
 #include "field/script/script_world.h"
 #include "field/script/unit_commands.h"
 #include "field/world/game_world.h"
@@ -49,6 +50,7 @@ private:
 GameScriptWorld world;
 vqUnitCommands units(&gField, &world);
 vqCameraCommands camera(&gField);
+vqSceneCommands scene(&gField);
 
 } // namespace
 
@@ -59,9 +61,11 @@ vqScriptWorld& gameScriptWorld() {
 void registerFieldCommands() {
     registerScriptFamily(familyUnit, &units);
     registerScriptFamily(familyCamera, &camera);
+    registerScriptFamily(familyScene, &scene);
 }
 
 void unregisterFieldCommands() {
     registerScriptFamily(familyUnit, nullptr);
     registerScriptFamily(familyCamera, nullptr);
+    registerScriptFamily(familyScene, nullptr);
 }

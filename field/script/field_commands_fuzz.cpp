@@ -1,5 +1,5 @@
-// An event file from bytes run against the demo room r01 through the field's unit and camera
-// commands, with the field stepped between the runner's updates and buttons from the bytes.
+// An event file from bytes run against the demo room r01 through the field's unit, camera and
+// scene commands, with the field stepped between the runner's updates and buttons from the bytes.
 // Whatever the commands ask, the field and the runner stay in a known state.
 #include "app/ui/faders.h"
 #include "app/ui/fixture/ui_fixture.h"
@@ -11,6 +11,7 @@
 #include "field/play/room.h"
 #include "field/script/camera_commands.h"
 #include "field/script/field_commands.h"
+#include "field/script/scene_commands.h"
 #include "field/world/game_world.h"
 #include "field/script/test_field_script.h"
 #include "field/script/unit_commands.h"
@@ -41,6 +42,7 @@ struct Fixture {
         live = &field;
         registerScriptFamily(familyUnit, &units);
         registerScriptFamily(familyCamera, &camera);
+        registerScriptFamily(familyScene, &scene);
     }
     znUiFixture ui;
     vqFadeImage fader;
@@ -52,6 +54,7 @@ struct Fixture {
     vqWorld world;
     vqUnitCommands units{&live, &gameScriptWorld()};
     vqCameraCommands camera{&live};
+    vqSceneCommands scene{&live};
     bool ready = false;
 };
 

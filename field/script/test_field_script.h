@@ -7,11 +7,11 @@
 #include "engine/data/pack/datapack.h"
 #include "engine/data/stream.h"
 #include "field/play/field.h"
-#include "game/script/script_stand_in.h"
+#include "game/script/program_seam.h"
 
 #include <string>
 
-class vqFieldScriptSeamDouble : public vqScriptStandIn {
+class vqFieldScriptSeamDouble : public vqProgramScriptSeam {
 public:
     // The field is read at every call; null is no room play.
     explicit vqFieldScriptSeamDouble(vqField*& field) : field_(field) {}

@@ -94,9 +94,8 @@ bool unitDefaultMessage(vqFieldUnit* unit, int message, void* argument, vqFieldC
     if (!unit) return false;
     switch (message) {
     case unitMsgInit:
-        if (!isPlayer(unit)) return false;
-        playerUnitInit(unit, context);
-        return true;
+        // A player that could not be made is no success of the message.
+        return isPlayer(unit) && playerUnitInit(unit, context);
     case unitMsgPushOut: {
         const vqPushOut* record = static_cast<const vqPushOut*>(argument);
         if (!record) return true;
@@ -256,7 +255,10 @@ bool playerUnitInit(vqFieldUnit* unit, vqFieldContext* context) {
     if (context && (context->flags & fieldLifeInIntegers)) {
         vqUnitInteger* life = outside ? outside->findInteger("mpc_life") : nullptr;
         vqUnitInteger* maxLife = outside ? outside->findInteger("mpc_lifm") : nullptr;
-        if (!life || !maxLife) return false;
+        if (!life || !maxLife) {
+            errorSet("mpc-ini:%s", life ? "mpc_lifm" : "mpc_life");
+            return false;
+        }
         outside->bindPlayerMeterIntegers(life, maxLife);
         unit->lifeInteger = life;
         unit->maxLifeInteger = maxLife;
@@ -267,7 +269,10 @@ bool playerUnitInit(vqFieldUnit* unit, vqFieldContext* context) {
         unit->maxLifeInteger = nullptr;
     }
     const vqUnitTypeRow* row = nullptr;
-    if (!gUnitTypeRegistry || !gUnitTypeRegistry->findRow(row, unitKindMpc, 0)) return false;
+    if (!gUnitTypeRegistry || !gUnitTypeRegistry->findRow(row, unitKindMpc, 0)) {
+        errorSet("mpc-ini:row");
+        return false;
+    }
     const float stretch = context && context->stretch > 0 ? context->stretch : 1.0f;
     if (unit->parts && unit->partCapacity > 0) {
         vqFieldUnitPart& part = unit->parts[0];

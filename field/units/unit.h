@@ -263,5 +263,7 @@ bool unitSetActByName(vqFieldUnit* unit, vqFieldContext* context, const char* na
 bool parseActNumber(const char* name, uint8_t& act);
 bool unitSetActIfNamed(vqFieldUnit* unit, const char* name, const char* candidate, uint8_t act);
 
+// The player's default init; false, with "mpc-ini:%s" and the life integer it lacks (or "row"
+// without the player's unit type), when the player cannot be made.
 bool playerUnitInit(vqFieldUnit* unit, vqFieldContext* context);
 void applyUnitPlacement(vqFieldUnit* unit, const vqUnitPlacement& placement, vqFieldContext* context);

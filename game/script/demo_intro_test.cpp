@@ -1,9 +1,10 @@
 // The boot room's INTRO of the demo package as the build packed it, run with key presses through
 // the program's seam over real game state, the music service (its queue handing buffers back one
-// at a time) and the effect bank (over recording units): its pages, then what it left in the
-// state, the achievements and the music.
+// at a time) and the effect bank (over recording units), the test's stand-in taking the slot
+// request that the profiles carry out in the game: its pages, then what it left in the state, the
+// achievements and the music.
 #include "engine/data/region.h"
-#include "game/script/script_stand_in.h"
+#include "game/script/test_script_stand_in.h"
 #include "game/script/test_script.h"
 #include "game/script/test_script_state.h"
 #include "game/sound/test_sound.h"

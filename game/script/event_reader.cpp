@@ -471,6 +471,7 @@ void vqEventReader::forgetUnit(const vqFieldUnit* unit) {
     if (!unit) return;
     if (currentUnit_ == unit) currentUnit_ = nullptr;
     if (runningUnit_ == unit) runningUnit_ = nullptr;
+    talk_->balloonForget(unit);
 }
 
 bool vqEventReader::copySectionText(const char* name, char* destination, int32_t size, bool report) {

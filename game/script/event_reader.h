@@ -23,7 +23,7 @@
 
 #include "app/ui/input.h"
 #include "game/script/script_seam.h"
-#include "game/script/script_stand_in.h"
+#include "game/script/program_seam.h"
 #include "game/script/talk_window.h"
 #include "game/state/section_texts.h"
 
@@ -201,6 +201,7 @@ public:
     void balloonHide() override {}
     void balloonMakeFaceRoom() override {}
     void balloonFollow(float, float) override {}
+    void balloonForget(const vqFieldUnit*) override {}
     vqTalkBalloonShape balloonShape() override { return {}; }
     bool faceLoad(const char*) override { return true; }
     void faceClear() override {}
@@ -241,7 +242,8 @@ public:
     bool init(const znCatalog& catalog, bool quicktalk);
     // The same from settings already read; files come from `catalog`.
     bool create(const vqScriptSettings& values, const znCatalog* catalog, bool quicktalk);
-    // What the reader drives; null keeps (or restores) the silent talk window and the stand-in.
+    // What the reader drives; null keeps (or restores) the silent talk window and a program seam
+    // of its own.
     void attach(vqScriptSeam* seam, vqTalkWindow* talk, const vqEventServices& services);
 
     // ---- Files and sections.
@@ -494,7 +496,7 @@ private:
 
     vqScriptSettings settings_;
     const znCatalog* catalog_ = nullptr;
-    vqScriptStandIn ownSeam_;
+    vqProgramScriptSeam ownSeam_;
     vqSilentTalkWindow ownTalk_;
     vqScriptSeam* seam_ = &ownSeam_;
     vqTalkWindow* talk_ = &ownTalk_;

@@ -1,10 +1,12 @@
 // The commands carried out by later services: each reads every parameter as its family gives it
 // and hands the values to the seam with its row; a bad parameter or a refusal takes the command
-// error path. Then the real program's stand-in, and the sound family over the sound services.
+// error path. Then the real program's seam without the services (a command nothing carries out
+// fails), the tests' stand-in, and the sound family over the sound services.
 #include "app/ui/ui_services.h"
 #include "engine/data/log.h"
 #include "game/script/script_sound.h"
 #include "game/script/test_script.h"
+#include "game/script/test_script_stand_in.h"
 #include "game/sound/test_sound.h"
 #include "tests/support/test_host.h"
 
@@ -229,43 +231,90 @@ TEST(FamilyCommands, TheExitBlockRefusesNamesThatDoNotFit) {
     EXPECT_EQ(exit.direction, 4);
 }
 
-// ---- The real program's stand-in.
+// ---- The real program's seam without the services.
 
 std::vector<int32_t>* markedSlots = nullptr;
 void recordMark(int32_t slot) {
     if (markedSlots) markedSlots->push_back(slot);
 }
 
-TEST(ScriptStandIn, FamiliesSucceedLookupsFindNothingAndWaitsEndAtOnce) {
+// A reader over the program's seam of its own (attached to none), with nothing of the game made.
+struct BareReader {
+    explicit BareReader(const std::string& script) {
+        settings.allocate = 4096;
+        reader.attach(nullptr, nullptr, vqEventServices());
+        ok = scriptCatalog(catalog, {{"fix", "*[T]\n" + script}}) && reader.create(settings, &catalog, false) &&
+             reader.loadFile("fix", true) && reader.startSection("T", 2, nullptr);
+    }
+    void run(int updates) {
+        vqInput input;
+        for (int i = 0; i < updates && reader.state() != eventError; ++i) reader.update(input, nullptr);
+    }
+    znCatalog catalog;
+    vqScriptSettings settings;
+    vqEventReader reader;
+    bool ok = false;
+};
+
+TEST(ProgramScriptSeam, WaitsEndAtOnceAndLookupsFindNothing) {
     znTestHost host;
-    ASSERT_TRUE(logOpen());
     std::vector<int32_t> marks;
     markedSlots = &marks;
     const vqUiHooks saved = gUiHooks;
     gUiHooks.markSound = recordMark;
-    znCatalog catalog;
-    ASSERT_TRUE(scriptCatalog(
-        catalog, {{"fix", "*[T]\n<flgC[1;2]<flgC[3;4]<trns[a;b;c]<wtFc<wtPl<muWS[9]<txtV[1]<lump[0]"
-                          "ab<jmpS[N]\n;y\n;n\n<intP[coins]"}}));
-    vqScriptSettings settings;
-    settings.allocate = 4096;
-    vqEventReader reader;
-    reader.attach(nullptr, nullptr, vqEventServices());
-    ASSERT_TRUE(reader.create(settings, &catalog, false));
-    ASSERT_TRUE(reader.loadFile("fix", true));
-    ASSERT_TRUE(reader.startSection("T", 2, nullptr));
-    vqInput input;
-    for (int i = 0; i < 12 && reader.state() != eventError; ++i) reader.update(input, nullptr);
-    EXPECT_EQ(reader.state(), eventError) << "intP finds no integer";
+    BareReader bare("<wtFc<wtPl<wtCr<txtV[1]<lump[0]ab<jmpS[N]\n;y\n;n\n<intP[coins]");
+    ASSERT_TRUE(bare.ok);
+    bare.run(12);
+    EXPECT_EQ(bare.reader.state(), eventError) << "intP finds no integer";
     EXPECT_EQ(recordedError(), "EVER f:fix, s:T, t:intP");
     EXPECT_EQ(marks, (std::vector<int32_t>{37, 33})) << "the voice, then the choice";
     gUiHooks = saved;
     markedSlots = nullptr;
+}
+
+TEST(ProgramScriptSeam, ACommandNothingCarriesOutFails) {
+    znTestHost host;
+    // One row of each owner that this test does not make: the flags, the world, the music, the
+    // field's runners, the profiles, the banner and the drama stage.
+    const std::pair<const char*, const char*> cases[] = {
+        {"<flgC[1;2]", "nocmd:flgC"},   {"<flgG[r01;5;on]", "nocmd:flgG"}, {"<muLp", "nocmd:muLp"},
+        {"<trns[a;b;c]", "nocmd:trns"}, {"<fcsS", "nocmd:fcsS"},           {"<sav1", "nocmd:sav1"},
+        {"<crdt[1]", "nocmd:crdt"},     {"<lett[off;0]", "nocmd:lett"},    {"<stiF[1;1;1;1]", "nocmd:stiF"},
+        {"<area[cave]", "noarea"},
+    };
+    for (const auto& [command, key] : cases) {
+        BareReader bare(std::string(command) + "after<frez");
+        ASSERT_TRUE(bare.ok) << command;
+        errorClear();
+        bare.run(2);
+        EXPECT_EQ(bare.reader.state(), eventError) << command;
+        EXPECT_EQ(recordedError(), key) << command;
+    }
+    // What the seam carries out itself: the drama request ends the event for its scene.
+    BareReader drama("<drma[opening;two]after<frez");
+    ASSERT_TRUE(drama.ok);
+    drama.run(2);
+    EXPECT_EQ(drama.reader.state(), eventIdle);
+    EXPECT_EQ(drama.reader.exitBlock().code, vqEventExit::drama);
+    EXPECT_STREQ(drama.reader.exitBlock().secondLabel(), "two");
+}
+
+TEST(ScriptStandIn, TheTestsStandInLogsWhatNothingCarriesOutAndGoesOn) {
+    znTestHost host;
+    ASSERT_TRUE(logOpen());
+    vqScriptRig rig;
+    ASSERT_TRUE(rig.make({{"fix", "*[T]\n<lump[1]<trns[a;b;c]<flgC[1;2]<flgC[3;4]typed<frez"}}));
+    vqScriptStandIn standIn;
+    rig.reader.attach(&standIn, &rig.talk, rig.services);
+    ASSERT_TRUE(rig.reader.loadFile("fix", true));
+    ASSERT_TRUE(rig.reader.startSection("T", 2, nullptr));
+    rig.run(4);
+    EXPECT_EQ(rig.talk.typed, "typed");
     logClose();
     const std::string day = host.readFile("dlog/20260115.txt");
-    for (const char* line : {"script stand-in:flgC", "script stand-in:trns", "script stand-in:integers"})
-        EXPECT_NE(day.find(line), std::string::npos) << line;
-    EXPECT_EQ(day.find("script stand-in:flgC"), day.rfind("script stand-in:flgC")) << "each once";
+    EXPECT_NE(day.find("script stand-in:trns"), std::string::npos);
+    EXPECT_NE(day.find("script stand-in:flgC"), std::string::npos);
+    EXPECT_EQ(day.find("script stand-in:flgC"), day.rfind("script stand-in:flgC")) << "each row once";
 }
 
 // ---- The sound family over the music service and the effect bank.
@@ -294,10 +343,10 @@ TEST(ScriptSound, CommandsReachTheServices) {
     vqScriptRig rig;
     ASSERT_TRUE(
         rig.make({{"fix", "*[T]\n<muLd[tune]<sovo[dlg_ok;0.25]<soum[1]<muLp<frez\n*[B]\n<sovo[nothing;1]"}}));
-    vqScriptStandIn standIn;
-    standIn.bgm = &bgm;
-    standIn.se = &se;
-    rig.reader.attach(&standIn, &rig.talk, rig.services);
+    vqProgramScriptSeam seam;
+    seam.bgm = &bgm;
+    seam.se = &se;
+    rig.reader.attach(&seam, &rig.talk, rig.services);
     ASSERT_TRUE(rig.reader.loadFile("fix", true));
     ASSERT_TRUE(rig.reader.startSection("T", 2, nullptr));
     rig.update();

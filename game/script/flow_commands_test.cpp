@@ -2,7 +2,7 @@
 // holds and waits, lock levels, scripted buttons) and the fader, flash and system commands.
 #include "app/ui/faders.h"
 #include "engine/data/utility.h"
-#include "game/script/script_stand_in.h"
+#include "game/script/program_seam.h"
 #include "game/script/test_script.h"
 #include "tests/support/test_host.h"
 
@@ -355,9 +355,9 @@ TEST(SceneRequests, DramaAndManualLeaveTheirExitRequests) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         vqScriptRig rig;
-        vqScriptStandIn standIn;
+        vqProgramScriptSeam seam;
         ASSERT_TRUE(rig.make({{"fix", std::string("*[T]\n") + c.line + "\n<lump[1]kept<frez\n"}}));
-        rig.reader.attach(&standIn, &rig.talk, rig.services);
+        rig.reader.attach(&seam, &rig.talk, rig.services);
         ASSERT_TRUE(rig.reader.loadFile("fix", true)) << recordedError();
         ASSERT_TRUE(rig.reader.startSection("T", 2, nullptr));
         rig.update();

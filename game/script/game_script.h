@@ -1,8 +1,8 @@
 #pragma once
 // The game's one event reader and its talk window: made by game initialisation from section
-// "script" over the draw context, driving the script seam the game gives it (the field's, which
-// stands in for what is not built), freed by the teardown. Scenes that show events draw its
-// windows; the debug display its icon row and skip state.
+// "script" over the draw context, driving the script seam the game gives it (the field's), freed
+// by the teardown. Scenes that show events draw its windows; the debug display its icon row and
+// skip state.
 
 #include "engine/graphics/rect.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The command families that modules above the scripts carry out (the field's units and camera,
-// ...): each registers its runner once at start-up, and the real program's seam
-// (script_stand_in.h) hands it every command of its family. A family without a runner is stood
-// in for. Tests register their own and unregister them with null.
+// the scene family's rows of room play): each registers its runner once at start-up, and the real
+// program's seam (program_seam.h) hands it every command of its family that it carries. A command
+// without a runner fails ("nocmd:%s"). Tests register their own and unregister them with null.
 
 #include "game/script/command_table.h"
 
@@ -14,6 +14,8 @@ public:
     virtual ~vqScriptFamilyRunner() = default;
     // The command with every parameter read; false takes the command error path.
     virtual bool runCommand(vqScriptCommand& command, vqEventReader& reader) = 0;
+    // Whether it carries out that row of its family: every row unless it says otherwise.
+    virtual bool carries(const vqScriptCommandRow&) const { return true; }
 };
 
 // Null unregisters; families outside the table are ignored.

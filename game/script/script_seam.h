@@ -2,9 +2,9 @@
 // Everything the event reader reaches outside the script text and the talk window, behind one
 // interface, grouped by the service that owns it: the field and its units, the world, the game
 // state, the sound, the profiles, and one entry per command family that a later service carries
-// out. The real program's implementation (script_stand_in.h) routes each operation to its service
-// once that service exists and stands in for it until then; tests use the recording double of
-// test_script.h.
+// out. The real program's implementation (program_seam.h, with the field's part in
+// field/play/field_script_seam.h) routes each operation to its service; tests use the recording
+// double of test_script.h.
 //
 // Units are the field's records, known here only by pointer: the reader keeps them and hands them
 // back, and learns of them only what unitFacts tells.
@@ -88,6 +88,9 @@ public:
     virtual bool roomBit(int32_t bit) = 0;
     virtual void setRoomBit(int32_t bit, bool on) = 0;
     virtual bool isCurrentRoomPhase(const char* phase) = 0;
+    // Bit 2..31 of the room of that name set or cleared (0 and 1 change nothing); a room the world
+    // does not have is its recorded error ("rmn:%s").
+    virtual void setNamedRoomBit(const char* room, int32_t bit, bool on) = 0;
 
     // ---- The game state.
     // User flags by number (numbers below 1 are never set) and by name, and their count.

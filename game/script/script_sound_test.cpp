@@ -1,7 +1,7 @@
 // The sound commands as scripts: the real runner over the program's seam, the real music service
 // (its queue handing buffers back one at a time) and the effect bank (over recording units). One
 // frame is what the game does each update: the runner, then the music's update, then one refill.
-#include "game/script/script_stand_in.h"
+#include "game/script/program_seam.h"
 #include "game/script/test_script.h"
 #include "game/sound/test_sound.h"
 
@@ -27,15 +27,15 @@ protected:
         ASSERT_TRUE(bgm.init(catalog));
         se = recordingBank(catalog, units);
         ASSERT_TRUE(se) << recorded();
-        standIn.bgm = &bgm;
-        standIn.se = se.get();
+        seam.bgm = &bgm;
+        seam.se = se.get();
     }
     // The event file "fix" with section T (the script, then frozen) and P (the tune loaded and
     // played looped); T started.
     bool start(const std::string& script) {
         if (!rig->make({{"fix", "*[T]\n<lump[1]" + script + "<frez\n*[P]\n<muLd[tune]<muLp<frez\n"}}))
             return false;
-        rig->reader.attach(&standIn, &rig->talk, rig->services);
+        rig->reader.attach(&seam, &rig->talk, rig->services);
         return rig->reader.loadFile("fix", true) && rig->reader.startSection("T", 2, nullptr);
     }
     // The tune playing looped, by section P, before T starts.
@@ -76,7 +76,7 @@ protected:
     vqBgm bgm;
     RecordingUnits* units = nullptr;
     std::unique_ptr<vqSe> se;
-    vqScriptStandIn standIn;
+    vqProgramScriptSeam seam;
     std::unique_ptr<vqScriptRig> rig = std::make_unique<vqScriptRig>();
 };
 

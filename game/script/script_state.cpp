@@ -15,12 +15,12 @@
 
 namespace {
 
-enum class Service { none, userFlags, globalFlags, integers, items, equip, achievements };
+enum class Service { none, rooms, userFlags, globalFlags, integers, items, equip, achievements };
 
 // Which service a game-state row acts on, by the first letters of its code.
 Service serviceOf(const vqScriptCommandRow& row) {
     const char* code = row.code;
-    if (std::memcmp(code, "flgG", 4) == 0) return Service::none;
+    if (std::memcmp(code, "flgG", 4) == 0) return Service::rooms;
     if (std::memcmp(code, "flg", 3) == 0) return Service::userFlags;
     if (std::memcmp(code, "gpf", 3) == 0) return Service::globalFlags;
     if (std::memcmp(code, "int", 3) == 0) return Service::integers;
@@ -117,6 +117,8 @@ bool scriptGoodsIcon(const vqScriptGameState& state, const char* name, znRectF& 
 
 bool scriptStateServes(const vqScriptGameState& state, const vqScriptCommandRow& row) {
     switch (serviceOf(row)) {
+    case Service::rooms:
+        return true; // the seam's world group
     case Service::userFlags:
         return state.userFlags != nullptr;
     case Service::globalFlags:
@@ -139,6 +141,12 @@ bool runStateCommand(const vqScriptGameState& state, vqScriptSeam& world, vqScri
     if (!command.entry || !scriptStateServes(state, *command.entry)) return false;
     const auto is = [&](const char* code) { return std::memcmp(command.entry->code, code, 4) == 0; };
     const char* name = command.text(0);
+
+    // A bit of another room: the world records its own errors, and the event goes on.
+    if (is("flgG")) {
+        world.setNamedRoomBit(name, command.number(1), std::strcmp(command.text(2), "on") == 0);
+        return true;
+    }
 
     // User flags and room bits.
     vqFlags* flags = state.userFlags;

@@ -2,7 +2,8 @@
 // The scripts over the game state: what the reader looks up (flags, integers, goods) and the
 // game-state commands (flags, global flags, integers, goods, achievements), carried out on the
 // flag sets, the named integers, the item and equip lists and the achievements. Room bits are not
-// state: flag arguments that name bits 0..31 of the current room go to the seam's world part.
+// state: flag arguments that name bits 0..31 of the current room, and flgG's bits of a named room,
+// go to the seam's world part.
 
 #include "engine/graphics/rect.h"
 
@@ -39,7 +40,8 @@ int32_t scriptUserFlagCount(const vqScriptGameState& state);
 bool scriptGoodsText(const vqScriptGameState& state, const char* name, char* out, int32_t size);
 bool scriptGoodsIcon(const vqScriptGameState& state, const char* name, znRectF& out);
 
-// Whether the state has the service that a game-state row acts on (flgG acts on rooms: never).
+// Whether the state has the service that a game-state row acts on (flgG acts on rooms, through
+// the seam's world group: always).
 bool scriptStateServes(const vqScriptGameState& state, const vqScriptCommandRow& row);
 // One game-state command; `world` takes the room bits. False takes the command error path.
 bool runStateCommand(const vqScriptGameState& state, vqScriptSeam& world, vqScriptCommand& command,

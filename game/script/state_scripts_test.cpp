@@ -5,7 +5,7 @@
 #include "app/ui/ui_services.h"
 #include "engine/data/log.h"
 #include "game/script/goods_list_box.h"
-#include "game/script/script_stand_in.h"
+#include "game/script/program_seam.h"
 #include "game/script/script_state.h"
 #include "game/script/test_script.h"
 #include "game/script/test_script_state.h"
@@ -32,7 +32,7 @@ const vqFiles stateSections = {
 };
 
 // The program's seam over the state, with a current room whose bits it keeps (bit 0 off, bit 1 on).
-class RoomStandIn : public vqScriptStandIn {
+class RoomSeam : public vqProgramScriptSeam {
 public:
     bool roomBit(int32_t bit) override { return bit == 1 || (bit >= 2 && bit < 32 && (bits >> bit & 1)); }
     void setRoomBit(int32_t bit, bool on) override {
@@ -77,7 +77,7 @@ struct StateRig {
     }
 
     vqScriptRig rig;
-    RoomStandIn seam;
+    RoomSeam seam;
     vqTestGameState game;
     // Its parts by their own names.
     std::unique_ptr<vqFlags>& userFlags = game.userFlags;
@@ -348,24 +348,41 @@ TEST_F(StateScripts, AchievementsUnlockOnceByCounterOrByName) {
         << "achi of an int achievement before its update: one report";
 }
 
-TEST_F(StateScripts, WithoutTheStateTheProgramSeamStandsIn) {
-    ASSERT_TRUE(logOpen());
+TEST_F(StateScripts, WithoutTheStateTheCommandsFail) {
     vqScriptGameState none;
-    vqScriptRig bare;
-    ASSERT_TRUE(
-        bare.make({{"fix", "*[T]\n<lump[1]<flgP[met]<intA[coins;1]<flgG[room;2;on]<flgG[room;3;on]N<frez"}}));
-    ASSERT_TRUE(bare.reader.loadFile("fix", true));
-    RoomStandIn standIn;
-    standIn.gameState = &none;
-    bare.reader.attach(&standIn, &bare.talk, bare.services);
-    ASSERT_TRUE(bare.reader.startSection("T", 2, nullptr));
-    bare.run(2);
-    EXPECT_EQ(bare.talk.typed, "N");
-    logClose();
-    const std::string day = host.readFile("dlog/20260115.txt");
-    for (const char* line : {"script stand-in:flgP", "script stand-in:intA", "script stand-in:flgG"})
-        EXPECT_NE(day.find(line), std::string::npos) << line;
-    EXPECT_EQ(day.find("stand-in:flgG"), day.rfind("stand-in:flgG"));
+    for (const char* command : {"<flgP[met]", "<intA[coins;1]", "<invP[key]", "<achi[rich]"}) {
+        vqScriptRig bare;
+        ASSERT_TRUE(bare.make({{"fix", std::string("*[T]\n<lump[1]") + command + "N<frez"}}));
+        ASSERT_TRUE(bare.reader.loadFile("fix", true));
+        RoomSeam seam;
+        seam.gameState = &none;
+        bare.reader.attach(&seam, &bare.talk, bare.services);
+        ASSERT_TRUE(bare.reader.startSection("T", 2, nullptr));
+        errorClear();
+        bare.run(2);
+        EXPECT_EQ(bare.talk.typed, "") << command;
+        EXPECT_EQ(recordedError(), "nocmd:" + std::string(command + 1, 4)) << command;
+    }
+}
+
+std::vector<std::string>* namedBits = nullptr;
+void recordNamedBit(const char* room, int32_t bit, bool on) {
+    if (namedBits) namedBits->push_back(std::string(room) + " " + std::to_string(bit) + (on ? "+" : "-"));
+}
+
+TEST_F(StateScripts, FlgGSetsOnlyWithOnAndTheEventGoesOn) {
+    std::vector<std::string> bits;
+    namedBits = &bits;
+    const vqScriptHooks saved = gScriptHooks;
+    gScriptHooks.setNamedRoomBit = recordNamedBit;
+    StateRig t;
+    // Whatever the world makes of the room or the bit, flgG's result is not used.
+    ASSERT_TRUE(t.run("<flgG[r01;5;on]<flgG[r01;5;off]<flgG[r01;6;On]<flgG[nowhere;40;on]N"));
+    EXPECT_EQ(t.typed(), "N");
+    EXPECT_EQ(bits, (std::vector<std::string>{"r01 5+", "r01 5-", "r01 6-", "nowhere 40+"}));
+    EXPECT_EQ(t.seam.bits, 0u) << "the current room's bits stay";
+    gScriptHooks = saved;
+    namedBits = nullptr;
 }
 
 // ---- The goods listbox.

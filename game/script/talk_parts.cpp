@@ -120,6 +120,10 @@ void vqPartsTalkWindow::balloonPlace(vqBalloonPlace where, vqFieldUnit* speaker)
     }
 }
 
+void vqPartsTalkWindow::balloonForget(const vqFieldUnit* unit) {
+    if (unit && balloon.speaker == unit) balloon.speaker = nullptr;
+}
+
 void vqPartsTalkWindow::balloonShow() {
     balloon.visible = true;
     balloon.faceFlag = false;

@@ -41,6 +41,7 @@ public:
     void balloonHide() override { balloon.visible = false; }
     void balloonMakeFaceRoom() override;
     void balloonFollow(float originX, float originY) override { balloon.placeAtSpeaker(originX, originY); }
+    void balloonForget(const vqFieldUnit* unit) override;
     vqTalkBalloonShape balloonShape() override;
 
     bool faceLoad(const char* name) override;

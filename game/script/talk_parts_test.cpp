@@ -11,6 +11,7 @@
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/script/test_script.h"
+#include "game/script/test_script_stand_in.h"
 #include "game/script/test_script_state.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,7 @@ protected:
     znUiFixture ui;
     znTableSpeakers speakers;
     vqTestGameState gameState;
+    // The INTRO's music and slot commands reach services this test does not make.
     vqScriptStandIn seam;
     vqInput input;
     vqSysRequest request;
@@ -151,6 +153,44 @@ TEST_F(TalkParts, TheFirstAnswerGoesOnAndTheCallIntoFixReturns) {
     press(buttonOk);
     ASSERT_TRUE(runUntil(eventIdle));
     EXPECT_FALSE(gEventTalk->balloon.visible) << "the event ended and took its window";
+}
+
+// The program's seam with a field whose player is one unit, as the talk window's speaker seam sees
+// it.
+class OnePlayerSeam : public vqScriptStandIn {
+public:
+    bool fieldExists() override { return true; }
+    vqFieldUnit* player() override { return unit; }
+    vqFieldUnit* unit = scripttest::fakeUnit(3);
+};
+
+// A unit that goes away while it speaks leaves the balloon where it is: the slot it leaves may be
+// reused by another unit, which the balloon must not follow.
+TEST(TalkBalloon, AForgottenSpeakerIsNotFollowed) {
+    ASSERT_TRUE(errorInit());
+    znUiFixture ui({.entries = {{"text", "spk", "zneve", "*[SPK]\n<blln[mpc]Hello<nodE\n"}}});
+    ASSERT_TRUE(ui.ready) << ui.failure;
+    znTableSpeakers speakers;
+    OnePlayerSeam seam;
+    speakers.places[seam.unit] = {100, 200, 24, 0};
+    ASSERT_TRUE(createGameEventReader(ui.catalog, ui.draw, false, &seam)) << recordedError();
+    ASSERT_TRUE(gEventReader->loadResidentFiles() && gEventReader->switchFile("spk")) << recordedError();
+    ASSERT_TRUE(gEventReader->startSection("SPK", 2, nullptr));
+    vqInput input;
+    vqSysRequest request;
+    for (int i = 0; i < 100 && gEventReader->state() != eventKeyEnd; ++i) gEventReader->update(input, &request);
+    ASSERT_EQ(gEventReader->state(), eventKeyEnd);
+    const vqBalloon& balloon = gEventTalk->balloon;
+    ASSERT_EQ(balloon.speaker, seam.unit);
+    const float x = balloon.centreX, y = balloon.centreY;
+    // The unit goes; a new one takes its slot, far to the right and high up.
+    gEventReader->forgetUnit(seam.unit);
+    speakers.places[seam.unit] = {280, 40, 24, 0};
+    gEventReader->update(input, &request);
+    EXPECT_EQ(balloon.speaker, nullptr);
+    EXPECT_FLOAT_EQ(balloon.centreX, x);
+    EXPECT_FLOAT_EQ(balloon.centreY, y);
+    destroyGameEventReader();
 }
 
 } // namespace

@@ -84,6 +84,9 @@ public:
     virtual void balloonMakeFaceRoom() = 0;
     // Every update in room play: the balloon follows its speaker on screen.
     virtual void balloonFollow(float originX, float originY) = 0;
+    // A unit that goes away: when it is the speaker, the balloon stays where it is and follows
+    // nothing (its slot may be given to another unit).
+    virtual void balloonForget(const vqFieldUnit* unit) = 0;
     virtual vqTalkBalloonShape balloonShape() = 0;
 
     // ---- The faces.

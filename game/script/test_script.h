@@ -130,6 +130,9 @@ public:
         if (bit >= 2 && bit < 32) roomBits = on ? roomBits | 1u << bit : roomBits & ~(1u << bit);
     }
     bool isCurrentRoomPhase(const char* name) override { return phase == name; }
+    void setNamedRoomBit(const char* room, int32_t bit, bool on) override {
+        record("room %s bit %d %d", room, bit, on ? 1 : 0);
+    }
 
     bool userFlag(int32_t n) override { return n >= 1 && n < flagCount && flags.count(n); }
     void setUserFlag(int32_t n, bool on) override {
@@ -356,6 +359,7 @@ public:
     }
     void balloonMakeFaceRoom() override { record("balloon face room"); }
     void balloonFollow(float x, float y) override { followX = x, followY = y, ++follows; }
+    void balloonForget(const vqFieldUnit*) override { record("balloon forget"); }
     vqTalkBalloonShape balloonShape() override { return balloon; }
 
     bool faceLoad(const char* name) override {

@@ -144,35 +144,48 @@ void cover(Picture& p) {
     }
 }
 
-bool backdrop(const fs::path& out) {
+// The colours of a backdrop sheet: its clouds, its star and its hills.
+struct BackdropColours {
+    Rgba cloud, star, hill, hillTop;
+};
+
+bool backdrop(const fs::path& file, const BackdropColours& colours) {
     Picture p(32 * cell, 16 * cell);
     int32_t x = 0, y = 0;
     for (int32_t c = 2; c <= 4; ++c) { // a cloud of three cells
         at(p, c, 0, x, y);
         const int32_t l = c == 2 ? 6 : 0, r = c == 4 ? 10 : cell;
-        p.fill(x + l, y + 6, x + r, y + 13, cloud);
-        if (c == 3) p.fill(x + 2, y + 2, x + 14, y + 6, cloud);
+        p.fill(x + l, y + 6, x + r, y + 13, colours.cloud);
+        if (c == 3) p.fill(x + 2, y + 2, x + 14, y + 6, colours.cloud);
     }
     // The parallax strip reads the whole first row, cells 0 and 1 too (tiles 0 and 1 are never
     // drawn as tiles): a long thin cloud there and a puff in cell 6.
-    p.fill(2, 8, 30, 12, cloud);
-    p.fill(6, 5, 22, 8, cloud);
+    p.fill(2, 8, 30, 12, colours.cloud);
+    p.fill(6, 5, 22, 8, colours.cloud);
     at(p, 6, 0, x, y);
-    p.fill(x + 3, y + 7, x + 13, y + 12, cloud);
-    p.fill(x + 6, y + 4, x + 10, y + 7, cloud);
+    p.fill(x + 3, y + 7, x + 13, y + 12, colours.cloud);
+    p.fill(x + 6, y + 4, x + 10, y + 7, colours.cloud);
     at(p, 5, 0, x, y); // a star
-    p.fill(x + 7, y + 5, x + 9, y + 11, gold);
-    p.fill(x + 5, y + 7, x + 11, y + 9, gold);
+    p.fill(x + 7, y + 5, x + 9, y + 11, colours.star);
+    p.fill(x + 5, y + 7, x + 11, y + 9, colours.star);
     at(p, 2, 1, x, y); // hills: left slope, top, right slope, body
-    for (int32_t j = 0; j < cell; ++j) p.fill(x + cell - 1 - j, y + j, x + cell, y + j + 1, hill);
+    for (int32_t j = 0; j < cell; ++j) p.fill(x + cell - 1 - j, y + j, x + cell, y + j + 1, colours.hill);
     at(p, 3, 1, x, y);
-    p.fill(x, y, x + cell, y + cell, hill);
-    p.fill(x, y, x + cell, y + 3, hillTop);
+    p.fill(x, y, x + cell, y + cell, colours.hill);
+    p.fill(x, y, x + cell, y + 3, colours.hillTop);
     at(p, 4, 1, x, y);
-    for (int32_t j = 0; j < cell; ++j) p.fill(x, y + j, x + j + 1, y + j + 1, hill);
+    for (int32_t j = 0; j < cell; ++j) p.fill(x, y + j, x + j + 1, y + j + 1, colours.hill);
     at(p, 3, 2, x, y);
-    p.fill(x, y, x + cell, y + cell, hill);
-    return p.save(out / "img" / "mpb01.png");
+    p.fill(x, y, x + cell, y + cell, colours.hill);
+    return p.save(file);
+}
+
+// The day's backdrop "mpb01", and "mpb02", the same at dusk, which an event of r02 swaps in.
+bool backdrops(const fs::path& out) {
+    const Rgba duskCloud{235, 150, 120, 255}, duskStar{255, 235, 170, 255}, duskHill{70, 45, 90, 255},
+        duskHillTop{110, 60, 105, 255};
+    return backdrop(out / "img" / "mpb01.png", {cloud, gold, hill, hillTop}) &&
+           backdrop(out / "img" / "mpb02.png", {duskCloud, duskStar, duskHill, duskHillTop});
 }
 
 } // namespace
@@ -265,5 +278,5 @@ bool fieldArt(const fs::path& out, const std::vector<SheetPicture>& shared) {
     sheets.push_back({19, &tileSheet, 0, 0, 2});
     sheets.push_back({20, &coverSheet, 0, 0, 0});
     return unitArt(out, sheets) && tileSheet.save(out / "img" / "mpt01.png") &&
-           coverSheet.save(out / "img" / "mpt00gen.png") && backdrop(out) && player(out) && markers(out);
+           coverSheet.save(out / "img" / "mpt00gen.png") && backdrops(out) && player(out) && markers(out);
 }

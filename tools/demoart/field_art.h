@@ -1,7 +1,7 @@
 #pragma once
 // The pictures of room play: the tile sheet "mpt01" (its attributes are data/src/mpt01.attr), the
-// cover cells "mpt00gen", the backdrop tiles "mpb01", the player's frames "fuMPC" and the marker
-// sheet "fuDebug".
+// cover cells "mpt00gen", the backdrop tiles "mpb01" and their dusk "mpb02", the player's frames
+// "fuMPC" and the marker sheet "fuDebug".
 
 #include "tools/demoart/picture.h"
 #include "tools/demoart/unit_art.h"

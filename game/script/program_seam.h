@@ -1,15 +1,18 @@
 #pragma once
-// The script seam of the real program. Sound-effect marks go to the interface's sound hook; music
-// commands and music waits go to the music service and the effect bank; the game-state lookups
-// and commands go to the flags, integers, goods and achievements (script_state.h). Those are the
-// game's own unless others are given, and are used once they exist. The unit and camera families
-// go to the runners registered for them (script_families.h); npc unit types are looked up through
-// the talk window's speaker seam (app/ui/speakers.h). The save and slot rows of the scene family,
-// the current slot and the current room's bits and phase go to the hooks below, which the game
-// fills with the profiles and the world. The field overrides its group once room play exists
-// (field/play/field_script_seam.h). Everything else stands in for a service that is not wired
-// yet: lookups find nothing, waits on absent things end at once, and the commands of a family
-// succeed without effect. Each stand-in logs its name the first time it answers.
+// The script seam of the real program, as far as the game layer reaches: sound-effect marks go
+// to the interface's sound hook; music commands and music waits to the music service and the
+// effect bank; the game-state lookups and commands to the flags, integers, goods and achievements
+// (script_state.h), the game's own unless others are given. The unit and camera families go to
+// the runners registered for them (script_families.h); npc unit types are looked up through the
+// talk window's speaker seam (app/ui/speakers.h). The scene family's scene requests and the area
+// banner are carried out here; its save and slot rows, the current slot and the rooms' bits and
+// phase go to the hooks below, which the game fills with the profiles and the world. The field
+// answers its group and the scene family's field rows once room play exists
+// (field/play/field_script_seam.h).
+//
+// Where a service is missing the answers are true ones of a game without it: lookups find
+// nothing, waits on absent things end at once, and a command that nothing carries out fails
+// with "nocmd:%s" and its code, taking the command error path.
 
 #include "game/script/script_seam.h"
 #include "game/script/script_state.h"
@@ -18,7 +21,7 @@ class vqBgm;
 class vqSe;
 
 // What the services above the game layer answer for the real program's seam, filled at start-up
-// (none: that part stands in).
+// (none: the command fails, the lookup finds nothing).
 struct vqScriptHooks {
     // The rows of the scene family carried out by the profiles (the save and slot commands);
     // `handled` tells whether the row was theirs.
@@ -29,14 +32,16 @@ struct vqScriptHooks {
     bool (*roomBit)(int32_t bit) = nullptr;
     void (*setRoomBit)(int32_t bit, bool on) = nullptr;
     bool (*isCurrentRoomPhase)(const char* phase) = nullptr;
+    // A bit of the world's room of that name (the world records "rmn:%s" for no such room).
+    void (*setNamedRoomBit)(const char* room, int32_t bit, bool on) = nullptr;
 };
 extern vqScriptHooks gScriptHooks;
 
 // The drama commands, carried out by the drama stage of the field module: the shell sets it at
-// start-up; until then (and in tests) they stand in.
+// start-up; until then they fail.
 extern bool (*gDramaCommands)(vqScriptCommand& command);
 
-class vqScriptStandIn : public vqScriptSeam {
+class vqProgramScriptSeam : public vqScriptSeam {
 public:
     bool fieldExists() override;
     int32_t lockLevel() override { return lockLevel_; }
@@ -60,6 +65,7 @@ public:
     bool roomBit(int32_t bit) override;
     void setRoomBit(int32_t bit, bool on) override;
     bool isCurrentRoomPhase(const char* phase) override;
+    void setNamedRoomBit(const char* room, int32_t bit, bool on) override;
 
     bool userFlag(int32_t n) override;
     void setUserFlag(int32_t n, bool on) override;
@@ -89,24 +95,13 @@ public:
     // The game state; null: the game's globals.
     const vqScriptGameState* gameState = nullptr;
 
+protected:
+    // A command that nothing here carries out: "nocmd:%s" with its code, and false.
+    virtual bool missing(vqScriptCommand& command);
+
 private:
-    enum Group {
-        groupField,
-        groupUnits,
-        groupWorld,
-        groupFlags,
-        groupIntegers,
-        groupGoods,
-        groupMusic,
-        groupProfiles,
-        groupCount
-    };
-    void once(Group group, const char* what);
     vqScriptGameState stateServices() const;
     vqBgm* music() const;
     vqSe* effects() const;
-    bool standIn(vqScriptCommand& command);
-    bool loggedGroups_[groupCount] = {};
-    bool loggedRows_[scriptCommandCount] = {};
     int32_t lockLevel_ = 0;
 };
