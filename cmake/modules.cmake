@@ -4,7 +4,7 @@
 #
 # zn_add_module(NAME DIRS dir... [DEPENDS module...] [LIBS lib...]
 #               [TEST_DEPENDS module...] [TEST_LIBS lib...]
-#               [TOOLS_AND_TESTS] [PROGRAM program] [E2E_SERIAL])
+#               [TOOLS_AND_TESTS] [PROGRAM program] [E2E_SERIAL] [E2E_BESIDE test...])
 #   NAME             the library target; the module's name in ARCHITECTURE.md and the include check.
 #   DIRS             the folders whose files make the module, one level each (a subfolder is a
 #                    folder of its own). Each must exist.
@@ -16,7 +16,8 @@
 #   TEST_LIBS        outside libraries for those.
 #   TOOLS_AND_TESTS  the game never links it: only tests, tools and other such modules use it.
 #   PROGRAM program  the folder's main.cpp is that program; the *_e2e.cpp files test it.
-#   E2E_SERIAL       those program tests run alone.
+#   E2E_SERIAL       those program tests run alone,
+#   E2E_BESIDE       except these (full GoogleTest names), which run beside other tests.
 # What it makes of the files of DIRS:
 #   *.cpp but those below   the library NAME (an interface library when there are none)
 #   *_test.cpp              test_NAME, one GoogleTest program, run by ctest
@@ -78,7 +79,7 @@ endfunction()
 
 function(zn_add_module NAME)
     cmake_parse_arguments(M "TOOLS_AND_TESTS;E2E_SERIAL" "PROGRAM;KIND"
-        "DIRS;DEPENDS;LIBS;TEST_DEPENDS;TEST_LIBS" ${ARGN})
+        "DIRS;DEPENDS;LIBS;TEST_DEPENDS;TEST_LIBS;E2E_BESIDE" ${ARGN})
     if(M_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "zn_add_module(${NAME}): unknown arguments ${M_UNPARSED_ARGUMENTS}")
     endif()
@@ -179,12 +180,19 @@ function(zn_add_module NAME)
         add_dependencies(${e2e} ${M_PROGRAM} data_package)
         target_compile_definitions(${e2e} PRIVATE ZN_PROGRAM_PATH="$<TARGET_FILE:${M_PROGRAM}>"
             ZN_DATA_PACKAGE="${CMAKE_BINARY_DIR}/bin/data.bin")
-        set(serial FALSE)
-        if(M_E2E_SERIAL)
-            set(serial TRUE)
+        set(discover ${e2e} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+        set(environment ENVIRONMENT "ZN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        if(NOT M_E2E_SERIAL)
+            gtest_discover_tests(${discover} PROPERTIES RUN_SERIAL FALSE ${environment})
+        elseif(NOT M_E2E_BESIDE)
+            gtest_discover_tests(${discover} PROPERTIES RUN_SERIAL TRUE ${environment})
+        else()
+            list(JOIN M_E2E_BESIDE ":" beside)
+            gtest_discover_tests(${discover} TEST_FILTER "${beside}" TEST_LIST besideTests
+                PROPERTIES RUN_SERIAL FALSE ${environment})
+            gtest_discover_tests(${discover} TEST_FILTER "-${beside}" TEST_LIST aloneTests
+                PROPERTIES RUN_SERIAL TRUE ${environment})
         endif()
-        gtest_discover_tests(${e2e} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES RUN_SERIAL ${serial} ENVIRONMENT "ZN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     endif()
 endfunction()
 

@@ -1,7 +1,7 @@
 # Sourced by scripts/play and scripts/test: installs the Debian packages the project needs when
 # any is missing.
 ZN_PACKAGES="build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev \
-libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libx11-dev libpng-dev zlib1g-dev libvorbis-dev libogg-dev \
+libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libx11-dev libxdamage-dev libpng-dev zlib1g-dev libvorbis-dev libogg-dev \
 unifont xvfb xauth xfonts-base x11-utils xdotool libgl1-mesa-dri libglx-mesa0 libegl1 libegl-mesa0 mesa-utils \
 libgl-dev dpkg-dev file desktop-file-utils"
 

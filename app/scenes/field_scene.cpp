@@ -256,6 +256,7 @@ void vqScene_field::openCommandMenu() {
     commandMenu.enableItem(commandSave, (field->flags & fieldSaveAllowed) != 0);
     commandMenu.layout();
     subMode = subCommandMenu;
+    logPrintf("fld-com");
 }
 
 bool vqScene_field::menuMayOpen(bool menuAllowed) {

@@ -16,6 +16,7 @@
 #include "field/play/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/field_script_seam.h"
+#include "field/script/field_commands.h"
 #include "field/play/field_step.h"
 #include "field/play/game_field.h"
 #include "field/play/room.h"
@@ -61,8 +62,11 @@ protected:
         ASSERT_TRUE(createGameEventReader(ui.catalog, ui.draw, false, &seam)) << recorded();
         ASSERT_TRUE(world.loadWorldFile(ui.catalog)) << recorded();
         gWorld = &world;
+        // The fix file's sections use unit commands ("sureSave" places the restart point).
+        registerFieldCommands();
     }
     void TearDown() override {
+        unregisterFieldCommands();
         scene.reset();
         destroyGameEventReader();
         seam.setField(nullptr);

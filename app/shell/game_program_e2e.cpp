@@ -10,11 +10,12 @@
 // The tests live in the helpers' namespace: its Display hides Xlib's.
 namespace programtest {
 
-// One test, run in order: every step uses the one single-instance name of the demo package.
+// One test, run in order: every step uses the one single-instance name of its package.
 TEST(GameProgram, RunsInARealWindow) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
-    ProgramFolder program(true);
+    ProgramFolder program(false);
+    ASSERT_TRUE(program.writeDemoPackage("window"));
     // Start at 2 (a stored magnification is used): software GL pays for every pixel, and the
     // loop's own cost is what is measured here.
     const fs::path screensize = program.storeMagnification(2);
@@ -31,7 +32,8 @@ TEST(GameProgram, RunsInARealWindow) {
     ASSERT_GT(x.stackIndex(cover), x.stackIndex(window));
     Child second = start(program, "second.err");
     EXPECT_EQ(finish(second, 20s), 0) << readAll(second.errors);
-    std::this_thread::sleep_for(300ms);
+    for (int i = 0; i < 200 && x.stackIndex(window) < x.stackIndex(cover); ++i)
+        std::this_thread::sleep_for(25ms);
     EXPECT_GT(x.stackIndex(window), x.stackIndex(cover)) << "the first window came to the front";
     XDestroyWindow(x.get(), cover);
     XSync(x.get(), False);
@@ -45,12 +47,13 @@ TEST(GameProgram, RunsInARealWindow) {
     EXPECT_EQ(runTool({"xdotool", "mousemove", "640", "500", "key", "alt+Return"}), 0);
     for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(1); ++i) std::this_thread::sleep_for(50ms);
     EXPECT_EQ(readAll(screensize), int32Bytes(1));
-    std::this_thread::sleep_for(200ms);
     XWindowAttributes after{};
-    XGetWindowAttributes(x.get(), window, &after);
+    for (int i = 0; i < 200 && XGetWindowAttributes(x.get(), window, &after) && after.width != 320; ++i)
+        std::this_thread::sleep_for(25ms);
     EXPECT_EQ(after.width, 320);
     EXPECT_EQ(after.height, 240);
 
+    // The rate is measured over the window's first 3 s.
     x.keepFocus(window, opened + 3s);
     x.askToClose(window);
     double cpu = 0;
@@ -130,7 +133,8 @@ TEST(GameProgram, AWindowDestroyedFromOutsideShutsDownInOrder) {
     ASSERT_GT(child.pid, 0);
     const Window window = x.waitForWindow(child.pid, 30s);
     ASSERT_NE(window, 0u) << readAll(child.errors);
-    std::this_thread::sleep_for(300ms);
+    // In the main loop: its frames show.
+    EXPECT_TRUE(x.waitFrames(window, 2));
     XDestroyWindow(x.get(), window); // as xdotool windowclose does
     XSync(x.get(), False);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
@@ -201,13 +205,13 @@ TEST(GameProgram, SplashLoadingAndTheFirstRoom) {
     ASSERT_TRUE(scene) << "scene 8 with room 00boot";
 
     // Alt+Enter: one step smaller, and the same picture at the new size. The pointer's move (and the
-    // new magnification, which moves it in game pixels) shows the toolbar across the caption for two
+    // new magnification, which moves it in game pixels) shows the toolbar across the top for two
     // seconds: it is let hide first.
     x.keepFocus(window, std::chrono::steady_clock::now());
     EXPECT_EQ(runTool({"xdotool", "mousemove", "640", "500", "key", "alt+Return"}), 0);
     for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(1); ++i) std::this_thread::sleep_for(50ms);
-    x.keepFocus(window, std::chrono::steady_clock::now() + 2700ms);
-    const Shot smaller = take(x, window);
+    Shot smaller;
+    waitForSettledPicture(x, window, smaller, [&](const Shot& s) { return s.width == 320 && room(s, 1); });
     keep(smaller, "4_room_smaller");
     ASSERT_EQ(smaller.width, 320);
     ASSERT_EQ(smaller.height, 240);
@@ -227,15 +231,18 @@ TEST(GameProgram, AFailedLoadShowsTheErrorScreenUntilTheWindowCloses) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("error", "en", {{"img", "attribute"}}).empty());
+    ASSERT_FALSE(program.writePackage("error", "en", {{"img", "attribute"}}, {shortSplash()}).empty());
     const fs::path screensize = program.storeMagnification(2);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
     const Window window = x.waitForWindow(child.pid, 30s);
     ASSERT_NE(window, 0u) << readAll(child.errors);
     ASSERT_TRUE(closeGameErrorBox(x, window)) << readAll(child.errors);
-    x.keepFocus(window, std::chrono::steady_clock::now() + 800ms);
-    const Shot shot = take(x, window);
+    Shot shot;
+    waitForSettledPicture(x, window, shot, [](const Shot& s) {
+        return s.width == 640 && s.near(2 * 12, 2 * 101, 115, 13, 13, 3) &&
+               s.whiteIn(180, 208, 460, 224) > 100;
+    });
     keep(shot, "5_error_screen");
     ASSERT_EQ(shot.width, 640);
     // The panel, red 0.9, 0.1, 0.1 at half over black, from 8 to 312 and 100 to 140 (base pixels).
@@ -247,8 +254,8 @@ TEST(GameProgram, AFailedLoadShowsTheErrorScreenUntilTheWindowCloses) {
     EXPECT_GT(shot.whiteIn(2 * 100, 2 * 128, 2 * 220, 2 * 136), 50);
     // The splash of the loading state under it.
     EXPECT_FALSE(shot.near(2 * 100, 2 * 80, 0, 0, 0, 0));
-    std::this_thread::sleep_for(300ms);
-    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    // Some 36 updates later.
+    x.waitFrames(window, 36);
     const Shot later = take(x, window);
     EXPECT_TRUE(later.near(2 * 12, 2 * 101, 115, 13, 13, 3)) << "it stays";
     x.askToClose(window);
@@ -263,14 +270,18 @@ TEST(GameProgram, ABadWorldFileShowsItsKey) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("badworld", "en", {}, {{"field", "world", "znwld", "vq2105"}}).empty());
+    ASSERT_FALSE(
+        program.writePackage("badworld", "en", {}, {{"field", "world", "znwld", "vq2105"}, shortSplash()})
+            .empty());
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
     const Window window = x.waitForWindow(child.pid, 30s);
     ASSERT_NE(window, 0u) << readAll(child.errors);
     ASSERT_TRUE(closeGameErrorBox(x, window)) << readAll(child.errors);
-    x.keepFocus(window, std::chrono::steady_clock::now() + 800ms);
-    const Shot shot = take(x, window);
+    Shot shot;
+    waitForSettledPicture(x, window, shot, [](const Shot& s) {
+        return s.whiteIn(0, s.height / 2 - 40, s.width, s.height / 2 + 40) > 100;
+    });
     keep(shot, "bad_world_error_screen");
     EXPECT_GT(shot.whiteIn(0, shot.height / 2 - 40, shot.width, shot.height / 2 + 40), 100)
         << "the panel's texts";
@@ -296,7 +307,8 @@ TEST(GameProgram, ASaveImageThatCannotBeReadHoldsTheSplash) {
     };
     for (const auto& c : cases) {
         ProgramFolder program(false);
-        ASSERT_FALSE(program.writePackage((std::string("save-") + c.name).c_str(), "en").empty());
+        ASSERT_FALSE(
+            program.writePackage((std::string("save-") + c.name).c_str(), "en", {}, {shortSplash()}).empty());
         program.storeMagnification(2);
         const fs::path save = program.folder / "save";
         fs::create_directories(save);
@@ -312,14 +324,14 @@ TEST(GameProgram, ASaveImageThatCannotBeReadHoldsTheSplash) {
         bool shown = false;
         const auto until = std::chrono::steady_clock::now() + 15s;
         while (!shown && std::chrono::steady_clock::now() < until) {
-            x.keepFocus(window, std::chrono::steady_clock::now() + 100ms);
+            x.keepFocus(window, std::chrono::steady_clock::now());
             const Shot shot = take(x, window);
             shown = shot.width == 640 && errorPanel(shot) && splashBackground(shot);
             if (shown) keep(shot, (std::string("6_save_") + c.name).c_str());
         }
         EXPECT_TRUE(shown) << c.name << ": the error screen over the splash";
-        // Well past the start-up's updates, still the splash: nothing loaded.
-        x.keepFocus(window, std::chrono::steady_clock::now() + 1s);
+        // Well past the start-up's updates (a second of them), still the splash: nothing loaded.
+        x.waitFrames(window, 60);
         const Shot later = take(x, window);
         EXPECT_TRUE(splashBackground(later) && errorPanel(later)) << c.name;
         expectCaption(later, expectedText("The save data cannot be used.", 28, 12, 2));
@@ -342,7 +354,7 @@ TEST(GameProgram, AValidSaveImageLoadsAndIsNotRewritten) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("save-valid", "en").empty());
+    ASSERT_FALSE(program.writePackage("save-valid", "en", {}, {shortSplash()}).empty());
     program.storeMagnification(2);
     const fs::path save = program.folder / "save";
     fs::create_directories(save);
@@ -355,12 +367,13 @@ TEST(GameProgram, AValidSaveImageLoadsAndIsNotRewritten) {
     bool scene = false;
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (!scene && std::chrono::steady_clock::now() < until) {
-        x.keepFocus(window, std::chrono::steady_clock::now() + 100ms);
+        x.keepFocus(window, std::chrono::steady_clock::now());
         const Shot shot = take(x, window);
         scene = shot.width == 640 && roomShown(shot, 2);
     }
     EXPECT_TRUE(scene) << "scene 8 with its first room";
-    x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
+    // Half a second of play, which writes nothing.
+    x.waitFrames(window, 30);
     x.askToClose(window);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
     EXPECT_EQ(saveFolder(save), before) << "the image as it was, never replaced";
@@ -377,14 +390,18 @@ TEST(GameProgram, OnTheDiskAudioDriverTheMusicShutsDownAndTheProgramEndsPromptly
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("audio", "en").empty());
+    ASSERT_FALSE(program.writePackage("audio", "en", {}, {shortSplash()}).empty());
     const fs::path capture = program.folder / "audio.raw";
     Child child = start(program, "errors.txt", false,
                         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
     ASSERT_GT(child.pid, 0);
     const Window window = x.waitForWindow(child.pid, 30s);
     ASSERT_NE(window, 0u) << readAll(child.errors);
-    x.keepFocus(window, std::chrono::steady_clock::now() + 2s);
+    // Into room play, the device's capture begun.
+    std::error_code size;
+    EXPECT_TRUE(waitForLog(x, window, program, ",scene[field]\n", 1, 20s)) << program.dayLog();
+    for (int i = 0; i < 200 && !(fs::exists(capture, size) && fs::file_size(capture, size) > 0); ++i)
+        x.waitFrames(window, 1);
     x.askToClose(window);
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
@@ -416,7 +433,7 @@ TEST(GameProgram, TheToolbar) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    const std::string caption = program.writePackage("toolbar", "en");
+    const std::string caption = program.writePackage("toolbar", "en", {}, {shortSplash()});
     ASSERT_FALSE(caption.empty());
     const fs::path bin = program.folder / "bin", started = program.folder / "mixer-started";
     fs::create_directories(bin);
@@ -429,12 +446,21 @@ TEST(GameProgram, TheToolbar) {
     ASSERT_NE(window, 0u) << readAll(child.errors);
     ASSERT_TRUE(waitForTheScene(x, window, "toolbar_0_scene")) << readAll(child.errors);
 
-    // Resting on the bar's strip (the move there shows it), until it hid itself.
+    // Resting on the bar's strip (the move there shows it), until it hid itself: 2.8 s at most.
     ASSERT_EQ(pointer(window, "mousemove 100 8"), 0);
-    x.keepFocus(window, std::chrono::steady_clock::now() + 2800ms);
-    EXPECT_GT(distanceFromTheBar(take(x, window)), 30) << "hidden though the pointer rests on it";
+    const auto rested = std::chrono::steady_clock::now() + 2800ms;
+    bool barShown = false;
+    double resting = 0;
+    while (std::chrono::steady_clock::now() < rested) {
+        x.waitFrames(window, 1);
+        resting = distanceFromTheBar(take(x, window));
+        barShown = barShown || resting < 4;
+        if (barShown && resting > 30) break;
+    }
+    EXPECT_GT(resting, 30) << "hidden though the pointer rests on it";
     ASSERT_EQ(pointer(window, "mousemove 200 8"), 0);
-    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    // Not within 18 updates.
+    x.waitFrames(window, 18);
     const Shot horizontal = take(x, window);
     keep(horizontal, "toolbar_1_horizontal");
     EXPECT_GT(distanceFromTheBar(horizontal), 30) << "a horizontal move does not show it";
@@ -472,24 +498,28 @@ TEST(GameProgram, TheToolbar) {
 
     // Button 2 opens the rows; row 2 sets magnification 2.
     const fs::path screensize = program.folder / "profile" / "screensize.bin";
-    ASSERT_EQ(pointer(window, "mousemove 290 20 sleep 0.1 " + clickAt(302, 6)), 0);
-    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    ASSERT_EQ(pointer(window, "mousemove 290 20"), 0);
+    x.waitFrames(window, 6);
+    click(x, window, 302, 6);
+    x.waitFrames(window, 10);
     keep(take(x, window), "toolbar_3_rows");
-    ASSERT_EQ(pointer(window, clickAt(281, 41)), 0);
+    click(x, window, 281, 41);
     for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(2); ++i) {
         x.keepFocus(window, std::chrono::steady_clock::now());
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_EQ(readAll(screensize), int32Bytes(2));
-    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
     XWindowAttributes twice{};
-    XGetWindowAttributes(x.get(), window, &twice);
+    for (int i = 0; i < 100 && XGetWindowAttributes(x.get(), window, &twice) && twice.width != 640; ++i)
+        x.waitFrames(window, 1);
     EXPECT_EQ(twice.width, 640);
     EXPECT_EQ(twice.height, 480);
     keep(take(x, window), "toolbar_4_twice");
 
     // The mixer button (4, at 278 x 2): the stand-in first on PATH starts.
-    ASSERT_EQ(pointer(window, "mousemove 500 100 sleep 0.1 " + clickAt(556, 12)), 0);
+    ASSERT_EQ(pointer(window, "mousemove 500 100"), 0);
+    x.waitFrames(window, 6);
+    click(x, window, 556, 12);
     for (int i = 0; i < 100 && !fs::exists(started); ++i) {
         x.keepFocus(window, std::chrono::steady_clock::now());
         std::this_thread::sleep_for(50ms);
@@ -497,17 +527,17 @@ TEST(GameProgram, TheToolbar) {
     EXPECT_TRUE(fs::exists(started)) << "the stand-in mixer ran\n" << readAll(child.errors);
 
     // The quit button (1, at 314 x 2) asks; cancelled, the game goes on.
-    ASSERT_EQ(pointer(window, "mousemove 500 100 sleep 0.1 " + clickAt(628, 12)), 0);
+    ASSERT_EQ(pointer(window, "mousemove 500 100"), 0);
+    x.waitFrames(window, 6);
+    // Held a fixed 100 ms: the question's box holds the game's frames once it shows.
+    ASSERT_EQ(pointer(window, clickAt(628, 12)), 0);
     Window box = 0;
     for (int i = 0; i < 100 && !box; ++i) {
         x.keepFocus(window, std::chrono::steady_clock::now() + 50ms);
         box = x.windowNamed(caption.c_str(), 0s, window);
     }
     ASSERT_NE(box, 0u) << "the quit question\n" << readAll(child.errors);
-    for (int i = 0; i < 40 && x.windowNamed(caption.c_str(), 0s, window); ++i) {
-        x.sendKey(box, XK_Escape);
-        std::this_thread::sleep_for(250ms);
-    }
+    closeBox(x, box, XK_Escape);
     EXPECT_EQ(x.windowNamed(caption.c_str(), 0s, window), 0u) << "the question closed";
     EXPECT_FALSE(finish(child, 300ms, nullptr, false) >= 0) << "no means the game goes on";
 
@@ -521,7 +551,7 @@ TEST(GameProgram, TheToolbarsInstflipButton) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("instflip", "en").empty());
+    ASSERT_FALSE(program.writePackage("instflip", "en", {}, {shortSplash()}).empty());
     std::ofstream(program.folder / "option.ini") << "draw = OpenGL\nquicktalk = no\ninstflip = yes\n";
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
@@ -530,15 +560,20 @@ TEST(GameProgram, TheToolbarsInstflipButton) {
     ASSERT_TRUE(waitForTheScene(x, window, "instflip_0_scene")) << readAll(child.errors);
     // Over the bar, at full opacity: button 5's teal face at (260, 4), button 4's at (272, 4).
     const int teal[3] = {30, 110, 120};
-    ASSERT_EQ(pointer(window, "mousemove 150 20 sleep 0.1 mousemove 200 6"), 0);
-    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
-    const Shot on = take(x, window);
+    ASSERT_EQ(pointer(window, "mousemove 150 20"), 0);
+    x.waitFrames(window, 3);
+    ASSERT_EQ(pointer(window, "mousemove 200 6"), 0);
+    Shot on;
+    waitForSettledPicture(x, window, on,
+                          [&](const Shot& s) { return s.near(272, 4, teal[0], teal[1], teal[2], 3); });
     keep(on, "instflip_1_on");
     EXPECT_TRUE(on.near(272, 4, teal[0], teal[1], teal[2], 3));
     EXPECT_TRUE(on.near(260, 4, teal[0], teal[1], teal[2], 3)) << "button 5 while instflip is on";
-    ASSERT_EQ(pointer(window, clickAt(266, 6) + " sleep 0.1 mousemove 201 7"), 0);
-    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
-    const Shot off = take(x, window);
+    click(x, window, 266, 6);
+    ASSERT_EQ(pointer(window, "mousemove 201 7"), 0);
+    Shot off;
+    waitForSettledPicture(x, window, off,
+                          [&](const Shot& s) { return s.near(260, 4, navy[0], navy[1], navy[2], 3); });
     keep(off, "instflip_2_off");
     EXPECT_TRUE(off.near(272, 4, teal[0], teal[1], teal[2], 3));
     EXPECT_TRUE(off.near(260, 4, navy[0], navy[1], navy[2], 3)) << "gone with instflip";
@@ -572,8 +607,9 @@ TEST(GameProgram, BadBannerAndLetterboxData) {
     }
     {
         ProgramFolder program(false);
-        program.writePackage("letterbox", "en", {},
-                             {{"system", "letterbox", "ini", "height = 32\ndelay = 30\ncolor = {0,0\n"}});
+        program.writePackage(
+            "letterbox", "en", {},
+            {{"system", "letterbox", "ini", "height = 32\ndelay = 30\ncolor = {0,0\n"}, shortSplash()});
         Child child = start(program, "errors.txt");
         ASSERT_GT(child.pid, 0);
         const Window window = x.waitForWindow(child.pid, 30s);
@@ -582,11 +618,11 @@ TEST(GameProgram, BadBannerAndLetterboxData) {
         bool scene = false;
         const auto until = std::chrono::steady_clock::now() + 30s;
         while (!scene && std::chrono::steady_clock::now() < until) {
-            x.keepFocus(window, std::chrono::steady_clock::now() + 200ms);
+            x.keepFocus(window, std::chrono::steady_clock::now());
             scene = program.dayLog().find(",scene[field]\n") != std::string::npos;
         }
         EXPECT_TRUE(scene) << program.dayLog();
-        x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
+        x.waitFrames(window, 30);
         keep(take(x, window), "letterbox_colour_error");
         x.askToClose(window);
         EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
@@ -601,7 +637,7 @@ TEST(GameProgram, TheLanguageListChoosesJapaneseAndRestarts) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("langlist", "selist").empty());
+    ASSERT_FALSE(program.writePackage("langlist", "selist", {}, {shortSplash()}).empty());
     program.storeMagnification(2);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
@@ -609,28 +645,27 @@ TEST(GameProgram, TheLanguageListChoosesJapaneseAndRestarts) {
     ASSERT_NE(window, 0u) << readAll(child.errors);
     Shot list;
     ASSERT_TRUE(waitForLanguageList(x, window, list)) << readAll(child.errors);
-    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
-    list = take(x, window);
+    // The underline under the heading (the current item), its band over the lower middle of the
+    // row (y + 4 to y + 12) and strongest at its foot; none under the other two. It grows in.
+    const auto underlined = [](const Shot& shot, int top) {
+        return amberIn(shot, 2 * 100, 2 * (top + 9), 2 * 236, 2 * (top + 12));
+    };
+    waitForSettledPicture(x, window, list, [&](const Shot& s) { return underlined(s, 94) > 300; });
     keep(list, "6_language_list");
     // Words 62, 60 and 61, centred on 160 + font0's frame padding of 8, rows of 18 from 94.
     expectCaption(list, expectedText("English", 168 - 28, 112, 2));
     expectCaption(list, expectedText("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 168 - 24, 130, 2));
     EXPECT_GT(list.whiteIn(2 * 108, 2 * 94, 2 * 228, 2 * 110), 200) << "the heading";
-    // The underline under the heading (the current item), its band over the lower middle of the
-    // row (y + 4 to y + 12) and strongest at its foot; none under the other two.
-    const auto underlined = [](const Shot& shot, int top) {
-        return amberIn(shot, 2 * 100, 2 * (top + 9), 2 * 236, 2 * (top + 12));
-    };
     EXPECT_GT(underlined(list, 94), 300) << "the underline under the heading";
     EXPECT_EQ(underlined(list, 112), 0);
     EXPECT_EQ(underlined(list, 130), 0);
 
-    // Return on the heading: decided, then armed again; cancel is refused. The list stays.
+    // Return on the heading: decided, then armed again; cancel is refused. The list stays, 24
+    // updates after each.
     tapKey(x, window, "Return");
-    std::this_thread::sleep_for(400ms);
+    x.waitFrames(window, 24);
     tapKey(x, window, "x");
-    std::this_thread::sleep_for(400ms);
-    x.keepFocus(window, std::chrono::steady_clock::now() + 200ms);
+    x.waitFrames(window, 36);
     EXPECT_TRUE(isLanguageList(take(x, window))) << "the list stays";
     EXPECT_FALSE(fs::exists(program.folder / "profile" / "region"));
 
@@ -638,15 +673,14 @@ TEST(GameProgram, TheLanguageListChoosesJapaneseAndRestarts) {
     // its first room.
     tapKey(x, window, "Down");
     tapKey(x, window, "Down");
-    x.keepFocus(window, std::chrono::steady_clock::now() + 200ms);
-    const Shot chosen = take(x, window);
+    Shot chosen;
+    waitForSettledPicture(x, window, chosen, [&](const Shot& s) { return underlined(s, 130) > 100; });
     keep(chosen, "7_language_chosen");
     EXPECT_GT(underlined(chosen, 130), 100) << "the underline under the third item";
     EXPECT_EQ(underlined(chosen, 94), 0);
     tapKey(x, window, "Return");
-    for (int i = 0; i < 60 && regionOf(program).size() != 4; ++i) {
-        x.keepFocus(window, std::chrono::steady_clock::now() + 50ms);
-    }
+    for (int i = 0; i < 100 && regionOf(program).size() != 4; ++i)
+        x.keepFocus(window, std::chrono::steady_clock::now());
     EXPECT_EQ(regionOf(program), std::string("\x01\x00\x00\x00", 4));
     Shot scene;
     bool sawList = false;
@@ -689,7 +723,7 @@ TEST(GameProgram, TheBindingsOfKeyUser) {
     };
     for (const auto& c : cases) {
         ProgramFolder program(false);
-        ASSERT_FALSE(program.writePackage("keyuser", "selist").empty());
+        ASSERT_FALSE(program.writePackage("keyuser", "selist", {}, {shortSplash()}).empty());
         program.storeMagnification(2);
         std::ofstream(program.folder / "profile" / "key-user.ini", std::ios::binary)
             << keyUserFile("F1 ", c.code);
@@ -702,13 +736,13 @@ TEST(GameProgram, TheBindingsOfKeyUser) {
         tapKey(x, window, "Down");
         tapKey(x, window, "Down");
         tapKey(x, window, c.ignored);
-        std::this_thread::sleep_for(500ms);
-        x.keepFocus(window, std::chrono::steady_clock::now() + 200ms);
+        // Given 42 updates to decide.
+        x.waitFrames(window, 42);
         EXPECT_FALSE(fs::exists(program.folder / "profile" / "region")) << c.name << ": " << c.ignored;
         EXPECT_TRUE(isLanguageList(take(x, window))) << c.name;
         tapKey(x, window, c.deciding);
-        for (int i = 0; i < 60 && regionOf(program).size() != 4; ++i)
-            x.keepFocus(window, std::chrono::steady_clock::now() + 50ms);
+        for (int i = 0; i < 100 && regionOf(program).size() != 4; ++i)
+            x.keepFocus(window, std::chrono::steady_clock::now());
         EXPECT_EQ(regionOf(program), std::string("\x01\x00\x00\x00", 4)) << c.name << ": " << c.deciding;
         x.askToClose(window);
         EXPECT_EQ(finish(child, 20s), 0) << c.name << readAll(child.errors);
@@ -757,9 +791,11 @@ TEST(GameProgram, TheIntroTalksWaitsAndChooses) {
     keep(shot, "intro_3_key_wait");
     expectCaption(shot, expectedText("Hello! I am Kix.", 72, 94, 2));
 
-    // Ok counts after ten updates of the wait; then the next text, typed to its end.
+    // Ok counts after ten updates of the wait (twelve frames are given once it shows); then the
+    // next text, typed to its end.
     const auto next = [&](const char* keyName, const Caption& text, const char* keepAs) {
-        std::this_thread::sleep_for(300ms);
+        if (!waitForOkAwaited(x, window, shot)) return false;
+        x.waitFrames(window, framesBeforeOk(shot));
         tapKey(x, window, keyName);
         const bool shown =
             waitForPicture(x, window, shot, [&](const Shot& s) { return pixelsNotOfCaption(s, text) == 0; });
@@ -768,8 +804,7 @@ TEST(GameProgram, TheIntroTalksWaitsAndChooses) {
     };
     // The question, and above the balloon's right end the framed list of the two answers.
     ASSERT_TRUE(next("z", expectedText("Shall we look around?", 72, 94, 2), "intro_4_choice"));
-    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
-    shot = take(x, window);
+    ASSERT_TRUE(waitForPicture(x, window, shot, answersShown)) << "the answers' cursor";
     EXPECT_GT(shot.whiteIn(470, 105, 620, 185), 200) << "the answers";
     // The second answer: its own section, typed right-aligned to the balloon's right edge.
     tapKey(x, window, "Down");
@@ -780,29 +815,26 @@ TEST(GameProgram, TheIntroTalksWaitsAndChooses) {
     // The boot's state section: goods, the coins counted to ten, the flags; then its sound section.
     // Ok (z) goes on page by page until the text shows.
     const auto onTo = [&](const Caption& text, const char* keepAs) {
-        for (int taps = 0; taps < 6; ++taps) {
-            std::this_thread::sleep_for(300ms);
-            tapKey(x, window, "z");
-            if (waitForPicture(
-                    x, window, shot, [&](const Shot& s) { return pixelsNotOfCaption(s, text) == 0; }, 3s)) {
-                keep(shot, keepAs);
-                return true;
-            }
-        }
-        return false;
+        const bool shown =
+            okUntil(x, window, shot, [&](const Shot& s) { return pixelsNotOfCaption(s, text) == 0; });
+        keep(shot, keepAs);
+        return shown;
     };
     ASSERT_TRUE(onTo(expectedText("You found a secret.", 72, 94, 2), "intro_7_state"))
         << "the coin flag and the global flag were set and tested";
     ASSERT_TRUE(onTo(expectedText("And now the fanfare!", 72, 94, 2), "intro_8_sound"));
     ASSERT_TRUE(onTo(expectedText("Off you go.", 72, 94, 2), "intro_9_last_words"));
     EXPECT_TRUE(face(shot));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitForOkAwaited(x, window, shot));
+    x.waitFrames(window, framesBeforeOk(shot));
     tapKey(x, window, "z");
     // The event ends, taking its window, and leads to the save slots (no slot holds a game yet).
     ASSERT_TRUE(waitForPicture(x, window, shot, [&](const Shot& s) { return !roomShown(s, 2); }))
         << "the save slots in place of the room";
-    std::this_thread::sleep_for(1s);
-    keep(take(x, window), "intro_10_slots");
+    ASSERT_TRUE(waitForLog(x, window, program, ",scene[slots]\n", 1)) << program.dayLog();
+    ASSERT_TRUE(waitForSettledPicture(x, window, shot,
+                                      [](const Shot& s) { return s.whiteIn(0, 0, 640, 480) > 1000; }));
+    keep(shot, "intro_10_slots");
 
     x.askToClose(window);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
@@ -844,7 +876,9 @@ TEST(GameProgram, BadEventsOfTheFirstRoom) {
         SCOPED_TRACE(c.name);
         ProgramFolder program(false);
         ASSERT_FALSE(
-            program.writePackage("badevents", "en", {}, {{"text", "00boot", "zneve", c.events}}).empty());
+            program
+                .writePackage("badevents", "en", {}, {{"text", "00boot", "zneve", c.events}, shortSplash()})
+                .empty());
         program.storeMagnification(2);
         Child child = start(program, "errors.txt");
         ASSERT_GT(child.pid, 0);
@@ -861,6 +895,7 @@ TEST(GameProgram, BadEventsOfTheFirstRoom) {
         } else {
             ASSERT_TRUE(waitForPicture(
                 x, window, shot, [](const Shot& s) { return roomShown(s, 2); }, 20s));
+            // Two seconds of the clock over which the rate is measured.
             x.keepFocus(window, std::chrono::steady_clock::now() + 2s);
             shot = take(x, window);
             EXPECT_FALSE(band(shot));
@@ -901,15 +936,14 @@ TEST(GameProgram, TheMenuScenes) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("menus", "en", {}, {quietBoot()}).empty());
+    ASSERT_FALSE(program.writePackage("menus", "en", {}, {quietBoot(), shortSplash()}).empty());
     program.storeMagnification(1);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
     Window w = x.waitForWindow(child.pid, 30s);
     ASSERT_NE(w, 0u) << readAll(child.errors);
     ASSERT_TRUE(waitForTheScene(x, w, "8_before_the_menu")) << readAll(child.errors);
-    endIntro(x, w);
-    toSystemMenu(x, w, "a");
+    ASSERT_TRUE(openSystemMenu(x, w, program, "a")) << program.dayLog();
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu")) << readAll(child.errors);
 
     // The manual: its first page, right turns it, ok returns.
@@ -927,11 +961,13 @@ TEST(GameProgram, TheMenuScenes) {
     tapKey(x, w, "F1");
     tapKeys(x, w, {"z", "z", "z", "x", "Left", "Up", "Right", "Down", "c", "v", "m", "q"});
     keep(take(x, w), "10_key_configuration_assigning");
+    // The last key, then the question, which takes F1 after 30 updates.
     tapKey(x, w, "z");
-    x.keepFocus(w, std::chrono::steady_clock::now() + 800ms); // 30 updates
+    ASSERT_TRUE(waitForLog(x, w, program, ",*[KeyCfg_AftSure]\n", 1)) << program.dayLog();
+    x.waitFrames(w, 36);
     tapKey(x, w, "F1");
-    for (int i = 0; i < 60 && keyUserOf(program).empty(); ++i)
-        x.keepFocus(w, std::chrono::steady_clock::now() + 50ms);
+    for (int i = 0; i < 100 && keyUserOf(program).empty(); ++i)
+        x.keepFocus(w, std::chrono::steady_clock::now());
     const std::string written = keyUserOf(program);
     const std::string expected =
         std::string("\xEF\xBB\xBF") +
@@ -940,16 +976,20 @@ TEST(GameProgram, TheMenuScenes) {
         "keyStop=no-use\r\nkeyArmL=q\r\nkeyArmR=z\r\nbtnOk=0\r\nbtnCancel=1\r\nbtnJump=2\r\n"
         "btnShot=3\r\nbtnMenu=7\r\nbtnStop=no-use\r\nbtnArmL=4\r\nbtnArmR=5";
     EXPECT_EQ(written, expected);
-    x.keepFocus(w, std::chrono::steady_clock::now() + 600ms); // 20 updates
+    // The result, which takes ok after 20 updates.
+    ASSERT_TRUE(waitForLog(x, w, program, ",*[KeyCfg_Applied]\n", 1)) << program.dayLog();
+    x.waitFrames(w, 26);
     tapKey(x, w, "z");
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_after_the_keys"));
     // Again, all rows given, then F2: the file stays.
     tapKeys(x, w, {"Down", "Down", "z"});
     ASSERT_TRUE(waitForText(x, w, "OK", 12 + 32, 70, 70, "10_key_configuration_again"));
     tapKeys(x, w, {"F1", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "p"});
-    x.keepFocus(w, std::chrono::steady_clock::now() + 800ms);
+    ASSERT_TRUE(waitForLog(x, w, program, ",*[KeyCfg_AftSure]\n", 2)) << program.dayLog();
+    x.waitFrames(w, 36);
     tapKey(x, w, "F2");
-    x.keepFocus(w, std::chrono::steady_clock::now() + 600ms);
+    ASSERT_TRUE(waitForLog(x, w, program, ",*[KeyCfg_Canceled]\n", 1)) << program.dayLog();
+    x.waitFrames(w, 26);
     EXPECT_EQ(keyUserOf(program), written);
     tapKey(x, w, "z");
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_after_f2"));
@@ -957,27 +997,31 @@ TEST(GameProgram, TheMenuScenes) {
     // Language: Japanese writes 1 into "region" and restarts; the menu is then in Japanese.
     tapKeys(x, w, {"Down", "Down", "Down", "z"});
     ASSERT_TRUE(waitForText(x, w, "English", 160 - 28, 30, 50, "11_language"));
+    // The first start wrote the package's language, English.
+    const std::string english = regionOf(program);
     tapKeys(x, w, {"Up", "z"});
-    for (int i = 0; i < 60 && regionOf(program).size() != 4; ++i)
-        x.keepFocus(w, std::chrono::steady_clock::now() + 50ms);
+    for (int i = 0; i < 100 && regionOf(program) == english; ++i)
+        x.keepFocus(w, std::chrono::steady_clock::now());
     EXPECT_EQ(regionOf(program), std::string("\x01\x00\x00\x00", 4));
     ASSERT_TRUE(waitForTheScene(x, w, "8_after_the_language"));
-    endIntro(x, w);
-    toSystemMenu(x, w, "m");
+    ASSERT_TRUE(openSystemMenu(x, w, program, "m")) << program.dayLog();
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_japanese", true)) << readAll(child.errors);
     // Back to the game.
     tapKey(x, w, "z");
     ASSERT_TRUE(waitForTheScene(x, w, "8_back_from_the_menu"));
     // To the title, yes: the game restarts.
-    toSystemMenu(x, w, "m");
+    ASSERT_TRUE(openSystemMenu(x, w, program, "m")) << program.dayLog();
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_to_the_title", true));
-    tapKeys(x, w, {"Down", "Down", "Down", "Down", "z", "Up", "z"});
+    // A decision of the menu's list takes 10 updates before the question shows.
+    tapKeys(x, w, {"Down", "Down", "Down", "Down", "z"});
+    x.waitFrames(w, 14);
+    tapKeys(x, w, {"Up", "z"});
     ASSERT_TRUE(waitForTheScene(x, w, "8_after_to_the_title"));
     // Quit, yes.
-    endIntro(x, w);
-    toSystemMenu(x, w, "m");
+    ASSERT_TRUE(openSystemMenu(x, w, program, "m")) << program.dayLog();
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_quit", true));
     tapKeys(x, w, {"Down", "Down", "Down", "Down", "Down", "z"});
+    x.waitFrames(w, 14);
     keep(take(x, w), "13_system_menu_the_question");
     tapKeys(x, w, {"Up", "z"});
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
@@ -1000,16 +1044,17 @@ TEST(GameProgram, TheMenuScenes) {
     w = x.waitForWindow(second.pid, 30s);
     ASSERT_NE(w, 0u) << readAll(second.errors);
     ASSERT_TRUE(waitForTheScene(x, w, "8_second_start")) << readAll(second.errors);
-    endIntro(x, w);
-    toSystemMenu(x, w, "m");
+    ASSERT_TRUE(openSystemMenu(x, w, program, "m")) << program.dayLog();
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_second_start")) << readAll(second.errors);
     tapKeys(x, w, {"Down", "Down", "z"});
-    x.keepFocus(w, std::chrono::steady_clock::now() + 800ms);
+    ASSERT_TRUE(waitForText(x, w, "OK", 12 + 32, 70, 70, "10_key_configuration_second_start"));
     tapKey(x, w, "F3");
-    x.keepFocus(w, std::chrono::steady_clock::now() + 800ms);
+    // The defaults' question takes F1 after 30 updates.
+    ASSERT_TRUE(waitForLog(x, w, program, ",*[KeyCfg_InitSure]\n", 1)) << program.dayLog();
+    x.waitFrames(w, 36);
     tapKey(x, w, "F1");
-    for (int i = 0; i < 60 && keyUserOf(program) == written; ++i)
-        x.keepFocus(w, std::chrono::steady_clock::now() + 50ms);
+    for (int i = 0; i < 100 && keyUserOf(program) == written; ++i)
+        x.keepFocus(w, std::chrono::steady_clock::now());
     const std::string defaults = keyUserOf(program);
     EXPECT_NE(defaults.find("keyMenu=a\r\n"), std::string::npos) << defaults;
     EXPECT_NE(defaults.find("keyArmR=w\r\n"), std::string::npos) << defaults;
@@ -1028,7 +1073,7 @@ TEST(GameProgram, TheFirstRoomsMusicAndSoundsAreHeard) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("heard", "en").empty());
+    ASSERT_FALSE(program.writePackage("heard", "en", {}, {shortSplash()}).empty());
     program.storeMagnification(2);
     const fs::path capture = program.folder / "heard.raw";
     Child child = start(program, "errors.txt", false,
@@ -1040,33 +1085,35 @@ TEST(GameProgram, TheFirstRoomsMusicAndSoundsAreHeard) {
     // Ok page by page until the text shows.
     const auto onTo = [&](const char* text, const char* keepAs) {
         const Caption c = expectedText(text, 72, 94, 2);
-        for (int taps = 0; taps < 12; ++taps) {
-            if (waitForPicture(
-                    x, w, shot, [&](const Shot& s) { return pixelsNotOfCaption(s, c) == 0; }, 3s)) {
-                keep(shot, keepAs);
-                return true;
-            }
-            tapKey(x, w, "z");
-        }
-        return false;
+        const bool shown = okUntil(x, w, shot, [&](const Shot& s) { return pixelsNotOfCaption(s, c) == 0; });
+        keep(shot, keepAs);
+        return shown;
+    };
+    // The frames of the capture once it holds `more` frames past what it held when called (the
+    // device writes it as it plays).
+    const auto captureOn = [&](size_t more) {
+        const size_t from = captureFrames(capture);
+        for (int i = 0; i < 600 && captureFrames(capture) < from + more; ++i) x.waitFrames(w, 1);
+        return captureFrames(capture);
     };
     const size_t half = 22050, window = 2048;
+    // Each stretch is taken half a second before the capture's end, once the capture holds a
+    // second of the key's wait.
     ASSERT_TRUE(onTo("Hear the tune of this room?", "heard_1_tune")) << readAll(child.errors);
-    std::this_thread::sleep_for(1500ms);
-    const size_t tuneAt = captureFrames(capture);
+    const size_t tuneAt = captureOn(2 * half);
     ASSERT_TRUE(onTo("And now the fanfare!", "heard_2_fanfare"));
-    std::this_thread::sleep_for(1500ms);
-    const size_t fanfareAt = captureFrames(capture);
+    const size_t fanfareAt = captureOn(2 * half);
     ASSERT_TRUE(onTo("Off you go.", "heard_3_last_words"));
+    ASSERT_TRUE(waitForOkAwaited(x, w, shot));
+    x.waitFrames(w, framesBeforeOk(shot));
     tapKey(x, w, "z");
-    std::this_thread::sleep_for(2500ms);
-    const size_t menuAt = captureFrames(capture);
+    // The save slots, and a second of the fanfare in them before the moves.
+    ASSERT_TRUE(waitForLog(x, w, program, ",scene[slots]\n", 1)) << program.dayLog();
+    const size_t menuAt = captureOn(2 * half);
     tapKey(x, w, "Down");
-    std::this_thread::sleep_for(1s);
-    const size_t firstMoveAt = captureFrames(capture);
+    const size_t firstMoveAt = captureOn(half + window);
     tapKey(x, w, "Down");
-    std::this_thread::sleep_for(1s);
-    const size_t secondMoveAt = captureFrames(capture);
+    const size_t secondMoveAt = captureOn(half + window);
     x.askToClose(w);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
 
@@ -1112,10 +1159,12 @@ TEST(GameProgram, TheFirstZooRoomsUnits) {
         fs::path(std::getenv("ZN_SOURCE_DIR") ? std::getenv("ZN_SOURCE_DIR") : ".") / "data/text/z01.zneve");
     ASSERT_FALSE(zoo.empty());
     ASSERT_FALSE(events.empty());
-    ASSERT_FALSE(program
-                     .writePackage("zoo", "en", {},
-                                   {{"field", "00boot", "znpack", zoo}, {"text", "00boot", "zneve", events}})
-                     .empty());
+    ASSERT_FALSE(
+        program
+            .writePackage(
+                "zoo", "en", {},
+                {{"field", "00boot", "znpack", zoo}, {"text", "00boot", "zneve", events}, shortSplash()})
+            .empty());
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
@@ -1128,7 +1177,7 @@ TEST(GameProgram, TheFirstZooRoomsUnits) {
     bool shown = false;
     const auto until = std::chrono::steady_clock::now() + 30s;
     while (!shown && std::chrono::steady_clock::now() < until) {
-        x.keepFocus(window, std::chrono::steady_clock::now() + 100ms);
+        x.keepFocus(window, std::chrono::steady_clock::now());
         first = take(x, window);
         shown = tinted(first);
     }
@@ -1145,8 +1194,8 @@ TEST(GameProgram, TheFirstZooRoomsUnits) {
     };
     for (int column = 4; column <= 11; ++column) EXPECT_TRUE(grassAt(column)) << column;
     EXPECT_FALSE(grassAt(13));
-    // The strip moves between shots.
-    x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
+    // The strip moves between shots 30 updates apart.
+    x.waitFrames(window, 30);
     const Shot later = take(x, window);
     keep(later, "zoo1_2_strip_moved");
     int changed = 0;
@@ -1161,9 +1210,8 @@ TEST(GameProgram, TheFirstZooRoomsUnits) {
             snow += std::memcmp(first.at(px, y), later.at(px, y), 3) != 0 ? 1 : 0;
     EXPECT_GT(snow, 40) << "the snow between two shots";
     // Walk right onto the trigger.
-    x.keepFocus(window, std::chrono::steady_clock::now());
-    runTool({"xdotool", "keydown", "Right", "sleep", "2.5", "keyup", "Right"});
-    x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
+    EXPECT_TRUE(holdKeyUntil(x, window, program, "Right", ",*[zooTouch]\n", 1)) << program.dayLog();
+    x.waitFrames(window, 10);
     keep(take(x, window), "zoo1_3_walked");
     x.askToClose(window);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
@@ -1242,7 +1290,7 @@ TEST(GameProgram, TheZooRoomsUnits) {
           80,
           100,
           130,
-          {{"keydown Right sleep 0.35 keydown c sleep 0.1 keyup c", "z5Past", "keyup Right", "through"}},
+          {{"keydown Right frames 21 keydown c frames 6 keyup c", "z5Past", "keyup Right", "through"}},
           {"z5Past"}},
          [&](const ZooPictures& p) {
              // The player's suit right of the wall.
@@ -1258,7 +1306,7 @@ TEST(GameProgram, TheZooRoomsUnits) {
           50,
           100,
           70,
-          {{"keydown Right", "z08Door", "sleep 1 keyup Right", "walked"}},
+          {{"keydown Right", "z08Door", "frames 60 keyup Right", "walked"}},
           {"z08Touch", "z08Door"}},
          [&](const ZooPictures& p) {
              // The player's suit beyond the door at column 7.
@@ -1340,7 +1388,9 @@ TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
         Display x;
         ASSERT_TRUE(x);
         ProgramFolder program(false);
-        ASSERT_FALSE(program.writePackage((std::string("renderer_") + run.name).c_str(), "en").empty());
+        ASSERT_FALSE(
+            program.writePackage((std::string("renderer_") + run.name).c_str(), "en", {}, {shortSplash()})
+                .empty());
         std::ofstream(program.folder / "option.ini") << "draw = " << run.draw << "\nquicktalk = no\n";
         const fs::path screensize = program.storeMagnification(2);
         ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
@@ -1361,8 +1411,8 @@ TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
         for (int i = 0; i < 100 && readAll(screensize) != int32Bytes(1); ++i)
             std::this_thread::sleep_for(50ms);
         // The toolbar the pointer's move showed hides again first.
-        x.keepFocus(window, std::chrono::steady_clock::now() + 2700ms);
-        shots[1] = take(x, window);
+        waitForSettledPicture(x, window, shots[1],
+                              [](const Shot& s) { return s.width == 320 && roomShown(s, 1); });
         keep(shots[1], (std::string("renderer_") + run.name + "_smaller").c_str());
         ASSERT_EQ(shots[1].width, 320);
         EXPECT_TRUE(roomShown(shots[1], 1)) << "the picture kept after Alt+Enter";
@@ -1400,7 +1450,7 @@ TEST(GameProgram, FOneOpensTheDebugMenuInADevelopmentBuildOnly) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("debugmenu", "en", {}, {quietBoot()}).empty());
+    ASSERT_FALSE(program.writePackage("debugmenu", "en", {}, {quietBoot(), shortSplash()}).empty());
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
@@ -1411,25 +1461,27 @@ TEST(GameProgram, FOneOpensTheDebugMenuInADevelopmentBuildOnly) {
     EXPECT_EQ(room.whiteIn(0, 0, 320, 240) - room.whiteIn(0, 0, 64, 32), 0)
         << "no text over the room but the gems' count in the HUD's corner";
     tapKey(x, window, "F1");
-    x.keepFocus(window, std::chrono::steady_clock::now() + 500ms);
-    const Shot menu = take(x, window);
 #ifdef ZN_DEBUG_SCENES
+    ASSERT_TRUE(waitForLog(x, window, program, ",scene[dMenu]\n", 1)) << program.dayLog();
+    Shot menu;
+    // Its texts in white, faded in.
+    waitForSettledPicture(x, window, menu, [](const Shot& s) { return s.whiteIn(0, 0, 320, 120) > 300; });
     keep(menu, "debug_1_menu");
     EXPECT_FALSE(roomShown(menu, 1)) << "the menu over its back image";
     // "show logs" at (52, 27) and "show info" at (52, 49), then "export png" at (136, 38).
-    for (const auto& at : {std::pair{52, 27}, {52, 49}, {136, 38}}) {
-        ASSERT_EQ(pointer(window, clickAt(at.first, at.second)), 0);
-        x.keepFocus(window, std::chrono::steady_clock::now() + 300ms);
-    }
+    for (const auto& at : {std::pair{52, 27}, {52, 49}, {136, 38}}) click(x, window, at.first, at.second);
     keep(take(x, window), "debug_2_toggled");
     // "CLOSE" at (136, 104): the field again, now with the overlay's texts and the screen log.
-    ASSERT_EQ(pointer(window, clickAt(136, 104)), 0);
-    x.keepFocus(window, std::chrono::steady_clock::now() + 1500ms);
-    const Shot overlays = take(x, window);
+    click(x, window, 136, 104);
+    ASSERT_TRUE(waitForLog(x, window, program, ",scene[field]\n", 2)) << program.dayLog();
+    Shot overlays;
+    waitForSettledPicture(x, window, overlays, [](const Shot& s) { return s.whiteIn(0, 0, 320, 240) > 50; });
     keep(overlays, "debug_3_room_with_overlays");
     EXPECT_GT(overlays.whiteIn(0, 0, 320, 240), 50) << "texts over the room";
 #else
-    EXPECT_TRUE(roomShown(menu, 1)) << "F1 does nothing in the player's build";
+    // The 30 updates it would take.
+    x.waitFrames(window, 30);
+    EXPECT_TRUE(roomShown(take(x, window), 1)) << "F1 does nothing in the player's build";
 #endif
     x.askToClose(window);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
@@ -1454,39 +1506,48 @@ TEST(GameProgram, TheDebugScenesOpenFromTheMenuAndGoBack) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("debugscenes", "en", {}, {quietBoot()}).empty());
+    ASSERT_FALSE(program.writePackage("debugscenes", "en", {}, {quietBoot(), shortSplash()}).empty());
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
     const Window window = x.waitForWindow(child.pid, 30s);
     ASSERT_NE(window, 0u) << readAll(child.errors);
     ASSERT_TRUE(waitForTheScene(x, window, "debug_4_room")) << readAll(child.errors);
-    tapKey(x, window, "F1");
-    const auto clickThere = [&](int px, int py, std::chrono::milliseconds after = 400ms) {
-        ASSERT_EQ(pointer(window, clickAt(px, py)), 0);
-        x.keepFocus(window, std::chrono::steady_clock::now() + after);
+    // A click, and the scene it leads to (its n-th start in the day log) shown for 24 updates;
+    // without one, 12 updates for the click to be taken.
+    const auto clickThere = [&](int px, int py, const char* scene = nullptr, size_t n = 0) {
+        click(x, window, px, py);
+        if (scene)
+            ASSERT_TRUE(waitForLog(x, window, program, std::string(",scene[") + scene + "]\n", n))
+                << scene << " " << n << "\n"
+                << program.dayLog();
+        x.waitFrames(window, scene ? 24 : 12);
     };
-    x.keepFocus(window, std::chrono::steady_clock::now() + 400ms);
+    tapKey(x, window, "F1");
+    ASSERT_TRUE(waitForLog(x, window, program, ",scene[dMenu]\n", 1)) << program.dayLog();
+    x.waitFrames(window, 24);
     // "user flag": the flag editor, left by the pad's "exit" at (100, 104).
-    clickThere(80, 38);
+    clickThere(80, 38, "dFlags", 1);
     keep(take(x, window), "debug_5_flags");
-    clickThere(100, 104);
+    clickThere(100, 104, "dMenu", 2);
     // "Integer": a click on the first row opens the pad; its "exit" closes it, "CLOSE" goes back.
-    clickThere(136, 16);
+    clickThere(136, 16, "dInteger", 1);
     clickThere(30, 30);
     keep(take(x, window), "debug_6_integer");
     clickThere(100, 104);
-    clickThere(136, 104);
+    clickThere(136, 104, "dMenu", 3);
     // "params": the goods grid (the demo defines no equipment: no cell is checked, which would
     // record "invgds:i%d" when the grid is left), then "close" at (300, 208).
-    clickThere(80, 16);
+    clickThere(80, 16, "dParams", 1);
     keep(take(x, window), "debug_7_goods");
-    clickThere(300, 208);
+    clickThere(300, 208, "dMenu", 4);
     // "BGM test": the music player; cancel decides its exit item.
-    clickThere(108, 71, 800ms);
+    clickThere(108, 71, "dBGM", 1);
+    x.waitFrames(window, 24);
     keep(take(x, window), "debug_8_music");
     tapKey(x, window, "x");
-    x.keepFocus(window, std::chrono::steady_clock::now() + 800ms);
+    ASSERT_TRUE(waitForLog(x, window, program, ",scene[dMenu]\n", 5)) << program.dayLog();
+    x.waitFrames(window, 24);
     keep(take(x, window), "debug_9_menu_again");
     x.askToClose(window);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
@@ -1516,22 +1577,19 @@ TEST(GameProgram, TheDemoDramaScrollsTintsAndReturns) {
     const std::string intro = "*[INTRO]\n<fadI <exit\n";
     boot.data.replace(boot.data.find(intro), intro.size(),
                       "*[INTRO]\n<fadI <drma[opening;AFTER]\n*[AFTER]\n<fadI <exit\n");
-    ASSERT_FALSE(program.writePackage("drama", "en", {}, {boot}).empty());
+    ASSERT_FALSE(program.writePackage("drama", "en", {}, {boot, shortSplash()}).empty());
     program.storeMagnification(1);
     Child child = start(program, "errors.txt");
     ASSERT_GT(child.pid, 0);
     const Window w = x.waitForWindow(child.pid, 30s);
     ASSERT_NE(w, 0u) << readAll(child.errors);
-    // The day log tells when the drama scene has been entered; its fade-in is over a second later.
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    while (program.dayLog().find(",scene[drama]\n") == std::string::npos &&
-           std::chrono::steady_clock::now() < until)
-        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
-    ASSERT_NE(program.dayLog().find(",scene[drama]\n"), std::string::npos) << readAll(child.errors);
-    x.keepFocus(w, std::chrono::steady_clock::now() + 1500ms);
+    // The day log tells when the drama scene has been entered; its first line, white to the
+    // level, once its fade-in is over and the line typed.
+    ASSERT_TRUE(waitForLog(x, w, program, ",scene[drama]\n", 1, 20s)) << readAll(child.errors);
+    ASSERT_TRUE(waitForText(x, w, "The night is long.", 16, 0, 32, "drama_0_first_line"));
     const Shot first = take(x, w);
     EXPECT_FALSE(roomShown(first, 1)) << "the stage in place of the room";
-    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    x.waitFrames(w, 30);
     const Shot later = take(x, w);
     keep(later, "drama_1_stage");
     int differ = 0, blue = 0;
@@ -1543,11 +1601,14 @@ TEST(GameProgram, TheDemoDramaScrollsTintsAndReturns) {
         }
     EXPECT_GT(differ, 20) << "the layers scroll";
     EXPECT_GT(blue, 1000) << "under the blue tint";
+    // Ok, each given 48 updates to bring the room back.
     bool back = false;
     for (int taps = 0; taps < 8 && !back; ++taps) {
         tapKey(x, w, "z");
-        x.keepFocus(w, std::chrono::steady_clock::now() + 800ms);
-        back = roomShown(take(x, w), 1);
+        for (int frames = 0; frames < 48 && !back; frames += 3) {
+            x.waitFrames(w, 3);
+            back = roomShown(take(x, w), 1);
+        }
     }
     ASSERT_TRUE(back) << "room play again";
     keep(take(x, w), "drama_2_back");
@@ -1575,7 +1636,7 @@ TEST(GameProgram, TheRoomsAreWalkedThroughAndBack) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("walk", "en", {}, {quietBoot()}).empty());
+    ASSERT_FALSE(program.writePackage("walk", "en", {}, {quietBoot(), shortSplash()}).empty());
     program.storeMagnification(1);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
@@ -1591,9 +1652,9 @@ TEST(GameProgram, TheRoomsAreWalkedThroughAndBack) {
     const auto grassOnTheUpperFloor = [](const Shot& s) {
         return pixelsNear(s, 60, 170, 60, 0, 114, 320, 115);
     };
-    playKeys(x, w, "keydown Right sleep 3 keyup Right");
-    ASSERT_TRUE(waitForLog(x, w, program, ",fld:r01[ph:-]\n", 1)) << program.dayLog();
-    endIntro(x, w);
+    ASSERT_TRUE(holdKeyUntil(x, w, program, "Right", ",fld:r01[ph:-]\n", 1)) << program.dayLog();
+    // r01's IN event talks, and ends with ok.
+    ASSERT_TRUE(okThroughTalk(x, w)) << program.dayLog();
     Shot left;
     ASSERT_TRUE(waitForSmallPicture(
         x, w, left, [&](const Shot& s) { return fillOf(s, 70, 110, 80); }, "walk_2_r01_left"))
@@ -1601,34 +1662,33 @@ TEST(GameProgram, TheRoomsAreWalkedThroughAndBack) {
     EXPECT_GT(suitPixels(left), 20) << "the player";
     EXPECT_EQ(grassOnTheUpperFloor(left), 0);
 
-    // Right held, jump tapped every half second: the step, the wall, then the ladder's foot.
+    // Right held, jump tapped every 30 updates: the step, the wall, then the ladder's foot.
     std::string jumps = "keydown Right";
-    for (int i = 0; i < 8; ++i) jumps += " sleep 0.4 keydown c sleep 0.1 keyup c";
-    playKeys(x, w, jumps + " sleep 1 keyup Right");
-    x.keepFocus(w, std::chrono::steady_clock::now() + 300ms);
+    for (int i = 0; i < 8; ++i) jumps += " frames 24 keydown c frames 6 keyup c";
+    playKeys(x, w, jumps + " frames 60 keyup Right");
+    x.waitFrames(w, 18);
     const Shot ladder = take(x, w);
     keep(ladder, "walk_3_r01_ladder");
     EXPECT_TRUE(fillOf(ladder, 70, 110, 80));
     EXPECT_GT(suitPixels(ladder), 20);
     EXPECT_GT(grassOnTheUpperFloor(ladder), 100) << "the view scrolled right";
-    playKeys(x, w, "keydown Up sleep 2.5 keyup Up keydown Right sleep 3 keyup Right");
-    ASSERT_TRUE(waitForLog(x, w, program, ",fld:r02[ph:-]\n", 1)) << program.dayLog();
+    playKeys(x, w, "keydown Up frames 150 keyup Up");
+    ASSERT_TRUE(holdKeyUntil(x, w, program, "Right", ",fld:r02[ph:-]\n", 1)) << program.dayLog();
     Shot second;
     ASSERT_TRUE(waitForSmallPicture(
         x, w, second, [&](const Shot& s) { return fillOf(s, 110, 60, 100); }, "walk_4_r02"))
         << "r02's fill";
-    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    x.waitFrames(w, 30);
     second = take(x, w);
     keep(second, "walk_4_r02");
     EXPECT_GT(suitPixels(second), 20);
 
-    playKeys(x, w, "keydown Left sleep 2 keyup Left");
-    ASSERT_TRUE(waitForLog(x, w, program, ",fld:r01[ph:-]\n", 2)) << program.dayLog();
-    endIntro(x, w);
+    ASSERT_TRUE(holdKeyUntil(x, w, program, "Left", ",fld:r01[ph:-]\n", 2)) << program.dayLog();
+    ASSERT_TRUE(okThroughTalk(x, w)) << program.dayLog();
     Shot back;
     ASSERT_TRUE(waitForSmallPicture(
         x, w, back, [&](const Shot& s) { return fillOf(s, 70, 110, 80); }, "walk_5_r01_back"));
-    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    x.waitFrames(w, 30);
     back = take(x, w);
     keep(back, "walk_5_r01_back");
     EXPECT_GT(grassOnTheUpperFloor(back), 100) << "placed at fromR on the upper floor, the view at the right";
@@ -1658,10 +1718,12 @@ TEST(GameProgram, ATransferIntoACutRoomFileShowsTheGameError) {
     const size_t header = roomHeaderLength(room);
     ASSERT_GT(header, 0u);
     ASSERT_GT(room.size(), header + 12);
-    ASSERT_FALSE(program
-                     .writePackage("cutroom", "en", {},
-                                   {quietBoot(), {"field", "r01", "znpack", room.substr(0, header + 12)}})
-                     .empty());
+    ASSERT_FALSE(
+        program
+            .writePackage(
+                "cutroom", "en", {},
+                {quietBoot(), {"field", "r01", "znpack", room.substr(0, header + 12)}, shortSplash()})
+            .empty());
     program.storeMagnification(1);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
@@ -1670,12 +1732,13 @@ TEST(GameProgram, ATransferIntoACutRoomFileShowsTheGameError) {
     ASSERT_NE(w, 0u) << readAll(child.errors);
     ASSERT_TRUE(waitForTheScene(x, w, "cut_1_00boot")) << readAll(child.errors);
     // Walking right while the focus is kept for the box.
-    std::thread walk([] { runTool({"xdotool", "keydown", "Right", "sleep", "3", "keyup", "Right"}); });
+    x.takeFocus(w);
+    runTool({"xdotool", "keydown", "Right"});
     const bool box = closeGameErrorBox(x, w);
-    walk.join();
+    runTool({"xdotool", "keyup", "Right"});
     EXPECT_TRUE(box) << "the game error box\n" << program.dayLog();
-    x.keepFocus(w, std::chrono::steady_clock::now() + 800ms);
-    const Shot screen = take(x, w);
+    Shot screen;
+    waitForSettledPicture(x, w, screen, [](const Shot& s) { return s.whiteIn(90, 104, 230, 112) > 50; });
     keep(screen, "cut_2_error_screen");
     // The panel from base (8, 100) to (312, 140), red 0.9, 0.1, 0.1 at half over what lies under it
     // (the dark of the room's fade, as just outside it); its heading, the time and the key in three
@@ -1711,7 +1774,7 @@ TEST(GameProgram, ANewGameInASlotIsContinuedFromTheTitle) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("slots", "en").empty());
+    ASSERT_FALSE(program.writePackage("slots", "en", {}, {shortSplash()}).empty());
     program.storeMagnification(2);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     const fs::path save = program.folder / "save";
@@ -1723,25 +1786,28 @@ TEST(GameProgram, ANewGameInASlotIsContinuedFromTheTitle) {
     // The slot scene's event text stands at (16, 28), the title's at (8, 28), the talk window's at
     // (72, 94).
     ASSERT_TRUE(waitForWords(x, w, "Choose a slot to play.", 16, 24, 32, "slots_1_empty"));
-    // The third slot, then yes (the question opens on no).
-    std::this_thread::sleep_for(300ms);
+    // The third slot, then yes (the question opens on no). A list takes ok 8 updates after it
+    // shows, a talk page 10 updates after it awaits it.
+    x.waitFrames(w, 12);
     tapKeys(x, w, {"Down", "Down", "z"});
     ASSERT_TRUE(waitForWords(x, w, "Play in this slot?", 16, 24, 32, "slots_2_play_here"));
     tapKeys(x, w, {"Up", "z"});
     ASSERT_TRUE(waitForWords(x, w, "A new game begins.", 72, 94, 94, "slots_3_new_game"))
         << "the new game's words in the talk window";
     // Then the save's question (yes), and the slots in their save mode on the current slot.
-    std::this_thread::sleep_for(300ms);
+    Shot shot;
+    ASSERT_TRUE(waitForOkAwaited(x, w, shot));
+    x.waitFrames(w, framesBeforeOk(shot));
     tapKey(x, w, "z");
     ASSERT_TRUE(waitForWords(x, w, "Save the game?", 72, 94, 94, "slots_4_save_question"));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitForOkAwaited(x, w, shot));
+    x.waitFrames(w, framesBeforeOk(shot));
     tapKey(x, w, "z");
     ASSERT_TRUE(waitForWords(x, w, "Choose a slot to save into.", 16, 24, 32, "slots_5_save_into"));
-    std::this_thread::sleep_for(300ms);
+    x.waitFrames(w, 12);
     tapKey(x, w, "z");
-    Shot shot;
     ASSERT_TRUE(waitForPicture(x, w, shot, inTheRoom)) << "back in the room";
-    x.keepFocus(w, std::chrono::steady_clock::now() + 1000ms);
+    x.waitFrames(w, 10);
     keep(take(x, w), "slots_6_saved");
     x.askToClose(w);
     ASSERT_EQ(finish(child, 20s), 0) << readAll(child.errors);
@@ -1779,17 +1845,31 @@ TEST(GameProgram, ANewGameInASlotIsContinuedFromTheTitle) {
     ASSERT_NE(w, 0u) << readAll(second.errors);
     ASSERT_TRUE(throughTheIntro(x, w)) << readAll(second.errors);
     ASSERT_TRUE(waitForWords(x, w, "Welcome back.", 8, 24, 32, "title_1_saved_slot"));
-    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    x.waitFrames(w, 30);
     shot = take(x, w);
     keep(shot, "title_1_saved_slot");
     // The preview box, centred 52 left of the middle from base y 64: slot 3 in use (its play time
-    // and date, where an empty slot says "Not in use").
-    EXPECT_FALSE(waitForWords(x, w, "Not in use", 108 - 8, 64, 90, "title_1_not_in_use"));
+    // and date, where an empty slot says "Not in use"), in every picture of a second of the title.
+    std::vector<Caption> notInUse;
+    for (int y = 64; y <= 90; ++y) notInUse.push_back(expectedText("Not in use", 108 - 8, y, 2));
+    const auto saysNotInUse = [&](const Shot& s) {
+        return std::any_of(notInUse.begin(), notInUse.end(),
+                           [&](const Caption& c) { return pixelsNotOfCaption(s, c) == 0; });
+    };
+    Shot title = shot;
+    bool said = saysNotInUse(title);
+    for (int frames = 0; frames < 60 && !said; frames += 3) {
+        x.waitFrames(w, 3);
+        title = take(x, w);
+        said = saysNotInUse(title);
+    }
+    keep(title, "title_1_not_in_use");
+    EXPECT_FALSE(said);
     EXPECT_GT(shot.whiteIn(0, 2 * 64, 2 * 160, 2 * 92), 300) << "the header's texts";
     // Continue, the item the title opens on.
     tapKey(x, w, "z");
     ASSERT_TRUE(waitForPicture(x, w, shot, inTheRoom)) << "the saved room";
-    x.keepFocus(w, std::chrono::steady_clock::now() + 1000ms);
+    x.waitFrames(w, 10);
     keep(take(x, w), "title_2_continued");
     x.askToClose(w);
     ASSERT_EQ(finish(second, 20s), 0) << readAll(second.errors);

@@ -2,6 +2,30 @@
 // What the program tests share: the program copied into a folder of its own with a package,
 // started and finished as a child, the X display it runs on, its window's pictures and the
 // glyphs a text should draw.
+//
+// How a program test waits. The game runs in real time on a machine that may be slow (the
+// sanitizer build, other jobs beside): a test waits for what it is waiting for, never for the time
+// it expects that to take, and gives every wait a generous limit that serves only as a time-out.
+// - A picture: waitForPicture, waitForSettledPicture, waitForSmallPicture, waitForText,
+//   waitForWords, waitForTheScene poll the window until it shows what the test looks for.
+// - A moment of the game's: waitForLog waits for a day-log line. The log has a line for every
+//   scene entered (",scene[sysmenu]"), room loaded (",fld:r01[ph:-]"), event section started
+//   (",*[KeyCfg_AftSure]"), error (",Err:..."); holdKeyUntil holds a key until one shows (a walk
+//   into the next room), openSystemMenu taps the menu key until the menu's shows.
+// - The talk: waitForOkAwaited waits until a page awaits ok (its page icon blinks only then),
+//   framesBeforeOk gives the updates ok needs after that, okUntil oks page by page until a picture
+//   shows, okThroughTalk through a talk until its window closed. endIntro ends only after 3 s
+//   without talk: use it only where nothing better tells the event's end.
+// - Game time: x.waitFrames(w, n) waits until the game has shown n more frames, about n updates,
+//   for what the game does after a count of updates (a question taking F1 after 30 updates).
+//   Keys and clicks are held for frames too: tapKey, click, playKeys' "frames N".
+// - The program's end: finish(child, limit).
+// A fixed time stays only where the time is what the test checks: a rate or a duration it
+// measures, or that something does not happen within it (say so beside it, and count it in frames
+// where the game's updates are meant). Every test runs under an X server of its own (the first
+// Display starts it), so that no other window takes its focus. A test runs alone unless
+// CMakeLists.txt names it in E2E_BESIDE: name it there when it waits as above and checks no rate
+// or duration of the clock.
 
 #include "app/shell/test_shell.h"
 #include "engine/data/pack/datapack.h"
@@ -15,6 +39,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -31,10 +56,12 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <poll.h>
 #include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -94,14 +121,8 @@ public:
                                 "\nmapping = kix.window\nmod = kix\nprof = profile\nsave = save\n"
                                 "screenw = 320\nscreenh = 240\ndef_mag = min\ncatrihex = 1a2b\nlang_init = " +
                                 languageInit + "\n";
-        dpPackage package, generated;
-        std::string error;
-        if (!dpReadTree(std::string(std::getenv("ZN_SOURCE_DIR") ? std::getenv("ZN_SOURCE_DIR") : ".") +
-                            "/data",
-                        package, error) ||
-            !dpReadTree(ZN_GENDATA_DIR, generated, error) ||
-            !dpMergeTree(package, std::move(generated), error))
-            return "";
+        dpPackage package;
+        if (!readDemoTree(package)) return "";
         for (dpGroup& g : package.groups) {
             auto& entries = g.entries;
             for (auto it = entries.begin(); it != entries.end();) {
@@ -117,6 +138,33 @@ public:
         }
         std::ofstream(folder / "data.bin", std::ios::binary) << dpEncode(package);
         return caption;
+    }
+    // The demo package as the build packs it, but for the guard name of its section "app": the
+    // test's own, so that a demo game running elsewhere for the same user (a player's) is not
+    // taken for the first instance. False when the tree could not be read.
+    bool writeDemoPackage(const char* test) const {
+        dpPackage package;
+        if (!readDemoTree(package)) return false;
+        bool renamed = false;
+        for (dpGroup& g : package.groups)
+            for (dpEntry& e : g.entries) {
+                const size_t at = e.data.find("mutex = ");
+                const size_t end = at == std::string::npos ? at : e.data.find('\n', at);
+                if (g.name != "system" || e.name != "app" || end == std::string::npos) continue;
+                e.data.replace(at, end - at,
+                               "mutex = kix." + std::string(test) + "." + std::to_string(getpid()));
+                renamed = true;
+            }
+        std::ofstream(folder / "data.bin", std::ios::binary) << dpEncode(package);
+        return renamed;
+    }
+    // The tree the build packs into the demo package: data/ with the generated files beside it.
+    static bool readDemoTree(dpPackage& out) {
+        dpPackage generated;
+        std::string error;
+        const char* source = std::getenv("ZN_SOURCE_DIR");
+        return dpReadTree(std::string(source ? source : ".") + "/data", out, error) &&
+               dpReadTree(ZN_GENDATA_DIR, generated, error) && dpMergeTree(out, std::move(generated), error);
     }
     // A stored magnification in the profile, which the program starts at; gives the file.
     fs::path storeMagnification(int32_t m) const {
@@ -215,23 +263,110 @@ inline int finish(Child& child, std::chrono::milliseconds limit, double* cpuSeco
     }
 }
 
+// An Xvfb of the test's own, on a display number the server picks (-displayfd), at 1280 x 1024 x 24
+// with the options given; it ends with the object, or with the test's process however that ends
+// (it is told to die with its parent).
+class XServer {
+public:
+    explicit XServer(const std::vector<std::string>& options = {}) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::vector<std::string> args = {"Xvfb",    "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                         "-screen", "0",          "1280x1024x24"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(127);
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, 2);
+            execvp("Xvfb", argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        ssize_t got = 0;
+        for (ssize_t n;
+             pid_ > 0 && got < 15 && (n = read(fds[0], number + got, 1)) == 1 && number[got] != '\n';)
+            got += n;
+        close(fds[0]);
+        if (got > 0) name = std::string(":") + std::string(number, static_cast<size_t>(got));
+    }
+    ~XServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    std::string name; // ":N", empty when it did not start
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The window tests of a process run under an X server of their own, started with the first
+// Display and named by DISPLAY from then on (for the program and the tools the test starts): no
+// window of a test running beside takes their focus, and the pointer starts in the middle of the
+// screen. Without Xvfb, DISPLAY's server is used as it is.
+inline const char* useOwnServer(const char* unlessNamed = nullptr) {
+    if (unlessNamed) return unlessNamed;
+    static XServer* server = [] {
+        auto* own = new XServer;
+        if (!own->name.empty()) setenv("DISPLAY", own->name.c_str(), 1);
+        return own;
+    }();
+    static const struct Ender {
+        ~Ender() { delete server; }
+    } ender;
+    return nullptr;
+}
+
+// An X server of the test's own without the GLX extension, where no window is made for OpenGL;
+// DISPLAY names it while it stands, for the tools the test runs.
+class ServerWithoutGl {
+    XServer server_{{"-extension", "GLX"}};
+
+public:
+    ServerWithoutGl() {
+        if (name.empty()) return;
+        if (const char* old = std::getenv("DISPLAY")) previous_ = old;
+        setenv("DISPLAY", name.c_str(), 1);
+    }
+    ~ServerWithoutGl() {
+        if (!previous_.empty()) setenv("DISPLAY", previous_.c_str(), 1);
+    }
+    const std::string name = server_.name; // empty when it did not start
+
+private:
+    std::string previous_;
+};
+
 class Display {
 public:
-    // The display named, or DISPLAY's.
-    explicit Display(const char* name = nullptr) : display_(XOpenDisplay(name)) {
+    // The display named, or DISPLAY's (the test's own server once it runs).
+    explicit Display(const char* name = nullptr) : display_(XOpenDisplay(useOwnServer(name))) {
         // The server resets when its last client leaves (the previous test's): it takes a moment
         // before it takes connections again.
         for (int i = 0; i < 40 && !display_ && (name || std::getenv("DISPLAY")); ++i) {
             std::this_thread::sleep_for(50ms);
             display_ = XOpenDisplay(name);
         }
-        // Windows of other tests come and go while this one looks at them: a request about one
-        // already gone fails, and is answered here as a failed call rather than ending the test.
+        // Windows come and go while the test looks at them (the program's boxes, the program
+        // itself): a request about one already gone fails, and is answered here as a failed call
+        // rather than ending the test.
         XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     }
     ~Display() {
         if (display_) XCloseDisplay(display_);
     }
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
     explicit operator bool() const { return display_ != nullptr; }
     ::Display* get() const { return display_; }
 
@@ -318,16 +453,19 @@ public:
         XSendEvent(display_, w, True, KeyReleaseMask, &e);
         XFlush(display_);
     }
-    // Gives the window the keyboard focus until the time given, as a window manager keeps it on the
-    // window in use: without one, every window that shows (other tests run beside this one) takes
-    // the focus, and an inactive game runs no frames.
+    // Gives the window the keyboard focus, as a window manager keeps it on the window in use:
+    // without one, every window that shows takes the focus, and an inactive game runs no frames.
+    void takeFocus(Window w) {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focused, &revert);
+        if (focused != w) XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+        XSync(display_, False);
+    }
+    // Keeps it there until the time given (at least 50 ms).
     void keepFocus(Window w, std::chrono::steady_clock::time_point until) {
         do {
-            Window focused = 0;
-            int revert = 0;
-            XGetInputFocus(display_, &focused, &revert);
-            if (focused != w) XSetInputFocus(display_, w, RevertToParent, CurrentTime);
-            XSync(display_, False);
+            takeFocus(w);
             std::this_thread::sleep_for(50ms);
         } while (std::chrono::steady_clock::now() < until);
     }
@@ -341,9 +479,16 @@ public:
         width = a.width;
         height = a.height;
         out.resize(static_cast<size_t>(width) * height * 4);
+        // The server's usual 24-bit layout is read straight from the rows (the tests take a picture
+        // every few frames); any other through Xlib.
+        const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                            image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                            image->blue_mask == 0xFF;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
+                uint32_t word = 0;
+                if (direct) std::memcpy(&word, image->data + y * image->bytes_per_line + x * 4, 4);
+                const unsigned long p = direct ? word : XGetPixel(image, x, y);
                 uint8_t* d = &out[(static_cast<size_t>(y) * width + x) * 4];
                 d[0] = static_cast<uint8_t>(p >> 16), d[1] = static_cast<uint8_t>(p >> 8),
                 d[2] = static_cast<uint8_t>(p);
@@ -365,8 +510,74 @@ public:
         XFlush(display_);
     }
 
+    // Waits, keeping the focus, until the window has shown `frames` more frames; false when the
+    // limit passes first or the window is gone. Each present of the game draws into its window,
+    // which the server's DAMAGE extension reports: a frame shown is a frame the game ran, so this
+    // counts game time (about one update a frame) however slowly the machine runs it. A key
+    // event sent before the call has been read by the second frame (the first may have read its
+    // input before the event came).
+    bool waitFrames(Window w, int frames, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        if (!damageReported()) {
+            // A server without the extension: the base rate's time, three times over.
+            keepFocus(w, std::min(until, std::chrono::steady_clock::now() + frames * 50ms));
+            return windowShown(w);
+        }
+        // A record of its own each time: a window of a later program may have the same number.
+        // What was drawn before it counts for nothing.
+        const ::Damage damage = XDamageCreate(display_, w, XDamageReportNonEmpty);
+        XSync(display_, False);
+        takeDamage(damage);
+        int shown = 0;
+        auto focusedAt = std::chrono::steady_clock::time_point{};
+        bool gone = false;
+        while (shown < frames && !gone && std::chrono::steady_clock::now() < until) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - focusedAt > 50ms) {
+                gone = !windowShown(w);
+                takeFocus(w);
+                focusedAt = now;
+            }
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            if (!XPending(display_)) poll(&connection, 1, 10);
+            shown += takeDamage(damage);
+        }
+        XDamageDestroy(display_, damage);
+        XSync(display_, False);
+        takeDamage(damage, false);
+        return shown >= frames;
+    }
+    bool windowShown(Window w) {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
+    }
+
 private:
+    bool damageReported() {
+        if (damageEvent_ < 0) {
+            int error = 0;
+            if (!display_ || !XDamageQueryExtension(display_, &damageEvent_, &error)) damageEvent_ = 0;
+        }
+        return damageEvent_ > 0;
+    }
+    // The reports of `damage` in the queue, each emptied again (while it stands) so that the next
+    // draw reports anew; how many there were.
+    int takeDamage(::Damage damage, bool standing = true) {
+        int n = 0;
+        while (XPending(display_)) {
+            XEvent e{};
+            XNextEvent(display_, &e);
+            if (e.type != damageEvent_ + XDamageNotify ||
+                reinterpret_cast<const XDamageNotifyEvent&>(e).damage != damage)
+                continue;
+            if (standing) XDamageSubtract(display_, damage, 0, 0);
+            ++n;
+        }
+        return n;
+    }
+
     ::Display* display_;
+    int damageEvent_ = -1;
 };
 
 // A picture of the window: its pixels with their size.
@@ -509,6 +720,16 @@ inline int runTool(std::vector<std::string> args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Sends a key to a message box until it closes (it may not read keys yet when it first shows);
+// false when it still stands after 40 tries, each given 250 ms.
+inline bool closeBox(Display& x, Window box, KeySym key) {
+    for (int i = 0; i < 40 && x.windowShown(box); ++i) {
+        x.sendKey(box, key);
+        for (int wait = 0; wait < 10 && x.windowShown(box); ++wait) std::this_thread::sleep_for(25ms);
+    }
+    return !x.windowShown(box);
+}
+
 // Without the image "attribute" loading fails: the "game error" box, then the error screen of
 // state 5 over the splash until the window closes.
 // The window runs frames only while it has the focus; the "game error" box comes once loading
@@ -517,15 +738,11 @@ inline bool closeGameErrorBox(Display& x, Window window) {
     Window box = 0;
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (!box && std::chrono::steady_clock::now() < until) {
-        x.keepFocus(window, std::chrono::steady_clock::now() + 200ms);
+        x.keepFocus(window, std::chrono::steady_clock::now());
         box = x.windowNamed("game error", 0s);
     }
     if (!box) return false;
-    for (int i = 0; i < 40 && x.windowNamed("game error", 0s); ++i) {
-        x.sendKey(box, XK_Return);
-        std::this_thread::sleep_for(250ms);
-    }
-    return x.windowNamed("game error", 0s) == 0;
+    return closeBox(x, box, XK_Return);
 }
 
 // What a save folder holds: each entry's name with its size (-1 for a folder), inode and time.
@@ -581,14 +798,26 @@ inline std::string clickAt(int x, int y) {
     return "mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.1 mouseup 1";
 }
 
-// Waits, keeping the focus, until scene 8's caption shows at magnification 1 and its fade is over.
+// A click at a place of the window (window pixels): the button held while the game shows three
+// frames, then up for three, as tapKey holds a key (clickAt holds it a fixed 100 ms).
+inline void click(Display& x, Window w, int px, int py) {
+    x.takeFocus(w);
+    pointer(w, "mousemove " + std::to_string(px) + " " + std::to_string(py) + " mousedown 1");
+    x.waitFrames(w, 3, 3s);
+    runTool({"xdotool", "mouseup", "1"});
+    x.waitFrames(w, 3, 3s);
+}
+
+// Waits, keeping the focus, until scene 8 shows the first room at magnification 1 and its fade is
+// over: its colours within 2 levels of their own are within 2 percent of the fade's end (and no
+// toolbar covers the sky's corner). The picture six frames later is kept.
 inline bool waitForTheScene(Display& x, Window w, const char* keepAs) {
     const auto until = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < until) {
-        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        x.keepFocus(w, std::chrono::steady_clock::now());
         const Shot shot = take(x, w);
         if (shot.width == 320 && roomShown(shot, 1)) {
-            x.keepFocus(w, std::chrono::steady_clock::now() + 1500ms);
+            x.waitFrames(w, 6);
             keep(take(x, w), keepAs);
             return true;
         }
@@ -598,11 +827,15 @@ inline bool waitForTheScene(Display& x, Window w, const char* keepAs) {
 
 // ---- the language list and the bindings
 
-// A key held for about 120 ms: a press and release within one update would reach none.
+// A key held while the game shows three frames, then left up for three: an update of each sees
+// it down and one after sees it up (a press and release within one update would reach none),
+// and what the press does has been drawn. A tap that closes the window ends with it.
 inline void tapKey(Display& x, Window w, const char* key) {
-    x.keepFocus(w, std::chrono::steady_clock::now());
-    runTool({"xdotool", "keydown", key, "sleep", "0.12", "keyup", key});
-    x.keepFocus(w, std::chrono::steady_clock::now() + 250ms);
+    x.takeFocus(w);
+    runTool({"xdotool", "keydown", key});
+    x.waitFrames(w, 3, 3s);
+    runTool({"xdotool", "keyup", key});
+    x.waitFrames(w, 3, 3s);
 }
 
 // Pixels of the lists' underline in a box: its amber over the splash colour, not the text's white.
@@ -625,7 +858,7 @@ inline bool isLanguageList(const Shot& shot) {
 inline bool waitForLanguageList(Display& x, Window w, Shot& out) {
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < until) {
-        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        x.keepFocus(w, std::chrono::steady_clock::now());
         out = take(x, w);
         if (isLanguageList(out)) return true;
     }
@@ -637,13 +870,14 @@ inline bool waitForLanguageList(Display& x, Window w, Shot& out) {
 inline bool waitForFirstScene(Display& x, Window w, Shot& out, bool& sawList) {
     const auto until = std::chrono::steady_clock::now() + 25s;
     while (std::chrono::steady_clock::now() < until) {
-        x.keepFocus(w, std::chrono::steady_clock::now() + 50ms);
+        x.keepFocus(w, std::chrono::steady_clock::now());
         const Shot shot = take(x, w);
         if (shot.width != 640) continue;
         sawList = sawList || isLanguageList(shot);
+        // A new window under the pointer shows the toolbar across the top for two seconds: the
+        // room's sky shows in its corner once the bar has gone.
         if (roomShown(shot, 2)) {
-            // A new window under the pointer shows the toolbar across the caption for two seconds.
-            x.keepFocus(w, std::chrono::steady_clock::now() + 2700ms);
+            x.waitFrames(w, 6);
             out = take(x, w);
             return true;
         }
@@ -681,6 +915,26 @@ inline bool waitForPicture(Display& x, Window w, Shot& out, Seen seen, std::chro
         if (out.width == 640 && seen(out)) return true;
     }
     return false;
+}
+
+// Waits, keeping the focus, until `seen` holds for a picture of the window at any size, then
+// lets ten frames more pass, for what was fading (the toolbar) to be gone: `out` is the picture
+// after them. False when `seen` never held within the limit.
+template <typename Seen>
+inline bool waitForSettledPicture(Display& x, Window w, Shot& out, Seen seen,
+                                  std::chrono::seconds limit = 10s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    bool held = false;
+    while (!held && std::chrono::steady_clock::now() < until) {
+        x.keepFocus(w, std::chrono::steady_clock::now());
+        out = take(x, w);
+        held = seen(out);
+    }
+    if (held) {
+        x.waitFrames(w, 10);
+        out = take(x, w);
+    }
+    return held;
 }
 
 // Whether a text in font0 shows at base x, at some base y of a range, at magnification 1. Its
@@ -730,15 +984,28 @@ inline bool waitForText(Display& x, Window w, const std::string& text, int left,
                  const char* keepAs) {
     const auto until = std::chrono::steady_clock::now() + 15s;
     while (std::chrono::steady_clock::now() < until) {
-        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        x.keepFocus(w, std::chrono::steady_clock::now());
         const Shot shot = take(x, w);
         if (shot.width == 320 && textAt(shot, text, left, top, bottom)) {
-            x.keepFocus(w, std::chrono::steady_clock::now() + 600ms);
+            // White to the level is drawn under no fade: the scene's fade-in is over. Twelve
+            // frames more let a list that has just been reset take its keys (it waits 8 updates).
+            x.waitFrames(w, 12);
             keep(take(x, w), keepAs);
             return true;
         }
     }
     return false;
+}
+
+// The demo's section "game" with no least time of the splash (its splash_sec 0), for tests of what
+// comes after it: the game spends the demo's 2 s on the splash at every start otherwise.
+inline ProgramFolder::Added shortSplash() {
+    std::string text = readAll(fs::path(std::getenv("ZN_SOURCE_DIR") ? std::getenv("ZN_SOURCE_DIR") : ".") /
+                               "data/system/game.ini");
+    const size_t at = text.find("splash_sec");
+    const size_t end = at == std::string::npos ? at : text.find('\n', at);
+    if (end != std::string::npos) text.replace(at, end - at, "splash_sec = 0");
+    return {"system", "game", "ini", text};
 }
 
 // The demo's boot room with an INTRO that only fades in, for tests of what room play leads to
@@ -750,21 +1017,6 @@ inline ProgramFolder::Added quietBoot() {
     const size_t next = intro == std::string::npos ? intro : text.find("\n*[", intro + 1);
     if (next != std::string::npos) text.replace(intro, next + 1 - intro, "*[INTRO]\n<fadI <exit\n");
     return {"text", "00boot", "zneve", text};
-}
-
-// The demo's first event talks until ok has been pressed through it (its first answer taken): ok
-// while the talk window's text area (base (72, 96) to (288, 144), magnification 1) shows text,
-// until it has stayed empty for 3 s (the event waits for the music with its window empty).
-inline void endIntro(Display& x, Window w) {
-    auto quietSince = std::chrono::steady_clock::now();
-    for (int taps = 0; taps < 40 && std::chrono::steady_clock::now() - quietSince < 3s;) {
-        x.keepFocus(w, std::chrono::steady_clock::now() + 200ms);
-        if (take(x, w).whiteIn(72, 96, 288, 144) > 0) {
-            tapKey(x, w, "z");
-            ++taps;
-            quietSince = std::chrono::steady_clock::now();
-        }
-    }
 }
 
 inline void tapKeys(Display& x, Window w, std::initializer_list<const char*> keys) {
@@ -866,7 +1118,8 @@ inline void visitZooRoom(const ZooVisit& v, ZooPictures& out) {
     ASSERT_NE(at, std::string::npos);
     boot.data.replace(at, intro.size(),
                       "*[INTRO]\n<trns[" + std::string(v.room) + ";" + v.entry + ";INTRO]\n");
-    ASSERT_FALSE(program.writePackage((std::string("zoo_") + v.room).c_str(), "en", {}, {boot}).empty());
+    ASSERT_FALSE(program.writePackage((std::string("zoo_") + v.room).c_str(), "en", {}, {boot, shortSplash()})
+                     .empty());
     program.storeMagnification(1);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     Child child = start(program, "errors.txt");
@@ -879,13 +1132,13 @@ inline void visitZooRoom(const ZooVisit& v, ZooPictures& out) {
     };
     const auto until = std::chrono::steady_clock::now() + 20s;
     do {
-        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        x.keepFocus(w, std::chrono::steady_clock::now());
         out.shown = take(x, w);
     } while (!shown(out.shown) && std::chrono::steady_clock::now() < until);
     keep(out.shown, (std::string(v.room) + "_1_shown").c_str());
     ASSERT_TRUE(shown(out.shown)) << "the room's fill " << readAll(child.errors);
-    // The room's fade-in.
-    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    // The room's fade-in, and the player come to rest where the room placed it.
+    x.waitFrames(w, 30);
     out.shown = take(x, w);
     for (size_t i = 0; i < v.steps.size(); ++i) {
         const ZooKeys& k = v.steps[i];
@@ -894,9 +1147,9 @@ inline void visitZooRoom(const ZooVisit& v, ZooPictures& out) {
         const auto limit = std::chrono::steady_clock::now() + 8s;
         while (!k.untilSection.empty() && program.dayLog().find(line) == std::string::npos &&
                std::chrono::steady_clock::now() < limit)
-            x.keepFocus(w, std::chrono::steady_clock::now() + 50ms);
+            x.keepFocus(w, std::chrono::steady_clock::now());
         if (!k.after.empty()) playKeys(x, w, k.after);
-        x.keepFocus(w, std::chrono::steady_clock::now() + 300ms);
+        x.waitFrames(w, 18);
         out.steps.push_back(take(x, w));
         keep(out.steps.back(), (std::string(v.room) + "_" + std::to_string(i + 2) + "_" + k.keepAs).c_str());
     }
@@ -924,64 +1177,35 @@ inline int changedIn(const Shot& a, const Shot& b, int left, int top, int right,
     return n;
 }
 
-// An X server of its own without the GLX extension, where no window is made for OpenGL; it
-// ends with the object. DISPLAY names it while it stands, for the tools the test runs.
-class ServerWithoutGl {
-public:
-    ServerWithoutGl() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb",      "-displayfd", fd,        "-extension", "GLX",
-                                         "-nolisten", "tcp",        "-screen", "0",          "1280x1024x24"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        char number[16] = {};
-        ssize_t got = 0;
-        for (ssize_t n;
-             pid_ > 0 && got < 15 && (n = read(fds[0], number + got, 1)) == 1 && number[got] != '\n';)
-            got += n;
-        close(fds[0]);
-        if (got == 0) return;
-        number[got] = '\0';
-        name = std::string(":") + number;
-        if (const char* old = std::getenv("DISPLAY")) previous_ = old;
-        setenv("DISPLAY", name.c_str(), 1);
-    }
-    ~ServerWithoutGl() {
-        if (!previous_.empty()) setenv("DISPLAY", previous_.c_str(), 1);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    std::string name; // empty when it did not start
-private:
-    pid_t pid_ = -1;
-    std::string previous_;
-};
-
-// xdotool's key commands run while the window keeps the focus (a long hold would lose it to the
-// windows of other tests).
+// xdotool's key commands run while the window keeps the focus, and "frames N" between them waits
+// until the game has shown N frames: "keydown Right frames 21 keydown c frames 6 keyup c" times
+// the jump by the game's updates, where xdotool's "sleep 0.35" would time it by a clock the game
+// may fall behind.
 inline void playKeys(Display& x, Window w, const std::string& commands) {
+    const auto play = [&](const std::vector<std::string>& args) {
+        if (args.size() < 2) return;
+        std::atomic<bool> done{false};
+        std::thread keys([&] {
+            runTool(args);
+            done = true;
+        });
+        while (!done) x.keepFocus(w, std::chrono::steady_clock::now());
+        keys.join();
+    };
     std::vector<std::string> args = {"xdotool"};
     std::istringstream words(commands);
-    for (std::string word; words >> word;) args.push_back(word);
-    std::atomic<bool> done{false};
-    std::thread keys([&] {
-        runTool(args);
-        done = true;
-    });
-    while (!done) x.keepFocus(w, std::chrono::steady_clock::now());
-    keys.join();
+    for (std::string word; words >> word;) {
+        if (word != "frames") {
+            args.push_back(word);
+            continue;
+        }
+        play(args);
+        args.resize(1);
+        int frames = 0;
+        words >> frames;
+        x.waitFrames(w, frames);
+    }
+    play(args);
 }
 
 // How often a line stands in the day log.
@@ -1000,8 +1224,43 @@ inline bool waitForLog(Display& x, Window w, const ProgramFolder& program, const
         if (std::chrono::steady_clock::now() > until)
             return false;
         else
-            x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+            x.keepFocus(w, std::chrono::steady_clock::now());
     return true;
+}
+
+// Taps the menu key (xdotool's name) until the command menu opens, the day log's ",fld-com" once
+// more: room play refuses it while an event runs, a fade lasts or the player lands. Each refused
+// tap is given 30 frames to show before the next. Then the menu's last item (right, down, down)
+// opens the system menu, the day log's ",scene[sysmenu]" once more. False past the limit.
+inline bool openSystemMenu(Display& x, Window w, const ProgramFolder& program, const char* key,
+                           std::chrono::seconds limit = 20s) {
+    const std::string opened = ",fld-com\n", shown = ",scene[sysmenu]\n";
+    const size_t before = linesInLog(program, opened), menus = linesInLog(program, shown);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    bool open = false;
+    while (!open && std::chrono::steady_clock::now() < until) {
+        tapKey(x, w, key);
+        for (int frames = 0; frames < 30 && !open; frames += 3)
+            if (linesInLog(program, opened) > before)
+                open = true;
+            else if (!x.waitFrames(w, 3, 3s))
+                break;
+    }
+    if (!open) return false;
+    tapKeys(x, w, {"Right", "Down", "Down", "z"});
+    return waitForLog(x, w, program, shown, menus + 1, limit);
+}
+
+// Holds a key (xdotool's name) until the day log holds `line` `count` times (a walk into the
+// next room: ",fld:r01[ph:-]\n"), then lets it go; false past the limit.
+inline bool holdKeyUntil(Display& x, Window w, const ProgramFolder& program, const char* key,
+                         const std::string& line, size_t count, std::chrono::seconds limit = 10s) {
+    x.takeFocus(w);
+    runTool({"xdotool", "keydown", key});
+    const bool seen = waitForLog(x, w, program, line, count, limit);
+    runTool({"xdotool", "keyup", key});
+    x.waitFrames(w, 3, 3s);
+    return seen;
 }
 
 // Waits, keeping the focus, until `seen` holds for a picture of the window at magnification 1;
@@ -1041,6 +1300,158 @@ inline size_t roomHeaderLength(const std::string& bytes) {
     return at <= bytes.size() ? at : 0;
 }
 
+// ---- the talk window of room play's events: the balloon in the middle of the screen, base
+// (28, 90) to (292, 150) at the window's magnification (its width over 320), its text from
+// (72, 94), the speaker's face left of it and the list of answers above its right end.
+
+// The frame's top line, (230, 220, 190).
+inline bool talkWindowShown(const Shot& s) {
+    const int m = s.width / 320;
+    return m > 0 && pixelsNear(s, 230, 220, 190, 40 * m, 90 * m, 280 * m, 91 * m) > 200 * m;
+}
+// The page icon, amber after the text.
+inline bool pageIconShown(const Shot& s) {
+    const int m = s.width / 320;
+    return m > 0 && pixelsNear(s, 220, 150, 40, 72 * m, 92 * m, 300 * m, 150 * m) > 10 * m * m;
+}
+// Where the text area's white and the page icon's amber lie, each as one number.
+struct TalkPixels {
+    uint64_t text = 0, icon = 0;
+    bool operator==(const TalkPixels&) const = default;
+};
+inline TalkPixels talkPixels(const Shot& s) {
+    const int m = s.width / 320;
+    TalkPixels out;
+    for (int y = 92 * m; m > 0 && y < 150 * m && y < s.height; ++y)
+        for (int px = 72 * m; px < 300 * m && px < s.width; ++px) {
+            const uint64_t at = static_cast<uint64_t>(y) * 4096 + static_cast<uint64_t>(px);
+            if (s.white(px, y)) out.text = (out.text ^ at) * 1099511628211u;
+            if (s.near(px, y, 220, 150, 40, 0)) out.icon = (out.icon ^ at) * 1099511628211u;
+        }
+    return out;
+}
+// The underline under the current answer, a darker amber than the icon's.
+inline bool answersShown(const Shot& s) {
+    const int m = s.width / 320;
+    int n = 0;
+    for (int y = 50 * m; m > 0 && y < 94 * m && y < s.height; ++y)
+        for (int px = 232 * m; px < 312 * m && px < s.width; ++px) {
+            const uint8_t* p = s.at(px, y);
+            n += p[0] >= 150 && p[0] <= 200 && p[1] >= 100 && p[1] <= 150 && p[2] < 60 ? 1 : 0;
+        }
+    return n > 10 * m * m;
+}
+// While the text types, the icon stands after it; once the page awaits ok the icon blinks between
+// its two pictures every 8 updates over a text that no longer changes. So a page awaits ok when,
+// between two pictures, its icon changed and its text did not; the answers await it once shown.
+inline bool talkAwaitsOk(const Shot& before, const Shot& now) {
+    if (answersShown(now)) return true;
+    if (before.width != now.width || !pageIconShown(now) || !pageIconShown(before)) return false;
+    const TalkPixels a = talkPixels(before), b = talkPixels(now);
+    return a.text == b.text && a.icon != b.icon;
+}
+
+// Frames to let pass before ok once the talk awaits it: its icon first blinks 8 updates into the
+// wait (its counter runs from the wait's first update), and ok counts from the tenth; a list of
+// answers takes ok 8 updates after it is reset.
+inline int framesBeforeOk(const Shot& awaiting) {
+    return answersShown(awaiting) ? 12 : 4;
+}
+
+// Waits, keeping the focus, until the talk awaits ok or `seen` holds, looking every two frames;
+// `out` is the last picture. With `typeFast`, ok is tapped while a page types (ok held makes it
+// type fast; a wait that began within the tap is too young to take it). True when the talk awaits
+// ok and `seen` does not hold; false past the limit, when the window has gone or `seen` held.
+template <typename Seen>
+inline bool waitForOkAwaited(Display& x, Window w, Shot& out, Seen seen, std::chrono::seconds limit = 20s,
+                             bool typeFast = false) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    Shot before;
+    while (std::chrono::steady_clock::now() < until && x.windowShown(w)) {
+        x.waitFrames(w, 2, 1s);
+        out = take(x, w);
+        if (out.width >= 320 && seen(out)) return false;
+        if (talkAwaitsOk(before, out)) return true;
+        const bool typing = before.width == out.width && talkWindowShown(out) &&
+                            talkPixels(before).text != talkPixels(out).text;
+        before = out;
+        if (!typeFast || !typing) continue;
+        tapKey(x, w, "z");
+        before = Shot();
+    }
+    return false;
+}
+inline bool waitForOkAwaited(Display& x, Window w, Shot& out, std::chrono::seconds limit = 20s) {
+    return waitForOkAwaited(
+        x, w, out, [](const Shot&) { return false; }, limit);
+}
+
+// Ok (z) through the talk, page by page and typing fast, until `seen` holds for a picture of the
+// window: a page is answered once it awaits ok (framesBeforeOk), one that waits for something
+// else (the music, a delay) is waited out, one whose ok the game did not take is answered again.
+// False past the limit or when the window has gone.
+template <typename Seen>
+inline bool okUntil(Display& x, Window w, Shot& out, Seen seen, std::chrono::seconds limit = 30s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until && x.windowShown(w)) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::seconds>(until - std::chrono::steady_clock::now());
+        if (!waitForOkAwaited(x, w, out, seen, std::max(left, 1s), true))
+            return out.width >= 320 && seen(out);
+        x.waitFrames(w, framesBeforeOk(out));
+        tapKey(x, w, "z");
+    }
+    return false;
+}
+
+// Waits for the talk window, then oks through it until it has closed and stayed closed for ten
+// frames; false when it never showed or never closed within the limit.
+inline bool okThroughTalk(Display& x, Window w, std::chrono::seconds limit = 30s) {
+    Shot shot;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < until && x.windowShown(w)) {
+        x.waitFrames(w, 2, 1s);
+        shown = talkWindowShown(take(x, w));
+    }
+    const auto closed = [](const Shot& s) { return s.width >= 320 && !talkWindowShown(s); };
+    while (shown && std::chrono::steady_clock::now() < until) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::seconds>(until - std::chrono::steady_clock::now());
+        if (!okUntil(x, w, shot, closed, std::max(left, 1s))) return false;
+        x.waitFrames(w, 10);
+        if (closed(take(x, w))) return true;
+    }
+    return false;
+}
+
+// The demo's first event talks until ok has been pressed through it (its first answer taken): ok
+// on each page once it awaits ok, while the talk window's text area (base (72, 96) to (288, 144),
+// magnification 1) shows text, until it has stayed empty for 3 s (the event waits for the music
+// with its window empty). Those 3 s are spent at every call: where the test knows what comes
+// next, okThroughTalk, okUntil or openSystemMenu wait for that instead.
+inline void endIntro(Display& x, Window w) {
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    auto quietSince = std::chrono::steady_clock::now();
+    Shot before;
+    for (int taps = 0; taps < 40 && std::chrono::steady_clock::now() - quietSince < 3s &&
+                       std::chrono::steady_clock::now() < until;) {
+        x.waitFrames(w, 2, 1s);
+        Shot shot = take(x, w);
+        if (shot.whiteIn(72, 96, 288, 144) == 0) continue;
+        quietSince = std::chrono::steady_clock::now();
+        const bool awaits = talkAwaitsOk(before, shot);
+        if (!awaits) {
+            before = std::move(shot);
+            continue;
+        }
+        x.waitFrames(w, framesBeforeOk(shot));
+        tapKey(x, w, "z");
+        before = Shot();
+        ++taps;
+    }
+}
+
 // The room's floor and the player in the real window at magnification 2.
 inline bool inTheRoom(const Shot& s) {
     return s.near(300, 420, 60, 170, 60) && s.near(144, 394, 60, 90, 200);
@@ -1054,13 +1465,8 @@ inline bool throughTheIntro(Display& x, Window w) {
     if (!waitForPicture(
             x, w, shot, [](const Shot& s) { return roomShown(s, 2); }, 20s))
         return false;
-    for (int taps = 0; taps < 40; ++taps) {
-        x.keepFocus(w, std::chrono::steady_clock::now() + 300ms);
-        shot = take(x, w);
-        if (shot.width == 640 && !inTheRoom(shot)) return true;
-        tapKey(x, w, "z");
-    }
-    return false;
+    return okUntil(
+        x, w, shot, [](const Shot& s) { return s.width == 640 && !inTheRoom(s); }, 60s);
 }
 
 // The records of the save image ("on_mem"), by name: its chunks, each "QIFF" u32 rest, "NAME"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,21 +26,21 @@ protected:
     void file(const std::string& relative, const std::string& bytes) {
         host.writeFile("tree/" + relative, bytes);
     }
+    // The tool with its output into stdout.txt and stderr.txt; its exit code.
+    int run(const std::string& args) {
+        const std::string command = std::string("\"") + ZN_PROGRAM_PATH + "\" " + args + " >\"" +
+                                    host.path("stdout.txt") + "\" 2>\"" + host.path("stderr.txt") + "\"";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
     znTestHost host;
 };
 
 TEST_F(DatapackProgram, PacksListsAndRefuses) {
-    const char* tool = ZN_PROGRAM_PATH;
     file("system/app.ini", "name = Kix\n");
     file("text/words@zh-Hans.txt", "a;\xE4\xB8\xAD\n");
     fs::create_directories(host.path("out"));
-    const auto run = [&](const std::string& args) {
-        const std::string command = std::string("\"") + tool + "\" " + args + " >\"" +
-                                    host.path("stdout.txt") + "\" 2>\"" + host.path("stderr.txt") + "\"";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
     EXPECT_EQ(run("\"" + tree() + "\" \"" + output() + "\""), 0) << host.readFile("stderr.txt");
     EXPECT_EQ(run("--list \"" + output() + "\""), 0);
     EXPECT_NE(host.readFile("stdout.txt").find("zh-Hans  words"), std::string::npos)
@@ -51,6 +52,16 @@ TEST_F(DatapackProgram, PacksListsAndRefuses) {
     EXPECT_NE(host.readFile("stderr.txt").find("se/blank.ogg"), std::string::npos);
     EXPECT_FALSE(fs::exists(output()));
     EXPECT_EQ(run(""), 2);
+}
+
+// The listing of the demo package the build made: its groups with their entries, and an exit
+// code of 0 (a listing that fails is no listing, whatever it printed before).
+TEST_F(DatapackProgram, ListsTheDemoPackage) {
+    ASSERT_EQ(run("--list \"" ZN_DATA_PACKAGE "\""), 0) << host.readFile("stderr.txt");
+    const std::string out = host.readFile("stdout.txt");
+    EXPECT_TRUE(std::regex_search(out, std::regex("group system: [0-9]+ entr[\\s\\S]*app +ini[\\s\\S]*"
+                                                  "group text: [0-9]+ entr[\\s\\S]*ja +words +txt")))
+        << out;
 }
 
 // The package the build makes from data/ and the generated tree lists exactly the files of the tree, each
