@@ -547,7 +547,7 @@ TEST_F(MenuScenes, ManualTurnsItsPages) {
     openFromTheField(sceneManual, -1);
     auto* manual = scene<vqScene_manual>(sceneManual);
     ASSERT_EQ(manual->state, vqScene_manual::stateReading) << recordedError();
-    EXPECT_EQ(manual->manual->pageCount, 3);
+    EXPECT_EQ(manual->manual->pageCount, 6);
     EXPECT_EQ(manager.caption.word, 10);
     sounds->take();
     press({keyLeft});
@@ -567,9 +567,17 @@ TEST_F(MenuScenes, ManualTurnsItsPages) {
     press({keyRight});
     settle(5);
     press({keyRight});
-    EXPECT_EQ(manual->manual->currentPage, 2) << "the last page";
+    EXPECT_EQ(manual->manual->currentPage, 3);
+    for (int32_t page = 4; page <= 5; ++page) {
+        settle(5);
+        press({keyRight});
+        EXPECT_EQ(manual->manual->currentPage, page);
+    }
+    settle(5);
+    press({keyRight});
+    EXPECT_EQ(manual->manual->currentPage, 5) << "the last page";
     settle(12);
-    EXPECT_EQ(manual->manual->pages[2].centreX, 160) << "slid into place";
+    EXPECT_EQ(manual->manual->pages[5].centreX, 160) << "slid into place";
 }
 
 TEST_F(MenuScenes, ManualReturnsAndTheFirstPage) {
@@ -585,7 +593,7 @@ TEST_F(MenuScenes, ManualReturnsAndTheFirstPage) {
     openFromTheField(sceneManual, -1);
     EXPECT_EQ(manual->manual->currentPage, 2);
     openFromTheField(sceneManual, 9);
-    EXPECT_EQ(manual->manual->currentPage, 2) << "clamped to the last";
+    EXPECT_EQ(manual->manual->currentPage, 5) << "clamped to the last";
 
     // With an event name: to the field with it, the stack cleared.
     ASSERT_TRUE(manager.select(sceneSystemMenu, true));

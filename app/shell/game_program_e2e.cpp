@@ -4,6 +4,7 @@
 // the error screen when loading fails; screenshots of each are kept in ZN_SCREENSHOT_DIR.
 
 #include "app/shell/test_program.h"
+#include "app/shell/test_quiet_new_game.h"
 
 #include <gtest/gtest.h>
 
@@ -1775,7 +1776,9 @@ TEST(GameProgram, ANewGameInASlotIsContinuedFromTheTitle) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("slots", "en", {}, {shortSplash()}).empty());
+    // The new game without the opening drama: its first words and the save question.
+    ASSERT_FALSE(program.writePackage("slots", "en", {}, {shortSplash(), {"text", "00title", "zneve", quietNewGameEvents}})
+                     .empty());
     program.storeMagnification(2);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     const fs::path save = program.folder / "save";
@@ -1807,7 +1810,7 @@ TEST(GameProgram, ANewGameInASlotIsContinuedFromTheTitle) {
     ASSERT_TRUE(waitForWords(x, w, "Choose a slot to save into.", 16, 24, 32, "slots_5_save_into"));
     x.waitFrames(w, 12);
     tapKey(x, w, "z");
-    ASSERT_TRUE(waitForPicture(x, w, shot, inTheRoom)) << "back in the room";
+    ASSERT_TRUE(waitForPicture(x, w, shot, inTheHarbour)) << "back in the room";
     x.waitFrames(w, 10);
     keep(take(x, w), "slots_6_saved");
     x.askToClose(w);
@@ -1869,7 +1872,7 @@ TEST(GameProgram, ANewGameInASlotIsContinuedFromTheTitle) {
     EXPECT_GT(shot.whiteIn(0, 2 * 64, 2 * 160, 2 * 92), 300) << "the header's texts";
     // Continue, the item the title opens on.
     tapKey(x, w, "z");
-    ASSERT_TRUE(waitForPicture(x, w, shot, inTheRoom)) << "the saved room";
+    ASSERT_TRUE(waitForPicture(x, w, shot, inTheHarbour)) << "the saved room";
     x.waitFrames(w, 10);
     keep(take(x, w), "title_2_continued");
     x.askToClose(w);

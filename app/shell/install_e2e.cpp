@@ -98,11 +98,6 @@ std::pair<uint32_t, uint32_t> pngSize(const fs::path& file) {
     return {be32(16), be32(20)};
 }
 
-// Sola Harbour at magnification 2, where a new game begins: its sand and the sky's fill.
-bool inTheHarbour(const Shot& s) {
-    return s.near(300, 420, 232, 205, 140) && s.near(320, 4, 120, 180, 225);
-}
-
 std::string dayLogIn(const fs::path& root) {
     std::string log;
     std::error_code ec;

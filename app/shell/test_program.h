@@ -1533,4 +1533,11 @@ inline void toSystemMenu(Display& x, Window w, const char* menuKey = "a") {
     tapKeys(x, w, {"Right", "Down", "Down", "z"});
 }
 
+// ---- The game's own rooms (demo-game).
+
+// Sola Harbour at magnification 2, where a new game begins: its sand and the sky's fill.
+inline bool inTheHarbour(const Shot& s) {
+    return s.near(300, 420, 232, 205, 140) && s.near(320, 4, 120, 180, 225);
+}
+
 } // namespace programtest
