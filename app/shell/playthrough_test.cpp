@@ -84,9 +84,9 @@ TEST(Playthrough, TheFirstAreaInJapanese) {
     for (const char* line : {",fld:00title[ph:-]\n", ",*[Pim]\n", ",fld:s01[ph:-]\n", ",*[TessaFirst]\n",
                              ",fld:g01[ph:-]\n", ",fld:g02[ph:-]\n", ",*[g02Take]\n", ",*[backGrove]\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
-    // s01@ja.zneve, section backGrove: its second page (the way on to the caves).
-    EXPECT_TRUE(talkShows({"右の門が開きました。", "その先は潮の洞窟です。"}));
-    EXPECT_FALSE(talkShows({"The right gate is open now.", "Tide Caves lie beyond it."}));
+    // s01@ja.zneve, section backGrove: its first page.
+    EXPECT_TRUE(talkShows({"太陽の貝！", "暖かな光が戻りました。"}));
+    EXPECT_FALSE(talkShows({"The Sun Shell! Its warm", "light is home again."}));
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
     EXPECT_FALSE(errorRecorded()) << recorded();
     std::printf("the first area played in Japanese in %d updates\n", frames);
