@@ -337,7 +337,7 @@ TEST(Game, InitMakesTheBannerTheToolbarAndTheFieldLetterbox) {
     EXPECT_EQ(gAreaName->frame, gFrames->frame(frameSubject)) << "frame 3";
     EXPECT_EQ(gAreaName->showLength, 120);
     ASSERT_TRUE(gAreaName->setArea("forest")) << "the area names came with the texts";
-    EXPECT_STREQ(gAreaName->text, "The Old Forest");
+    EXPECT_STREQ(gAreaName->text, "Old Forest");
     ASSERT_NE(gField, nullptr);
     EXPECT_EQ(gField->letterbox.height, 32);
     EXPECT_EQ(gField->letterbox.delay, 30);
