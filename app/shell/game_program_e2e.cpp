@@ -645,10 +645,11 @@ TEST(GameProgram, TheLanguageListChoosesJapaneseAndRestarts) {
     ASSERT_NE(window, 0u) << readAll(child.errors);
     Shot list;
     ASSERT_TRUE(waitForLanguageList(x, window, list)) << readAll(child.errors);
-    // The underline under the heading (the current item), its band over the lower middle of the
-    // row (y + 4 to y + 12) and strongest at its foot; none under the other two. It grows in.
+    // The cursor under the heading (the current item), its bar behind the middle of the row (y + 4
+    // to y + 12) with a cap at each end; none under the other two. It grows in.
     const auto underlined = [](const Shot& shot, int top) {
-        return amberIn(shot, 2 * 100, 2 * (top + 9), 2 * 236, 2 * (top + 12));
+        const int splash[3] = {32, 64, 128};
+        return cursorBarIn(shot, 2 * 100, 2 * (top + 4), 2 * 236, 2 * (top + 12), splash);
     };
     waitForSettledPicture(x, window, list, [&](const Shot& s) { return underlined(s, 94) > 300; });
     keep(list, "6_language_list");

@@ -1515,4 +1515,16 @@ inline void toSystemMenu(Display& x, Window w, const char* menuKey = "a") {
     tapKeys(x, w, {"Right", "Down", "Down", "z"});
 }
 
+// ---- the lists' cursor bar
+
+// Pixels of the lists' cursor in a box over a plain ground: its bar behind the chosen item's text
+// and the bar's caps, what is neither the ground's colour nor the text's white.
+inline int cursorBarIn(const Shot& shot, int left, int top, int right, int bottom, const int (&ground)[3]) {
+    int n = 0;
+    for (int y = top; y < bottom && y < shot.height; ++y)
+        for (int x = left; x < right && x < shot.width; ++x)
+            n += !shot.near(x, y, ground[0], ground[1], ground[2]) && !shot.white(x, y) ? 1 : 0;
+    return n;
+}
+
 } // namespace programtest
