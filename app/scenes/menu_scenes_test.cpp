@@ -197,8 +197,8 @@ TEST_F(MenuScenes, SystemMenuEnterCancelAndTheQuestions) {
     choose(5);
     ASSERT_EQ(menu->question, vqScene_sysmenu::questionQuit);
     EXPECT_EQ(menu->yesNo.cursor, 1);
-    // The question's word above the yes/no menu: (240 - 34) / 2 - 8 - 16 - the frame's padding 4.
-    EXPECT_EQ(menu->questionY(), 103 - 8 - 16 - 4);
+    // The question's word above the yes/no menu: (240 - 34) / 2 - 8 - 16 - the frame's padding 2.
+    EXPECT_EQ(menu->questionY(), 103 - 8 - 16 - 2);
     press({'Z'});
     settle(10);
     EXPECT_EQ(menu->question, vqScene_sysmenu::questionNone);

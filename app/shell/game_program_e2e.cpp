@@ -646,10 +646,11 @@ TEST(GameProgram, TheLanguageListChoosesJapaneseAndRestarts) {
     ASSERT_NE(window, 0u) << readAll(child.errors);
     Shot list;
     ASSERT_TRUE(waitForLanguageList(x, window, list)) << readAll(child.errors);
-    // The underline under the heading (the current item), its band over the lower middle of the
-    // row (y + 4 to y + 12) and strongest at its foot; none under the other two. It grows in.
+    // The cursor under the heading (the current item), its bar behind the middle of the row (y + 4
+    // to y + 12) with a cap at each end; none under the other two. It grows in.
     const auto underlined = [](const Shot& shot, int top) {
-        return amberIn(shot, 2 * 100, 2 * (top + 9), 2 * 236, 2 * (top + 12));
+        const int splash[3] = {32, 64, 128};
+        return cursorBarIn(shot, 2 * 100, 2 * (top + 4), 2 * 236, 2 * (top + 12), splash);
     };
     waitForSettledPicture(x, window, list, [&](const Shot& s) { return underlined(s, 94) > 300; });
     keep(list, "6_language_list");
@@ -959,7 +960,7 @@ TEST(GameProgram, TheMenuScenes) {
     // Key configuration: ok z, then z again (refused: the group starts again), z, cancel x; left,
     // up, right, down, jump c, shot v, menu m, arm left q, arm right z (ok's key, another group).
     tapKeys(x, w, {"Down", "Down", "z"});
-    ASSERT_TRUE(waitForText(x, w, "OK", 12 + 32, 70, 70, "10_key_configuration"));
+    ASSERT_TRUE(waitForText(x, w, "OK", 4 + 32, 88, 88, "10_key_configuration"));
     tapKey(x, w, "F1");
     tapKeys(x, w, {"z", "z", "z", "x", "Left", "Up", "Right", "Down", "c", "v", "m", "q"});
     keep(take(x, w), "10_key_configuration_assigning");
@@ -985,7 +986,7 @@ TEST(GameProgram, TheMenuScenes) {
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_after_the_keys"));
     // Again, all rows given, then F2: the file stays.
     tapKeys(x, w, {"Down", "Down", "z"});
-    ASSERT_TRUE(waitForText(x, w, "OK", 12 + 32, 70, 70, "10_key_configuration_again"));
+    ASSERT_TRUE(waitForText(x, w, "OK", 4 + 32, 88, 88, "10_key_configuration_again"));
     tapKeys(x, w, {"F1", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "p"});
     ASSERT_TRUE(waitForLog(x, w, program, ",*[KeyCfg_AftSure]\n", 2)) << program.dayLog();
     x.waitFrames(w, 36);
@@ -1049,7 +1050,7 @@ TEST(GameProgram, TheMenuScenes) {
     ASSERT_TRUE(openSystemMenu(x, w, program, "m")) << program.dayLog();
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_second_start")) << readAll(second.errors);
     tapKeys(x, w, {"Down", "Down", "z"});
-    ASSERT_TRUE(waitForText(x, w, "OK", 12 + 32, 70, 70, "10_key_configuration_second_start"));
+    ASSERT_TRUE(waitForText(x, w, "OK", 4 + 32, 88, 88, "10_key_configuration_second_start"));
     tapKey(x, w, "F3");
     // The defaults' question takes F1 after 30 updates.
     ASSERT_TRUE(waitForLog(x, w, program, ",*[KeyCfg_InitSure]\n", 1)) << program.dayLog();

@@ -1322,10 +1322,12 @@ inline size_t roomHeaderLength(const std::string& bytes) {
 // (28, 90) to (292, 150) at the window's magnification (its width over 320), its text from
 // (72, 94), the speaker's face left of it and the list of answers above its right end.
 
-// The frame's top line, (230, 220, 190).
+// The frame's top line, (230, 220, 190), a row or two below the balloon's top edge.
 inline bool talkWindowShown(const Shot& s) {
     const int m = s.width / 320;
-    return m > 0 && pixelsNear(s, 230, 220, 190, 40 * m, 90 * m, 280 * m, 91 * m) > 200 * m;
+    for (int y = 86 * m; m > 0 && y < 96 * m; ++y)
+        if (pixelsNear(s, 230, 220, 190, 40 * m, y, 280 * m, y + 1) > 200 * m) return true;
+    return false;
 }
 // The page icon, amber after the text.
 inline bool pageIconShown(const Shot& s) {
@@ -1348,16 +1350,11 @@ inline TalkPixels talkPixels(const Shot& s) {
         }
     return out;
 }
-// The underline under the current answer, a darker amber than the icon's.
+// The answers' list above the balloon's right end: its words, white in its box (nothing else is
+// drawn white there while a talk types).
 inline bool answersShown(const Shot& s) {
     const int m = s.width / 320;
-    int n = 0;
-    for (int y = 50 * m; m > 0 && y < 94 * m && y < s.height; ++y)
-        for (int px = 232 * m; px < 312 * m && px < s.width; ++px) {
-            const uint8_t* p = s.at(px, y);
-            n += p[0] >= 150 && p[0] <= 200 && p[1] >= 100 && p[1] <= 150 && p[2] < 60 ? 1 : 0;
-        }
-    return n > 10 * m * m;
+    return m > 0 && s.whiteIn(232 * m, 50 * m, 312 * m, 94 * m) > 20 * m * m;
 }
 // While the text types, the icon stands after it; once the page awaits ok the icon blinks between
 // its two pictures every 8 updates over a text that no longer changes. So a page awaits ok when,
@@ -1531,6 +1528,18 @@ inline bool waitForWords(Display& x, Window w, const std::string& text, int left
 inline void toSystemMenu(Display& x, Window w, const char* menuKey = "a") {
     tapKey(x, w, menuKey);
     tapKeys(x, w, {"Right", "Down", "Down", "z"});
+}
+
+// ---- the lists' cursor bar
+
+// Pixels of the lists' cursor in a box over a plain ground: its bar behind the chosen item's text
+// and the bar's caps, what is neither the ground's colour nor the text's white.
+inline int cursorBarIn(const Shot& shot, int left, int top, int right, int bottom, const int (&ground)[3]) {
+    int n = 0;
+    for (int y = top; y < bottom && y < shot.height; ++y)
+        for (int x = left; x < right && x < shot.width; ++x)
+            n += !shot.near(x, y, ground[0], ground[1], ground[2]) && !shot.white(x, y) ? 1 : 0;
+    return n;
 }
 
 // ---- The game's own rooms (demo-game).

@@ -99,7 +99,7 @@ TEST_F(AreaBanner, KeysUpTo15Bytes) {
         const char* text;
         std::string error;
     } cases[] = {
-        {"lighthouse_roof", true, "Lighthouse Roof", ""},
+        {"lighthouse_roof", true, "Lighthouse", ""},
         {"lighthouse_roofs", false, nullptr, "areaov:lighthouse_roofs"},
         {"harbour", true, "The Harbour", ""},
         {"nowhere", true, "nowhere", "areann:nowhere"}, // kept, and shown as the key itself
@@ -134,11 +134,11 @@ TEST_F(AreaBanner, SavedKeys) {
         const char* key;
         const char* text;
     } cases[] = {
-        {bytes("forest"), "forest", "The Old Forest"},
+        {bytes("forest"), "forest", "Old Forest"},
         {bytes("somewhere"), "somewhere", "somewhere"}, // not in areas.txt: the key itself
         {bytes(""), "", ""},
         {std::string(16, 'z'), "zzzzzzzzzzzzzzz", "zzzzzzzzzzzzzzz"}, // no zero: byte 15 is taken as one
-        {bytes("caves") + "", "caves", "The Sunken Caves"},
+        {bytes("caves") + "", "caves", "Sunken Caves"},
     };
     for (const auto& c : cases) {
         banner.state = vqAreaName::showing;

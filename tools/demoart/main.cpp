@@ -9,6 +9,7 @@
 #include "tools/demoart/field_art.h"
 #include "tools/demoart/goods_art.h"
 #include "tools/demoart/icon_art.h"
+#include "tools/demoart/menu_art.h"
 #include "tools/demoart/picture.h"
 #include "tools/demoart/scene_art.h"
 #include "tools/demoart/unit_art.h"
@@ -26,40 +27,6 @@
 using namespace demoart;
 
 namespace {
-
-// A frame picture of 24 x 24: a border of 8 around an inner 8 x 8 that stretches.
-void frame(Picture& p, int32_t x, int32_t y, Rgba edge, Rgba inside) {
-    p.fill(x, y, x + 24, y + 24, inside);
-    p.outline(x, y, x + 24, y + 24, edge);
-    p.outline(x + 2, y + 2, x + 22, y + 22, edge);
-}
-
-bool splash(const fs::path& out) {
-    Picture p(200, 100);
-    for (int32_t y = 0; y < 100; ++y) p.fill(0, y, 200, y + 1, mix(navy, teal, y, 100));
-    p.fill(30, 30, 170, 70, amber);
-    p.fill(40, 40, 160, 60, navy);
-    for (int32_t i = 0; i < 5; ++i) p.fill(50 + 22 * i, 45, 62 + 22 * i, 55, cream);
-    return p.save(out / "img" / "splash.png");
-}
-
-bool back(const fs::path& out) {
-    // Ten tiles of 64 x 64, five a row: checks, stripes and rings in different colours.
-    Picture p(320, 128);
-    const Rgba colours[10] = {teal, navy, red, green, grey, amber, red, navy, green, teal};
-    for (int32_t i = 0; i < 10; ++i) {
-        const int32_t x0 = (i % 5) * 64, y0 = (i / 5) * 64;
-        const Rgba dark = mix(colours[i], {0, 0, 0, 255}, 1, 2), light = mix(colours[i], cream, 1, 3);
-        for (int32_t y = 0; y < 64; ++y)
-            for (int32_t x = 0; x < 64; ++x) {
-                const bool on = i % 3 == 0   ? ((x / 16 + y / 16) % 2 == 0)
-                                : i % 3 == 1 ? ((x + y) / 8 % 2 == 0)
-                                             : (((x - 32) * (x - 32) + (y - 32) * (y - 32)) / 96 % 2 == 0);
-                p.set(x0 + x, y0 + y, on ? light : dark);
-            }
-    }
-    return p.save(out / "img" / "back.png");
-}
 
 // A triangle of `height` rows in a box of width w at (x, y), its point down or up, with an edge.
 void triangle(Picture& p, int32_t x, int32_t y, int32_t w, int32_t height, bool down, Rgba edge,
@@ -80,11 +47,7 @@ bool dialog(const fs::path& out) {
     // at (0, 96); the balloon's tails of 16 x 24 at (72, 96), pointing down, and (88, 96),
     // pointing up, in the "normal" frame's colours.
     Picture p(256, 128);
-    const Rgba edges[7] = {cream, grey, amber, amber, green, amber, cream};
-    // The two frames of the list cursor (blur0, blur1) are hollow: the box they slide over shows;
-    // they blink amber and cream, bright on the dark boxes of the lists.
-    for (int32_t i = 0; i < 7; ++i)
-        frame(p, 24 * i, 0, edges[i], i >= 5 ? clear : mix(navy, {0, 0, 0, 255}, i, 10));
+    windowFrames(p);
     for (int32_t i = 0; i < 4; ++i) {
         p.fill(16 * i + 2, 34, 16 * i + 14, 46, amber);
         p.fill(16 * i + 2 + 3 * i, 38, 16 * i + 5 + 3 * i, 42, red);
@@ -156,16 +119,13 @@ void dialo2(Picture& p) {
             if (std::abs(dx) + std::abs(dy) <= 14)
                 p.set(16 + x, 16 + y, std::abs(dx) + std::abs(dy) <= 7 ? teal : green);
         }
+    slotIcons(p);
 }
 
-// The key configuration's lit pad lamp at (240, 0)-(256, 16), and the language scene's marker
-// beside the language in use at (0, 16)-(152, 24): a band with an arrow at its left.
+// The key configuration's lit pad lamp at (240, 0)-(256, 16).
 void menuMarks(Picture& p) {
     p.fill(242, 2, 254, 14, amber);
     p.outline(241, 1, 255, 15, cream);
-    for (int32_t x = 0; x < 152; ++x)
-        p.fill(x, 17, x + 1, 23, {green.r, green.g, green.b, static_cast<uint8_t>(x < 8 ? 255 : 60 + x / 2)});
-    for (int32_t r = 0; r < 3; ++r) p.fill(1 + r, 17 + r, 2 + r, 23 - r, cream);
 }
 
 // The manual's page frame, 104 x 96: a border of 8 round a plain dark inner part that stretches,
@@ -215,19 +175,6 @@ bool cursor(const fs::path& out) {
         p.outline(x + 1, 1, x + 15, 15, i == 0 ? mix(grey, navy, 1, 2) : cream);
         p.fill(x + 4, 4, x + 12, 12, toggle[i]);
     }
-    // The lists draw it over the middle of the text's row, and the text over it: a band that
-    // grows stronger downward reads as a mark under the item without hiding its letters.
-    for (int32_t decided = 0; decided < 2; ++decided) {
-        const int32_t y = 24 + 8 * decided;
-        const Rgba bar = decided ? red : amber;
-        for (int32_t r = 0; r < 8; ++r)
-            p.fill(0, y + r, 168, y + r + 1, {bar.r, bar.g, bar.b, static_cast<uint8_t>(40 + 25 * r)});
-        for (int32_t lit = 0; lit < 2; ++lit) {
-            const Rgba cap = lit ? cream : bar;
-            p.fill(168 + 4 * lit + 2, y, 168 + 4 * lit + 4, y + 8, cap);
-            p.fill(176 + 4 * lit, y, 176 + 4 * lit + 2, y + 8, cap);
-        }
-    }
     for (int32_t f = 0; f < 2; ++f) {
         const Rgba c = f == 0 ? amber : red;
         p.fill(152 + 8 * f + 3, 16, 152 + 8 * f + 5, 24, c);
@@ -238,8 +185,7 @@ bool cursor(const fs::path& out) {
     p.outline(224, 24, 232, 32, cream);
     p.fill(224, 0, 240, 8, amber);
     menuMarks(p);
-    // The music player's bar on the playing row.
-    p.fill(0, 16, 152, 24, {teal.r, teal.g, teal.b, 160});
+    listCursor(p);
     return p.save(out / "img" / "cursor.png");
 }
 
@@ -429,7 +375,7 @@ int main(int argc, char** argv) {
     dialo2(meters);
     localize(titles);
     const std::vector<SheetPicture> shared = {{30, &meters, 0, -128, -1}, {35, &titles, 0, 0, -1}};
-    return splash(out) && back(out) && dialog(out) && drawGoods(out) && cursor(out) && manframe(out) &&
+    return splashPicture(out) && backPicture(out) && dialog(out) && drawGoods(out) && cursor(out) && manframe(out) &&
                    fuManual(out) && debug(out) && fieldArt(out, shared) &&
                    meters.save(out / "img" / "dialo2.png") && titles.save(out / "img" / "localize.png") &&
                    notify(out) && attribute(out) && drawFaces(out) && worldArt(out) && sceneArt(out)

@@ -187,8 +187,9 @@ TEST_F(UiShot, TheTitleSlotAndWorldScenes) {
     // Boxes of 208 x 32 centred on 160, tops 42, 78 and 114; slot 1 is current, so highlighted.
     ASSERT_TRUE(shot->shoot("slots", 60)) << shot->failure;
     for (const int32_t top : {42, 78, 114}) EXPECT_GT(white(56, top, 264, top + 32), 50) << top;
-    EXPECT_TRUE(near(52, 42 + 16, 90, 90, 100)) << "frame 1's edge, 4 outside the box";
-    EXPECT_TRUE(near(52, 78 + 16, 220, 150, 40)) << "frame 2's edge";
+    EXPECT_TRUE(near(56, 42 + 16, 160, 155, 145)) << "frame 1's edge, on the box's own";
+    EXPECT_TRUE(near(56, 78 + 16, 220, 150, 40)) << "frame 2's edge";
+    EXPECT_TRUE(near(52, 42 + 16, 18, 40, 74)) << "the back image beside it";
     ASSERT_TRUE(shot->save(::testing::TempDir() + "/slots.png"));
 
     // Tiles of 24 x 18: "00boot" plain at the origin, "00title" highlighted at cell (5, 5).
