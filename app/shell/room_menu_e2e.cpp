@@ -363,7 +363,7 @@ TEST(RoomMenuProgram, TheHudCountsTheCoinsAndTheRelayLineRecordsTheProgress) {
     ASSERT_EQ(runTool({"xdotool", "keydown", "Right"}), 0);
     bool relayed = false;
     for (int jumps = 0; jumps < 12 && !relayed; ++jumps) {
-        playKeys(x, run.w, "keydown c sleep 0.1 keyup c");
+        playKeys(x, run.w, "keydown c frames 6 keyup c");
         relayed = waitForLog(x, run.w, run.program, ",relay: 296,200,1\n", 1, 1s);
     }
     runTool({"xdotool", "keyup", "Right"});
