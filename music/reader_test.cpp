@@ -447,8 +447,9 @@ TEST_F(Player, VersionsFiveFourAndOneRenderAlike) {
     zmw::Tune t;
     t.tempo = 140;
     t.repeatMeasure = 0;
-    t.units = {{"lead", 0}, {"bass", 1}, {"hat", 2}};
-    t.woices = {levelWoice({40, 20}), rampWoice(3000), dcWoice(2000, 50, 1)};
+    // The fourth unit plays the bass's woice, named at clock 0, and not its own.
+    t.units = {{"lead", 0}, {"bass", 1}, {"hat", 2}, {"twin", 0}};
+    t.woices = {levelWoice({40, 20}), rampWoice(3000), dcWoice(2000, 50, 1), dcWoice(9000, 4000)};
     t.woices[1].basicKey = 0x3900;
     t.delays = {{0, 0, 40, 4}};
     t.overDrives = {{1, 70, 2}};
@@ -462,6 +463,8 @@ TEST_F(Player, VersionsFiveFourAndOneRenderAlike) {
     t.events.push_back({0, 0, zmw::evVelocity, 120});
     t.events.push_back({0, 1, zmw::evVolume, 90});
     t.events.push_back({0, 2, zmw::evPanTime, 80});
+    t.events.push_back({0, 3, zmw::evWoice, 1});
+    for (int beat = 1; beat < 16; beat += 4) t.events.push_back({beat * 480, 3, zmw::evNote, 400});
     std::vector<std::vector<int16_t>> renders;
     znmlPrepare p;
     p.flags = 0;

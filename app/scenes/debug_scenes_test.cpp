@@ -466,12 +466,13 @@ TEST_F(DebugEditors, TheMusicPlayerListsThePiecesAndAsksForTheOneDecided) {
     ASSERT_TRUE(player->enter(ui.catalog, ui.draw, caption)) << recordedText();
     EXPECT_STREQ(player->name, "dBGM");
     ASSERT_NE(player->list, nullptr);
-    // The demo's two pieces and the exit item, which is the cancel item.
-    ASSERT_EQ(player->itemCount, 3);
+    // The demo package's ten pieces and the exit item, which is the cancel item.
+    ASSERT_EQ(player->itemCount, 11);
+    const int32_t exitItem = 10;
     const char* label = nullptr;
-    ASSERT_TRUE(player->list->itemLabel(player->list->items[2], label));
+    ASSERT_TRUE(player->list->itemLabel(player->list->items[exitItem], label));
     EXPECT_STREQ(label, "= exit =");
-    EXPECT_EQ(player->list->cancelItem, 2);
+    EXPECT_EQ(player->list->cancelItem, exitItem);
     EXPECT_EQ(player->playingRow, -1);
     // A piece decided: its name asked for (refused here), then the load and the play once the
     // service is not busy; the list chooses again with the cursor where it was.
@@ -493,7 +494,7 @@ TEST_F(DebugEditors, TheMusicPlayerListsThePiecesAndAsksForTheOneDecided) {
         bars += q.source.top == 16 && q.source.right - q.source.left == 152;
     EXPECT_EQ(bars, 1) << "the bar on the playing row";
     // The exit item goes back, and leaving frees the list.
-    player->list->cursor = 2;
+    player->list->cursor = exitItem;
     player->list->state = vqSelectList::decided;
     ASSERT_TRUE(player->update(input, request));
     EXPECT_TRUE(wentBack());

@@ -570,7 +570,7 @@ protected:
     znUiHooksDouble hooks;
 };
 
-// Section "command" of the demo: six items in two columns at (16, 8), cancel leaving the menu. With
+// Section "command" of the demo: six items in two columns at (16, 44), cancel leaving the menu. With
 // stretch 2 the position doubles; items stand in their section's order, three to a column, a row
 // the font's cell height and line spacing apart, the second column two frame paddings right of the
 // first column's widest text.
@@ -583,7 +583,7 @@ TEST_F(StretchedCommandMenu, ItsLayoutComesFromSectionCommand) {
     EXPECT_EQ(scene->commandCount, 6);
     EXPECT_EQ(scene->commandColumns, 2);
     EXPECT_FLOAT_EQ(scene->commandX, 32);
-    EXPECT_FLOAT_EQ(scene->commandY, 16);
+    EXPECT_FLOAT_EQ(scene->commandY, 88);
     const vqSelectList& menu = scene->commandMenu;
     const int32_t types[6] = {0, 1, 2, 4, 3, 5};
     const int32_t words[6] = {15, 19, 20, 22, 21, 23};
@@ -607,7 +607,7 @@ TEST_F(StretchedCommandMenu, ItsLayoutComesFromSectionCommand) {
     ASSERT_TRUE(scene->draw(ui.draw, {0, 0, 640, 480}));
     float firstX = 10000;
     for (const znQueueItem& glyph : ui.queueFromArea(37))
-        if (glyph.destination.top == 16) firstX = std::min(firstX, glyph.destination.left);
+        if (glyph.destination.top == 88) firstX = std::min(firstX, glyph.destination.left);
     EXPECT_FLOAT_EQ(firstX, 32 + pad) << "the first row's text at the corner's y";
 }
 
@@ -804,7 +804,7 @@ TEST_F(CommandMenu, TheGoodsListsOpenExplainAndGoBack) {
         size_t corner = 0;
         for (const znQueueItem& q : ui.queueFromArea(30))
             corner +=
-                q.destination.left == 16 + cell.left - 2 && q.destination.top == 72 + cell.top - 2 ? 1 : 0;
+                q.destination.left == 8 + cell.left - 2 && q.destination.top == 108 + cell.top - 2 ? 1 : 0;
         EXPECT_EQ(corner, 1u) << "the cursor's top-left piece";
         // An event above priority 1 holds the list: Cancel does nothing.
         ASSERT_TRUE(gEventReader->startSection("sureSave", 2, nullptr));

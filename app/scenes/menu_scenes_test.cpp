@@ -196,8 +196,8 @@ TEST_F(MenuScenes, SystemMenuEnterCancelAndTheQuestions) {
     choose(5);
     ASSERT_EQ(menu->question, vqScene_sysmenu::questionQuit);
     EXPECT_EQ(menu->yesNo.cursor, 1);
-    // The question's word above the yes/no menu: (240 - 34) / 2 - 8 - 16 - the frame's padding 4.
-    EXPECT_EQ(menu->questionY(), 103 - 8 - 16 - 4);
+    // The question's word above the yes/no menu: (240 - 34) / 2 - 8 - 16 - the frame's padding 2.
+    EXPECT_EQ(menu->questionY(), 103 - 8 - 16 - 2);
     press({'Z'});
     settle(10);
     EXPECT_EQ(menu->question, vqScene_sysmenu::questionNone);
@@ -546,7 +546,7 @@ TEST_F(MenuScenes, ManualTurnsItsPages) {
     openFromTheField(sceneManual, -1);
     auto* manual = scene<vqScene_manual>(sceneManual);
     ASSERT_EQ(manual->state, vqScene_manual::stateReading) << recordedError();
-    EXPECT_EQ(manual->manual->pageCount, 3);
+    EXPECT_EQ(manual->manual->pageCount, 6);
     EXPECT_EQ(manager.caption.word, 10);
     sounds->take();
     press({keyLeft});
@@ -566,9 +566,17 @@ TEST_F(MenuScenes, ManualTurnsItsPages) {
     press({keyRight});
     settle(5);
     press({keyRight});
-    EXPECT_EQ(manual->manual->currentPage, 2) << "the last page";
+    EXPECT_EQ(manual->manual->currentPage, 3);
+    for (int32_t page = 4; page <= 5; ++page) {
+        settle(5);
+        press({keyRight});
+        EXPECT_EQ(manual->manual->currentPage, page);
+    }
+    settle(5);
+    press({keyRight});
+    EXPECT_EQ(manual->manual->currentPage, 5) << "the last page";
     settle(12);
-    EXPECT_EQ(manual->manual->pages[2].centreX, 160) << "slid into place";
+    EXPECT_EQ(manual->manual->pages[5].centreX, 160) << "slid into place";
 }
 
 TEST_F(MenuScenes, ManualReturnsAndTheFirstPage) {
@@ -584,7 +592,7 @@ TEST_F(MenuScenes, ManualReturnsAndTheFirstPage) {
     openFromTheField(sceneManual, -1);
     EXPECT_EQ(manual->manual->currentPage, 2);
     openFromTheField(sceneManual, 9);
-    EXPECT_EQ(manual->manual->currentPage, 2) << "clamped to the last";
+    EXPECT_EQ(manual->manual->currentPage, 5) << "clamped to the last";
 
     // With an event name: to the field with it, the stack cleared.
     ASSERT_TRUE(manager.select(sceneSystemMenu, true));

@@ -44,7 +44,8 @@
 namespace {
 
 TEST_F(GameProfiles, ANewGameSavedAndContinued) {
-    ASSERT_EQ(gWorld->rooms().size(), 15u) << "the demo world: 00boot, 00title, r01, r02, z01..z10, the cave";
+    ASSERT_EQ(gWorld->rooms().size(), 23u)
+        << "the demo world: 00boot, the island's nine rooms, r01, r02, z01..z10, the cave";
     EXPECT_EQ(gProfiles->currentSlot(), -1);
     newGameInSlot2();
     EXPECT_STREQ(gScenes->entry.name, "newgame");

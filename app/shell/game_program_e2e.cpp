@@ -4,6 +4,7 @@
 // the error screen when loading fails; screenshots of each are kept in ZN_SCREENSHOT_DIR.
 
 #include "app/shell/test_program.h"
+#include "app/shell/test_quiet_new_game.h"
 
 #include <gtest/gtest.h>
 
@@ -645,10 +646,11 @@ TEST(GameProgram, TheLanguageListChoosesJapaneseAndRestarts) {
     ASSERT_NE(window, 0u) << readAll(child.errors);
     Shot list;
     ASSERT_TRUE(waitForLanguageList(x, window, list)) << readAll(child.errors);
-    // The underline under the heading (the current item), its band over the lower middle of the
-    // row (y + 4 to y + 12) and strongest at its foot; none under the other two. It grows in.
+    // The cursor under the heading (the current item), its bar behind the middle of the row (y + 4
+    // to y + 12) with a cap at each end; none under the other two. It grows in.
     const auto underlined = [](const Shot& shot, int top) {
-        return amberIn(shot, 2 * 100, 2 * (top + 9), 2 * 236, 2 * (top + 12));
+        const int splash[3] = {32, 64, 128};
+        return cursorBarIn(shot, 2 * 100, 2 * (top + 4), 2 * 236, 2 * (top + 12), splash);
     };
     waitForSettledPicture(x, window, list, [&](const Shot& s) { return underlined(s, 94) > 300; });
     keep(list, "6_language_list");
@@ -773,7 +775,8 @@ TEST(GameProgram, TheIntroTalksWaitsAndChooses) {
     // The text area of the balloon (its three lines of font0, 18 pixels apart, from base (72, 94)
     // to the balloon's right edge at 288) and the face.
     const auto talking = [](const Shot& s) { return s.whiteIn(144, 192, 576, 288) > 0; };
-    const auto face = [](const Shot& s) { return s.near(104, 236, 220, 150, 40); };
+    // Kix's face: the skin between the eyes, below the cap's brim (face-kix pixel (16, 14)).
+    const auto face = [](const Shot& s) { return s.near(104, 236, 240, 196, 150); };
     Shot shot;
     ASSERT_TRUE(waitForPicture(
         x, window, shot, [](const Shot& s) { return s.whiteIn(56, 24, 460, 56) > 50; }, 20s))
@@ -957,7 +960,7 @@ TEST(GameProgram, TheMenuScenes) {
     // Key configuration: ok z, then z again (refused: the group starts again), z, cancel x; left,
     // up, right, down, jump c, shot v, menu m, arm left q, arm right z (ok's key, another group).
     tapKeys(x, w, {"Down", "Down", "z"});
-    ASSERT_TRUE(waitForText(x, w, "OK", 12 + 32, 70, 70, "10_key_configuration"));
+    ASSERT_TRUE(waitForText(x, w, "OK", 4 + 32, 88, 88, "10_key_configuration"));
     tapKey(x, w, "F1");
     tapKeys(x, w, {"z", "z", "z", "x", "Left", "Up", "Right", "Down", "c", "v", "m", "q"});
     keep(take(x, w), "10_key_configuration_assigning");
@@ -983,7 +986,7 @@ TEST(GameProgram, TheMenuScenes) {
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_after_the_keys"));
     // Again, all rows given, then F2: the file stays.
     tapKeys(x, w, {"Down", "Down", "z"});
-    ASSERT_TRUE(waitForText(x, w, "OK", 12 + 32, 70, 70, "10_key_configuration_again"));
+    ASSERT_TRUE(waitForText(x, w, "OK", 4 + 32, 88, 88, "10_key_configuration_again"));
     tapKeys(x, w, {"F1", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "p"});
     ASSERT_TRUE(waitForLog(x, w, program, ",*[KeyCfg_AftSure]\n", 2)) << program.dayLog();
     x.waitFrames(w, 36);
@@ -1047,7 +1050,7 @@ TEST(GameProgram, TheMenuScenes) {
     ASSERT_TRUE(openSystemMenu(x, w, program, "m")) << program.dayLog();
     ASSERT_TRUE(waitForSystemMenu(x, w, "13_system_menu_second_start")) << readAll(second.errors);
     tapKeys(x, w, {"Down", "Down", "z"});
-    ASSERT_TRUE(waitForText(x, w, "OK", 12 + 32, 70, 70, "10_key_configuration_second_start"));
+    ASSERT_TRUE(waitForText(x, w, "OK", 4 + 32, 88, 88, "10_key_configuration_second_start"));
     tapKey(x, w, "F3");
     // The defaults' question takes F1 after 30 updates.
     ASSERT_TRUE(waitForLog(x, w, program, ",*[KeyCfg_InitSure]\n", 1)) << program.dayLog();
@@ -1785,7 +1788,9 @@ TEST(GameProgram, ANewGameInASlotIsContinuedFromTheTitle) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    ASSERT_FALSE(program.writePackage("slots", "en", {}, {shortSplash()}).empty());
+    // The new game without the opening drama: its first words and the save question.
+    ASSERT_FALSE(program.writePackage("slots", "en", {}, {shortSplash(), {"text", "00title", "zneve", quietNewGameEvents}})
+                     .empty());
     program.storeMagnification(2);
     ASSERT_EQ(runTool({"xdotool", "mousemove", "5", "5"}), 0);
     const fs::path save = program.folder / "save";
@@ -1817,7 +1822,7 @@ TEST(GameProgram, ANewGameInASlotIsContinuedFromTheTitle) {
     ASSERT_TRUE(waitForWords(x, w, "Choose a slot to save into.", 16, 24, 32, "slots_5_save_into"));
     x.waitFrames(w, 12);
     tapKey(x, w, "z");
-    ASSERT_TRUE(waitForPicture(x, w, shot, inTheRoom)) << "back in the room";
+    ASSERT_TRUE(waitForPicture(x, w, shot, inTheHarbour)) << "back in the room";
     x.waitFrames(w, 10);
     keep(take(x, w), "slots_6_saved");
     x.askToClose(w);
@@ -1879,7 +1884,7 @@ TEST(GameProgram, ANewGameInASlotIsContinuedFromTheTitle) {
     EXPECT_GT(shot.whiteIn(0, 2 * 64, 2 * 160, 2 * 92), 300) << "the header's texts";
     // Continue, the item the title opens on.
     tapKey(x, w, "z");
-    ASSERT_TRUE(waitForPicture(x, w, shot, inTheRoom)) << "the saved room";
+    ASSERT_TRUE(waitForPicture(x, w, shot, inTheHarbour)) << "the saved room";
     x.waitFrames(w, 10);
     keep(take(x, w), "title_2_continued");
     x.askToClose(w);

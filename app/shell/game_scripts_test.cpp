@@ -33,7 +33,7 @@ TEST(GameScripts, TheBootRoomsSectionsChangeTheGamesStateAndMusic) {
     rig.talk.setPage(32, 3);
     rig.reader.attach(&seam, &rig.talk, rig.services);
     ASSERT_TRUE(rig.reader.init(run.catalog, false) && rig.reader.loadResidentFiles()) << recorded();
-    ASSERT_TRUE(rig.reader.switchFile("00boot"));
+    ASSERT_TRUE(rig.reader.switchFile("showoff"));
     for (const char* section : {"INTRO_STATE", "INTRO_SOUND"}) {
         ASSERT_TRUE(rig.reader.startSection(section, 2, nullptr)) << section;
         for (int i = 0; i < 3000 && rig.reader.state() != eventIdle; ++i) {

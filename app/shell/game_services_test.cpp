@@ -63,8 +63,9 @@ TEST(GameServices, InitMakesTheStateAndSoundServicesAndHandsTheListOver) {
     EXPECT_EQ(gIntegers->count(), 4);
     EXPECT_EQ(gIntegers->iconArea, 31);
     ASSERT_NE(gAchievements, nullptr);
-    EXPECT_EQ(gAchievements->count(), 2);
-    EXPECT_EQ(run.cloud.calls, std::vector<std::string>{"applyUnits 2 3000 coin_collector first_steps"});
+    EXPECT_EQ(gAchievements->count(), 4);
+    EXPECT_EQ(run.cloud.calls,
+              std::vector<std::string>{"applyUnits 4 3000 coin_collector first_steps all_coins lights_home"});
     EXPECT_FALSE(run.game->cloudListRefused);
     ASSERT_NE(gGlobalFlags, nullptr);
     EXPECT_EQ(gGlobalFlags->flagCount(), 32);

@@ -188,12 +188,12 @@ TEST(Game, DrawingOfTheLoadingStateAndTheErrorScreen) {
     ASSERT_EQ(background.size(), 1u);
     EXPECT_EQ(background[0].a, 1.0f);
     EXPECT_EQ(background[0].r + background[0].g + background[0].b, 0.0f) << "opaque black";
-    // The 200 x 100 splash centred on the 320 x 240 screen.
+    // The 240 x 120 splash centred on the 320 x 240 screen.
     const auto splash = run.queue(2);
     ASSERT_EQ(splash.size(), 1u);
-    EXPECT_EQ(splash[0].destination.left, 60);
-    EXPECT_EQ(splash[0].destination.top, 70);
-    EXPECT_EQ(splash[0].destination.right, 260);
+    EXPECT_EQ(splash[0].destination.left, 40);
+    EXPECT_EQ(splash[0].destination.top, 60);
+    EXPECT_EQ(splash[0].destination.right, 280);
     // Five boxes of area 32 (at 512, 720 of surface 14), centred at (16 + 8 i, 15); lit up to the step.
     std::vector<znQueueItem> boxes;
     for (const znQueueItem& item : run.queue(14))
@@ -338,7 +338,7 @@ TEST(Game, InitMakesTheBannerTheToolbarAndTheFieldLetterbox) {
     EXPECT_EQ(gAreaName->frame, gFrames->frame(frameSubject)) << "frame 3";
     EXPECT_EQ(gAreaName->showLength, 120);
     ASSERT_TRUE(gAreaName->setArea("forest")) << "the area names came with the texts";
-    EXPECT_STREQ(gAreaName->text, "The Old Forest");
+    EXPECT_STREQ(gAreaName->text, "Old Forest");
     ASSERT_NE(gField, nullptr);
     EXPECT_EQ(gField->letterbox.height, 32);
     EXPECT_EQ(gField->letterbox.delay, 30);

@@ -162,6 +162,20 @@ void playInstalled(Scratch& scratch, const fs::path& root, const std::vector<std
         }
         keep(shot, (shots + "_1_first_start").c_str());
         EXPECT_TRUE(splash()) << "the game draws";
+        // A first start asks for the language: English, kept in "region", and the game starts.
+        // The list opens on its heading; English is the next row. A key the list did not see yet is
+        // tried again.
+        const auto chosen = std::chrono::steady_clock::now() + 20s;
+        bool kept = false;
+        while (!kept && std::chrono::steady_clock::now() < chosen) {
+            x.keepFocus(w, std::chrono::steady_clock::now() + 1000ms);
+            keep(take(x, w), (shots + "_1_language").c_str());
+            tapKeys(x, w, {"Down", "z"});
+            x.keepFocus(w, std::chrono::steady_clock::now() + 1000ms);
+            kept = fs::is_regular_file(root / "profile" / "region");
+            if (!kept) tapKey(x, w, "Up");
+        }
+        EXPECT_TRUE(fs::is_regular_file(root / "profile" / "region"));
         x.askToClose(w);
         ASSERT_EQ(finish(first, 20s), 0) << readAll(first.errors);
     }
@@ -189,22 +203,36 @@ void playInstalled(Scratch& scratch, const fs::path& root, const std::vector<std
     tapKeys(x, w, {"Down", "Down", "z"});
     ASSERT_TRUE(waitForWords(x, w, "Play in this slot?", 16, 24, 32, (shots + "_3_play_here").c_str()));
     tapKeys(x, w, {"Up", "z"});
-    ASSERT_TRUE(waitForWords(x, w, "A new game begins.", 72, 94, 94, (shots + "_4_new_game").c_str()));
-    okOnceAwaited();
+    // The opening drama and the first words at the harbour, pressed through; then the menu's Save.
+    const auto talked = std::chrono::steady_clock::now() + 60s;
+    while (dayLogIn(root).find(",*[arrive]\n", before) == std::string::npos &&
+           std::chrono::steady_clock::now() < talked) {
+        tapKey(x, w, "z");
+        x.waitFrames(w, 24);
+    }
+    keep(take(x, w), (shots + "_4_new_game").c_str());
+    for (int i = 0; i < 8; ++i) {
+        tapKey(x, w, "z");
+        x.waitFrames(w, 24);
+    }
+    tapKey(x, w, "a");
+    x.waitFrames(w, 30);
+    tapKeys(x, w, {"Down", "Down", "z"});
     ASSERT_TRUE(waitForWords(x, w, "Save the game?", 72, 94, 94, (shots + "_5_save").c_str()));
     okOnceAwaited();
     ASSERT_TRUE(waitForWords(x, w, "Choose a slot to save into.", 16, 24, 32, (shots + "_6_save_into").c_str()));
     x.waitFrames(w, 12);
     tapKey(x, w, "z");
     Shot shot;
-    ASSERT_TRUE(waitForPicture(x, w, shot, inTheRoom)) << "back in the room";
+    ASSERT_TRUE(waitForPicture(x, w, shot, inTheHarbour)) << "back in the room";
     x.waitFrames(w, 60);
     keep(take(x, w), (shots + "_7_saved").c_str());
     x.askToClose(w);
     ASSERT_EQ(finish(child, 20s), 0) << readAll(child.errors);
     const std::string played = dayLogIn(root).substr(before);
     EXPECT_EQ(played.find("Err:"), std::string::npos) << played;
-    expectInOrder(played, {",*[StartSlot]\n", ",*[SureStart]\n", ",fld-ent:newgame\n", ",*[SaveSlot]\n",
+    expectInOrder(played, {",*[StartSlot]\n", ",*[SureStart]\n", ",fld-ent:newgame\n", ",*[prologue]\n",
+                           ",*[arrive]\n", ",*[sureSave]\n", ",*[SaveSlot]\n",
                            ",*[AfterSave]\n", ",end\n"});
     const std::string saved = imageRecords(readAll(root / "save" / "game.sav"))["profile2"];
     ASSERT_FALSE(saved.empty()) << "slot 3 in the save image";
@@ -216,7 +244,7 @@ void playInstalled(Scratch& scratch, const fs::path& root, const std::vector<std
     ASSERT_TRUE(throughTheIntro(x, w)) << readAll(second.errors);
     ASSERT_TRUE(waitForWords(x, w, "Welcome back.", 8, 24, 32, (shots + "_8_title").c_str()));
     tapKey(x, w, "z");
-    ASSERT_TRUE(waitForPicture(x, w, shot, inTheRoom)) << "the saved room";
+    ASSERT_TRUE(waitForPicture(x, w, shot, inTheHarbour)) << "the saved room";
     x.waitFrames(w, 60);
     keep(take(x, w), (shots + "_9_continued").c_str());
     x.askToClose(w);

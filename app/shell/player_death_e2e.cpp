@@ -128,13 +128,6 @@ int lifeCells(const Shot& shot) {
     return cells;
 }
 
-// The game-over menu: its two items centred under each other (on x 168), the first 40 below the
-// top, the next a row of 18 lower.
-bool gameOverMenuShown(const Shot& s) {
-    return s.width == 320 && textAt(s, "Continue", 168 - 4 * 8, 38, 42) &&
-           textAt(s, "Back to title", 168 - 4 * 13, 56, 60);
-}
-
 // A program started on the demo with a quiet boot room, the script above and SDL's disk driver
 // writing what it plays into `capture`.
 struct DeathRun {

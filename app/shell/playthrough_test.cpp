@@ -1,13 +1,20 @@
 // The demo played headless by its input script (app/shell/playthrough/demo.input): the real game
 // object and frame loop on the recording renderer, one update a frame. The script's waits are the
-// checkpoints; a failing one names the line it wanted and what came instead.
+// checkpoints; a failing one names the line it wanted and what came instead. The log must then
+// hold the route of app/shell/test_playthrough_route.h in order.
 #include "app/shell/test_playthrough.h"
+#include "app/shell/test_playthrough_route.h"
+#include "app/ui/message_parts.h"
+#include "game/script/game_script.h"
+#include "game/script/talk_parts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +33,7 @@ TEST(Playthrough, TheDemoFromTheSplashToTheTitleAgain) {
         << log;
     EXPECT_EQ(static_cast<int32_t>(run.run.window->updateCount), frames) << "one update a frame";
     EXPECT_NE(log.find(",inscr end:" + std::to_string(run.player.updates()) + "\n"), std::string::npos);
+    EXPECT_EQ(missingRouteStep(log, demoRoute), "") << log;
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
     EXPECT_FALSE(errorRecorded()) << recorded();
     std::printf("the demo played in %d updates, %.1f s\n", frames, seconds);
@@ -43,6 +51,48 @@ TEST(Playthrough, AMissedCheckpointNamesWhatCameInstead) {
         run.player.failure(),
         "until \"fld:r09[ph:-]\" not within 120 updates; came: ever load:00boot | *[INTRO] | scene[field]");
     EXPECT_NE(run.log().find(",inscr fail:2:until \"fld:r09[ph:-]\""), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Whether the talk window's lines hold `expected`, line by line (the empty ones left out), each
+// compared as a message line keeps it.
+bool talkShows(const std::vector<std::string>& expected) {
+    if (!gEventTalk) return false;
+    const vqMsgText& text = gEventTalk->text;
+    size_t at = 0;
+    for (int32_t i = 0; i < text.allocatedLines; ++i) {
+        const vqMsgLine& line = text.lines[i];
+        if (line.count == 0) continue;
+        if (at >= expected.size()) return false;
+        vqMsgLine want;
+        if (!want.allocate(line.capacity)) return false;
+        want.setText(expected[at++].c_str());
+        if (want.count != line.count || !std::equal(line.chars, line.chars + line.count, want.chars)) return false;
+    }
+    return at == expected.size();
+}
+
+// The first area in Japanese: the same way through the harbour, the shrine and Whisper Grove; back
+// at the shrine Tessa's words on the Sun Shell are the Japanese file's.
+TEST(Playthrough, TheFirstAreaInJapanese) {
+    vqPlaythrough run;
+    run.run.region.index = 1; // ja
+    ASSERT_TRUE(run.start(testSourceDir() + "/app/shell/playthrough/japanese.input")) << recorded();
+    const int32_t frames = run.play(12000);
+    const std::string log = run.log();
+    ASSERT_EQ(run.player.state(), vqScriptPlayer::ended) << run.player.failure() << "\n" << log;
+    for (const char* line : {",fld:00title[ph:-]\n", ",*[Pim]\n", ",fld:s01[ph:-]\n", ",*[TessaFirst]\n",
+                             ",fld:g01[ph:-]\n", ",fld:g02[ph:-]\n", ",*[g02Take]\n", ",*[backGrove]\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    // s01@ja.zneve, section backGrove: its first page.
+    EXPECT_TRUE(talkShows({"太陽の貝！", "暖かな光が戻りました。"}));
+    EXPECT_FALSE(talkShows({"The Sun Shell! Its warm", "light is home again."}));
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
+    EXPECT_FALSE(errorRecorded()) << recorded();
+    std::printf("the first area played in Japanese in %d updates\n", frames);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 namespace programtest {
 
 // The player's face beside the INTRO's first words at magnification 2: the cell centred at base
-// (52, 120), 32 pixels square, amber at its middle.
+// (52, 120), 32 pixels square, Kix's skin at its middle.
 constexpr int faceLeft = 2 * 36, faceTop = 2 * 104, faceRight = 2 * 68, faceBottom = 2 * 136;
 
 // The INTRO's first words typed to their end, the page icon (amber) after them awaiting the key.
@@ -37,8 +37,8 @@ TEST(ReviewProgram, BackFromTheSlotsTheIntroShowsTheFaceAgain) {
     ASSERT_TRUE(waitForPicture(x, w, first, introAwaitsTheKey, 20s)) << readAll(child.errors);
     keep(first, "review_face_1_first_intro");
     EXPECT_EQ(pixelsNotOfCaption(first, words), 0);
-    ASSERT_TRUE(first.near(104, 236, 220, 150, 40)) << "the face at the first start";
-    EXPECT_GT(pixelsNear(first, 220, 150, 40, faceLeft, faceTop, faceRight, faceBottom), 400);
+    ASSERT_TRUE(first.near(104, 236, 240, 196, 150)) << "the face at the first start";
+    EXPECT_GT(pixelsNear(first, 240, 196, 150, faceLeft, faceTop, faceRight, faceBottom), 400);
 
     ASSERT_TRUE(throughTheIntro(x, w)) << readAll(child.errors);
     ASSERT_TRUE(waitForWords(x, w, "Choose a slot to play.", 16, 24, 32, "review_face_2_slots"));
@@ -54,7 +54,7 @@ TEST(ReviewProgram, BackFromTheSlotsTheIntroShowsTheFaceAgain) {
     ASSERT_TRUE(waitForPicture(x, w, again, introAwaitsTheKey, 20s)) << "the INTRO after the restart";
     keep(again, "review_face_3_intro_again");
     EXPECT_EQ(pixelsNotOfCaption(again, words), 0);
-    EXPECT_TRUE(again.near(104, 236, 220, 150, 40)) << "the face after the restart";
+    EXPECT_TRUE(again.near(104, 236, 240, 196, 150)) << "the face after the restart";
     EXPECT_EQ(changedIn(first, again, faceLeft, faceTop, faceRight, faceBottom), 0)
         << "the face as at the first start";
 

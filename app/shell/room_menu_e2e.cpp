@@ -25,8 +25,9 @@ ProgramFolder::Added bootWithGoods() {
     return boot;
 }
 
-// The menu's corner (16, 8) plus the frame padding: where its first item's text starts.
-constexpr int menuX = 24, menuY = 8;
+// The menu's corner (16, 44), below the HUD, plus the frame padding: where its first item's text
+// starts.
+constexpr int menuX = 24, menuY = 44;
 const char* const firstItemWords[] = {"Look around", "Enter", "Check", "Talk"};
 
 // The first item's word while the command menu shows, or "" without the menu.
@@ -136,7 +137,7 @@ bool stepUntilWord(Display& x, Window w, const char* key, const std::string& wor
 
 // The player's x less the gate r01Gate's, in base pixels, from a picture at magnification 1: the
 // middle of the suit's blue (12 wide about the player's x, facing either way) less the middle of
-// the gate's light frame (32 wide about its x), both on the lower floor (base y 150 to 210). False
+// the gate's cream pedestal (about its x), both on the lower floor (base y 150 to 210). False
 // when either is not in the picture.
 bool playerFromGate(const Shot& s, int& offset) {
     if (s.width != 320) return false;
@@ -146,7 +147,7 @@ bool playerFromGate(const Shot& s, int& offset) {
             if (s.near(px, y, 60, 90, 200)) {
                 suitLeft = std::min(suitLeft, px);
                 suitRight = std::max(suitRight, px);
-            } else if (s.near(px, y, 118, 201, 131)) {
+            } else if (s.near(px, y, 225, 215, 195)) {
                 gateLeft = std::min(gateLeft, px);
                 gateRight = std::max(gateRight, px);
             }
@@ -190,9 +191,11 @@ bool okUntilText(Display& x, Window w, const std::string& text, int left, int to
     return false;
 }
 
-// The goods icon of id n (16 x 16 at (16 (n mod 8), 16 (n / 8)) of the demo's goods picture) drawn
-// at base (x, y): every opaque pixel of the icon in the window (at least 50 of them).
-bool iconAt(const Shot& shot, int id, int x, int y) {
+// The goods icon of id n (16 x 16 at (16 (n mod 8), top + 16 (n / 8)) of the demo's goods picture:
+// the items from its top, the equipment from row 4) drawn at base (x, y): every opaque pixel of the
+// icon in the window (at least 50 of them).
+constexpr int equipmentTop = 64;
+bool iconAt(const Shot& shot, int id, int x, int y, int top = 0) {
     znSurface image;
     FILE* file = std::fopen((fs::path(ZN_GENDATA_DIR) / "img/item2.png").string().c_str(), "rb");
     znStream stream;
@@ -200,7 +203,7 @@ bool iconAt(const Shot& shot, int id, int x, int y) {
     int opaque = 0;
     for (int dy = 0; dy < 16; ++dy)
         for (int dx = 0; dx < 16; ++dx) {
-            const uint8_t* p = image.pixel(16 * (id % 8) + dx, 16 * (id / 8) + dy);
+            const uint8_t* p = image.pixel(16 * (id % 8) + dx, top + 16 * (id / 8) + dy);
             if (p[3] != 255) continue;
             ++opaque;
             if (x + dx >= shot.width || y + dy >= shot.height ||
@@ -275,44 +278,44 @@ TEST(RoomMenuProgram, TheItemAndEquipmentListsShowAndExplainTheGoods) {
     ASSERT_FALSE(openMenu(x, run.w, "goods_1_menu").empty());
     tapKeys(x, run.w, {"Down", "z"});
     Shot shot;
-    // The list {16,72,304,196}: cells of 128 x 20 from the padding (8), 144 apart; the icon at
+    // The list {8,108,312,190}: cells of 136 x 20 from the padding (8), 152 apart; the icon at
     // the cell's corner, the name 16 + 8 right of it.
-    const auto listShown = [](const Shot& s) { return iconAt(s, 1, 24, 72); };
+    const auto listShown = [](const Shot& s) { return iconAt(s, 1, 16, 108); };
     ASSERT_TRUE(waitForSmallPicture(x, run.w, shot, listShown, "goods_2_items")) << run.program.dayLog();
-    EXPECT_TRUE(textAt(shot, "A small potion", 48, 72, 72));
-    EXPECT_TRUE(iconAt(shot, 2, 24 + 144, 72));
-    EXPECT_TRUE(textAt(shot, "An old map", 48 + 144, 72, 72));
-    EXPECT_TRUE(iconAt(shot, 3, 24, 92)) << "r01's key, the next row";
-    EXPECT_TRUE(textAt(shot, "Old key", 48, 92, 92));
-    // The map explained in the window {16,204,304,236}, its text from the padding.
+    EXPECT_TRUE(textAt(shot, "A small potion", 40, 108, 108));
+    EXPECT_TRUE(iconAt(shot, 2, 16 + 152, 108));
+    EXPECT_TRUE(textAt(shot, "An old map", 40 + 152, 108, 108));
+    EXPECT_TRUE(iconAt(shot, 3, 16, 128)) << "r01's key, the next row";
+    EXPECT_TRUE(textAt(shot, "Old key", 40, 128, 128));
+    // The map explained in the window {8,200,312,236}, its text from the padding.
     tapKey(x, run.w, "Right");
-    EXPECT_TRUE(waitForText(x, run.w, "An old map of the boot room.", 24, 200, 212, "goods_3_explained"))
+    EXPECT_TRUE(waitForText(x, run.w, "An old map of the boot room.", 16, 196, 208, "goods_3_explained"))
         << run.program.dayLog();
     EXPECT_TRUE(waitForLog(x, run.w, run.program, ",*[map-exp]\n", 1));
     // Cancel: the menu alone again, its underline below Items, not below the first item.
     tapKey(x, run.w, "x");
     ASSERT_TRUE(waitForSmallPicture(
-        x, run.w, shot, [](const Shot& s) { return !menuWord(s).empty() && !iconAt(s, 1, 24, 72); },
+        x, run.w, shot, [](const Shot& s) { return !menuWord(s).empty() && !iconAt(s, 1, 16, 108); },
         "goods_4_back"));
-    EXPECT_GT(amberIn(shot, 16, 8 + 18, 80, 8 + 2 * 18), 10) << "the underline on Items";
-    EXPECT_EQ(amberIn(shot, 16, 8, 80, 8 + 18), 0);
-    EXPECT_FALSE(textAt(shot, "An old map of the boot room.", 24, 200, 212)) << "the explanation went";
+    EXPECT_GT(amberIn(shot, 16, menuY + 18, 80, menuY + 2 * 18), 10) << "the underline's caps on Items";
+    EXPECT_EQ(amberIn(shot, 16, menuY, 80, menuY + 18), 0);
+    EXPECT_FALSE(textAt(shot, "An old map of the boot room.", 16, 196, 208)) << "the explanation went";
 
     // Equipment: right of Items lies Map, above it Equipment.
     tapKeys(x, run.w, {"Right", "Up", "z"});
     ASSERT_TRUE(waitForSmallPicture(
-        x, run.w, shot, [](const Shot& s) { return iconAt(s, 9, 24, 72); }, "goods_5_equipment"))
+        x, run.w, shot, [](const Shot& s) { return iconAt(s, 9, 16, 108, equipmentTop); }, "goods_5_equipment"))
         << run.program.dayLog();
-    EXPECT_TRUE(textAt(shot, "A short sword", 48, 72, 72));
+    EXPECT_TRUE(textAt(shot, "A short sword", 40, 108, 108));
     // Right onto the empty cell explains nothing; back left, the sword.
     tapKeys(x, run.w, {"Right", "Left"});
-    EXPECT_TRUE(waitForText(x, run.w, "A short sword, light and sharp.", 24, 200, 212, "goods_6_explained"));
+    EXPECT_TRUE(waitForText(x, run.w, "A short sword, light and sharp.", 16, 196, 208, "goods_6_explained"));
     EXPECT_TRUE(waitForLog(x, run.w, run.program, ",*[sword-exp]\n", 1));
     tapKey(x, run.w, "x");
     ASSERT_TRUE(waitForSmallPicture(
-        x, run.w, shot, [](const Shot& s) { return !menuWord(s).empty() && !iconAt(s, 9, 24, 72); },
+        x, run.w, shot, [](const Shot& s) { return !menuWord(s).empty() && !iconAt(s, 9, 16, 108, equipmentTop); },
         "goods_7_back"));
-    EXPECT_GT(amberIn(shot, 80, 8, 200, 8 + 18), 10) << "the underline on Equipment";
+    EXPECT_GT(amberIn(shot, 80, menuY, 200, menuY + 18), 10) << "the underline's caps on Equipment";
     finishRun(x, run);
 }
 

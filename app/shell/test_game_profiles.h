@@ -35,7 +35,11 @@ inline void recordMark(int32_t slot) {
 // The game loaded and running in room "00boot" with no event running, sound marks recorded.
 class GameProfiles : public ::testing::Test {
 protected:
-    explicit GameProfiles(std::vector<znUiFixtureOptions::Entry> entries = {}) : run(std::move(entries)) {}
+    explicit GameProfiles(std::vector<znUiFixtureOptions::Entry> entries = {}) : run(quiet(std::move(entries))) {}
+    static std::vector<znUiFixtureOptions::Entry> quiet(std::vector<znUiFixtureOptions::Entry> entries) {
+        entries.push_back(quietNewGame);
+        return entries;
+    }
     void SetUp() override {
         ASSERT_TRUE(run.init()) << recorded();
         ASSERT_EQ(run.prepare(100), 60);

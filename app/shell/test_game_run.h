@@ -6,6 +6,7 @@
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
 #include "app/shell/startup.h"
+#include "app/shell/test_quiet_new_game.h"
 #include "app/shell/test_shell.h"
 #include "app/ui/draw_context.h"
 #include "app/ui/fixture/ui_fixture.h"
@@ -45,11 +46,15 @@ inline std::string gameSection(const std::string& key, const std::string& value)
 // The file mode of the save storage: prepared after 30 + 30 updates without a worker.
 inline const znUiFixtureOptions::Entry diskSave{"system", "save", "ini", "mode = im_disk\n"};
 
+// A new game that stays in room play (app/shell/test_quiet_new_game.h).
+inline const znUiFixtureOptions::Entry quietNewGame{"text", "00title", "zneve", quietNewGameEvents};
+
 class GameRun {
 public:
+    // `gameBoot`: the boot room plays the game's own start instead of the tests' show-off.
     explicit GameRun(std::vector<znUiFixtureOptions::Entry> entries = {},
                      const std::string& options = "draw = OpenGL\nquicktalk = no\n",
-                     bool memorySave = false) {
+                     bool memorySave = false, bool gameBoot = false) {
         windowSetHost(&windowHost);
         gScreenMetrics = &metrics;
         savedEdition = gameEdition;
@@ -61,7 +66,7 @@ public:
             return kind == vqRendererKind::openGl ? new znRecordingDraw : nullptr;
         });
         if (!options.empty()) host.writeFile("option.ini", options);
-        package = znUiFixture::demoPackage(entries, 1);
+        package = znUiFixture::demoPackage(entries, 1, gameBoot);
         region.index = 0;
         region.setFileName("region");
         gRegion = &region;

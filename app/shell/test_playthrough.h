@@ -41,9 +41,10 @@ private:
 
 class vqPlaythrough {
 public:
-    // The package's own save mode (the memory image and its worker), as the program has it.
+    // The package's own save mode (the memory image and its worker), as the program has it, and the
+    // game's own start in the boot room.
     explicit vqPlaythrough(std::vector<znUiFixtureOptions::Entry> entries = {})
-        : run(std::move(entries), "draw = OpenGL\nquicktalk = no\n", true), clock(run.host.clock) {
+        : run(std::move(entries), "draw = OpenGL\nquicktalk = no\n", true, true), clock(run.host.clock) {
         loopSetClock(&clock);
     }
     ~vqPlaythrough() {

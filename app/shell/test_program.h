@@ -105,6 +105,8 @@ public:
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
+    // writePackage keeps the game's own boot room events (its start) instead of the show-off.
+    bool gameBoot = false;
     // The demo package with a section "app" of its own: a caption and a guard name no other test
     // uses, so that programs of tests running side by side never take each other for a first
     // instance and their windows are told apart. Entries named in `without` are left out (group
@@ -124,9 +126,25 @@ public:
                                 languageInit + "\n";
         dpPackage package;
         if (!readDemoTree(package)) return "";
+        // The program tests play the show-off of the event commands as the boot room's event file
+        // (every language) unless they bring their own or ask for the game's own start.
+        std::string showOff;
+        for (const dpGroup& g : package.groups)
+            for (const dpEntry& e : g.entries)
+                if (g.name == "text" && e.name == "showoff" && e.extension == "zneve" && e.language < 0)
+                    showOff = e.data;
+        bool ownBoot = gameBoot;
+        for (const Added& a : with) ownBoot = ownBoot || (a.group == "text" && a.name == "00boot");
         for (dpGroup& g : package.groups) {
             auto& entries = g.entries;
             for (auto it = entries.begin(); it != entries.end();) {
+                if (!ownBoot && g.name == "text" && it->name == "00boot" && it->extension == "zneve") {
+                    if (it->language >= 0) {
+                        it = entries.erase(it);
+                        continue;
+                    }
+                    it->data = showOff;
+                }
                 bool drop = g.name == "system" && it->name == "app";
                 for (const auto& w : without) drop = drop || (g.name == w.first && it->name == w.second);
                 for (const Added& a : with)
@@ -1307,10 +1325,12 @@ inline size_t roomHeaderLength(const std::string& bytes) {
 // (28, 90) to (292, 150) at the window's magnification (its width over 320), its text from
 // (72, 94), the speaker's face left of it and the list of answers above its right end.
 
-// The frame's top line, (230, 220, 190).
+// The frame's top line, (230, 220, 190), a row or two below the balloon's top edge.
 inline bool talkWindowShown(const Shot& s) {
     const int m = s.width / 320;
-    return m > 0 && pixelsNear(s, 230, 220, 190, 40 * m, 90 * m, 280 * m, 91 * m) > 200 * m;
+    for (int y = 86 * m; m > 0 && y < 96 * m; ++y)
+        if (pixelsNear(s, 230, 220, 190, 40 * m, y, 280 * m, y + 1) > 200 * m) return true;
+    return false;
 }
 // The page icon, amber after the text.
 inline bool pageIconShown(const Shot& s) {
@@ -1333,16 +1353,11 @@ inline TalkPixels talkPixels(const Shot& s) {
         }
     return out;
 }
-// The underline under the current answer, a darker amber than the icon's.
+// The answers' list above the balloon's right end: its words, white in its box (nothing else is
+// drawn white there while a talk types).
 inline bool answersShown(const Shot& s) {
     const int m = s.width / 320;
-    int n = 0;
-    for (int y = 50 * m; m > 0 && y < 94 * m && y < s.height; ++y)
-        for (int px = 232 * m; px < 312 * m && px < s.width; ++px) {
-            const uint8_t* p = s.at(px, y);
-            n += p[0] >= 150 && p[0] <= 200 && p[1] >= 100 && p[1] <= 150 && p[2] < 60 ? 1 : 0;
-        }
-    return n > 10 * m * m;
+    return m > 0 && s.whiteIn(232 * m, 50 * m, 312 * m, 94 * m) > 20 * m * m;
 }
 // While the text types, the icon stands after it; once the page awaits ok the icon blinks between
 // its two pictures every 8 updates over a text that no longer changes. So a page awaits ok when,
@@ -1518,6 +1533,25 @@ inline void toSystemMenu(Display& x, Window w, const char* menuKey = "a") {
     tapKeys(x, w, {"Right", "Down", "Down", "z"});
 }
 
+// ---- the lists' cursor bar
+
+// Pixels of the lists' cursor in a box over a plain ground: its bar behind the chosen item's text
+// and the bar's caps, what is neither the ground's colour nor the text's white.
+inline int cursorBarIn(const Shot& shot, int left, int top, int right, int bottom, const int (&ground)[3]) {
+    int n = 0;
+    for (int y = top; y < bottom && y < shot.height; ++y)
+        for (int x = left; x < right && x < shot.width; ++x)
+            n += !shot.near(x, y, ground[0], ground[1], ground[2]) && !shot.white(x, y) ? 1 : 0;
+    return n;
+}
+
+// ---- The game's own rooms (demo-game).
+
+// Sola Harbour at magnification 2, where a new game begins: its sand and the sky's fill.
+inline bool inTheHarbour(const Shot& s) {
+    return s.near(300, 420, 232, 205, 140) && s.near(320, 4, 120, 180, 225);
+}
+
 // ---- the player's death
 
 // A picture of the generated demo data ("img/dialo2.png"), read once and kept for the tests' run;
@@ -1532,6 +1566,13 @@ inline const znSurface& demoPicture(const char* name) {
         if (file && stream.attachRead(file)) picture->loadPngAt(stream, 1, "1");
     }
     return *picture;
+}
+
+// The game-over menu: its two items centred under each other (on x 168), the first 40 below the
+// top, the next a row of 18 lower.
+inline bool gameOverMenuShown(const Shot& s) {
+    return s.width == 320 && textAt(s, "Continue", 168 - 4 * 8, 38, 42) &&
+           textAt(s, "Back to title", 168 - 4 * 13, 56, 60);
 }
 
 } // namespace programtest

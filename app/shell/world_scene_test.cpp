@@ -126,7 +126,7 @@ TEST_F(WorldScene, AnOpenNeighbourSkipsAndNoNeighbourGoesStraightToTheRoom) {
     EXPECT_EQ(world().mode, vqScene_world::modeSkip);
     EXPECT_EQ(gWorld->currentRoom(), gWorld->findRoom("00title"));
     // No neighbour on that side: straight to the room.
-    gWorldLink.side = 'U';
+    gWorldLink.side = 'D';
     open(3);
     EXPECT_EQ(world().mode, vqScene_world::modeToRoom);
 }
@@ -163,8 +163,9 @@ TEST_F(WorldScene, TheRoomTilesAndTheirHoles) {
     open(1);
     run.game->resetQueues();
     world().draw(*gDraw, {0, 0, 320, 240});
-    // Two open rooms of one cell each: 00boot plain at (0, 0), 00title highlighted at (2, 2) with
-    // its right opening. Tiles are 24 x 18 from (0, 64); the view stays at the origin.
+    // Two open rooms of one cell each: 00boot plain at (0, 0), 00title (the harbour, tile column 5)
+    // highlighted at (5, 5) with its top opening. Tiles are 24 x 18 from (0, 64); the view stays at
+    // the origin.
     std::vector<znQueueItem> tiles, holes;
     for (const znQueueItem& item : run.queueFromArea(1)) {
         if (item.source.top >= 64 && item.source.bottom <= 136) tiles.push_back(item);
@@ -174,13 +175,14 @@ TEST_F(WorldScene, TheRoomTilesAndTheirHoles) {
     EXPECT_EQ(tiles[0].source.left, 0);
     EXPECT_EQ(tiles[0].source.top, 64 + (gWorld->findRoom("00boot")->visited[0] & 1) * 18);
     EXPECT_EQ(tiles[0].destination.left, 0);
-    EXPECT_EQ(tiles[1].source.left, 24) << "tile column 1";
+    EXPECT_EQ(tiles[1].source.left, 5 * 24) << "tile column 5";
     EXPECT_EQ(tiles[1].source.top, 64 + 2 * 18) << "highlighted, not visited";
-    EXPECT_EQ(tiles[1].destination.left, 48);
-    EXPECT_EQ(tiles[1].destination.top, 36);
+    EXPECT_EQ(tiles[1].destination.left, 5 * 24);
+    EXPECT_EQ(tiles[1].destination.top, 5 * 18);
     ASSERT_EQ(holes.size(), 1u);
     EXPECT_EQ(holes[0].source.top, 144 + 2 * 4);
-    EXPECT_EQ(holes[0].destination.left, 48 + 24 - 2) << "centred on the right edge";
+    EXPECT_EQ(holes[0].destination.left, 5 * 24 + 12 - 2) << "centred on the top edge";
+    EXPECT_EQ(holes[0].destination.top, 5 * 18 - 2);
 }
 
 // The exits of map events: a room transfer (1) and the way back by the world link (4).

@@ -28,7 +28,8 @@
 #include <vector>
 
 // The rooms of the demo world that have a room file (data/src).
-inline const char* const demoRoomNames[] = {"00boot", "00title", "r01", "r02", "z01", "z02", "z03", "z04",
+inline const char* const demoRoomNames[] = {"00boot", "00title", "s01", "s02", "g01", "g02", "c01", "c02",
+                                            "u01",    "u02",     "r01", "r02", "z01", "z02", "z03", "z04",
                                             "z05",    "z06",     "z07", "z08", "z09", "z10"};
 
 // Records every call as a line of text; starts are accepted unless `refuse` is set.

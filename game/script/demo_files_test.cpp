@@ -91,7 +91,7 @@ TEST(DemoFileSeeds, AreTheDemoFiles) {
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    for (const char* name : {"00boot.zneve", "fix.zneve", "explain.zneve", "explain@ja.zneve"}) {
+    for (const char* name : {"00boot.zneve", "showoff.zneve", "fix.zneve", "explain.zneve", "explain@ja.zneve"}) {
         const std::string seed = read(testSourceDir() + "/game/script/corpus/event_file/" + name);
         EXPECT_FALSE(seed.empty()) << name;
         EXPECT_EQ(seed, read(testSourceDir() + "/data/text/" + name)) << name;

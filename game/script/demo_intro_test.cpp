@@ -39,7 +39,7 @@ protected:
         rig.talk.setPage(32, 3);
         rig.reader.attach(&seam, &rig.talk, rig.services);
         ASSERT_TRUE(rig.reader.init(catalog, false) && rig.reader.loadResidentFiles()) << recordedError();
-        ASSERT_TRUE(rig.reader.switchFile("00boot"));
+        ASSERT_TRUE(rig.reader.switchFile("showoff"));
         ASSERT_TRUE(rig.reader.startSection("INTRO", 2, nullptr));
     }
     // One update of the game: the runner, the music, one refill, the achievements, the effects.
@@ -174,7 +174,8 @@ TEST_F(Intro, LeavesGoodsCoinsFlagsAchievementsAndTheFanfare) {
     EXPECT_NE(std::find(again.begin(), again.end(), "You found the secret\nbefore."), again.end());
     ASSERT_TRUE(game.integers.get(&coins, "coins"));
     EXPECT_EQ(coins, 20);
-    EXPECT_EQ(game.cloud.calls.size(), 2u);
+    ASSERT_EQ(game.cloud.calls.size(), 3u) << "nothing unlocks twice";
+    EXPECT_EQ(game.cloud.calls[2], "setOn all_coins") << "at 18 coins";
     EXPECT_EQ(game.items.heldCount(), 2);
     EXPECT_EQ(recordedError(), "");
 }

@@ -2,6 +2,7 @@
 // services (the sound effects on the audio device SDL's test environment gives).
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
+#include "engine/data/strings.h"
 #include "game/sound/bgm.h"
 #include "game/sound/se_bank.h"
 #include "game/sound/test_sound.h"
@@ -9,8 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -55,17 +60,16 @@ TEST_F(SoundDemoData, TheEffectsOfTheListLoadAndTheExtraOneToo) {
     EXPECT_EQ(se.find("chime"), vqSe::firstExtraSlot);
 }
 
-// The sounds that room play marks (the player's, the damage classes', the room units'): each
-// loads, is short and not silent, and no two are the same sound (they are told apart by ear).
-TEST_F(SoundDemoData, TheSoundsOfRoomPlayLoadAndDiffer) {
+// Every slot of the table has its noise design (room play, the interface and the events mark
+// them by number or by name): each loads, is short and not silent, and no two are the same sound
+// (they are told apart by ear). The two Ogg Vorbis sounds are the test above's.
+TEST_F(SoundDemoData, EverySoundOfTheTableLoadsAndTheyDiffer) {
     vqSe se;
     loadList(se);
     if (HasFatalFailure()) return;
-    const int32_t slots[] = {1,  3,  4,  5,  6,  11, 12, 13, 19, 20, 28, 33, 41, 42, 43,  46,
-                             47, 48, 49, 50, 51, 52, 59, 61, 64, 65, 68, 70, 71, 72, 74,  78,
-                             80, 81, 82, 83, 85, 86, 87, 89, 90, 91, 92, 93, 95, 96, 104, 106};
     std::map<std::vector<int16_t>, int32_t> seen;
-    for (int32_t slot : slots) {
+    for (int32_t slot = 0; slot < seBuiltinCount; ++slot) {
+        if (slot == 34 || slot == 100) continue;
         ASSERT_NE(se.slot(slot).unit, nullptr) << slot;
         const znPlayPCM* store = se.slot(slot).unit->store();
         ASSERT_NE(store, nullptr) << slot;
@@ -78,6 +82,65 @@ TEST_F(SoundDemoData, TheSoundsOfRoomPlayLoadAndDiffer) {
         EXPECT_GT(peak, 32768 / 20) << slot << " is heard";
         const auto [at, added] = seen.emplace(samples, slot);
         EXPECT_TRUE(added) << slot << " sounds like " << at->second;
+    }
+}
+
+// Every piece of the package, played once through the game's music service at the configured
+// volume: heard from its first note to its last (no second without sound), never at full scale,
+// and the game's own tunes 30 to 90 seconds long.
+TEST_F(SoundDemoData, EveryPieceIsHeardThroughoutAndNeverClips) {
+    znStringList* listed = nullptr;
+    ASSERT_TRUE(catalog.listBgmEntries(listed)) << recorded();
+    const std::unique_ptr<znStringList> hold(listed);
+    const std::vector<std::string> names(listed->items, listed->items + listed->count);
+    const std::set<std::string> gameTunes = {"title", "map", "harbour", "grove", "caves", "ruins", "shrine", "ending"};
+    std::set<std::string> wanted = gameTunes;
+    wanted.insert({"demo", "fanfare"});
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), wanted);
+
+    ScriptedQueue queue;
+    vqBgm bgm;
+    bgm.setQueue(&queue);
+    ASSERT_TRUE(bgm.init(catalog));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(bgm.requestName(name.c_str()));
+        ASSERT_TRUE(bgm.requestLoad());
+        ASSERT_TRUE(pumpWhileLoading(bgm)) << recorded();
+        ASSERT_TRUE(bgm.isCurrent(name.c_str()));
+        ASSERT_TRUE(bgm.requestPlay(0, false));
+        ASSERT_TRUE(bgm.update());
+        Samples heard;
+        for (int refills = 0; bgm.outputState() != vqBgm::outputIdle || refills == 0;) {
+            ASSERT_TRUE(queue.refill());
+            for (const Samples& b : queue.written.take()) heard.insert(heard.end(), b.begin(), b.end());
+            ASSERT_LT(++refills, 1200) << "it never ended";
+        }
+        ASSERT_TRUE(bgm.update()); // the play is over: the loader is free for the next piece
+        size_t first = 0, last = heard.size();
+        while (first < last && heard[first] == 0) ++first;
+        while (last > first && heard[last - 1] == 0) --last;
+        ASSERT_LT(first, last) << "nothing was heard";
+        int32_t peak = 0;
+        double power = 0;
+        for (size_t i = first; i < last; ++i) {
+            peak = std::max(peak, std::abs(int32_t(heard[i])));
+            power += double(heard[i]) * heard[i];
+        }
+        EXPECT_LT(peak, 32767) << "clipped";
+        EXPECT_GT(std::sqrt(power / double(last - first)), 32768 * 0.03) << "too quiet (-30 dBFS)";
+        // Every whole second from the first note on holds sound above -60 dBFS.
+        const size_t second = 2 * 44100;
+        for (size_t at = first; at + second <= last; at += second) {
+            double p = 0;
+            for (size_t i = at; i < at + second; ++i) p += double(heard[i]) * heard[i];
+            EXPECT_GT(std::sqrt(p / double(second)), 32768 * 0.001) << "silent at " << (at - first) / second << " s";
+        }
+        const double seconds = double(last - first) / second;
+        if (gameTunes.count(name)) {
+            EXPECT_GE(seconds, 30.0);
+            EXPECT_LE(seconds, 90.0);
+        }
     }
 }
 

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace soundtest {
@@ -54,6 +55,11 @@ public:
     std::vector<Samples> buffers() {
         std::lock_guard<std::mutex> hold(mutex_);
         return buffers_;
+    }
+    // The buffers written so far, which the log then forgets (for long renders).
+    std::vector<Samples> take() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return std::exchange(buffers_, {});
     }
 
 private:

@@ -64,7 +64,7 @@ TEST(StateDemoData, GameStateSectionsLoad) {
     vqRecordingCloud cloud;
     vqAchievements achievements;
     ASSERT_TRUE(achievements.load(catalog, &cloud, integers)) << recordedError();
-    ASSERT_EQ(achievements.count(), 2);
+    ASSERT_EQ(achievements.count(), 4);
     integers.addTo("coins", 9);
     achievements.update();
     EXPECT_TRUE(cloud.calls.empty());

@@ -505,11 +505,15 @@ Bytes writeProject(const Tune& t, int version) {
 
     if (version == 5) {
         // Unit chunks would add each unit's group and woice at clock 0; here they are events.
+        // They come first, so that a tune's own woice or group event at clock 0 is the one that
+        // holds, as it does where a later event chunk replaces them.
         Tune withStart = t;
+        withStart.events.clear();
         for (size_t i = 0; i < t.units.size(); ++i) {
             withStart.events.push_back({0, int(i), evGroup, std::min(t.units[i].group, 6)});
             withStart.events.push_back({0, int(i), evWoice, int(i)});
         }
+        withStart.events.insert(withStart.events.end(), t.events.begin(), t.events.end());
         const std::vector<Event> events = playingOrder(withStart, version);
         Writer b;
         b.i32(static_cast<int32_t>(events.size()));

@@ -21,6 +21,11 @@
 //   (screen width - 48), at most 10 lines a page and 16 pages;
 // - the credits texts (every other text/*.txt): lines of at most 127 bytes within the screen, at
 //   most 24 lines a group and 31 groups;
+// - the area names and the empty slot's word in a save slot's box (section "slothead"): a name
+//   beside the play time, the word beside the slot number;
+// - the actions' words of the key configuration within their columns (section "key-config");
+// - the goods' names (invR, equR) within a cell of the item and equipment lists (sections "item"
+//   and "equip");
 // - any character font0 has no cell for (it would draw as the empty cell).
 //
 // References that do not resolve:
@@ -33,6 +38,10 @@
 //   name (invP, invM, invS, namI, equP, equM, equS: defined by some invR or equR);
 // - the events a room's units start: a touch trigger (npc 3) its name, a room-edge line (npcs 27
 //   to 30) "toL2", "toU2", "toR2" or "toD2" and its name.
+//
+// Frames that draw as a grid: a frame of section "frames" whose repeated middles (its edges'
+// middles and its inside, as the inner rectangle cuts "dialog") are not plain along the way they
+// repeat.
 //
 // Rooms that cannot be reached: every room with a room source must be reachable from a "start"
 // room of data/src/reach.txt through the room changes of the events (a room's own file and the
@@ -71,6 +80,7 @@ std::vector<Refusal> checkData(const Files& data, const Files& generated,
 std::vector<Refusal> checkTexts(const Files& data, const Files& generated, const std::string& prefix);
 std::vector<Refusal> checkReferences(const Files& data, const Files& generated, const std::string& prefix);
 std::vector<Refusal> checkReach(const Files& data, const std::string& prefix);
+std::vector<Refusal> checkFrames(const Files& data, const Files& generated, const std::string& prefix);
 
 // datacheck DATA_DIR GENERATED_DIR STAMP: prints every refusal and fails, or writes STAMP.
 int checkerMain(int argc, const char* const* argv, std::string& out, std::string& err);

@@ -3,6 +3,8 @@
 // do not resolve, unreachable rooms, and event files cut or damaged; and the demo data passes.
 #include "tools/datacheck/data_check.h"
 
+#include "engine/data/stream.h"
+#include "engine/graphics/surface.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +307,83 @@ TEST(DataCheck, LoopsEnd) {
     Files data = dataTree();
     data["text/a.zneve"] = "*[IN]\nagain>\n<jmpF[1;IN]<jump[IN]\n*[toR2b]\n<trR2[b;fromL]\n";
     EXPECT_NE(texts(check(data)).find("a page holds more than 3 lines"), std::string::npos);
+}
+
+// The texts of the screens' own windows: a save slot's box of 208 holds an area name of 96 pixels
+// beside the play time (208 - 8 - 20 - 12 - 64 - 8) and an empty slot's word of 152 beside the
+// number (2 x (104 - 4 - 16 - 8)); the key configuration's first column from 4 holds 100 - 24 - 8
+// - 4 = 64, its last 320 - 4 - 236 = 80; a cell of the item list of 136 holds a name of 136 - 16
+// - 8 = 112.
+TEST(DataCheck, TheTextsOfTheSlotBoxesTheKeyRowsAndTheGoodsCells) {
+    Files data = dataTree();
+    data["system/slothead.ini"] = "frame_w = 208\nframe_h = 32\n";
+    data["text/areas.txt"] = "cove=Twelve chars\nreef=Thirteen char\n";
+    std::string words;
+    for (int i = 0; i < 53; ++i) words += "w" + std::to_string(i) + "; W\n";
+    const auto word = [&](int index, const std::string& text) {
+        const std::string row = "w" + std::to_string(index) + "; W\n";
+        words.replace(words.find(row), row.size(), "w" + std::to_string(index) + "; " + text + "\n");
+    };
+    word(13, std::string(20, 'e'));
+    word(51, "Eight ch");
+    word(52, "Nine char");
+    word(48, "Eleven char");
+    data["text/words.txt"] = words;
+    data["system/key-config.ini"] = "tbl_base_x = 4\ntbl_base_y = 88\ntbl_stride_x = 100\ntest_key_x = none\n";
+    data["system/item.ini"] = "icon_rect = {0,0,16,16}\ntype = listbox\nlistbox = icon-text = 136 = 20\n";
+    data["text/a.zneve"] = "*[IN]\n<invR[1;potion;Fourteen chars]<invR[2;drop;Fifteen letters]\n<exit\n"
+                           "*[toR2b]\n<trR2[b;fromL]\n";
+    EXPECT_EQ(texts(check(data)),
+              "data/text/a.zneve:2: section IN, [en] the text \"Fifteen letters\" is 120 pixels wide: a cell of the "
+              "item list holds 112\n"
+              "data/text/areas.txt:2: section reef, [en] the text \"Thirteen char\" is 104 pixels wide: a save "
+              "slot's box beside the play time holds 96\n"
+              "data/text/words.txt:14: section w13, [en] the text \"" +
+                  std::string(20, 'e') +
+                  "\" is 160 pixels wide: an empty save slot's box beside its number holds 152\n"
+                  "data/text/words.txt:49: section w48, [en] the text \"Eleven char\" is 88 pixels wide: its column "
+                  "of the key configuration holds 80\n"
+                  "data/text/words.txt:53: section w52, [en] the text \"Nine char\" is 72 pixels wide: its column of "
+                  "the key configuration holds 64\n");
+}
+
+// A frame repeats its middles to fill a window: a frame whose inner rectangle is its whole picture
+// ("-") repeats its border too and draws as a grid, and so does one whose inside holds its shade.
+TEST(DataCheck, FramesWhoseRepeatedMiddleIsNotPlain) {
+    znSurface picture;
+    ASSERT_TRUE(picture.create(48, 24, "dialog"));
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 48; ++x) {
+            const int32_t fx = x % 24;
+            const bool edge = fx == 0 || fx == 23 || y == 0 || y == 23, shade = fx == 1 || fx == 22 || y == 1 || y == 22;
+            uint8_t* p = picture.pixel(x, y);
+            p[0] = edge ? 230 : shade ? 120 : 20, p[1] = edge ? 220 : shade ? 110 : 30, p[2] = edge ? 190 : 70, p[3] = 255;
+        }
+    const std::string path = ::testing::TempDir() + "/datacheck_dialog.png";
+    {
+        znStream out;
+        ASSERT_TRUE(out.openWrite(path.c_str()) && picture.savePng(out));
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    Files generated = generatedTree();
+    generated["img/dialog.png"] = bytes.str();
+    Files data = dataTree();
+    data["system/frames.ini"] = "frame_num = 7\n"
+                                "normal = {0,0,24,24} = {8,8,16,16} = 4 = 4\n"
+                                "noexpand = {24,0,48,24} = - = 4 = 4\n"
+                                "selected = {0,0,24,24} = {1,1,23,23} = 0 = 0\n"
+                                "subject = same\n"
+                                "integer = - = - = 0 = 0\n"
+                                "blur0 = {24,0,48,24} = {32,8,40,16} = 2 = 2\n"
+                                "blur1 = {0,0,72,24} = {8,8,16,16} = 2 = 2\n";
+    EXPECT_EQ(texts(dc::checkData(data, generated, "data/")),
+              "data/system/frames.ini:3: section noexpand, the middle of its inside repeats to fill a window and is "
+              "not plain along the way: the frame draws as a grid of pieces of img/dialog.png\n"
+              "data/system/frames.ini:4: section selected, the middle of its inside repeats to fill a window and is "
+              "not plain along the way: the frame draws as a grid of pieces of img/dialog.png\n"
+              "data/system/frames.ini:8: section blur1, the frame's rectangle is not inside img/dialog.png\n");
 }
 
 // The demo data as the build checks it, with the fonts it made.

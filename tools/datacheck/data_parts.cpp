@@ -351,6 +351,7 @@ std::map<std::string, RoomSource> readRooms(const Files& data) {
                 u.line = number;
                 for (const std::string& word : w)
                     if (word.compare(0, 5, "name=") == 0) u.name = word.substr(5);
+                    else if (word.compare(0, 6, "param=") == 0) u.param = std::atoi(word.c_str() + 6);
                 room.units.push_back(u);
             }
         }
@@ -371,6 +372,41 @@ bool readWorld(const Files& data, std::map<std::string, std::vector<std::string>
             if (!r.name.empty()) rooms[r.name] = r.phases;
     }
     return true;
+}
+
+std::string worldNeighbour(const Files& data, const std::string& room, char side) {
+    std::vector<wwRoom> rooms;
+    for (const auto& [path, bytes] : data) {
+        if (path.compare(0, 4, "src/") != 0 || path.size() < 11 ||
+            path.compare(path.size() - 7, 7, ".znwsrc") != 0)
+            continue;
+        wwWorld world;
+        std::string why;
+        if (!wwParseWorldSource(bytes, path, world, why)) return "";
+        rooms.insert(rooms.end(), world.rooms.begin(), world.rooms.end());
+    }
+    const wwRoom* from = nullptr;
+    for (const wwRoom& r : rooms)
+        if (r.name == room) from = &r;
+    if (!from) return "";
+    const bool across = side == 'L' || side == 'R';
+    const wwRoom* best = nullptr;
+    int32_t bestDistance = 0, bestOffset = 0;
+    for (const wwRoom& r : rooms) {
+        if (&r == from) continue;
+        const bool overlap = across ? r.y < from->y + from->h && from->y < r.y + r.h
+                                    : r.x < from->x + from->w && from->x < r.x + r.w;
+        const int32_t distance = side == 'L' ? from->x - r.x : side == 'R' ? r.x - from->x
+                                 : side == 'U' ? from->y - r.y : r.y - from->y;
+        if (!overlap || distance <= 0) continue;
+        const int32_t offset = std::abs(across ? r.y - from->y : r.x - from->x);
+        if (!best || distance < bestDistance || (distance == bestDistance && (offset < bestOffset || offset == 0))) {
+            best = &r;
+            bestDistance = distance;
+            bestOffset = offset;
+        }
+    }
+    return best ? best->name : "";
 }
 
 // ---- configuration

@@ -90,6 +90,7 @@ struct PlacedUnit {
     int32_t type = 0;
     std::string name;
     int32_t line = 0;
+    int32_t param = 0;
 };
 struct RoomSource {
     std::string path; // "src/r01.room"
@@ -103,6 +104,10 @@ std::map<std::string, RoomSource> readRooms(const Files& data);
 // The world's rooms with their phases (world sources of src/); false with `why` when one does not
 // read.
 bool readWorld(const Files& data, std::map<std::string, std::vector<std::string>>& rooms, std::string& why);
+// The room the world map leads to from ROOM's side 'L', 'U', 'R' or 'D' (a gate's way, closed rooms
+// included: the nearest room on that side whose rows or columns overlap, the smaller offset along
+// the side first); empty when there is none or the world does not read.
+std::string worldNeighbour(const Files& data, const std::string& room, char side);
 
 // ---- configuration
 

@@ -246,15 +246,24 @@ std::vector<Refusal> checkReach(const Files& data, const std::string& prefix) {
     }
     // The rooms each event file leads to, whatever its language; the resident files lead there
     // from every room, the map (wrld) to the rooms opened on it and where its own events lead.
+    // A gate made current (curN) and taken (gate) leads by the map to the room beside on its side.
     static const std::set<std::string> changes = {"trns", "trL2", "trU2", "trR2", "trD2"};
     std::map<std::string, std::set<std::string>> leads, opens;
     std::set<std::string> mapFiles, dramaFiles;
     for (const std::string& code : languageCodes()) {
         const Script s = readScript(data, code, out, prefix);
-        for (const EventFile& f : s.files)
+        for (const EventFile& f : s.files) {
+            std::string current;
             for (size_t at = 0; at < f.text.size();) {
                 const Token k = f.token(at);
                 if (k.kind == Token::end || k.kind == Token::bad) break;
+                if (k.kind == Token::command && k.name == "curN" && !k.params.empty()) current = k.params[0];
+                if (k.kind == Token::command && k.name == "gate" && rooms.count(f.name))
+                    for (const PlacedUnit& u : rooms.at(f.name).units)
+                        if (u.name == current && (u.type == 71 || u.type == 89) && u.param >= 0 && u.param < 4) {
+                            const std::string beside = worldNeighbour(data, f.name, "LURD"[u.param]);
+                            if (!beside.empty()) leads[f.name].insert(beside);
+                        }
                 if (k.kind == Token::command && !k.params.empty()) {
                     if (changes.count(k.name)) leads[f.name].insert(k.params[0]);
                     if ((k.name == "room" && k.params.size() == 2 && k.params[1] == "show") ||
@@ -265,6 +274,7 @@ std::vector<Refusal> checkReach(const Files& data, const std::string& prefix) {
                 if (k.kind == Token::command && k.name == "drma") dramaFiles.insert(f.name);
                 at = k.next > at ? k.next : at + 1;
             }
+        }
     }
     std::set<std::string> files = {"fix", "explain"};
     bool mapOpen = false;

@@ -3,6 +3,7 @@
 #include "tools/datacheck/data_check.h"
 #include "tools/datacheck/data_parts.h"
 
+#include "app/ui/config_values.h"
 #include "app/ui/font.h"
 #include "app/ui/message_parts.h"
 #include "app/ui/ui_services.h"
@@ -10,6 +11,7 @@
 #include "engine/data/strings.h"
 #include "engine/data/text_table.h"
 #include "game/script/command_table.h"
+#include "game/state/slot_header.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -90,6 +92,7 @@ bool loadMetrics(const Files& data, const Files& generated, Metrics& m, std::str
     m.font.spacingX = number(font, "intvlx", ok) * stretch;
     m.font.spacingY = number(font, "intvly", ok) * stretch;
     m.font.framePadX = number(font, "frm_padx", ok) * stretch;
+    m.font.columnPad = number(font, "clmn_pad", ok) * stretch;
     // Loaded without a draw context: it measures, and its release frees the table.
     m.font.loaded = true;
     if (!ok || !m.font.parseTable(table->second.data(), static_cast<int32_t>(table->second.size()))) {
@@ -637,6 +640,107 @@ void checkTextSections(const Script& script, const Metrics& m, Findings& finding
         }
 }
 
+// A section's rows with all their cells ("listbox = icon-text = 128 = 20"); false when it is
+// missing or does not read.
+bool readRows(const Files& data, const std::string& name, znTextTable& table) {
+    const auto it = data.find("system/" + name + ".ini");
+    return it != data.end() && readTable(it->second, '=', true, table);
+}
+
+int32_t widthOfText(const Metrics& m, const std::string& text) {
+    std::vector<uint32_t> codes;
+    return codesOf(text, codes) ? widthOf(m, codes) : 0;
+}
+
+// The save slots' boxes (section "slothead", drawn the same at the title and in the slot scene):
+// the area name stands right-aligned 8 pixels before the box's right edge on the play time's row,
+// whose clock starts 20 pixels in and whose text 12 further; the empty slot's word is centred on
+// the box, right of the slot number ("3." 4 pixels in). A byte width apart from what is beside.
+void checkSlotHeader(const Files& data, const Metrics& m, Findings& findings, const std::string& prefix) {
+    std::map<std::string, std::string> head;
+    if (!readSection(data, "slothead", head) || !head.count("frame_w")) return;
+    const int32_t box = std::atoi(head["frame_w"].c_str());
+    const int32_t name = box - 8 - (20 + 12 + widthOfText(m, "00:00:00")) - m.font.byteWidth;
+    const int32_t empty = 2 * (box / 2 - 4 - widthOfText(m, "3.") - m.font.byteWidth);
+    forEachLanguage(data, "text/areas.txt", '=', false, "the text table", findings, prefix,
+                    [&](const std::string& path, const std::string& own, const std::string& bytes,
+                        const znTextTable& table) {
+                        for (int32_t r = 0; r < table.rowCount; ++r)
+                            if (table.rows[r].cellCount >= 2)
+                                fitText(m, findings, {path, cell(table.rows[r], 0), rowLine(bytes, r), own, ""},
+                                        cell(table.rows[r], 1), name, "a save slot's box beside the play time");
+                    });
+    forEachLanguage(data, "text/words.txt", ';', true, "the text table", findings, prefix,
+                    [&](const std::string& path, const std::string& own, const std::string& bytes,
+                        const znTextTable& table) {
+                        if (table.rowCount > vqSlotHeader::emptySlotWord && table.rows[vqSlotHeader::emptySlotWord].cellCount >= 2)
+                            fitText(m, findings,
+                                    {path, cell(table.rows[vqSlotHeader::emptySlotWord], 0),
+                                     rowLine(bytes, vqSlotHeader::emptySlotWord), own, ""},
+                                    cell(table.rows[vqSlotHeader::emptySlotWord], 1), empty,
+                                    "an empty save slot's box beside its number");
+                    });
+}
+
+// The key configuration's rows (section "key-config"): three columns "tbl_stride_x" apart from
+// "tbl_base_x", each row a key cap of 24 and the action's word after the font's frame padding; a
+// word must end 4 pixels before the next column's cap, or before the screen's edge.
+void checkKeyConfig(const Files& data, const Metrics& m, Findings& findings, const std::string& prefix) {
+    std::map<std::string, std::string> keys;
+    if (!readSection(data, "key-config", keys) || !keys.count("tbl_base_x") || !keys.count("tbl_stride_x"))
+        return;
+    const int32_t base = std::atoi(keys["tbl_base_x"].c_str()), stride = std::atoi(keys["tbl_stride_x"].c_str());
+    const auto room = [&](int32_t column) {
+        const int32_t x = base + column * stride + 24 + m.font.framePadX;
+        return (column < 2 ? base + (column + 1) * stride : m.screenWidth) - 4 - x;
+    };
+    // The words by the narrowest column they stand in, with the keyboard's rows and the pad's.
+    std::map<int32_t, int32_t> columnOf = {{51, 0}, {52, 0}, {41, 1}, {42, 1}, {43, 1}, {44, 1},
+                                           {45, 1}, {46, 1}, {50, 1}, {47, 1}, {48, 2}};
+    forEachLanguage(data, "text/words.txt", ';', true, "the text table", findings, prefix,
+                    [&](const std::string& path, const std::string& own, const std::string& bytes,
+                        const znTextTable& table) {
+                        for (const auto& [word, column] : columnOf)
+                            if (word < table.rowCount && table.rows[word].cellCount >= 2)
+                                fitText(m, findings, {path, cell(table.rows[word], 0), rowLine(bytes, word), own, ""},
+                                        cell(table.rows[word], 1), room(column),
+                                        "its column of the key configuration");
+                    });
+}
+
+// The goods' names in the item and equipment lists (sections "item" and "equip", layout
+// "listbox"): a cell of the configured width holds the icon, the font's column padding and the
+// name. The names are what invR and equR give.
+void checkGoodsNames(const Script& script, const Files& data, const Metrics& m, Findings& findings,
+                     const std::string& prefix) {
+    std::map<std::string, int32_t> room;
+    for (const char* kind : {"item", "equip"}) {
+        znTextTable table;
+        if (!readRows(data, kind, table)) continue;
+        int32_t cellWidth = -1, iconWidth = 0;
+        for (int32_t r = 0; r < table.rowCount; ++r) {
+            const znTextTableRow& row = table.rows[r];
+            if (cell(row, 0) == "type" && cell(row, 1) != "listbox") cellWidth = -1, r = table.rowCount;
+            else if (cell(row, 0) == "listbox") cellWidth = std::atoi(cell(row, 2).c_str());
+            else if (cell(row, 0) == "icon_rect") {
+                float v[4] = {};
+                if (parseRectValue(v, cell(row, 1).c_str())) iconWidth = static_cast<int32_t>(v[2] - v[0]);
+            }
+        }
+        if (cellWidth > 0) room[std::string(kind) == "item" ? "invR" : "equR"] = cellWidth - iconWidth - m.font.columnPad;
+    }
+    for (const EventFile& f : script.files)
+        for (size_t at = 0; at < f.text.size();) {
+            const Token k = f.token(at);
+            if (k.kind == Token::end || k.kind == Token::bad) break;
+            if (k.kind == Token::command && room.count(k.name) && k.params.size() == 3)
+                fitText(m, findings, {prefix + f.path, f.sectionAt(k.at), f.lineAt(k.at), f.language, ""},
+                        k.params[2], room[k.name],
+                        k.name == "invR" ? "a cell of the item list" : "a cell of the equipment list");
+            at = k.next > at ? k.next : at + 1;
+        }
+}
+
 } // namespace
 
 std::vector<Refusal> checkTexts(const Files& data, const Files& generated, const std::string& prefix) {
@@ -652,7 +756,10 @@ std::vector<Refusal> checkTexts(const Files& data, const Files& generated, const
         const Script script = readScript(data, code, out, prefix);
         Walker(script, m, findings, prefix).walkAll();
         checkTextSections(script, m, findings, prefix);
+        checkGoodsNames(script, data, m, findings, prefix);
     }
+    checkSlotHeader(data, m, findings, prefix);
+    checkKeyConfig(data, m, findings, prefix);
     checkWords(data, m, findings, prefix, "text/words.txt", false);
     checkWords(data, m, findings, prefix, "text/areas.txt", true);
     checkManual(data, m, findings, prefix);

@@ -1,7 +1,11 @@
 #include "tools/demoart/field_art.h"
 
+#include "tools/demoart/characters.h"
 #include "tools/demoart/picture.h"
+#include "tools/demoart/tile_sets.h"
 #include "tools/demoart/unit_art.h"
+
+#include <memory>
 
 using namespace demoart;
 
@@ -12,8 +16,8 @@ constexpr int32_t cell = 16;
 const Rgba grass{60, 170, 60, 255}, darkGrass{30, 110, 40, 255}, dirt{130, 85, 45, 255},
     darkDirt{95, 60, 30, 255}, brick{165, 70, 50, 255}, mortar{110, 95, 90, 255}, wood{180, 120, 60, 255},
     rail{200, 160, 70, 255}, gold{240, 200, 40, 255}, stone{130, 130, 140, 255}, darkStone{90, 90, 105, 255},
-    cloud{200, 210, 230, 255}, hill{40, 100, 90, 255}, hillTop{55, 125, 105, 255}, skin{235, 190, 140, 255},
-    suit{60, 90, 200, 255}, boot{50, 40, 40, 255}, scarf{200, 50, 60, 255};
+    cloud{200, 210, 230, 255}, hill{40, 100, 90, 255}, hillTop{55, 125, 105, 255},
+    suit{60, 90, 200, 255}, scarf{200, 50, 60, 255};
 
 void at(Picture&, int32_t column, int32_t row, int32_t& x, int32_t& y) {
     x = column * cell;
@@ -190,48 +194,16 @@ bool backdrops(const fs::path& out) {
 
 } // namespace
 
-// One frame of the player, 32 x 24 times `scale`, its feet on the bottom row; `facing` 0 looks left.
 void demoart::playerFrame(Picture& p, int32_t x, int32_t y, int32_t facing, int32_t pose, int32_t scale) {
-    // The figure's boxes, relative to the frame in frame pixels.
-    const auto box = [&](int32_t l, int32_t t, int32_t r, int32_t b, Rgba c) {
-        p.fill(x + l * scale, y + t * scale, x + r * scale, y + b * scale, c);
-    };
-    const int32_t cx = 16;
-    if (pose == 5) { // dead: flat on its back along the bottom, eyes shut, the head where it looked
-        const int32_t head = facing ? 20 : 2, feet = facing ? 2 : 24;
-        box(head, 14, head + 10, 24, skin);
-        box(facing ? head + 8 : head, 14, facing ? head + 10 : head + 2, 24, scarf); // cap
-        box(head + 3, 17, head + 7, 18, boot);                                       // shut eye
-        box(facing ? 8 : 12, 17, facing ? 20 : 24, 24, suit);                        // body
-        box(feet, 18, feet + 6, 24, boot);                                           // boots
-        return;
-    }
-    const int32_t eye = facing ? cx + 2 : cx - 4;
-    box(cx - 5, 2, cx + 5, 10, skin);   // head
-    box(eye, 5, eye + 2, 7, boot);      // eye
-    box(cx - 5, 1, cx + 5, 3, scarf);   // cap
-    box(cx - 6, 10, cx + 6, 18, suit);  // body
-    box(cx - 6, 10, cx + 6, 12, scarf); // scarf
-    const int32_t spread = pose == 1 ? 4 : pose == 2 ? -4 : 0;
-    if (pose >= 3) { // in the air: knees up, arms out
-        box(cx - 9, 11, cx - 6, 14, skin);
-        box(cx + 6, 11 + (pose == 4 ? 2 : 0), cx + 9, 14 + (pose == 4 ? 2 : 0), skin);
-        box(cx - 5, 18, cx - 1, 22, boot);
-        box(cx + 1, 18, cx + 5, 22, boot);
-        return;
-    }
-    box(cx - 5 - (spread > 0 ? 2 : 0), 18, cx - 1, 24, boot);
-    box(cx + 1, 18, cx + 5 + (spread < 0 ? 2 : 0), 24, boot);
+    kixFrame(p, x, y, KixPose(pose), facing != 0, scale);
 }
 
 namespace {
 
 bool player(const fs::path& out) {
-    // Rows of 24: 0 standing, 1 and 2 the walk (1 also rising and climbing), 3 and 4 falling and
-    // hovering, 5 dead; column 0 faces left, column 1 right.
+    // Rows of 24, column 0 facing left and 1 right (tools/demoart/characters.h names the poses).
     Picture p(64, 256);
-    for (int32_t row = 0; row < 6; ++row)
-        for (int32_t facing = 0; facing < 2; ++facing) playerFrame(p, 32 * facing, 24 * row, facing, row);
+    drawPlayerSheet(p);
     return p.save(out / "img" / "fuMPC.png");
 }
 
@@ -286,6 +258,19 @@ bool fieldArt(const fs::path& out, const std::vector<SheetPicture>& shared) {
     std::vector<SheetPicture> sheets = shared;
     sheets.push_back({19, &tileSheet, 0, 0, 2});
     sheets.push_back({20, &coverSheet, 0, 0, 0});
-    return unitArt(out, sheets) && tileSheet.save(out / "img" / "mpt01.png") &&
-           coverSheet.save(out / "img" / "mpt00gen.png") && backdrops(out) && player(out) && markers(out);
+    // The places' tile sets hold the same unit frames as mpt01: any room may name them.
+    std::vector<std::unique_ptr<Picture>> placeTiles, placeBacks;
+    for (const PlaceArt& place : placeArts) {
+        drawTileSet(*placeTiles.emplace_back(std::make_unique<Picture>(32 * cell, 16 * cell)), place.place);
+        drawBackdrop(*placeBacks.emplace_back(std::make_unique<Picture>(32 * cell, 16 * cell)), place.place);
+        sheets.push_back({19, placeTiles.back().get(), 0, 0, 2});
+    }
+    if (!unitArt(out, sheets) || !tileSheet.save(out / "img" / "mpt01.png") ||
+        !coverSheet.save(out / "img" / "mpt00gen.png") || !backdrops(out) || !player(out) || !markers(out))
+        return false;
+    for (size_t i = 0; i < placeTiles.size(); ++i)
+        if (!placeTiles[i]->save(out / "img" / (std::string(placeArts[i].tiles) + ".png")) ||
+            !placeBacks[i]->save(out / "img" / (std::string(placeArts[i].backdrop) + ".png")))
+            return false;
+    return true;
 }

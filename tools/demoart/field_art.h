@@ -14,7 +14,7 @@ bool fieldArt(const std::filesystem::path& out, const std::vector<demoart::Sheet
 
 namespace demoart {
 // One frame of the player, 32 x 24 times `scale`, its feet on the bottom row; `facing` 0 looks
-// left; pose 0 standing, 1 and 2 the walk, 3 and 4 in the air.
+// left; `pose` a KixPose (tools/demoart/characters.h).
 void playerFrame(Picture& p, int32_t x, int32_t y, int32_t facing, int32_t pose, int32_t scale = 1);
 // The program's icon on a square picture whose side is a multiple of 32: the player on the room's
 // floor under its sky, beside a coin.

@@ -2,14 +2,21 @@
 //   demoart <output folder>           writes img/*.png of the generated data tree
 //   demoart --font1-art <file.png>    writes the picture font1's glyphs go into (committed)
 //   demoart --icons <folder> <name>   writes the program's icon, <folder>/<n>x<n>/apps/<name>.png
+//   demoart --frames                  lists the frames the units show
 // No picture uses pure white: the glyphs of the fonts are white, and screenshots find text by it.
 
+#include "tools/demoart/characters.h"
 #include "tools/demoart/field_art.h"
+#include "tools/demoart/goods_art.h"
 #include "tools/demoart/icon_art.h"
+#include "tools/demoart/menu_art.h"
 #include "tools/demoart/picture.h"
 #include "tools/demoart/scene_art.h"
 #include "tools/demoart/unit_art.h"
+#include "tools/demoart/unit_frames.h"
 #include "tools/demoart/world_art.h"
+
+#include "field/units/unit_handlers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,40 +27,6 @@
 using namespace demoart;
 
 namespace {
-
-// A frame picture of 24 x 24: a border of 8 around an inner 8 x 8 that stretches.
-void frame(Picture& p, int32_t x, int32_t y, Rgba edge, Rgba inside) {
-    p.fill(x, y, x + 24, y + 24, inside);
-    p.outline(x, y, x + 24, y + 24, edge);
-    p.outline(x + 2, y + 2, x + 22, y + 22, edge);
-}
-
-bool splash(const fs::path& out) {
-    Picture p(200, 100);
-    for (int32_t y = 0; y < 100; ++y) p.fill(0, y, 200, y + 1, mix(navy, teal, y, 100));
-    p.fill(30, 30, 170, 70, amber);
-    p.fill(40, 40, 160, 60, navy);
-    for (int32_t i = 0; i < 5; ++i) p.fill(50 + 22 * i, 45, 62 + 22 * i, 55, cream);
-    return p.save(out / "img" / "splash.png");
-}
-
-bool back(const fs::path& out) {
-    // Ten tiles of 64 x 64, five a row: checks, stripes and rings in different colours.
-    Picture p(320, 128);
-    const Rgba colours[10] = {teal, navy, red, green, grey, amber, red, navy, green, teal};
-    for (int32_t i = 0; i < 10; ++i) {
-        const int32_t x0 = (i % 5) * 64, y0 = (i / 5) * 64;
-        const Rgba dark = mix(colours[i], {0, 0, 0, 255}, 1, 2), light = mix(colours[i], cream, 1, 3);
-        for (int32_t y = 0; y < 64; ++y)
-            for (int32_t x = 0; x < 64; ++x) {
-                const bool on = i % 3 == 0   ? ((x / 16 + y / 16) % 2 == 0)
-                                : i % 3 == 1 ? ((x + y) / 8 % 2 == 0)
-                                             : (((x - 32) * (x - 32) + (y - 32) * (y - 32)) / 96 % 2 == 0);
-                p.set(x0 + x, y0 + y, on ? light : dark);
-            }
-    }
-    return p.save(out / "img" / "back.png");
-}
 
 // A triangle of `height` rows in a box of width w at (x, y), its point down or up, with an edge.
 void triangle(Picture& p, int32_t x, int32_t y, int32_t w, int32_t height, bool down, Rgba edge,
@@ -74,11 +47,7 @@ bool dialog(const fs::path& out) {
     // at (0, 96); the balloon's tails of 16 x 24 at (72, 96), pointing down, and (88, 96),
     // pointing up, in the "normal" frame's colours.
     Picture p(256, 128);
-    const Rgba edges[7] = {cream, grey, amber, amber, green, amber, cream};
-    // The two frames of the list cursor (blur0, blur1) are hollow: the box they slide over shows;
-    // they blink amber and cream, bright on the dark boxes of the lists.
-    for (int32_t i = 0; i < 7; ++i)
-        frame(p, 24 * i, 0, edges[i], i >= 5 ? clear : mix(navy, {0, 0, 0, 255}, i, 10));
+    windowFrames(p);
     for (int32_t i = 0; i < 4; ++i) {
         p.fill(16 * i + 2, 34, 16 * i + 14, 46, amber);
         p.fill(16 * i + 2 + 3 * i, 38, 16 * i + 5 + 3 * i, 42, red);
@@ -111,24 +80,6 @@ void digit(Picture& p, int32_t x, int32_t y, int32_t d, Rgba c) {
     if (on(4)) p.fill(x + 1, y + 6, x + 2, y + 10, c);
     if (on(5)) p.fill(x + 1, y + 2, x + 2, y + 6, c);
     if (on(6)) p.fill(x + 2, y + 5, x + 6, y + 7, c);
-}
-
-bool face(const fs::path& out) {
-    // The player's face in four expressions of 32 x 32: normal, mouth open, sad, glad.
-    Picture p(128, 32);
-    for (int32_t e = 0; e < 4; ++e) {
-        const int32_t x = 32 * e;
-        for (int32_t y = 0; y < 32; ++y)
-            for (int32_t c = 0; c < 32; ++c)
-                if ((c - 16) * (c - 16) + (y - 16) * (y - 16) <= 14 * 14) p.set(x + c, y, amber);
-        p.fill(x + 10, 11, x + 13, 15, navy);
-        p.fill(x + 19, 11, x + 22, 15, navy);
-        if (e == 0) p.fill(x + 11, 22, x + 21, 24, red);
-        if (e == 1) p.fill(x + 13, 20, x + 19, 26, red);
-        if (e == 2) p.fill(x + 11, 24, x + 21, 26, red), p.fill(x + 11, 22, x + 13, 24, red);
-        if (e == 3) p.fill(x + 11, 21, x + 21, 23, red), p.fill(x + 9, 19, x + 11, 21, red);
-    }
-    return p.save(out / "img" / "face-kix.png");
 }
 
 // The meters' pictures: the life cells at (0, 48), 10 x 10 each, empty, full and gained side by
@@ -168,36 +119,13 @@ void dialo2(Picture& p) {
             if (std::abs(dx) + std::abs(dy) <= 14)
                 p.set(16 + x, 16 + y, std::abs(dx) + std::abs(dy) <= 7 ? teal : green);
         }
+    slotIcons(p);
 }
 
-bool item2(const fs::path& out) {
-    // The goods icons: 16 x 16 each, eight a row, the icon of id n at (16 (n mod 8), 16 (n / 8)),
-    // a coloured shape each, told apart by colour and shape, on clear ground.
-    Picture p(128, 128);
-    const Rgba colours[8] = {amber, red, green, teal, cream, grey, navy, mix(red, amber, 1, 2)};
-    for (int32_t n = 1; n < 64; ++n) {
-        const int32_t x0 = 16 * (n % 8), y0 = 16 * (n / 8);
-        const Rgba c = colours[n % 8], edge = colours[(n / 8 + 3) % 8];
-        for (int32_t y = 0; y < 16; ++y)
-            for (int32_t x = 0; x < 16; ++x) {
-                const int32_t dx = 2 * x - 15, dy = 2 * y - 15;
-                const bool inside = n / 8 % 3 == 0   ? dx * dx + dy * dy <= 12 * 12
-                                    : n / 8 % 3 == 1 ? std::abs(dx) + std::abs(dy) <= 13
-                                                     : std::abs(dx) <= 11 && std::abs(dy) <= 11;
-                if (inside) p.set(x0 + x, y0 + y, (x + y) % 5 == 0 ? edge : c);
-            }
-    }
-    return p.save(out / "img" / "item2.png");
-}
-
-// The key configuration's lit pad lamp at (240, 0)-(256, 16), and the language scene's marker
-// beside the language in use at (0, 16)-(152, 24): a band with an arrow at its left.
+// The key configuration's lit pad lamp at (240, 0)-(256, 16).
 void menuMarks(Picture& p) {
     p.fill(242, 2, 254, 14, amber);
     p.outline(241, 1, 255, 15, cream);
-    for (int32_t x = 0; x < 152; ++x)
-        p.fill(x, 17, x + 1, 23, {green.r, green.g, green.b, static_cast<uint8_t>(x < 8 ? 255 : 60 + x / 2)});
-    for (int32_t r = 0; r < 3; ++r) p.fill(1 + r, 17 + r, 2 + r, 23 - r, cream);
 }
 
 // The manual's page frame, 104 x 96: a border of 8 round a plain dark inner part that stretches,
@@ -247,19 +175,6 @@ bool cursor(const fs::path& out) {
         p.outline(x + 1, 1, x + 15, 15, i == 0 ? mix(grey, navy, 1, 2) : cream);
         p.fill(x + 4, 4, x + 12, 12, toggle[i]);
     }
-    // The lists draw it over the middle of the text's row, and the text over it: a band that
-    // grows stronger downward reads as a mark under the item without hiding its letters.
-    for (int32_t decided = 0; decided < 2; ++decided) {
-        const int32_t y = 24 + 8 * decided;
-        const Rgba bar = decided ? red : amber;
-        for (int32_t r = 0; r < 8; ++r)
-            p.fill(0, y + r, 168, y + r + 1, {bar.r, bar.g, bar.b, static_cast<uint8_t>(40 + 25 * r)});
-        for (int32_t lit = 0; lit < 2; ++lit) {
-            const Rgba cap = lit ? cream : bar;
-            p.fill(168 + 4 * lit + 2, y, 168 + 4 * lit + 4, y + 8, cap);
-            p.fill(176 + 4 * lit, y, 176 + 4 * lit + 2, y + 8, cap);
-        }
-    }
     for (int32_t f = 0; f < 2; ++f) {
         const Rgba c = f == 0 ? amber : red;
         p.fill(152 + 8 * f + 3, 16, 152 + 8 * f + 5, 24, c);
@@ -270,8 +185,7 @@ bool cursor(const fs::path& out) {
     p.outline(224, 24, 232, 32, cream);
     p.fill(224, 0, 240, 8, amber);
     menuMarks(p);
-    // The music player's bar on the playing row.
-    p.fill(0, 16, 152, 24, {teal.r, teal.g, teal.b, 160});
+    listCursor(p);
     return p.save(out / "img" / "cursor.png");
 }
 
@@ -304,10 +218,34 @@ void smallNumber(Picture& p, int32_t x, int32_t y, int32_t value, Rgba c) {
                     p.set(x + 4 * static_cast<int32_t>(i) + col, y + row, c);
 }
 
+// Big letters for the title: K, I and X of 5 x 5 blocks.
+void titleLetters(Picture& p, int32_t x, int32_t y, int32_t block, Rgba face, Rgba edge) {
+    const char* const letters[5] = {"1001 111 1001", "1010 010 0110", "1100 010 0110", "1010 010 0110",
+                                    "1001 111 1001"};
+    for (int32_t pass = 0; pass < 2; ++pass)
+        for (int32_t row = 0; row < 5; ++row)
+            for (int32_t col = 0; letters[row][col]; ++col)
+                if (letters[row][col] == '1') {
+                    const int32_t l = x + block * col, t = y + block * row;
+                    if (pass == 0) p.fill(l - 2, t - 2, l + block + 2, t + block + 2, edge);
+                    else p.fill(l, t, l + block, t + block, face);
+                }
+}
+
 void localize(Picture& p) {
-    // The staff roll's title picture, 192 x 32, at (0, 928).
-    p.fill(0, 0, 128, 64, grey);
-    p.outline(0, 0, 128, 64, amber);
+    // The title picture (0, 0, 256, 80): Sola Island at dawn under the game's name.
+    for (int32_t y = 0; y < 80; ++y) p.fill(0, y, 256, y + 1, mix({60, 70, 150, 255}, {250, 180, 130, 255}, y, 80));
+    ellipse(p, 180, 42, 212, 74, {255, 230, 160, 255}, {250, 200, 110, 255});
+    for (int32_t x = 0; x < 256; ++x) {
+        const int32_t d = x - 96;
+        const int32_t top = 56 + d * d / 160;
+        if (top < 72) p.fill(x, top, x + 1, 72, {50, 70, 90, 255});
+    }
+    p.fill(88, 46, 104, 48, {240, 220, 180, 255}), p.fill(90, 48, 92, 54, {240, 220, 180, 255}),
+        p.fill(100, 48, 102, 54, {240, 220, 180, 255});
+    p.fill(0, 72, 256, 80, {60, 100, 160, 255});
+    for (int32_t i = 0; i < 12; ++i) p.fill((i * 37) % 250, 74 + (i % 3) * 2, (i * 37) % 250 + 6, 75 + (i % 3) * 2, {250, 210, 160, 255});
+    titleLetters(p, 92, 8, 6, amber, navy);
     // The title units' pictures below it: the licence band at (0, 80), 256 x 48, and the "push a
     // key" prompt's two frames of 256 x 24 at (0, 128) and (0, 152), its bar lit in the second.
     p.fill(0, 80, 256, 128, mix(navy, teal, 1, 3));
@@ -319,16 +257,11 @@ void localize(Picture& p) {
         p.outline(48, y + 4, 208, y + 20, f ? amber : grey);
         p.fill(56, y + 10, 200, y + 14, f ? amber : grey);
     }
+    // The staff roll's title picture, 192 x 32, at (0, 928).
     p.fill(0, 928, 192, 960, navy);
     p.outline(0, 928, 192, 960, amber);
     p.outline(2, 930, 190, 958, teal);
-    // K, I, X in blocks of 4.
-    const char* const letters[5] = {"1001 111 1001", "1010 010 0110", "1100 010 0110", "1010 010 0110",
-                                    "1001 111 1001"};
-    for (int32_t row = 0; row < 5; ++row)
-        for (int32_t col = 0; letters[row][col]; ++col)
-            if (letters[row][col] == '1')
-                p.fill(64 + 4 * col, 934 + 4 * row, 68 + 4 * col, 938 + 4 * row, amber);
+    titleLetters(p, 70, 934, 4, amber, navy);
 }
 
 bool notify(const fs::path& out) {
@@ -411,9 +344,23 @@ bool font1Art(const fs::path& file) {
     return p.save(file);
 }
 
+// The frames the units show, one a line: sheet, rectangle, the frame's column and row from its
+// part's base, kind, type id and behaviour.
+int listFrames() {
+    for (const UnitFrame& f : collectUnitFrames()) {
+        const int32_t w = f.right - f.left, h = f.bottom - f.top;
+        const char* name = f.behaviour ? unitBehaviourName(f.behaviour) : nullptr;
+        std::printf("%2d %3d %3d %3d %3d  c%-2d r%-2d  k%d t%-3d %s%s\n", f.sheet, f.left, f.top, w, h,
+                    w ? (f.left - f.baseX) / w : 0, h ? (f.top - f.baseY) / h : 0, f.kind, f.typeId,
+                    name ? name : "-", f.first ? " (row)" : "");
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--frames") == 0) return listFrames();
     if (argc == 3 && std::strcmp(argv[1], "--font1-art") == 0) return font1Art(argv[2]) ? 0 : 1;
     if (argc == 4 && std::strcmp(argv[1], "--icons") == 0) return iconArt(argv[2], argv[3]) ? 0 : 1;
     if (argc != 2 || argv[1][0] == '-') {
@@ -428,10 +375,10 @@ int main(int argc, char** argv) {
     dialo2(meters);
     localize(titles);
     const std::vector<SheetPicture> shared = {{30, &meters, 0, -128, -1}, {35, &titles, 0, 0, -1}};
-    return splash(out) && back(out) && dialog(out) && item2(out) && cursor(out) && manframe(out) &&
+    return splashPicture(out) && backPicture(out) && dialog(out) && drawGoods(out) && cursor(out) && manframe(out) &&
                    fuManual(out) && debug(out) && fieldArt(out, shared) &&
                    meters.save(out / "img" / "dialo2.png") && titles.save(out / "img" / "localize.png") &&
-                   notify(out) && attribute(out) && face(out) && worldArt(out) && sceneArt(out)
+                   notify(out) && attribute(out) && drawFaces(out) && worldArt(out) && sceneArt(out)
                ? 0
                : 1;
 }

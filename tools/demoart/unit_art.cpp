@@ -1,6 +1,8 @@
 #include "tools/demoart/unit_art.h"
 
+#include "tools/demoart/characters.h"
 #include "tools/demoart/unit_frames.h"
+#include "tools/demoart/unit_painters.h"
 
 #include <vector>
 
@@ -79,6 +81,29 @@ void paintFrame(Canvas& c, Rect r, Rgba role, int32_t order) {
         }
 }
 
+// A frame of a kind with a painter of its own: drawn on its own, rimmed in ink, and copied where
+// the canvas is open. A frame that finds more than a quarter of its place painted already (by a
+// frame before it, or by a picture drawn first) is left as it is. False when the kind has no
+// painter.
+bool paintKindFrame(Canvas& c, Rect r, const UnitFrame& f) {
+    const int32_t w = r.r - r.l, h = r.b - r.t;
+    const FrameSpot spot{w, h, w ? (f.left - f.baseX) / w : 0, h ? (f.top - f.baseY) / h : 0, f.typeId, f.order};
+    Picture own(w, h);
+    bool outline = true;
+    if (!paintUnitFrame(own, f.behaviour, spot, outline)) return false;
+    int32_t taken = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) taken += !c.open(r.l + x, r.t + y) && r.l + x < c.width() && r.t + y < c.height();
+    if (4 * taken > w * h) return true;
+    if (outline) rim(own, 0, 0, w, h, ink);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* px = own.surface.pixel(x, y);
+            if (px[3] && c.open(r.l + x, r.t + y)) c.picture->set(r.l + x, r.t + y, {px[0], px[1], px[2], px[3]});
+        }
+    return true;
+}
+
 struct SheetPlace {
     int32_t sheet;
     Canvas* canvas;
@@ -92,6 +117,7 @@ bool unitArt(const fs::path& out, const std::vector<SheetPicture>& shared) {
     main.reserve({0, 0, 64, 256});           // the player's frames (fuMPC)
     main.reserve({256, 0, 384, 64});         // the goods marks (item1)
     particles.reserve({384, 384, 512, 512}); // the debug markers (fuDebug)
+    drawPeople(main.own, 96);                // Tessa, Pim and Bram on fuBlst
     std::vector<SheetPlace> places = {
         {13, &main, 0, 0},          {14, &main, 0, 0},      {15, &main, 64, 0},     {16, &main, 0, 256},
         {17, &main, 256, 0},        {18, &main, 256, 128},  {27, &main, 0, 0},      {28, &main, 64, 0},
@@ -117,9 +143,10 @@ bool unitArt(const fs::path& out, const std::vector<SheetPicture>& shared) {
     }
     for (const UnitFrame& f : collectUnitFrames())
         for (const SheetPlace& p : places)
-            if (p.sheet == f.sheet)
-                paintFrame(*p.canvas, {p.x + f.left, p.y + f.top, p.x + f.right, p.y + f.bottom},
-                           roleColour(f.role), f.order);
+            if (p.sheet == f.sheet) {
+                const Rect r{p.x + f.left, p.y + f.top, p.x + f.right, p.y + f.bottom};
+                if (!paintKindFrame(*p.canvas, r, f)) paintFrame(*p.canvas, r, roleColour(f.role), f.order);
+            }
     const fs::path img = out / "img";
     const struct {
         const char* name;

@@ -2,6 +2,7 @@
 
 #include "engine/data/error.h"
 #include "field/units/behaviours.h"
+#include "field/units/passes.h"
 #include "field/units/sandbox/sandbox.h"
 #include "field/units/type_registry.h"
 #include "field/units/unit_handlers.h"
@@ -25,12 +26,13 @@ int32_t roleOf(vqUnitBehaviour behaviour) {
 
 class Collector {
 public:
-    void add(int32_t sheet, float l, float t, float r, float b, int32_t role, int32_t& order, bool first) {
+    void add(int32_t sheet, float l, float t, float r, float b, vqUnitBehaviour behaviour, int32_t& order,
+             bool first, int32_t kind, int32_t typeId, int32_t baseX, int32_t baseY) {
         const Key key{sheet, int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
         if (std::get<3>(key) <= std::get<1>(key) || std::get<4>(key) <= std::get<2>(key)) return;
         if (!seen.insert(key).second) return;
-        frames.push_back({sheet, std::get<1>(key), std::get<2>(key), std::get<3>(key), std::get<4>(key), role,
-                          order++, first});
+        frames.push_back({sheet, std::get<1>(key), std::get<2>(key), std::get<3>(key), std::get<4>(key),
+                          roleOf(behaviour), order++, first, behaviour, kind, typeId, baseX, baseY});
     }
     // Every part of every live, shown unit of the sandbox but the player and its companions.
     void addShown(vqUnitSandbox& box, int32_t& order) {
@@ -41,8 +43,8 @@ public:
                 const int32_t n = u.partsInUse < u.partCapacity ? u.partsInUse : u.partCapacity;
                 for (int32_t p = 0; p < n; ++p) {
                     const vqFieldUnitPart& part = u.parts[p];
-                    add(u.sheet, part.srcLeft, part.srcTop, part.srcRight, part.srcBottom,
-                        roleOf(u.behaviour), order, false);
+                    add(u.sheet, part.srcLeft, part.srcTop, part.srcRight, part.srcBottom, u.behaviour, order,
+                        false, u.kind, u.typeId, part.sheetX, part.sheetY);
                 }
             }
     }
@@ -62,9 +64,9 @@ std::string floorMap() {
 
 const char* const acts[] = {nullptr, "on", "open", "1", "2", "up", "move", "atten", "eat", "L", "R", "close"};
 
-// One run of a type: placed over the floor, the player walking to and fro across it, `act` sent
-// after a while.
-void run(Collector& out, int32_t kind, int32_t typeId, const char* act, int32_t& order) {
+// One run of a type facing `direction`: placed over the floor, the player walking to and fro
+// across it, `act` sent after a while.
+void run(Collector& out, int32_t kind, int32_t typeId, const char* act, int32_t direction, int32_t& order) {
     auto box = std::make_unique<vqUnitSandbox>();
     if (!box->create() || !box->setMap(floorMap())) return;
     box->outside.recording = false;
@@ -74,7 +76,13 @@ void run(Collector& out, int32_t kind, int32_t typeId, const char* act, int32_t&
     box->playerUnit.x = 60;
     box->playerUnit.y = 180;
     box->playerUnit.stateFlags |= unitStatePlaced;
-    vqFieldUnit* unit = box->spawn(kind, typeId, 160, kind == unitKindPtc ? 120.0f : 176.0f);
+    vqSpawnRequest request{};
+    request.kind = kind;
+    request.typeId = static_cast<uint16_t>(typeId);
+    request.x = 160;
+    request.y = kind == unitKindPtc ? 120.0f : 176.0f;
+    request.direction = direction;
+    vqFieldUnit* unit = unitServeRequest(&box->context, box->pools, request);
     if (!unit) return;
     for (int32_t n = 0; n < 360; ++n) {
         box->playerUnit.vx = (n / 90) % 2 ? -2.0f : 2.0f;
@@ -104,7 +112,7 @@ std::vector<UnitFrame> collectUnitFrames() {
                 continue; // the player and its companions keep their own pictures
             int32_t order = 0;
             out.add(row.sheet, row.frameX, row.frameY, row.frameX + row.frameW, row.frameY + row.frameH,
-                    roleOf(row.behaviour), order, true);
+                    row.behaviour, order, true, t->kind, t->firstId + i, row.frameX, row.frameY);
         }
     for (const vqUnitTypeTableDef* t : tables) {
         if (t->kind != unitKindNpc && t->kind != unitKindPtc) continue;
@@ -112,10 +120,11 @@ std::vector<UnitFrame> collectUnitFrames() {
             const vqUnitTypeRow& row = t->rows[i];
             if (!row.behaviour || (row.behaviour == unitBehaviourDefault && row.frameW == 0)) continue;
             int32_t order = 1;
-            for (const char* act : acts) {
-                run(out, t->kind, t->firstId + i, act, order);
-                if (t->kind == unitKindPtc) break; // particles take no act names
-            }
+            for (int32_t direction = 0; direction < 2; ++direction)
+                for (const char* act : acts) {
+                    run(out, t->kind, t->firstId + i, act, direction, order);
+                    if (t->kind == unitKindPtc) break; // particles take no act names
+                }
         }
     }
     return out.frames;

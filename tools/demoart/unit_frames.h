@@ -3,6 +3,8 @@
 // other source rectangle a unit or what it spawns queues while it runs headless for a while, with
 // the player passing by and a few act names sent.
 
+#include "field/units/unit.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +16,10 @@ struct UnitFrame {
     int32_t role;                     // index in unitBehaviourFolders; -1 for none
     int32_t order;                    // 0 for a row's first frame, then 1, 2, ... as the unit shows them
     bool first;                       // a table row's first frame
+    vqUnitBehaviour behaviour;        // the unit's that shows it
+    int32_t kind, typeId;             // the unit's kind and type id
+    int32_t baseX, baseY;             // the part's frame (0, 0) on the sheet; the frame's column and
+                                      // row are (left - baseX) / width and (top - baseY) / height
 };
 
 // Table rows first (in table order), then the frames seen in play; each rectangle of a sheet once.

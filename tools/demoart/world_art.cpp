@@ -5,31 +5,50 @@
 namespace demoart {
 namespace {
 
-const Rgba sea{25, 60, 120, 255}, deepSea{18, 45, 95, 255}, land{70, 140, 80, 255}, seen{150, 190, 90, 255},
-    shore{200, 180, 120, 255}, hole{40, 30, 20, 255}, sail{220, 210, 180, 255}, hull{120, 70, 40, 255};
+const Rgba sea{25, 60, 120, 255}, deepSea{18, 45, 95, 255}, shore{200, 180, 120, 255}, sail{220, 210, 180, 255},
+    hull{120, 70, 40, 255};
 
 constexpr int32_t tileW = 24, tileH = 18;
 
+// The sea around the island: the sea's colour with rows of wave crests, foam over a darker trough.
+void seaTile(Picture& p, int32_t x0, int32_t y0, int32_t w, int32_t h, Rgba water) {
+    p.fill(x0, y0, x0 + w, y0 + h, water);
+    for (int32_t y = 6; y < h; y += 12)
+        for (int32_t x = (y / 12) % 2 * 10; x < w; x += 20) {
+            p.fill(x0 + x, y0 + y, x0 + x + 5, y0 + y + 1, deepSea);
+            p.fill(x0 + x + 1, y0 + y - 1, x0 + x + 4, y0 + y, {90, 140, 190, 255});
+        }
+}
+
+// A map cell of the island seen from above: land of the place's kind by column, a coast of sand
+// and foam round it.
+void landTile(Picture& p, int32_t x0, int32_t y0, int32_t column, bool visited, bool highlighted) {
+    static const Rgba kinds[8] = {{90, 170, 85, 255},  {55, 130, 65, 255}, {120, 125, 135, 255}, {170, 150, 120, 255},
+                                  {230, 215, 190, 255}, {210, 190, 130, 255}, {80, 150, 110, 255}, {140, 110, 80, 255}};
+    const Rgba base = kinds[column % 8];
+    const Rgba ground = visited ? base : mix(base, {60, 70, 80, 255}, 1, 3);
+    p.fill(x0, y0, x0 + tileW, y0 + tileH, highlighted ? amber : shore);
+    p.fill(x0 + 1, y0 + 1, x0 + tileW - 1, y0 + tileH - 1, {225, 210, 160, 255});
+    p.fill(x0 + 2, y0 + 2, x0 + tileW - 2, y0 + tileH - 2, ground);
+    for (int32_t k = 0; k < 6; ++k) { // texture: trees, rocks or roofs by kind
+        const int32_t tx = x0 + 3 + (k * 7) % (tileW - 7), ty = y0 + 3 + (k * 5) % (tileH - 7);
+        const Rgba mark = shade(ground, column % 8 == 1 ? 60 : 80);
+        if (column % 8 == 1 || column % 8 == 6) ellipse(p, tx, ty, tx + 4, ty + 4, shade(ground, 120), mark);
+        else p.fill(tx, ty, tx + 2, ty + 2, mark);
+    }
+}
+
 bool mapPicture(const fs::path& out) {
     Picture p(512, 256);
-    // The scene's back tile (0, 0, 64, 64): waves.
-    p.fill(0, 0, 64, 64, deepSea);
-    for (int32_t y = 4; y < 64; y += 16)
-        for (int32_t x = (y / 16) % 2 * 8; x < 64; x += 16) p.fill(x, y, x + 6, y + 1, sea);
-    // The world's back picture (64, 0, 192, 64): a lighter sea.
-    p.fill(64, 0, 192, 64, sea);
-    for (int32_t y = 6; y < 64; y += 12)
-        for (int32_t x = 64 + (y / 12) % 2 * 10; x < 192; x += 20) p.fill(x, y, x + 5, y + 1, deepSea);
+    // The scene's back tile (0, 0, 64, 64) and the world's back picture (64, 0, 192, 64): the sea.
+    seaTile(p, 0, 0, 64, 64, deepSea);
+    seaTile(p, 64, 0, 128, 64, sea);
     // Room tiles from (0, 64): 16 columns, rows plain, visited, highlighted, highlighted visited.
     for (int32_t row = 0; row < 4; ++row)
-        for (int32_t column = 0; column < 16; ++column) {
-            const int32_t x = column * tileW, y = 64 + row * tileH;
-            const Rgba inside = mix(row % 2 ? seen : land, shore, column, 24);
-            p.fill(x, y, x + tileW, y + tileH, row >= 2 ? amber : shore);
-            p.fill(x + 1, y + 1, x + tileW - 1, y + tileH - 1, inside);
-        }
-    // Opening marks (0, 144, 4, 148) in the same four rows.
-    for (int32_t row = 0; row < 4; ++row) p.fill(0, 144 + 4 * row, 4, 148 + 4 * row, row >= 2 ? amber : hole);
+        for (int32_t column = 0; column < 16; ++column)
+            landTile(p, column * tileW, 64 + row * tileH, column, row % 2 == 1, row >= 2);
+    // Opening marks (0, 144, 4, 148) in the same four rows: a path of sand.
+    for (int32_t row = 0; row < 4; ++row) p.fill(0, 144 + 4 * row, 4, 148 + 4 * row, row >= 2 ? amber : shore);
     // Symbols from (384, 0), 8 x 8: a chest in column 1 of row 0.
     for (int32_t column = 0; column < 16; ++column)
         p.outline(384 + 8 * column, 0, 392 + 8 * column, 8, cream);

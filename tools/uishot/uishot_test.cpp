@@ -106,7 +106,7 @@ TEST_F(UiShot, TheBannersTimeline) {
         ASSERT_TRUE(shot->shoot("banner", updates)) << shot->failure;
         EXPECT_GT(expectGlyph(*gFont0, 'T', 116, 24), 10) << updates;
         EXPECT_GT(expectGlyph(*gFont0, 'H', 116 + 32, 24), 10) << updates;
-        EXPECT_FALSE(grey(110, 20)) << "the frame's corner, " << updates;
+        EXPECT_FALSE(grey(111, 23)) << "the frame's edge by its clear corner, " << updates;
     }
     ASSERT_TRUE(shot->shoot("banner", 90)) << shot->failure;
     ASSERT_TRUE(shot->save(::testing::TempDir() + "/banner.png"));
@@ -200,14 +200,15 @@ TEST_F(UiShot, TheTitleSlotAndWorldScenes) {
     // Boxes of 208 x 32 centred on 160, tops 42, 78 and 114; slot 1 is current, so highlighted.
     ASSERT_TRUE(shot->shoot("slots", 60)) << shot->failure;
     for (const int32_t top : {42, 78, 114}) EXPECT_GT(white(56, top, 264, top + 32), 50) << top;
-    EXPECT_TRUE(near(52, 42 + 16, 90, 90, 100)) << "frame 1's edge, 4 outside the box";
-    EXPECT_TRUE(near(52, 78 + 16, 220, 150, 40)) << "frame 2's edge";
+    EXPECT_TRUE(near(56, 42 + 16, 160, 155, 145)) << "frame 1's edge, on the box's own";
+    EXPECT_TRUE(near(56, 78 + 16, 220, 150, 40)) << "frame 2's edge";
+    EXPECT_TRUE(near(52, 42 + 16, 18, 40, 74)) << "the back image beside it";
     ASSERT_TRUE(shot->save(::testing::TempDir() + "/slots.png"));
 
-    // Tiles of 24 x 18: "00boot" plain at the origin, "00title" highlighted at cell (2, 2).
+    // Tiles of 24 x 18: "00boot" plain at the origin, "00title" highlighted at cell (5, 5).
     ASSERT_TRUE(shot->shoot("world", 60)) << shot->failure;
     EXPECT_TRUE(near(0, 9, 200, 180, 120)) << "a plain tile's edge";
-    EXPECT_TRUE(near(48 + 23, 36 + 12, 220, 150, 40)) << "the highlighted tile's edge";
+    EXPECT_TRUE(near(5 * 24 + 23, 5 * 18 + 12, 220, 150, 40)) << "the highlighted tile's edge";
     EXPECT_TRUE(near(300, 200, 25, 60, 120, 2)) << "the sea";
     ASSERT_TRUE(shot->save(::testing::TempDir() + "/world.png"));
 }

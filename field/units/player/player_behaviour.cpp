@@ -25,7 +25,7 @@ constexpr float knockSpeed = 2;
 constexpr uint8_t knockSteps = 10;
 // Dead: the body lies still, then leaps and falls blinking through the floor (it takes no map
 // collision), and the death is carried out once it has fallen a screen's height.
-constexpr uint8_t deadRow = 5;
+constexpr uint8_t deadRow = 6; // the sheet's row of the body lying on its back
 constexpr int16_t deadStill = 20, deadOver = 90;
 constexpr float deadLeap = -3, deadGravity = 0.25f, deadFall = 6;
 

@@ -256,7 +256,7 @@ TEST_F(PlayerLife, TouchesHurtUntilTheLifeIsGone) {
             EXPECT_FALSE(p->unitFlags & unitFlagActive) << "out of unit collision";
             EXPECT_EQ(p->cellMask, 0) << "and of the map's";
             EXPECT_FALSE(p->lifeState & unitLifeDeathDone) << "not carried out yet";
-            EXPECT_EQ(p->parts[0].row, 5) << "the dead picture";
+            EXPECT_EQ(p->parts[0].row, 6) << "the dead picture";
         }
     }
 }
@@ -324,7 +324,7 @@ TEST_F(PlayerLife, TheDeathPlaysThenIsCarriedOut) {
         }
         rose = rose || p->y < y0;
         hidden = hidden || (p->drawFlags & unitDrawHidden);
-        EXPECT_EQ(p->parts[0].row, 5);
+        EXPECT_EQ(p->parts[0].row, 6);
         if (doneAt < 0 && (p->lifeState & unitLifeDeathDone)) doneAt = i;
     }
     EXPECT_TRUE(rose) << "the leap";

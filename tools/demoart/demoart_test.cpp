@@ -1,0 +1,239 @@
+// The demo pictures as demoart writes them: every frame a unit shows is painted where the game
+// loads it, the places' tile sets fill their layout with cells that differ, the people and their
+// faces are drawn, and no picture holds the fonts' pure white.
+#include "tools/demoart/characters.h"
+#include "tools/demoart/field_art.h"
+#include "tools/demoart/goods_art.h"
+#include "tools/demoart/scene_art.h"
+#include "tools/demoart/tile_sets.h"
+#include "tools/demoart/unit_art.h"
+#include "tools/demoart/unit_frames.h"
+#include "tools/demoart/world_art.h"
+
+#include "engine/data/error.h"
+#include "engine/data/stream.h"
+#include "engine/graphics/surface.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DemoArt : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        errorInit();
+        folder = new fs::path(fs::temp_directory_path() / ("demoart_test_" + std::to_string(::getpid())));
+        fs::remove_all(*folder);
+        demoart::Picture meters(256, 128), titles(256, 960);
+        written = fieldArt(*folder, {{30, &meters, 0, -128, -1}, {35, &titles, 0, 0, -1}}) &&
+                  demoart::drawFaces(*folder) && demoart::drawGoods(*folder) && worldArt(*folder) &&
+                  sceneArt(*folder);
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*folder);
+        delete folder;
+    }
+
+    // An image that demoart wrote; empty (0 x 0) when it is missing or unreadable.
+    static const znSurface& image(const std::string& name) {
+        static std::map<std::string, std::unique_ptr<znSurface>> loaded;
+        auto& s = loaded[name];
+        if (!s) {
+            s = std::make_unique<znSurface>();
+            std::ifstream in(*folder / "img" / (name + ".png"), std::ios::binary);
+            const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            znStream stream;
+            if (png.empty() || !stream.openMemory(png.data(), int32_t(png.size())) ||
+                !s->loadPngAt(stream, 1, name.c_str()))
+                s = std::make_unique<znSurface>();
+        }
+        return *s;
+    }
+
+    // The unit textures as the game fills them (the images of each in the order it loads them) and
+    // the sheets' origins in them (texture slot and x, y).
+    struct Sheet {
+        int32_t texture, x, y;
+    };
+    static const znSurface* texture(int32_t slot) {
+        static std::map<int32_t, std::unique_ptr<znSurface>> made;
+        auto& t = made[slot];
+        if (t) return t.get();
+        static const struct {
+            int32_t slot;
+            const char* name;
+            int32_t x, y;
+        } loads[] = {{7, "fuMain", 0, 0},     {7, "fuMPC", 0, 0},     {7, "fuBlst", 64, 0},    {7, "fuGdgt", 0, 256},
+                     {7, "item1", 256, 0},    {7, "symbol", 256, 128}, {8, "fuPtcl", 0, 0},    {8, "fuBllt", 0, 0},
+                     {8, "fuSmoke", 0, 256},  {8, "fuDebug", 384, 384}, {4, "fuWall", 0, 0},   {4, "fuLift", 128, 256},
+                     {4, "fuSilho", 0, 0},    {4, "fuTrap", 128, 0},   {4, "fuBlock", 0, 128}, {4, "fuDoor", 256, 0},
+                     {4, "fuDevice", 0, 256}, {9, "mpt01", 0, 0},      {9, "mpt00gen", 0, 256}, {6, "fuBack", 0, 0},
+                     {2, "mpb01", 0, 0}};
+        // The map textures are as large as the screen's longer side (320 pixels); the back image's
+        // as large as the image.
+        const int32_t side = slot == 9 || slot == 2 ? 320 : 512;
+        const int32_t w = slot == 6 ? image("fuBack").width : side, h = slot == 6 ? image("fuBack").height : side;
+        t = std::make_unique<znSurface>();
+        if (!t->create(w, h, "texture")) return nullptr;
+        for (const auto& l : loads)
+            if (l.slot == slot) {
+                const znSurface& s = image(l.name);
+                if (s.width) t->blit(s, 0, 0, s.width, s.height, l.x, l.y, 0);
+            }
+        return t.get();
+    }
+    static bool sheetOf(int32_t sheet, Sheet& out) {
+        static const std::map<int32_t, Sheet> sheets = {
+            {1, {2, 0, 0}},     {3, {4, 0, 0}},     {4, {4, 128, 256}}, {5, {4, 0, 0}},   {6, {4, 128, 0}},
+            {7, {4, 0, 128}},   {8, {4, 256, 0}},   {9, {4, 0, 256}},   {12, {6, 0, 0}},  {13, {7, 0, 0}},
+            {14, {7, 0, 0}},    {15, {7, 64, 0}},   {16, {7, 0, 256}},  {17, {7, 256, 0}}, {18, {7, 256, 128}},
+            {19, {9, 0, 0}},    {20, {9, 0, 256}},  {23, {8, 0, 0}},    {24, {8, 0, 0}},  {25, {8, 0, 256}},
+            {26, {8, 384, 384}}, {27, {7, 0, 0}},   {28, {7, 64, 0}},   {29, {7, 0, 256}}};
+        const auto it = sheets.find(sheet);
+        if (it == sheets.end()) return false;
+        out = it->second;
+        return true;
+    }
+    static int32_t paintedIn(const znSurface& s, int32_t l, int32_t t, int32_t r, int32_t b, int32_t& inside) {
+        int32_t n = 0;
+        inside = 0;
+        for (int32_t y = std::max(t, 0); y < std::min(b, s.height); ++y)
+            for (int32_t x = std::max(l, 0); x < std::min(r, s.width); ++x) {
+                n += s.pixel(x, y)[3] != 0;
+                ++inside;
+            }
+        return n;
+    }
+
+    static fs::path* folder;
+    static bool written;
+};
+
+fs::path* DemoArt::folder = nullptr;
+bool DemoArt::written = false;
+
+// Every frame that a table row names or a unit shows while it runs, facing either way, is painted
+// where its texture holds it: at least a sixty-fourth of what lies within the texture, so a frame
+// that lost its picture (an empty rectangle, or a frame moved off its drawing) is caught.
+TEST_F(DemoArt, EveryFrameTheUnitsShowIsPainted) {
+    ASSERT_TRUE(written);
+    int32_t checked = 0;
+    for (const demoart::UnitFrame& f : demoart::collectUnitFrames()) {
+        Sheet sheet{};
+        if (!sheetOf(f.sheet, sheet)) continue; // the dialog parts and title pictures: painted by main
+        const znSurface* t = texture(sheet.texture);
+        ASSERT_TRUE(t && t->pixels);
+        SCOPED_TRACE("sheet " + std::to_string(f.sheet) + " at " + std::to_string(f.left) + "," +
+                     std::to_string(f.top) + " of type " + std::to_string(f.typeId));
+        int32_t inside = 0;
+        const int32_t n =
+            paintedIn(*t, sheet.x + f.left, sheet.y + f.top, sheet.x + f.right, sheet.y + f.bottom, inside);
+        if (inside == 0) continue; // wholly past the texture's edge: nothing there to draw
+        EXPECT_GE(64 * n, inside);
+        EXPECT_GT(n, 0);
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+}
+
+// Tessa, Pim and Bram are npc 128 with param 0, 2 and 4 (a row standing, a row glad), facing left
+// and right, on fuBlst; each frame shows a figure, and the three differ.
+TEST_F(DemoArt, ThePeopleStandOnTheirRows) {
+    ASSERT_TRUE(written);
+    const znSurface* t = texture(7);
+    ASSERT_TRUE(t && t->pixels);
+    std::vector<std::vector<uint8_t>> firsts;
+    for (int32_t param : {0, 2, 4})
+        for (int32_t row = 0; row < 2; ++row)
+            for (int32_t facing = 0; facing < 2; ++facing) {
+                SCOPED_TRACE(std::to_string(param) + " " + std::to_string(row) + " " + std::to_string(facing));
+                const int32_t x = 96 + 16 * facing, y = 24 * (param + row);
+                int32_t inside = 0;
+                const int32_t n = paintedIn(*t, x, y, x + 16, y + 24, inside);
+                EXPECT_GT(4 * n, inside); // a figure, not a speck
+                EXPECT_LT(n, inside);     // and not a filled box
+                if (row == 0 && facing == 0) {
+                    std::vector<uint8_t> bytes;
+                    for (int32_t j = 0; j < 24; ++j) bytes.insert(bytes.end(), t->pixel(x, y + j), t->pixel(x, y + j) + 64);
+                    for (const auto& other : firsts) EXPECT_NE(bytes, other);
+                    firsts.push_back(bytes);
+                }
+            }
+    for (const char* name : {"face-kix", "face-tessa", "face-pim", "face-bram"}) {
+        SCOPED_TRACE(name);
+        const znSurface& face = image(name);
+        ASSERT_EQ(face.width, 128);
+        ASSERT_EQ(face.height, 32);
+        int32_t inside = 0;
+        for (int32_t e = 0; e < 4; ++e) EXPECT_GT(2 * paintedIn(face, 32 * e, 0, 32 * e + 32, 32, inside), inside);
+    }
+}
+
+// The places' sets keep one layout: every cell the layout names is painted in each, and the cells
+// of the units' row differ from one another, as in mpt01.
+TEST_F(DemoArt, EveryPlaceFillsTheLayout) {
+    ASSERT_TRUE(written);
+    struct Cell {
+        int32_t column, row;
+    };
+    std::vector<Cell> cells;
+    for (int32_t c = 2; c < 32; ++c)
+        if (c != 8) cells.push_back({c, 0});
+    for (int32_t c = 1; c < 24; ++c) cells.push_back({c, 1});
+    for (int32_t c = 2; c < 6; ++c) cells.push_back({c, 14}), cells.push_back({c, 15});
+    for (const demoart::PlaceArt& place : demoart::placeArts) {
+        SCOPED_TRACE(place.tiles);
+        const znSurface& s = image(place.tiles);
+        ASSERT_EQ(s.width, 512);
+        ASSERT_EQ(s.height, 256);
+        for (const Cell& c : cells) {
+            SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));
+            int32_t inside = 0;
+            EXPECT_GT(16 * paintedIn(s, 16 * c.column, 16 * c.row, 16 * c.column + 16, 16 * c.row + 16, inside), inside);
+        }
+        const auto cell = [&](int32_t column) {
+            std::vector<uint8_t> bytes;
+            for (int32_t y = 16; y < 32; ++y) bytes.insert(bytes.end(), s.pixel(16 * column, y), s.pixel(16 * column, y) + 64);
+            return bytes;
+        };
+        for (int32_t c = 1; c <= 19; ++c)
+            for (int32_t d = 1; d < c; ++d) EXPECT_NE(cell(c), cell(d)) << c << " like " << d;
+        const znSurface& back = image(place.backdrop);
+        EXPECT_EQ(back.width, 512);
+        int32_t inside = 0;
+        EXPECT_EQ(paintedIn(back, 0, 128, 32, 256, inside), inside) << "the sky's bands";
+    }
+}
+
+// The fonts are white and screenshots find text by it: no picture demoart writes may hold it.
+TEST_F(DemoArt, NoPictureUsesPureWhite) {
+    ASSERT_TRUE(written);
+    int32_t pictures = 0;
+    for (const auto& entry : fs::directory_iterator(*folder / "img")) {
+        if (entry.path().extension() != ".png") continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        const znSurface& s = image(name);
+        ASSERT_GT(s.width, 0);
+        int32_t white = 0;
+        for (int32_t y = 0; y < s.height; ++y)
+            for (int32_t x = 0; x < s.width; ++x) {
+                const uint8_t* p = s.pixel(x, y);
+                white += p[3] != 0 && p[0] == 255 && p[1] == 255 && p[2] == 255;
+            }
+        EXPECT_EQ(white, 0);
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 40);
+}
+
+} // namespace
