@@ -1,6 +1,9 @@
 #include "tools/demoart/unit_painters.h"
 
 #include "field/units/behaviours.h"
+#include "field/units/unit_handlers.h"
+
+#include <cstring>
 
 namespace demoart {
 
@@ -612,76 +615,89 @@ void generic(Pen& d, Rgba c) {
     d.box(w / 4, h / 4, w / 4 + 2, h / 4 + 1, shade(c, 150));
 }
 
+// The name a role folder's kind row gives the behaviour; null for one no folder makes.
+const char* behaviourName(vqUnitBehaviour b) {
+    for (int32_t f = 0; f < unitBehaviourFolderCount; ++f) {
+        const vqBehaviourFolder& folder = *unitBehaviourFolders[f];
+        for (int32_t i = 0; i < folder.fileCount; ++i)
+            for (int32_t k = 0; k < folder.files[i]->count; ++k)
+                if (folder.files[i]->kinds[k].row.behaviour == b) return folder.files[i]->kinds[k].behaviourName;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool paintUnitFrame(Picture& p, vqUnitBehaviour b, const FrameSpot& f, bool& outline) {
     Pen d{p, f};
     outline = true;
     const bool right = f.column % 2 == 1;
-    const auto is = [&](vqUnitBehaviour x) { return b == x; };
-    if (is(unitBehaviourCrawlerEnemy)) crawler(d);
-    else if (is(unitBehaviourCrawler)) greenCrawler(d);
-    else if (is(unitBehaviourWallTurnWalker)) armouredWalker(d);
-    else if (is(unitBehaviourWrapWalker)) tallWalker(d);
-    else if (is(unitBehaviourPopUpEnemy) || is(unitBehaviourFallOnPlayer)) spider(d, f.row > 0);
-    else if (is(unitBehaviourCeilingDropper)) spider(d, true);
-    else if (is(unitBehaviourDropperMount)) dropperMount(d);
-    else if (is(unitBehaviourStillEnemy) || is(unitBehaviourStillEnemyFloor)) urchin(d);
-    else if (is(unitBehaviourFallingCrusher) || is(unitBehaviourSolidEnemy)) stoneFace(d, f.row == 1 || is(unitBehaviourSolidEnemy));
-    else if (is(unitBehaviourCrusherTopPart)) crusherTop(d);
-    else if (is(unitBehaviourShakeAndDrop)) icicles(d);
-    else if (is(unitBehaviourPeriodicFaller)) spikeBall(d);
-    else if (is(unitBehaviourBulletShooter)) turret(d);
-    else if (is(unitBehaviourSpreadShooter)) spitter(d, false, right);
-    else if (is(unitBehaviourCeilingShooter)) spitter(d, true, right);
-    else if (is(unitBehaviourEnemyShot)) shot(d, f.typeId == 272 ? Rgba{250, 150, 60, 255} : Rgba{200, 90, 240, 255}, f.typeId == 272 ? Rgba{200, 60, 30, 255} : Rgba{120, 40, 160, 255});
-    else if (is(unitBehaviourBurstingBlock)) block(d, 0);
-    else if (is(unitBehaviourFallingBlock)) block(d, 1);
-    else if (is(unitBehaviourSolidBlocker) || is(unitBehaviourRisingBlock)) block(d, 2);
-    else if (is(unitBehaviourCyclingPlatform)) cyclingPlatform(d);
-    else if (is(unitBehaviourRailLiftH) || is(unitBehaviourRailLiftV)) railLift(d);
-    else if (is(unitBehaviourFloatPlatform)) floatPlatform(d);
-    else if (is(unitBehaviourSinkingPlatform)) sinkingPlatform(d);
-    else if (is(unitBehaviourLiftHazardPart)) hazardBar(d);
-    else if (is(unitBehaviourSwingLiftV) || is(unitBehaviourSwingLiftH)) swingLift(d);
-    else if (is(unitBehaviourGondola)) gondola(d);
-    else if (is(unitBehaviourGondolaPart)) pulley(d);
-    else if (is(unitBehaviourMovingPillar) || is(unitBehaviourCarrierPart)) pillar(d);
-    else if (is(unitBehaviourBouncePad)) bouncePad(d);
-    else if (is(unitBehaviourChainBlock)) chainBlock(d);
-    else if (is(unitBehaviourPassThrough)) passThrough(d);
-    else if (is(unitBehaviourGoal)) goal(d);
-    else if (is(unitBehaviourGoalGatePart) && f.w == 32 && f.h == 48) gatePanel(d);
-    else if (is(unitBehaviourGoalGatePart) && f.w == 24 && f.h == 24) goal(d);
-    else if (is(unitBehaviourGoalGatePart) || is(unitBehaviourGate)) gateSmall(d);
-    else if (is(unitBehaviourDoor)) door(d);
-    else if (is(unitBehaviourBoardingPod) || is(unitBehaviourBoardingPodTop) || is(unitBehaviourBoardingPodSide)) boardingPod(d);
-    else if (is(unitBehaviourHealPickup)) heart(d);
-    else if (is(unitBehaviourPickup)) gem(d);
-    else if (is(unitBehaviourSavePoint)) savePoint(d);
-    else if (is(unitBehaviourDrip)) drip(d);
-    else if (is(unitBehaviourBubble)) bubble(d), outline = false;
-    else if (is(unitBehaviourDebris) || is(particleBehaviourChip)) debris(d, {150, 120, 95, 255}), outline = false;
-    else if (is(unitBehaviourAngledFragment)) debris(d, {160, 140, 120, 255});
-    else if (is(unitBehaviourTestCircle)) boulder(d);
-    else if (is(unitBehaviourHimawari)) sunflower(d);
-    else if (is(unitBehaviourBouncer)) ball(d);
-    else if (is(unitBehaviourAtten) && f.w == 32) noticeBoard(d);
-    else if (is(unitBehaviourAtten) || (is(unitBehaviourDefault) && f.typeId == 133)) butterfly(d);
-    else if (is(unitBehaviourBlinkingColumn)) beam(d), outline = false;
-    else if (is(unitBehaviourToL2)) arrowMarker(d, 0), outline = false;
-    else if (is(unitBehaviourToU2)) arrowMarker(d, 1), outline = false;
-    else if (is(unitBehaviourToR2)) arrowMarker(d, 2), outline = false;
-    else if (is(unitBehaviourToD2)) arrowMarker(d, 3), outline = false;
-    else if (is(particleBehaviourAttentionMark)) attention(d);
-    else if (is(particleBehaviourSlowingPuff) || is(particleBehaviourFallingPuff) || is(particleBehaviourPuffEmitter) || is(particleBehaviourScatter))
+    // Kinds are told by their behaviour's name: the behaviours themselves are private to their files.
+    const char* name = behaviourName(b);
+    const auto is = [&](const char* x) { return name && std::strcmp(name, x) == 0; };
+    if (is("unitBehaviourCrawlerEnemy")) crawler(d);
+    else if (is("unitBehaviourCrawler")) greenCrawler(d);
+    else if (is("unitBehaviourWallTurnWalker")) armouredWalker(d);
+    else if (is("unitBehaviourWrapWalker")) tallWalker(d);
+    else if (is("unitBehaviourPopUpEnemy") || is("unitBehaviourFallOnPlayer")) spider(d, f.row > 0);
+    else if (is("unitBehaviourCeilingDropper")) spider(d, true);
+    else if (is("unitBehaviourDropperMount")) dropperMount(d);
+    else if (is("unitBehaviourStillEnemy") || is("unitBehaviourStillEnemyFloor")) urchin(d);
+    else if (is("unitBehaviourFallingCrusher") || is("unitBehaviourSolidEnemy")) stoneFace(d, f.row == 1 || is("unitBehaviourSolidEnemy"));
+    else if (is("unitBehaviourCrusherTopPart")) crusherTop(d);
+    else if (is("unitBehaviourShakeAndDrop")) icicles(d);
+    else if (is("unitBehaviourPeriodicFaller")) spikeBall(d);
+    else if (is("unitBehaviourBulletShooter")) turret(d);
+    else if (is("unitBehaviourSpreadShooter")) spitter(d, false, right);
+    else if (is("unitBehaviourCeilingShooter")) spitter(d, true, right);
+    else if (is("unitBehaviourEnemyShot")) shot(d, f.typeId == 272 ? Rgba{250, 150, 60, 255} : Rgba{200, 90, 240, 255}, f.typeId == 272 ? Rgba{200, 60, 30, 255} : Rgba{120, 40, 160, 255});
+    else if (is("unitBehaviourBurstingBlock")) block(d, 0);
+    else if (is("unitBehaviourFallingBlock")) block(d, 1);
+    else if (is("unitBehaviourSolidBlocker") || is("unitBehaviourRisingBlock")) block(d, 2);
+    else if (is("unitBehaviourCyclingPlatform")) cyclingPlatform(d);
+    else if (is("unitBehaviourRailLiftH") || is("unitBehaviourRailLiftV")) railLift(d);
+    else if (is("unitBehaviourFloatPlatform")) floatPlatform(d);
+    else if (is("unitBehaviourSinkingPlatform")) sinkingPlatform(d);
+    else if (is("unitBehaviourLiftHazardPart")) hazardBar(d);
+    else if (is("unitBehaviourSwingLiftV") || is("unitBehaviourSwingLiftH")) swingLift(d);
+    else if (is("unitBehaviourGondola")) gondola(d);
+    else if (is("unitBehaviourGondolaPart")) pulley(d);
+    else if (is("unitBehaviourMovingPillar") || is("unitBehaviourCarrierPart")) pillar(d);
+    else if (is("unitBehaviourBouncePad")) bouncePad(d);
+    else if (is("unitBehaviourChainBlock")) chainBlock(d);
+    else if (is("unitBehaviourPassThrough")) passThrough(d);
+    else if (is("unitBehaviourGoal")) goal(d);
+    else if (is("unitBehaviourGoalGatePart") && f.w == 32 && f.h == 48) gatePanel(d);
+    else if (is("unitBehaviourGoalGatePart") && f.w == 24 && f.h == 24) goal(d);
+    else if (is("unitBehaviourGoalGatePart") || is("unitBehaviourGate")) gateSmall(d);
+    else if (is("unitBehaviourDoor")) door(d);
+    else if (is("unitBehaviourBoardingPod") || is("unitBehaviourBoardingPodTop") || is("unitBehaviourBoardingPodSide")) boardingPod(d);
+    else if (is("unitBehaviourHealPickup")) heart(d);
+    else if (is("unitBehaviourPickup")) gem(d);
+    else if (is("unitBehaviourSavePoint")) savePoint(d);
+    else if (is("unitBehaviourDrip")) drip(d);
+    else if (is("unitBehaviourBubble")) bubble(d), outline = false;
+    else if (is("unitBehaviourDebris") || is("particleBehaviourChip")) debris(d, {150, 120, 95, 255}), outline = false;
+    else if (is("unitBehaviourAngledFragment")) debris(d, {160, 140, 120, 255});
+    else if (is("unitBehaviourTestCircle")) boulder(d);
+    else if (is("unitBehaviourHimawari")) sunflower(d);
+    else if (is("unitBehaviourBouncer")) ball(d);
+    else if (is("unitBehaviourAtten") && f.w == 32) noticeBoard(d);
+    else if (is("unitBehaviourAtten") || (b == unitBehaviourDefault && f.typeId == 133)) butterfly(d);
+    else if (is("unitBehaviourBlinkingColumn")) beam(d), outline = false;
+    else if (is("unitBehaviourToL2")) arrowMarker(d, 0), outline = false;
+    else if (is("unitBehaviourToU2")) arrowMarker(d, 1), outline = false;
+    else if (is("unitBehaviourToR2")) arrowMarker(d, 2), outline = false;
+    else if (is("unitBehaviourToD2")) arrowMarker(d, 3), outline = false;
+    else if (is("particleBehaviourAttentionMark")) attention(d);
+    else if (is("particleBehaviourSlowingPuff") || is("particleBehaviourFallingPuff") || is("particleBehaviourPuffEmitter") || is("particleBehaviourScatter"))
         puff(d, {225, 220, 210, 255}), outline = false;
-    else if (is(particleBehaviourAnimate) || is(particleBehaviourLargeAnim) || is(particleBehaviourSpiral) || is(particleBehaviourParentEffect))
+    else if (is("particleBehaviourAnimate") || is("particleBehaviourLargeAnim") || is("particleBehaviourSpiral") || is("particleBehaviourParentEffect"))
         burst(d, f.typeId == 24 ? Rgba{250, 215, 80, 255} : f.typeId == 0 ? Rgba{250, 250, 200, 255} : Rgba{250, 160, 70, 255}), outline = false;
-    else if (is(particleBehaviourSlowingSpark) || is(particleBehaviourSparkEmitter) || is(particleBehaviourSpiralTrail) || is(particleBehaviourFloatingSpeck) || is(particleBehaviourDrift) || is(particleBehaviourPoseAttached))
+    else if (is("particleBehaviourSlowingSpark") || is("particleBehaviourSparkEmitter") || is("particleBehaviourSpiralTrail") || is("particleBehaviourFloatingSpeck") || is("particleBehaviourDrift") || is("particleBehaviourPoseAttached"))
         spark(d, {250, 230, 150, 255}), outline = false;
-    else if (is(particleBehaviourStreak)) streak(d, {230, 240, 250, 255}), outline = false;
-    else if (is(unitBehaviourDefault) && f.typeId == 16) spark(d, {250, 200, 90, 255}), outline = false;
+    else if (is("particleBehaviourStreak")) streak(d, {230, 240, 250, 255}), outline = false;
+    else if (b == unitBehaviourDefault && f.typeId == 16) spark(d, {250, 200, 90, 255}), outline = false;
     else {
         (void)generic;
         return false;
