@@ -106,7 +106,7 @@ TEST_F(UiShot, TheBannersTimeline) {
         ASSERT_TRUE(shot->shoot("banner", updates)) << shot->failure;
         EXPECT_GT(expectGlyph(*gFont0, 'T', 116, 24), 10) << updates;
         EXPECT_GT(expectGlyph(*gFont0, 'H', 116 + 32, 24), 10) << updates;
-        EXPECT_FALSE(grey(110, 20)) << "the frame's corner, " << updates;
+        EXPECT_FALSE(grey(111, 23)) << "the frame's edge by its clear corner, " << updates;
     }
     ASSERT_TRUE(shot->shoot("banner", 90)) << shot->failure;
     ASSERT_TRUE(shot->save(::testing::TempDir() + "/banner.png"));
