@@ -211,6 +211,7 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
     // 4: the player died in this update: the field freezes for the dead stun, sounds stop.
     vqFieldUnit& player = field->player;
     if (player.lifeState & unitLifeDied) {
+        logPrintf("fld-dead:%.0f,%.0f", double(player.x), double(player.y));
         player.lifeState &= ~unitLifeDied;
         menuAllowed = false;
         field->deadStunCountdown = field->deadStun;
@@ -219,6 +220,7 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
     }
     // 5: its death carried out: the game-over menu.
     if (player.lifeState & unitLifeDeathDone) {
+        logPrintf("fld-over");
         menuAllowed = false;
         gameOverMenu.setCursor(0);
         gameOverMenu.resetCursor();
@@ -451,6 +453,9 @@ bool vqScene_field::updateGameOverMenu(vqInput& input, vqSysRequest& request) {
             errorSet("profld");
             return true;
         }
+        // The record keeps the life the player had when it was written: a new try starts whole.
+        fillPlayerLife(*field);
+        field->playerMeter.resync();
         if (vqFieldEvents* e = events(field)) e->startSection("IN", 2, nullptr);
         return true;
     }

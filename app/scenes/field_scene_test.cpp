@@ -20,6 +20,7 @@
 #include "field/play/field_step.h"
 #include "field/play/game_field.h"
 #include "field/play/room.h"
+#include "field/units/damage.h"
 #include "field/units/type_registry.h"
 #include "field/world/game_world.h"
 #include "game/script/event_reader.h"
@@ -59,6 +60,9 @@ protected:
         gFaderA = &faderA;
         gFaderB = &faderB;
         speakers.rows[{1, 0}] = "kix";
+        // The demo keeps the player's life in the named integers.
+        ASSERT_TRUE(integers.load(ui.catalog, gameStateScreen())) << recorded();
+        gIntegers = &integers;
         ASSERT_TRUE(createGameEventReader(ui.catalog, ui.draw, false, &seam)) << recorded();
         ASSERT_TRUE(world.loadWorldFile(ui.catalog)) << recorded();
         gWorld = &world;
@@ -73,6 +77,7 @@ protected:
         destroyGameField();
         gFaderA = gFaderB = nullptr;
         gWorld = nullptr;
+        gIntegers = nullptr;
         releaseUnitTypeRegistry();
     }
     bool make() {
@@ -84,6 +89,7 @@ protected:
     }
 
     znUiFixture ui;
+    vqIntegers integers;
     vqWorld world;
     vqFadeImage faderA, faderB;
     vqFieldScriptSeam seam;
@@ -492,7 +498,7 @@ protected:
         FieldScene::SetUp();
         const vqStateScreen screen = gameStateScreen();
         ASSERT_TRUE(items.load(ui.catalog, "item", screen) && equip.load(ui.catalog, "equip", screen) &&
-                    artifacts.load(ui.catalog, "artifact", screen) && integers.load(ui.catalog, screen))
+                    artifacts.load(ui.catalog, "artifact", screen))
             << recorded();
         ASSERT_TRUE(items.define(1, "potion", "A small potion") && items.define(2, "map", "An old map") &&
                     equip.define(1, "sword", "A short sword"));
@@ -500,7 +506,6 @@ protected:
         gItems = &items;
         gEquip = &equip;
         gArtifacts = &artifacts;
-        gIntegers = &integers;
         cursor.frameA = ui.frames.frame(frameBlur0);
         cursor.frameB = ui.frames.frame(frameBlur1);
         gListCursor = &cursor;
@@ -516,7 +521,6 @@ protected:
         gUiHooks.markSound = savedMark;
         FieldScene::TearDown();
         gItems = gEquip = gArtifacts = nullptr;
-        gIntegers = nullptr;
         gListCursor = nullptr;
     }
     // Quiet play until the player has stood on the floor for an update; faders off.
@@ -553,7 +557,6 @@ protected:
     }
 
     vqGoodsList items, equip, artifacts;
-    vqIntegers integers;
     vqListCursor cursor;
     RecordedRequests requests;
     void (*savedMark)(int32_t) = nullptr;
@@ -862,6 +865,57 @@ TEST_F(StretchedCommandMenu, DeathFadesTheMusicAndTheGameOverMenuStandsHigh) {
     EXPECT_EQ(requests.calls, std::vector<std::string>{"resume"});
     EXPECT_EQ(recorded(), "profld");
     EXPECT_EQ(scene->subMode, vqScene_field::subPlay);
+}
+
+// A real death: the last life taken, the field freezes for the dead stun with the sounds stopped
+// and the music fading, the body falls, and once its death is carried out the game-over menu
+// opens on continue.
+TEST_F(CommandMenu, TheLastLifeTakenEndsInTheGameOverMenu) {
+    vqFieldUnit& p = gField->player;
+    unitSetLife(&p, 1);
+    requests.calls.clear();
+    ASSERT_TRUE(sendUnitMessage(&p, unitMsgHurt, unitArg(1), &gField->context));
+    EXPECT_EQ(p.act, unitActDying2) << "dead";
+    scene->update(input, request);
+    EXPECT_EQ(requests.calls, std::vector<std::string>{"music 0.1"});
+    EXPECT_EQ(gField->deadStunCountdown, 30);
+    int32_t over = 0;
+    for (int32_t i = 1; i <= 300 && scene->subMode != vqScene_field::subGameOver; ++i) {
+        scene->update(input, request);
+        over = i;
+    }
+    ASSERT_EQ(scene->subMode, vqScene_field::subGameOver);
+    EXPECT_GT(over, 30) << "not before the stun ended";
+    EXPECT_EQ(scene->gameOverMenu.cursor, 0);
+    EXPECT_FALSE(scene->menuMayOpen(true)) << "no command menu for the dead";
+}
+
+// A continue after a death starts whole: the resume record holds the life the player had when it
+// was written; the continue fills it, the meter shows it at once (no flash), and the named
+// integer keeps it past the next step.
+TEST_F(CommandMenu, AContinueAfterDeathStartsWithAFullLife) {
+    requests.resumeLoads = true;
+    vqFieldUnit& p = gField->player;
+    ASSERT_NE(p.lifeInteger, nullptr) << "the demo keeps the life in the named integers";
+    setPlayerLife(*gField, 2); // as the record held it
+    p.lifeState |= unitLifeDeathDone;
+    scene->update(input, request);
+    ASSERT_EQ(scene->subMode, vqScene_field::subGameOver);
+    p.lifeState &= ~unitLifeDeathDone;
+    scene->gameOverMenu.setCursor(0);
+    scene->gameOverMenu.state = vqSelectList::decided;
+    requests.calls.clear();
+    scene->update(input, request);
+    EXPECT_EQ(requests.calls, std::vector<std::string>{"resume"});
+    EXPECT_EQ(scene->subMode, vqScene_field::subPlay);
+    EXPECT_EQ(unitLifeValue(&p), 5);
+    EXPECT_EQ(gField->playerMeter.lastValue, 5);
+    EXPECT_EQ(gField->playerMeter.flashCounter, 0);
+    EXPECT_STREQ(gEventReader->currentSection(), "IN");
+    scene->update(input, request);
+    int32_t stored = 0;
+    ASSERT_TRUE(integers.get(&stored, "mpc_life"));
+    EXPECT_EQ(stored, 5);
 }
 
 // The artifact carried back from the world map shows its icon centred at (16, 16) while the list

@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!stream.openMemory(bytes.data(), int32_t(bytes.size())) || !catalog.importStream(stream)) return 0;
     vqUnitOutsideRecorder outside;
     outside.recording = false;
+    outside.addDemoLifeIntegers();
     vqField field;
     field.load(catalog, &outside, nullptr, 320, 240);
     vqScene_field scene;

@@ -1,7 +1,9 @@
 // The demo played by its input script (app/shell/playthrough/demo.input) in the real program, in a
 // real window: the program takes the script from ZN_INPUT_SCRIPT and steps one update a displayed
 // frame while it plays. The script's waits are the checkpoints (a failing one is logged with what
-// came instead); the test looks at the window on the way and keeps a picture of each place.
+// came instead), and the log must hold the route of app/shell/test_playthrough_route.h in order;
+// the test looks at the window on the way and keeps a picture of each place.
+#include "app/shell/test_playthrough_route.h"
 #include "app/shell/test_program.h"
 
 namespace programtest {
@@ -64,6 +66,7 @@ TEST(Playthrough, TheDemoInTheRealWindow) {
         {",fld:c02[ph:-]\n", ",*[c02Take]\n", "play_14_tide_caves_2", any, ms(1500)},
         {",fld:u01[ph:-]\n", ",*[u01Door]\n", "play_15_clockwork_ruins", any, ms(300)},
         {",fld:u02[ph:-]\n", ",*[u02Take]\n", "play_16_clockwork_ruins_2", any, ms(1500)},
+        {",fld-over\n", ",prof loaded:profileR", "play_16_game_over", gameOverMenuShown},
         {",*[backRuins]\n", ",*[toHall]\n", "play_17_three_lights", fillOf(250, 200, 160), ms(1500)},
         {",*[epilogue]\n", ",fld-ent:theEnd\n", "play_18_ending_drama", any, ms(600)},
         {",*[theEnd]\n", ",inscr end:", "play_19_credits", any, ms(9000)},
@@ -101,6 +104,7 @@ TEST(Playthrough, TheDemoInTheRealWindow) {
     for (const Sight& s : sights) EXPECT_TRUE(s.found) << s.keepAs;
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
     EXPECT_EQ(log.find(",inscr fail:"), std::string::npos) << log;
+    EXPECT_EQ(missingRouteStep(log, demoRoute), "") << log;
     std::printf("the demo played in the real window in %.1f s\n", seconds);
 }
 

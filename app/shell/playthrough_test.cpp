@@ -1,7 +1,9 @@
 // The demo played headless by its input script (app/shell/playthrough/demo.input): the real game
 // object and frame loop on the recording renderer, one update a frame. The script's waits are the
-// checkpoints; a failing one names the line it wanted and what came instead.
+// checkpoints; a failing one names the line it wanted and what came instead. The log must then
+// hold the route of app/shell/test_playthrough_route.h in order.
 #include "app/shell/test_playthrough.h"
+#include "app/shell/test_playthrough_route.h"
 #include "app/ui/message_parts.h"
 #include "game/script/game_script.h"
 #include "game/script/talk_parts.h"
@@ -31,6 +33,7 @@ TEST(Playthrough, TheDemoFromTheSplashToTheTitleAgain) {
         << log;
     EXPECT_EQ(static_cast<int32_t>(run.run.window->updateCount), frames) << "one update a frame";
     EXPECT_NE(log.find(",inscr end:" + std::to_string(run.player.updates()) + "\n"), std::string::npos);
+    EXPECT_EQ(missingRouteStep(log, demoRoute), "") << log;
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
     EXPECT_FALSE(errorRecorded()) << recorded();
     std::printf("the demo played in %d updates, %.1f s\n", frames, seconds);

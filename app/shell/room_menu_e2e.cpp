@@ -73,13 +73,7 @@ void startInR01(Display& x, InR01& run, const char* name, bool writePackage = tr
 // The HUD's coin counter (right-top {8, 8}) showing `value`: the coin icon, then the value's digits
 // from the digit strip of the demo's dialog picture (8 x 12 cells), ending 8 from the right edge.
 bool coinsShown(const Shot& shot, int value) {
-    static const znSurface* image = [] {
-        auto* loaded = new znSurface;
-        FILE* file = std::fopen((fs::path(ZN_GENDATA_DIR) / "img/dialo2.png").string().c_str(), "rb");
-        znStream stream;
-        if (file && stream.attachRead(file)) loaded->loadPngAt(stream, 1, "1");
-        return loaded;
-    }();
+    const znSurface* image = &demoPicture("img/dialo2.png");
     if (shot.width != 320 || !image->pixels) return false;
     const std::string digits = std::to_string(value);
     const int left = 320 - 8 - 16 - 8 * int(digits.size());
@@ -137,6 +131,52 @@ bool stepUntilWord(Display& x, Window w, const char* key, const std::string& wor
         if (openMenu(x, w, keepAs) == word) return true;
         if (!closeMenu(x, w)) return false;
         tapKey(x, w, key);
+    }
+    return false;
+}
+
+// The player's x less the gate r01Gate's, in base pixels, from a picture at magnification 1: the
+// middle of the suit's blue (12 wide about the player's x, facing either way) less the middle of
+// the gate's light frame (32 wide about its x), both on the lower floor (base y 150 to 210). False
+// when either is not in the picture.
+bool playerFromGate(const Shot& s, int& offset) {
+    if (s.width != 320) return false;
+    int suitLeft = s.width, suitRight = -1, gateLeft = s.width, gateRight = -1;
+    for (int y = 150; y < 210; ++y)
+        for (int px = 0; px < s.width; ++px) {
+            if (s.near(px, y, 60, 90, 200)) {
+                suitLeft = std::min(suitLeft, px);
+                suitRight = std::max(suitRight, px);
+            } else if (s.near(px, y, 118, 201, 131)) {
+                gateLeft = std::min(gateLeft, px);
+                gateRight = std::max(gateRight, px);
+            }
+        }
+    if (suitRight < 0 || gateRight < 0) return false;
+    offset = (suitLeft + suitRight - gateLeft - gateRight) / 2;
+    return true;
+}
+
+// Steps toward the gate r01Gate until the player stands in it. The gate is a container as wide as
+// the player: it takes the player only wholly inside its box, at its x to the pixel. The player
+// walks 2 pixels an update, so a tap (three frames) takes 6 or 8 of them and may pass that x; the
+// last pixels are walked with presses of one frame (an update or two), back and forth until the
+// picture shows the player at the gate's x. False when the picture never does.
+bool standInTheGate(Display& x, Window w) {
+    for (int steps = 0; steps < 60; ++steps) {
+        int offset = 0;
+        if (!x.waitFrames(w, 2) || !playerFromGate(take(x, w), offset)) return false;
+        if (offset == 0) return true;
+        const char* key = offset > 0 ? "Left" : "Right";
+        if (std::abs(offset) > 8) {
+            tapKey(x, w, key);
+            continue;
+        }
+        x.takeFocus(w);
+        runTool({"xdotool", "keydown", key});
+        x.waitFrames(w, 1, 3s);
+        runTool({"xdotool", "keyup", key});
+        x.waitFrames(w, 3, 3s);
     }
     return false;
 }
@@ -213,11 +253,13 @@ TEST(RoomMenuProgram, TheMenuOpensAndItsFirstItemTalksChecksAndEnters) {
     EXPECT_TRUE(waitForLog(x, run.w, run.program, ",*[r01Sign]\n", 1));
     endIntro(x, run.w);
 
-    // On to the ladder's foot over the stones, then back left to the gate.
+    // On to the ladder's foot over the stones, then back left to the gate. The jumps are timed in
+    // the game's updates, so that a slow game still clears the stones.
     std::string jumps = "keydown Right";
-    for (int i = 0; i < 8; ++i) jumps += " sleep 0.4 keydown c sleep 0.1 keyup c";
-    playKeys(x, run.w, jumps + " sleep 1 keyup Right");
-    ASSERT_TRUE(stepUntilWord(x, run.w, "Left", "Enter", "talk_5_gate_menu")) << run.program.dayLog();
+    for (int i = 0; i < 8; ++i) jumps += " frames 24 keydown c frames 6 keyup c";
+    playKeys(x, run.w, jumps + " frames 60 keyup Right");
+    ASSERT_TRUE(standInTheGate(x, run.w)) << run.program.dayLog();
+    ASSERT_EQ(openMenu(x, run.w, "talk_5_gate_menu"), "Enter") << run.program.dayLog();
     tapKey(x, run.w, "z");
     EXPECT_TRUE(waitForLog(x, run.w, run.program, ",*[r01Gate]\n", 1)) << run.program.dayLog();
     EXPECT_TRUE(waitForLog(x, run.w, run.program, ",fld:00boot[ph:-]\n", 2)) << "the gate leads home";

@@ -1,6 +1,6 @@
 // Room play's command menu in the whole game, headless, on the demo package: save from the menu
 // into the current slot, the relay line of r01 with its resume record, and a continue after death
-// that starts from it.
+// that starts from it, also after a real death at r02's enemy.
 #include "app/scenes/field_scene.h"
 #include "app/shell/test_game_profiles.h"
 #include "app/ui/input_latch.h"
@@ -48,14 +48,41 @@ protected:
     // A new game in slot 2 carried into r01, the player right of its left marker, no event running.
     void intoR01() {
         newGameInSlot2();
+        fromTheLeft("r01", true);
+    }
+    // A room entered as the line on its left leads there: the player right of its left marker,
+    // the room's IN talked through until ok.
+    void fromTheLeft(const char* name, bool reset) {
         vqRoom* room = nullptr;
-        ASSERT_TRUE(selectWorldRoom("r01", room));
-        ASSERT_TRUE(loadField(*gField, room, true)) << recorded();
+        ASSERT_TRUE(selectWorldRoom(name, room));
+        ASSERT_TRUE(loadField(*gField, room, reset)) << recorded();
         ASSERT_TRUE(placePlayer(*gField, "fromL", placeRightOfUnit, 1)) << recorded();
         ASSERT_TRUE(switchToField("IN"));
         update();
-        // The room's IN talks until ok.
         ASSERT_TRUE(okUntil([] { return gEventReader->state() == eventIdle; })) << recorded();
+    }
+    static bool relayed() { return gField->restart.valid && gField->restart.x == 18 * 16 + 8; }
+    // Once the death is carried out, the game-over menu's continue: the resume record's room r01,
+    // the player at the relay line, its IN.
+    void continueAtTheRelayLine() {
+        ASSERT_TRUE(updateUntil([&] { return field().subMode == vqScene_field::subGameOver; }, 0, 400));
+        decide(field().gameOverMenu, 0);
+        update();
+        EXPECT_EQ(field().subMode, vqScene_field::subPlay);
+        EXPECT_STREQ(gField->room->name.c_str(), "r01");
+        EXPECT_FLOAT_EQ(gField->player.x, 18 * 16 + 8) << "back at the relay line";
+        EXPECT_STREQ(gEventReader->currentSection(), "IN");
+    }
+    // Right held over the coins and the stones (jumped at their wall) until the relay line has
+    // kept the restart point.
+    void toTheRelayLine() {
+        for (int32_t n = 0; n < 900 && !relayed(); ++n) {
+            clearKeyTables();
+            recordInputMessage(true, keyRight);
+            if ((gField->player.prevContact & contactRight) && n % 40 < 30) recordInputMessage(true, 'C');
+            update();
+        }
+        clearKeyTables();
     }
 };
 
@@ -87,16 +114,7 @@ TEST_F(RoomMenu, TheRelayLineAndAContinueAfterDeath) {
     intoR01();
     std::remove(run.host.path("save/profileR").c_str());
     gField->restart = vqRestartPoint{};
-    // Right held: over the coins and the stones (jumped) to the line.
-    const auto relayed = [] { return gField->restart.valid && gField->restart.x == 18 * 16 + 8; };
-    for (int32_t n = 0; n < 900 && !relayed(); ++n) {
-        clearKeyTables();
-        recordInputMessage(true, keyRight);
-        // Jump at the stones' wall.
-        if ((gField->player.prevContact & contactRight) && n % 40 < 30) recordInputMessage(true, 'C');
-        update();
-    }
-    clearKeyTables();
+    toTheRelayLine();
     ASSERT_TRUE(relayed()) << gField->player.x;
     EXPECT_STREQ(gField->restart.room, "r01");
     EXPECT_TRUE(hasRecord("profileR"));
@@ -117,13 +135,51 @@ TEST_F(RoomMenu, TheRelayLineAndAContinueAfterDeath) {
     update();
     EXPECT_FALSE(bgm->resume()) << "asked to stop";
     gField->player.lifeState |= unitLifeDeathDone;
-    ASSERT_TRUE(updateUntil([&] { return field().subMode == vqScene_field::subGameOver; }));
-    decide(field().gameOverMenu, 0);
-    update();
-    EXPECT_EQ(field().subMode, vqScene_field::subPlay);
-    EXPECT_STREQ(gField->room->name.c_str(), "r01");
-    EXPECT_FLOAT_EQ(gField->player.x, 18 * 16 + 8) << "back at the relay line";
-    EXPECT_STREQ(gEventReader->currentSection(), "IN");
+    continueAtTheRelayLine();
+}
+
+// A real death: past the relay line the player goes on into r02 and walks into its enemy, each
+// touch one life less on the HUD's meter, until none is left. The death stops the music; the
+// game-over menu's continue starts at the relay line in r01 with a full life, the room's IN and
+// its music.
+TEST_F(RoomMenu, R02sEnemyTakesTheLifeAndAContinueStartsAtTheRelayLine) {
+    intoR01();
+    std::remove(run.host.path("save/profileR").c_str());
+    toTheRelayLine();
+    ASSERT_TRUE(relayed()) << gField->player.x;
+    ASSERT_TRUE(hasRecord("profileR"));
+    // Into r02 as r01's right line leads there.
+    fromTheLeft("r02", false);
+    vqBgm* bgm = gameBgm();
+    ASSERT_TRUE(bgm && bgm->resume()) << "the music plays on";
+    const auto life = [] {
+        int32_t v = -1;
+        gIntegers->get(&v, "mpc_life");
+        return v;
+    };
+    ASSERT_EQ(life(), 5);
+    EXPECT_EQ(gField->playerMeter.lastValue, 5);
+    // Right until a touch hurts, then still until the blink is over, again and again.
+    std::vector<int32_t> lives;
+    vqFieldUnit& p = gField->player;
+    for (int32_t touches = 0; touches < 8 && !(p.lifeState & unitLifeContactOff); ++touches) {
+        const int32_t before = life();
+        ASSERT_TRUE(updateUntil([&] { return life() < before; }, keyRight, 300)) << p.x;
+        lives.push_back(life());
+        EXPECT_EQ(gField->playerMeter.lastValue, life()) << "the meter follows";
+        ASSERT_TRUE(updateUntil([&] { return p.hurtTimer == 0; }));
+    }
+    EXPECT_EQ(lives, (std::vector<int32_t>{4, 3, 2, 1, 0}));
+    EXPECT_EQ(p.act, unitActDying2) << "dead";
+    EXPECT_FALSE(bgm->resume()) << "the music asked to stop at the death";
+    continueAtTheRelayLine();
+    EXPECT_EQ(p.act, 1) << "alive again";
+    EXPECT_EQ(p.lifeState, unitLifeAlive);
+    EXPECT_EQ(life(), 5) << "whole";
+    EXPECT_EQ(gField->playerMeter.lastValue, 5);
+    EXPECT_STREQ(bgm->requestedName(), "fanfare") << "the room's music, as the record keeps it";
+    ASSERT_TRUE(okUntil([] { return gEventReader->state() == eventIdle; })) << recorded();
+    EXPECT_EQ(life(), 5);
 }
 
 } // namespace

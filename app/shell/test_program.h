@@ -55,6 +55,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <set>
@@ -1547,6 +1548,29 @@ inline int cursorBarIn(const Shot& shot, int left, int top, int right, int botto
 // Sola Harbour at magnification 2, where a new game begins: its sand and the sky's fill.
 inline bool inTheHarbour(const Shot& s) {
     return s.near(300, 420, 232, 205, 140) && s.near(320, 4, 120, 180, 225);
+}
+
+// ---- the player's death
+
+// A picture of the generated demo data ("img/dialo2.png"), read once and kept for the tests' run;
+// without pixels when it cannot be read.
+inline const znSurface& demoPicture(const char* name) {
+    static std::map<std::string, std::unique_ptr<znSurface>> pictures;
+    std::unique_ptr<znSurface>& picture = pictures[name];
+    if (!picture) {
+        picture = std::make_unique<znSurface>();
+        FILE* file = std::fopen((fs::path(ZN_GENDATA_DIR) / name).string().c_str(), "rb");
+        znStream stream;
+        if (file && stream.attachRead(file)) picture->loadPngAt(stream, 1, "1");
+    }
+    return *picture;
+}
+
+// The game-over menu: its two items centred under each other (on x 168), the first 40 below the
+// top, the next a row of 18 lower.
+inline bool gameOverMenuShown(const Shot& s) {
+    return s.width == 320 && textAt(s, "Continue", 168 - 4 * 8, 38, 42) &&
+           textAt(s, "Back to title", 168 - 4 * 13, 56, 60);
 }
 
 } // namespace programtest

@@ -168,7 +168,7 @@ TEST_F(AreaBanner, DrawsTheTextInItsFrameAtTheAnchor) {
     EXPECT_EQ(glyphs[0].destination.left, 116);
     EXPECT_EQ(glyphs[0].destination.top, 24);
     EXPECT_FLOAT_EQ(glyphs[0].a, 0.5f);
-    // Frame 3 (padding 6 x 4) around it: from (110, 20) to (210, 44), at the same opacity.
+    // Frame 3 (padding 6 x 2) around it: from (110, 22) to (210, 42), at the same opacity.
     const auto frame = ui.queueFromArea(30);
     ASSERT_FALSE(frame.empty());
     float left = 1e9f, top = 1e9f, right = 0, bottom = 0;
@@ -178,9 +178,9 @@ TEST_F(AreaBanner, DrawsTheTextInItsFrameAtTheAnchor) {
         EXPECT_FLOAT_EQ(q.a, 0.5f);
     }
     EXPECT_EQ(left, 110);
-    EXPECT_EQ(top, 20);
+    EXPECT_EQ(top, 22);
     EXPECT_EQ(right, 210);
-    EXPECT_EQ(bottom, 44);
+    EXPECT_EQ(bottom, 42);
 }
 
 TEST(AreaBannerData, TheTextsOfTheLanguage) {

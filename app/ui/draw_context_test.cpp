@@ -330,9 +330,9 @@ TEST(DrawContext, LoadsIntoAreasAndRefusesAMaskedImageLargerThanItsArea) {
     EXPECT_EQ(s14->pixel(1, 2)[0], 255) << "the hollow box of cell (0, 0)";
     EXPECT_EQ(s14->pixel(1, 2)[3], 255);
     EXPECT_EQ(s14->pixel(3, 5)[3], 0);
-    // "dialog" at area 30 (512, 0): its frame edge is no white pixel.
-    EXPECT_EQ(s14->pixel(512, 0)[3], 255);
-    EXPECT_LT(s14->pixel(512, 0)[1], 255);
+    // "dialog" at area 30 (512, 0): its frame edge (a row in from the clear corner) is no white pixel.
+    EXPECT_EQ(s14->pixel(512 + 4, 0)[3], 255);
+    EXPECT_LT(s14->pixel(512 + 4, 0)[1], 255);
     errorClear();
     // Area 38 is 128 x 128; the splash is 200 x 100.
     EXPECT_FALSE(ui.draw.loadToAreaMasked(ui.catalog, 38, "splash", 1));

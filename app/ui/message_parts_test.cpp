@@ -318,12 +318,12 @@ TEST(Balloon, FrameAndTail) {
         ASSERT_FALSE(pieces.empty());
         const znQueueItem tail = pieces.back();
         pieces.pop_back();
-        // The "normal" frame reaches 4 beyond the balloon on each side.
+        // The "normal" frame reaches 6 beyond the balloon at its sides, 2 above and below.
         const znRectF r = bounds(pieces);
-        EXPECT_EQ(r.left, 160 - 80 - 4);
-        EXPECT_EQ(r.top, 100 - 24 - 4);
-        EXPECT_EQ(r.right, 160 + 80 + 4);
-        EXPECT_EQ(r.bottom, 100 + 24 + 4);
+        EXPECT_EQ(r.left, 160 - 80 - 6);
+        EXPECT_EQ(r.top, 100 - 24 - 2);
+        EXPECT_EQ(r.right, 160 + 80 + 6);
+        EXPECT_EQ(r.bottom, 100 + 24 + 2);
         EXPECT_EQ(tail.source.left, t.sourceLeft);
         EXPECT_EQ(tail.source.top, 96);
         EXPECT_EQ(tail.source.bottom, 120);
@@ -507,14 +507,15 @@ TEST(MsgCaption, RisesAsItFadesIn) {
         EXPECT_EQ(picture[0].destination.left, 160 - 32) << step;
         EXPECT_EQ(picture[0].destination.top, 120 + a - 8) << step;
         EXPECT_FLOAT_EQ(picture[0].a, (16 - a) / 16) << step;
-        // The frame: 2 wider each side and 2 lower at the top and bottom, then its padding of 4.
+        // The frame: 2 wider each side and 2 lower at the top and bottom, then its padding of 6
+        // across and 2 down.
         const auto frame = ui.areaSprites(30);
         ASSERT_FALSE(frame.empty()) << step;
         const znRectF r = bounds(frame);
-        EXPECT_EQ(r.left, 160 - 32 - 2 - 4) << step;
-        EXPECT_EQ(r.top, 120 + a - 8 + 2 - 4) << step;
-        EXPECT_EQ(r.right, 160 + 32 + 2 + 4) << step;
-        EXPECT_EQ(r.bottom, 120 + a + 8 - 2 + 4) << step;
+        EXPECT_EQ(r.left, 160 - 32 - 2 - 6) << step;
+        EXPECT_EQ(r.top, 120 + a - 8 + 2 - 2) << step;
+        EXPECT_EQ(r.right, 160 + 32 + 2 + 6) << step;
+        EXPECT_EQ(r.bottom, 120 + a + 8 - 2 + 2) << step;
         EXPECT_FLOAT_EQ(frame[0].a, (16 - a) / 16) << step;
     }
 }

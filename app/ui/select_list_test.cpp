@@ -528,7 +528,7 @@ TEST_F(SelectList, TheFrameRectangle) {
         EXPECT_EQ(list.totalHeight(), 34);
         EXPECT_EQ(list.maxWidth(), 24);
     }
-    // Drawn moved by the origin and widened by the frame's padding (4, 4).
+    // Drawn moved by the origin and widened by the frame's padding (6, 2).
     vqSelectList list;
     list.frame = ui.frames.frame(frameNormal);
     textMenu(list, {"a", "bbb"});
@@ -537,10 +537,10 @@ TEST_F(SelectList, TheFrameRectangle) {
     const auto frames = framesByOpacity();
     ASSERT_EQ(frames.size(), 1u);
     const znRectF r = frames.begin()->second;
-    EXPECT_EQ(r.left, 6);
-    EXPECT_EQ(r.top, 16);
-    EXPECT_EQ(r.right, 54);
-    EXPECT_EQ(r.bottom, 58);
+    EXPECT_EQ(r.left, 4);
+    EXPECT_EQ(r.top, 18);
+    EXPECT_EQ(r.right, 56);
+    EXPECT_EQ(r.bottom, 56);
     // No shown text: no frame at all, where the rectangle would run across the screen.
     list.setItemEnabled(0, false);
     list.setItemEnabled(1, false);

@@ -39,10 +39,10 @@ TEST(Frames, DemoFramesAtTheStretch) {
         EXPECT_TRUE(sameRect(subject->outer, {72 * f, 0, 96 * f, 24 * f}));
         EXPECT_TRUE(sameRect(subject->inner, {80 * f, 8 * f, 88 * f, 16 * f}));
         EXPECT_EQ(subject->padX, 6 * f);
-        EXPECT_EQ(subject->padY, 4 * f);
+        EXPECT_EQ(subject->padY, 2 * f);
         const vqFrame* noexpand = ui.frames.frame(frameNoExpand);
-        EXPECT_TRUE(sameRect(noexpand->inner, noexpand->outer))
-            << "\"-\": the inner rectangle is the outer one";
+        EXPECT_TRUE(sameRect(noexpand->inner, {32 * f, 8 * f, 40 * f, 16 * f})) << "a slot box's frame stretches too";
+        EXPECT_EQ(noexpand->padX, 0);
     }
 }
 

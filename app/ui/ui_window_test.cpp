@@ -77,7 +77,7 @@ TEST(InterfaceWindow, FontsFramePopUpsAndTheScreenLogInOpenGL) {
     // Text in both fonts: É of the French words, 语 of the Chinese ones, О of the Russian word 14.
     ui.font0.drawText(8, 8, alignLeft, 1, nullptr, "\xC3\x89 \xE8\xAF\xAD");
     ui.font1.drawText(8, 40, alignLeft, 1, nullptr, "\xD0\x9E!");
-    // A frame: the "normal" style's cream edge at its corner.
+    // A frame: the "normal" style's cream edge a pixel in from its corner (the corner itself is clear).
     ASSERT_TRUE(ui.frames.draw(ui.draw, frameNormal, {8, 60, 100, 100}, 1));
     // The text pop-up (the demo's: font0, centred 40 above the bottom) past its blinking.
     vqPopMsg text;
@@ -107,7 +107,7 @@ TEST(InterfaceWindow, FontsFramePopUpsAndTheScreenLogInOpenGL) {
     expectGlyph(frame, ui, ui.font0, 0xC389, 8, 8, "É in font0");
     expectGlyph(frame, ui, ui.font0, 0xE8AFAD, 8 + 8 + 8, 8, "语 in font0");
     expectGlyph(frame, ui, ui.font1, 0xD09E, 8, 40, "О in font1");
-    const uint8_t* corner = frame.at(8, 60);
+    const uint8_t* corner = frame.at(9, 61);
     EXPECT_EQ(corner[0], 230);
     EXPECT_EQ(corner[1], 220);
     EXPECT_EQ(corner[2], 190);
@@ -174,8 +174,9 @@ TEST(InterfaceWindow, ABalloonWithAFaceAndTwoLinesInOpenGL) {
         const uint8_t* p = frame.at(x, y);
         return std::abs(p[0] - r) <= 1 && std::abs(p[1] - g) <= 1 && std::abs(p[2] - b) <= 1;
     };
-    // The frame's cream corner, 4 beyond the balloon; its navy inside.
-    EXPECT_TRUE(is(56, 52, 230, 220, 190));
+    // The frame's cream edge, 6 beyond the balloon across and 2 above, a pixel in from its clear
+    // corner; its navy inside.
+    EXPECT_TRUE(is(55, 55, 230, 220, 190));
     EXPECT_TRUE(is(200, 70, 20, 30, 70));
     // The two lines, 18 apart, in font0.
     expectGlyph(frame, ui, ui.font0, 'H', 104, 62, "the first line");

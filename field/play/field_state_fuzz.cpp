@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static vqField* field = [] {
         auto* f = new vqField;
         outside.recording = false;
+        outside.addDemoLifeIntegers();
         f->load(ui->catalog, &outside, nullptr, 320, 240);
         return f;
     }();

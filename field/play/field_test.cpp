@@ -84,6 +84,7 @@ TEST_F(Field, SectionKeyCases) {
 // With the life in named integers, a player whose integers are missing cannot be made: its init
 // says so, and no room loads until it can be.
 TEST_F(Field, APlayerWithoutItsLifeIntegersFailsTheRoomLoad) {
+    outside.integers.clear(); // the fixture gives the demo's
     make({section("field", fieldSection("mpc_life", "integer"))});
     ASSERT_TRUE(loaded) << recordedError();
     errorClear();

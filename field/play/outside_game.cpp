@@ -55,8 +55,9 @@ bool vqFieldOutside::setRoomBit(int32_t bit) {
 }
 
 vqUnitInteger* vqFieldOutside::findInteger(const char* name) {
+    vqIntegers* set = integers ? integers : gIntegers;
     vqInteger* source = nullptr;
-    if (!integers || !integers->find(name, source)) return nullptr;
+    if (!set || !set->find(name, source)) return nullptr;
     Mirror* m = nullptr;
     for (int32_t i = 0; i < mirrorCount_ && !m; ++i)
         if (mirrors_[i].source == source) m = &mirrors_[i];
@@ -74,10 +75,15 @@ void vqFieldOutside::readMirror(Mirror& m) {
     m.unit.minimum = m.source->minimum;
     // The effective maximum: the life setters then clamp to "mpc_lifm" as the game does.
     m.unit.maximum = m.source->effectiveMaximum();
+    m.seen = m.unit.value;
 }
 
 void vqFieldOutside::pullIntegers() {
-    for (int32_t i = 0; i < mirrorCount_; ++i) readMirror(mirrors_[i]);
+    for (int32_t i = 0; i < mirrorCount_; ++i) {
+        Mirror& m = mirrors_[i];
+        if (m.unit.value != m.seen) m.source->clampTo(m.unit.value);
+        readMirror(m);
+    }
 }
 
 void vqFieldOutside::syncIntegers() {

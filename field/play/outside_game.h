@@ -8,7 +8,8 @@
 //
 // Units write the player's life integers directly. They get mirrors of the game's integers, which
 // pullIntegers reads anew before each field step (so what an event changed is seen) and
-// syncIntegers writes back after it and reads anew.
+// syncIntegers writes back after it and reads anew. A mirror changed between two steps (the life
+// commands, a continue) is written back before it is read anew.
 
 #include "field/units/outside.h"
 
@@ -57,6 +58,7 @@ public:
     vqFieldEvents* events = nullptr;
     // A test's own flags; without them the game's ("flgU", made anew by each load of them).
     vqFlags* userFlags = nullptr;
+    // A test's own integers; without them the game's (none before game init makes them).
     vqIntegers* integers = nullptr;
 
 private:
@@ -64,6 +66,7 @@ private:
     struct Mirror {
         vqInteger* source = nullptr;
         vqUnitInteger unit{};
+        int32_t seen = 0; // the value as last read
     };
     static void readMirror(Mirror& m);
     Mirror mirrors_[mirrorCapacity];

@@ -107,4 +107,39 @@ TEST_F(FieldOutside, IntegerMirrorsMeetTheGameBothWays) {
     EXPECT_EQ(life->maximum, 3);
 }
 
+// Between two steps a mirror may change too (the life commands, the continue after a death fills
+// the life): the next pull keeps that change instead of reading the old value over it.
+TEST_F(FieldOutside, AMirrorChangedBetweenStepsReachesTheGame) {
+    vqIntegers integers;
+    integers.capacity = 4;
+    ASSERT_TRUE(integers.add("mpc_life", 0, 2, 20));
+    ASSERT_TRUE(integers.add("mpc_lifm", 1, 5, 20));
+    outside.integers = &integers;
+    vqUnitInteger* life = outside.findInteger("mpc_life");
+    ASSERT_NE(life, nullptr);
+    life->value = 5;
+    outside.pullIntegers();
+    EXPECT_EQ(life->value, 5);
+    int32_t stored = 0;
+    ASSERT_TRUE(integers.get(&stored, "mpc_life"));
+    EXPECT_EQ(stored, 5);
+    // A mirror left alone still takes what an event changed.
+    ASSERT_TRUE(integers.set("mpc_life", 1));
+    outside.pullIntegers();
+    EXPECT_EQ(life->value, 1);
+}
+
+// Without integers of its own the outside finds the game's.
+TEST_F(FieldOutside, TheGamesIntegersWithoutOwnOnes) {
+    vqIntegers integers;
+    integers.capacity = 4;
+    ASSERT_TRUE(integers.add("mpc_life", 0, 3, 20));
+    vqIntegers* saved = gIntegers;
+    gIntegers = &integers;
+    vqUnitInteger* life = outside.findInteger("mpc_life");
+    gIntegers = saved;
+    ASSERT_NE(life, nullptr);
+    EXPECT_EQ(life->value, 3);
+}
+
 } // namespace

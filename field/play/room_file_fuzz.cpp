@@ -26,6 +26,7 @@ struct Fixture {
         fader.init(320, 240, 12, 20);
         gFaderA = &fader;
         outside.recording = false;
+        outside.addDemoLifeIntegers();
         ready = ui.ready && field.load(ui.catalog, &outside, &events, 320, 240);
     }
     znUiFixture ui;

@@ -306,8 +306,11 @@ TEST_F(Room, PlayerOperations) {
     queueInteractionEvent(*field);
     ASSERT_TRUE(takePendingEventLabel(*field, label, unit));
     EXPECT_STREQ(label, "intrct-none");
-    // Life.
-    field->playerMeter.bindShort(&field->player.life, &field->player.maxLife);
+    // Life, in the demo's named integers.
+    vqFieldUnit& p = field->player;
+    ASSERT_NE(p.lifeInteger, nullptr);
+    ASSERT_NE(p.maxLifeInteger, nullptr);
+    field->playerMeter.bindInt(&p.lifeInteger->value, &p.maxLifeInteger->value);
     setPlayerMaxLife(*field, 5);
     setPlayerLife(*field, 2);
     fillPlayerLife(*field);

@@ -111,6 +111,8 @@ protected:
         savedFader = gFaderA;
         gFaderA = &fader;
         savedWorld = gWorld;
+        // The demo keeps the player's life in the named integers.
+        outside.addDemoLifeIntegers();
         make(entries());
     }
     void TearDown() override {

@@ -36,6 +36,7 @@ struct Fixture {
         fader.init(320, 240, 12, 20);
         gFaderA = &fader;
         outside.recording = false;
+        outside.addDemoLifeIntegers();
         ready = ui.ready && world.loadWorldFile(ui.catalog);
         gWorld = &world;
         ready = ready && field.load(ui.catalog, &outside, &events, 320, 240);

@@ -7,6 +7,7 @@
 #include "field/script/script_world.h"
 #include "field/script/test_field_script.h"
 #include "field/script/unit_commands.h"
+#include "field/units/damage.h"
 #include "game/script/event_reader.h"
 
 #include <map>
@@ -290,12 +291,26 @@ TEST_F(FieldCommands, LifeOperations) {
         {"<life[full;0]", 5, 8, true, 8, 8},   {"<full", 1, 8, true, 8, 8},
         {"<life[life*;2]", 5, 8, false, 5, 8}, {"<life[life+;two]", 5, 8, false, 5, 8},
     };
-    for (const Case& c : cases) {
-        field->player.life = c.life;
-        field->player.maxLife = c.maximum;
-        EXPECT_EQ(runLine(c.line), c.ok ? eventIdle : eventError) << c.line;
-        EXPECT_EQ(field->player.life, c.lifeAfter) << c.line;
-        EXPECT_EQ(field->player.maxLife, c.maximumAfter) << c.line;
+    // The demo keeps the life in the named integers; a field may keep it in the unit instead.
+    vqFieldUnit& p = field->player;
+    for (const bool integers : {true, false}) {
+        if (!integers) {
+            field->context.flags &= ~fieldLifeInIntegers;
+            ASSERT_TRUE(playerUnitInit(&p, &field->context));
+        }
+        ASSERT_EQ(p.lifeInteger != nullptr, integers);
+        for (const Case& c : cases) {
+            if (integers) {
+                p.lifeInteger->value = c.life;
+                p.maxLifeInteger->value = c.maximum;
+            } else {
+                p.life = c.life;
+                p.maxLife = c.maximum;
+            }
+            EXPECT_EQ(runLine(c.line), c.ok ? eventIdle : eventError) << c.line;
+            EXPECT_EQ(unitLifeValue(&p), c.lifeAfter) << c.line << (integers ? " (integers)" : "");
+            EXPECT_EQ(unitMaxLifeValue(&p), c.maximumAfter) << c.line << (integers ? " (integers)" : "");
+        }
     }
 }
 

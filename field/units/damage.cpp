@@ -11,9 +11,17 @@
 
 #include <cstring>
 
-const vqDamageClassRow damageClassTable[7] = {
-    {1, 49, 48, 0, 29}, {2, 52, 48, 0, 29}, {3, 51, 47, 0, 28}, {4, 50, 46, 0, 27},
-    {5, 5, 4, 0, 28},   {6, 90, 89, 0, 28}, {7, 0, 3, 0, 0},
+const vqDamageClassRow damageClassTable[8] = {
+    {1, 49, 48, 0, 29},
+    {2, 52, 48, 0, 29},
+    {3, 51, 47, 0, 28},
+    {4, 50, 46, 0, 27},
+    {5, 5, 4, 0, 28},
+    {6, 90, 89, 0, 28},
+    {7, 0, 3, 0, 0},
+    // The player's (its companions take no damage): hurt "mpc_dmg"; a death has no sound, since
+    // the field stops every sound when the player dies.
+    {9, 69, 0, 0, 0},
 };
 
 const vqDamageClassRow* damageClassRow(int32_t damageClass) {
@@ -87,11 +95,15 @@ void unitStartDying(vqFieldUnit* unit, vqFieldContext* context, float xPush) {
 void unitTakeDamage(vqFieldUnit* unit, vqFieldContext* context, float xSpeed, int32_t amount) {
     // 30, 31 or 32: the blink keeps its phase.
     if (amount != 0) unit->hurtTimer = static_cast<uint8_t>(unit->hurtTimer % 3 + 30);
-    unit->life = clampLife(int32_t(unit->life) - amount);
+    // The player's life may live in the named integers: its setters keep it there.
+    if (unit->kind == unitKindMpc)
+        unitAddLife(unit, -amount);
+    else
+        unit->life = clampLife(int32_t(unit->life) - amount);
     unit->hitPush = xSpeed;
-    if (unit->life <= 0) {
+    if (unitLifeValue(unit) <= 0) {
         sendUnitMessage(unit, unitMsgHit, nullptr, context);
-        if (unit->life <= 0) {
+        if (unitLifeValue(unit) <= 0) {
             if (unit->act < unitActDying) unitStartDying(unit, context, xSpeed);
             return;
         }
@@ -180,6 +192,8 @@ void unitSetMaxLife(vqFieldUnit* unit, int32_t n) {
     if (unit->kind != unitKindMpc) return;
     if (unit->lifeInteger) {
         if (unit->maxLifeInteger) unitIntegerSet(*unit->maxLifeInteger, n);
+        // Held below a lowered maximum, as the unit's own life is.
+        unitIntegerSet(*unit->lifeInteger, unit->lifeInteger->value);
         return;
     }
     unit->maxLife = clampLife(n);

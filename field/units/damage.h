@@ -15,7 +15,7 @@ struct vqDamageClassRow {
     uint8_t zero;
     int32_t deathParticle; // particle type, 0 none
 };
-extern const vqDamageClassRow damageClassTable[7];
+extern const vqDamageClassRow damageClassTable[8];
 // The row of a class, or null.
 const vqDamageClassRow* damageClassRow(int32_t damageClass);
 

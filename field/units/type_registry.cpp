@@ -181,7 +181,7 @@ bool registerUnitTypeTables(vqUnitTypeRegistry& registry) {
 
 bool registerEditionUnitTypeTables(vqUnitTypeRegistry& registry) {
     gActTable.rows = unitEditionActRows;
-    gActTable.count = 4;
+    gActTable.count = int32_t(sizeof unitEditionActRows / sizeof unitEditionActRows[0]);
     for (const vqUnitTypeTableDef& t : unitEditionTables)
         if (!registry.addTable(t.name, t.kind, t.rows, t.count, t.firstId, t.endId)) return false;
     return true;

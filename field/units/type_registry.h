@@ -89,4 +89,4 @@ struct vqUnitTypeTableDef {
 };
 extern const vqUnitTypeTableDef unitGeneratorTables[5];
 extern const vqUnitTypeTableDef unitEditionTables[8];
-extern const vqActRow unitEditionActRows[4];
+extern const vqActRow unitEditionActRows[5];

@@ -118,7 +118,7 @@ TEST_F(TypeRegistry, EditionOtherThanFiveFailsAfterTheGeneratorTables) {
     EXPECT_EQ(gActTable.count, 0);
     EXPECT_TRUE(createUnitTypeRegistry(5));
     EXPECT_EQ(gUnitTypeRegistry->count, 13);
-    EXPECT_EQ(gActTable.count, 4);
+    EXPECT_EQ(gActTable.count, 5) << "nrml, hide, stop, gate and dead";
 }
 
 TEST_F(TypeRegistry, SpawnCopiesTheRowScaledByTheStretch) {

@@ -273,9 +273,11 @@ const vqUnitTypeTableDef unitEditionTables[8] = {
     {"arm-kix", unitKindArm, rowsArmKix, 1, 0, 1},     {"aer-kix", unitKindAer, rowsAerKix, 1, 0, 1},
 };
 
-const vqActRow unitEditionActRows[4] = {
+const vqActRow unitEditionActRows[5] = {
     {"nrml", 1, 0x02, 0},
     {"hide", unitActHidden, 0x01, 0},
     {"stop", unitActStop, 0, 0},
     {"gate", 6, 0, 0},
+    // Dead: out of the map's reach, so that the body falls out of the room.
+    {"dead", unitActDying2, 0x08 | 0x04, 0},
 };

@@ -46,7 +46,7 @@ TEST(EventStateDraw, TheNumberViewShowsTheFirstIntegerBetweenShwIAndHidI) {
     EXPECT_TRUE(drawn(&integers).empty()) << "after hidI";
 }
 
-// The demo equip list: a listbox at {16,72,304,196} with 128 x 20 cells of icon and text.
+// The demo equip list: a listbox at {8,108,312,190} with 136 x 20 cells of icon and text.
 TEST(EventStateDraw, TheGoodsListboxDrawsItsHeldGoods) {
     znUiFixture ui;
     ASSERT_TRUE(ui.ready) << ui.failure;
@@ -61,8 +61,8 @@ TEST(EventStateDraw, TheGoodsListboxDrawsItsHeldGoods) {
     box.draw(painter, 0);
     const auto icons = ui.areaSprites(vqGoodsList::iconImageArea);
     ASSERT_EQ(icons.size(), 1u) << "one held goods";
-    EXPECT_EQ(icons[0].destination.left, 16 + ui.font0.columnPad) << "cell 0 at the padding x";
-    EXPECT_EQ(icons[0].destination.top, 72);
+    EXPECT_EQ(icons[0].destination.left, 8 + ui.font0.columnPad) << "cell 0 at the padding x";
+    EXPECT_EQ(icons[0].destination.top, 108);
     EXPECT_EQ(icons[0].source.left, 16) << "id 1";
     EXPECT_EQ(icons[0].source.top, 64) << "in the equipment's rows of item2";
 }

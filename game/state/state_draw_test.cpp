@@ -176,8 +176,8 @@ TEST_F(StateDraw, TheGoodsStatusRow) {
     EXPECT_EQ(icons[1].destination.right, 34) << "cut by the clip";
 }
 
-// The equip listbox: cells of 128 x 20 in {16,72,304,196}, two a row (pitch 128 + 2 x 8), the
-// explanation window {16,204,304,236}; the normal frame (padding 4).
+// The equip listbox: cells of 136 x 20 in {8,108,312,190}, two a row (pitch 136 + 2 x 8), the
+// explanation window {8,200,312,236}; the normal frame (padding 6 across, 2 down).
 TEST_F(StateDraw, TheGoodsListbox) {
     vqGoodsList equip;
     ASSERT_TRUE(equip.load(ui.catalog, "equip", screen));
@@ -195,31 +195,31 @@ TEST_F(StateDraw, TheGoodsListbox) {
     drawGoodsList(painter, equip, frameNormal, 0);
     const auto icons = fromArea(34);
     ASSERT_EQ(icons.size(), 2u);
-    EXPECT_EQ(icons[0].destination.left, 16 + 8);
-    EXPECT_EQ(icons[0].destination.top, 72);
+    EXPECT_EQ(icons[0].destination.left, 8 + 8);
+    EXPECT_EQ(icons[0].destination.top, 108);
     EXPECT_EQ(icons[0].source.left, 48) << "id 3";
-    EXPECT_EQ(icons[1].destination.left, 16 + 8 + 144) << "the next cell of the row";
-    EXPECT_EQ(icons[1].destination.top, 72);
+    EXPECT_EQ(icons[1].destination.left, 8 + 8 + 152) << "the next cell of the row";
+    EXPECT_EQ(icons[1].destination.top, 108);
     EXPECT_EQ(icons[1].source.left, 80) << "id 5";
     const auto glyphs = ui.queueFromArea(37);
     ASSERT_EQ(glyphs.size(), 5u) << "Sword only; the undefined goods show no text";
-    EXPECT_EQ(glyphs[0].destination.left, 24 + 16 + 8);
-    EXPECT_EQ(glyphs[0].destination.top, 72 + 8 - 8);
+    EXPECT_EQ(glyphs[0].destination.left, 16 + 16 + 8);
+    EXPECT_EQ(glyphs[0].destination.top, 108 + 8 - 8);
     float right = 0;
     for (const znQueueItem& piece : fromArea(30)) right = std::max(right, piece.destination.bottom);
-    EXPECT_EQ(right, 196 + 4) << "only the list's frame";
+    EXPECT_EQ(right, 190 + 2) << "only the list's frame";
 
     ui.resetQueues();
     equip.explanationShown = true;
     drawGoodsList(painter, equip, frameNormal, 10);
     right = 0;
     for (const znQueueItem& piece : fromArea(30)) right = std::max(right, piece.destination.bottom);
-    EXPECT_EQ(right, 236 + 4) << "and the explanation's";
+    EXPECT_EQ(right, 236 + 2) << "and the explanation's";
     const auto scrolled = fromArea(34);
     ASSERT_EQ(scrolled.size(), 2u);
-    EXPECT_EQ(scrolled[0].destination.top, 72) << "the first row cut at the list's top";
-    EXPECT_EQ(scrolled[0].destination.bottom, 62 + 16);
-    EXPECT_EQ(scrolled[1].destination.top, 72);
+    EXPECT_EQ(scrolled[0].destination.top, 108) << "the first row cut at the list's top";
+    EXPECT_EQ(scrolled[0].destination.bottom, 98 + 16);
+    EXPECT_EQ(scrolled[1].destination.top, 108);
 }
 
 // The save storage's texts through the real target: font0 (8 a character, line step 16 + 2) and

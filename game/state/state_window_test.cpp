@@ -89,8 +89,8 @@ TEST(StateWindow, NumbersAndGoodsInOpenGL) {
     }
     // The gems (left-top {8, 8}): the icon in its frame, "42" in white ending at 8 + 40.
     EXPECT_GT(expectSprite(frame, ui, 31, {16, 16, 32, 32}, 8, 8, "the gem icon", false), 50);
-    const uint8_t* edge = frame.at(4, 4);
-    EXPECT_EQ(edge[1], 150) << "the integer frame's green edge at its corner";
+    const uint8_t* edge = frame.at(5, 5);
+    EXPECT_EQ(edge[1], 150) << "the integer frame's green edge a pixel in from its clear corner";
     int32_t white = 0;
     for (int32_t y = 8; y < 24; ++y)
         for (int32_t x = 32; x < 48; ++x) {

@@ -326,7 +326,7 @@ TEST_F(Scenes, TheCaptionSlidesIn) {
     caption.setWord(2); // "Start": 5 x 8
     EXPECT_EQ(caption.fullWidth, 2 * 6 + 40);
     EXPECT_EQ(caption.x, -52);
-    EXPECT_EQ(caption.y, 2 + 4);
+    EXPECT_EQ(caption.y, 2 + 2);
     int updates = 0;
     while (caption.x < caption.padX && updates < 100) update(), ++updates;
     EXPECT_EQ(caption.x, 6) << "never beyond the padding";
@@ -336,7 +336,7 @@ TEST_F(Scenes, TheCaptionSlidesIn) {
     const auto text = ui.queueFromArea(37);
     ASSERT_EQ(text.size(), 5u);
     EXPECT_EQ(text[0].destination.left, 6);
-    EXPECT_EQ(text[0].destination.top, 6);
+    EXPECT_EQ(text[0].destination.top, 4);
     EXPECT_GT(ui.queueFromArea(30).size(), 0u) << "in its frame";
     caption.setWord(999);
     EXPECT_STREQ(caption.text, "-?-");

@@ -1,6 +1,7 @@
 // The player: walking on the ground, falling, a jump that rises while Jump is held and then
-// hovers, stepping up one-cell steps and climbing ladders, blinking, shown and hidden. Speeds are
-// pixels per update; vx and vy never leave -2..2.
+// hovers, stepping up one-cell steps and climbing ladders, blinking, shown and hidden; hurt by
+// touch, knocked back, and dead when its life runs out or it falls into a pit. Speeds are pixels
+// per update; vx and vy never leave -2..2 while it lives.
 #include "field/units/player/player_behaviour.h"
 #include "app/ui/input.h"
 #include "field/play/map_layer.h"
@@ -8,12 +9,24 @@
 #include "field/units/damage.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"
+#include "field/units/outside.h"
 #include "field/units/toolkit.h"
 #include "field/units/unit.h"
+
+#include <algorithm>
 
 namespace {
 
 enum Act : uint8_t { actGround = 1, actAir = 2, actJump = 3, actStepUp = 4, actLadder = 5, actBlink = 6 };
+
+// A hurt knocks the player back this fast for this many updates, steering or not.
+constexpr float knockSpeed = 2;
+constexpr uint8_t knockSteps = 10;
+// Dead: the body lies still, then leaps and falls blinking through the floor (it takes no map
+// collision), and the death is carried out once it has fallen a screen's height.
+constexpr uint8_t deadRow = 6; // the sheet's row of the body lying on its back
+constexpr int16_t deadStill = 20, deadOver = 90;
+constexpr float deadLeap = -3, deadGravity = 0.25f, deadFall = 6;
 
 constexpr uint32_t held(const vqInput* in) {
     return in ? in->held : 0;
@@ -64,6 +77,10 @@ bool isLadderCell(uint16_t a) {
 }
 
 void steer(vqFieldUnit* u, uint32_t keys) {
+    if (u->scratchByte) { // knocked back
+        u->vx = u->scratchF;
+        return;
+    }
     if (keys & buttonLeft) {
         u->direction = 0;
         u->vx -= 2;
@@ -356,6 +373,47 @@ void stateLadder(vqFieldUnit* u, vqFieldContext* c, const vqInput* in) {
     }
 }
 
+void stateDead(vqFieldUnit* u, vqFieldContext* c) {
+    if (u->lifeState & unitLifeDeathDone) return;
+    ++u->actTimer;
+    setFrame(u, 0, deadRow);
+    if (u->actTimer < deadStill) return;
+    u->vy = u->actTimer == deadStill ? deadLeap : std::min(u->vy + deadGravity, deadFall);
+    u->y += u->vy;
+    if ((u->actTimer / 4) % 2 == 0)
+        u->drawFlags &= ~unitDrawHidden;
+    else
+        u->drawFlags |= unitDrawHidden;
+    if (u->actTimer < deadOver) return;
+    u->drawFlags &= ~unitDrawHidden;
+    unitDieNow(u, c, false);
+}
+
+// A pit: standing on a hazard (a hazard floor, a hurting top, the hazard cell under the feet), or
+// wholly below the map, whose cells repeat its bottom row for ever.
+bool inPit(const vqFieldUnit* u, vqFieldContext* c) {
+    if (u->contact & contactHazard) return true;
+    const vqUnitMap* map = mapOf(c);
+    return map && !map->empty() && u->y - u->mapHalfH >= map->pixelHeight();
+}
+
+void hurt(vqFieldUnit* u, vqFieldContext* c, int32_t amount) {
+    if (amount <= 0 || u->act >= unitActDying) return;
+    // While the debug switch keeps the life full, no hurt is taken at all.
+    if (c && c->outside && c->outside->debugSwitch(debugInvulnerable)) return;
+    // Along the hurting unit's motion; from one at rest away from it (the side its touch left);
+    // without a unit (spikes) back from where the player looks.
+    const float push = u->hitPush > 0      ? knockSpeed
+                       : u->hitPush < 0    ? -knockSpeed
+                       : u->scratchWord    ? knockSpeed * float(u->scratchWord)
+                       : u->direction == 1 ? -knockSpeed
+                                           : knockSpeed;
+    unitTakeDamage(u, c, u->hitPush, amount);
+    if (u->act >= unitActDying) return;
+    u->scratchF = push;
+    u->scratchByte = knockSteps;
+}
+
 void stateBlink(vqFieldUnit* u) {
     u->actTimer = int16_t((u->actTimer + 1) & 0xff);
     u->vx = u->vy = 0;
@@ -372,7 +430,9 @@ bool playerBehaviour(vqFieldUnit* unit, int message, void* argument, vqFieldCont
     switch (message) {
     case unitMsgStep: {
         const vqInput* in = static_cast<const vqInput*>(argument);
+        unit->scratchWord = 0; // no unit has touched the player in this update yet
         playerRunCommonStep(unit, context);
+        if (unit->act < unitActDying && inPit(unit, context)) unitSetActByName(unit, context, "dead");
         switch (unit->act) {
         case actGround:
             stateGround(unit, context, in);
@@ -392,6 +452,9 @@ bool playerBehaviour(vqFieldUnit* unit, int message, void* argument, vqFieldCont
         case actBlink:
             stateBlink(unit);
             break;
+        case unitActDying2:
+            stateDead(unit, context);
+            break;
         case unitActStop:
             unit->drawFlags &= ~unitDrawHidden;
             break;
@@ -406,9 +469,27 @@ bool playerBehaviour(vqFieldUnit* unit, int message, void* argument, vqFieldCont
         if (unit->x < -4 * cw) unit->x = -4 * cw;
         if (unit->x > mapW + 4 * cw) unit->x = mapW + 4 * cw;
         unit->parent = nullptr;
+        if (unit->scratchByte) --unit->scratchByte;
         return true;
     }
+    case unitMsgTouch: {
+        // Which side of the touching unit the player is on, for a knock-back; the default
+        // handling resolves the touch.
+        const vqFieldUnit* other = static_cast<const vqFieldUnit*>(argument);
+        if (other) unit->scratchWord = int16_t(unit->x >= other->x ? 1 : -1);
+        return false;
+    }
     case unitMsgHurt:
+        hurt(unit, context, int32_t(unitArgInt(argument)));
+        return true;
+    case unitMsgHit:
+        // No life left: dead, by the act table's row.
+        unitSetActByName(unit, context, "dead");
+        return true;
+    case unitMsgDownAct:
+        unit->vx = unit->vy = 0;
+        unit->scratchByte = 0;
+        setFrame(unit, 0, deadRow);
         return true;
     case unitMsgMenuQuery:
         return unit->act == actGround && (unit->contact & contactGround) &&

@@ -59,6 +59,11 @@ bool vqUnitOutsideRecorder::setRoomBit(int32_t bit) {
     return true;
 }
 
+void vqUnitOutsideRecorder::addDemoLifeIntegers() {
+    integers["mpc_life"] = {5, 0, 99, nullptr};
+    integers["mpc_lifm"] = {5, 1, 99, nullptr};
+}
+
 vqUnitInteger* vqUnitOutsideRecorder::findInteger(const char* name) {
     auto it = integers.find(name ? name : "");
     return it == integers.end() ? nullptr : &it->second;

@@ -34,6 +34,10 @@ public:
     void refillGameRand() override;
     uint32_t roomFlags() override { return hasRoom ? roomFlagsByte : 0; }
 
+    // The player's life integers as the demo's integer.ini makes them: "mpc_life" 5 (0..99) and
+    // "mpc_lifm" 5 (1..99), for fields loaded over the demo's section "field".
+    void addDemoLifeIntegers();
+
     // The calls since the last take, in order.
     std::vector<std::string> take();
     // Whether a call with this exact text was made (and not yet taken).
