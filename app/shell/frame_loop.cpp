@@ -338,7 +338,11 @@ bool vqMainWindow::runMainLoop() {
         loopStart = hostClock().tickMs();
         if (!pumpMessages()) return finish(true);
         if (flip) sleepMs(1);
-        if (instance) instance->poll();
+        // A second start waits for its window to come up: ten times a second is soon enough.
+        if (instance && loopStart - instancePolled >= 100u) {
+            instance->poll();
+            instancePolled = loopStart;
+        }
         if (active) {
             bool quit = false;
             if (!runFrame(quit)) return finish(false);

@@ -1338,10 +1338,12 @@ TEST(GameProgram, TheZooRoomsUnits) {
 
 // ---- the renderers and the debug scenes
 
-// The room as each renderer draws it: OpenGL, the second renderer on SDL's accelerated driver and
-// forced to its software driver, and, where GL cannot run (no driver for the display's GLX, or a
-// display without GLX), draw = OpenGL falling back to the second renderer in software. Each picture is the
-// OpenGL one's within a small tolerance, before and after Alt+Enter.
+// The room as each renderer draws it: OpenGL, OpenGL without framebuffer objects (Mesa told to
+// offer GL 2.1 without them: frames drawn straight into the window), the second renderer on SDL's
+// accelerated driver and forced to its software driver, and, where GL cannot run (no driver for the
+// display's GLX, or a display without GLX), draw = OpenGL falling back to the second renderer in
+// software. Each picture is the OpenGL one's within a small tolerance, before and after Alt+Enter;
+// the day log says whether frames went through an offscreen target or straight to the window.
 TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
     {
         Display x;
@@ -1354,29 +1356,36 @@ TEST(GameProgram, EveryRendererDrawsTheRoomAlike) {
         bool withoutGl;
         std::vector<const char*> logged;
     } runs[] = {
-        {"opengl", "OpenGL", {}, false, {",drwplt:OpenGL\n", ",drw-slct:GL\n"}},
+        {"opengl", "OpenGL", {}, false, {",drwplt:OpenGL\n", ",drw-slct:GL\n", ",drw-off:320x240\n"}},
+        {"opengl_without_framebuffers",
+         "OpenGL",
+         {"MESA_GL_VERSION_OVERRIDE=2.1", "MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object"},
+         false,
+         {",drwplt:OpenGL\n", ",drw-slct:GL\n", ",drw-dir\n"}},
         {"sdl_accelerated",
          "DirectX11",
          {},
          false,
-         {",drwplt:DirectX11\n", ",sdr-cr-acc\n", ",sdr-drv:opengl\n", ",sdr-blend:pm\n", ",drw-slct:DX\n"}},
+         {",drwplt:DirectX11\n", ",sdr-cr-acc\n", ",sdr-drv:opengl\n", ",sdr-blend:pm\n", ",drw-slct:DX\n",
+          ",drw-off:320x240\n"}},
         {"sdl_software",
          "DirectX11",
          {"SDL_RENDER_DRIVER=software"},
          false,
-         {",sdr-cr-acc\n", ",sdr-drv:software\n", ",sdr-blend:str\n", ",drw-slct:DX\n"}},
+         {",sdr-cr-acc\n", ",sdr-drv:software\n", ",sdr-blend:str\n", ",drw-slct:DX\n", ",drw-off:320x240\n"}},
         // The system's GL library, failing to find its driver, leaks from a module it unloads
         // again, which no suppression can name: the sanitizer build's leak check is off here.
         {"sdl_without_gl_driver",
          "OpenGL",
          {"LIBGL_DRIVERS_PATH=/nonexistent", "LSAN_OPTIONS=detect_leaks=0"},
          false,
-         {",drwplt:OpenGL\n", ",sdr-drv:software\n", ",drw-slct:DX\n"}},
+         {",drwplt:OpenGL\n", ",sdr-drv:software\n", ",drw-slct:DX\n", ",drw-off:320x240\n"}},
         {"sdl_without_gl",
          "OpenGL",
          {},
          true,
-         {",win-plain:", ",drwplt:OpenGL\n", ",sdr-cr-soft\n", ",sdr-drv:software\n", ",drw-slct:DX\n"}},
+         {",win-plain:", ",drwplt:OpenGL\n", ",sdr-cr-soft\n", ",sdr-drv:software\n", ",drw-slct:DX\n",
+          ",drw-off:320x240\n"}},
     };
     Shot reference[2];
     for (const auto& run : runs) {

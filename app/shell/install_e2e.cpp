@@ -191,8 +191,15 @@ void playInstalled(Scratch& scratch, const fs::path& root, const std::vector<std
     Window w = x.waitForWindow(child.pid, 30s);
     ASSERT_NE(w, 0u) << readAll(child.errors);
     ASSERT_TRUE(throughTheIntro(x, w)) << readAll(child.errors);
+    // A list takes keys 8 updates after it is shown (12 frames are given); a talk's page or its
+    // answers once they await ok.
+    const auto okOnceAwaited = [&] {
+        Shot awaiting;
+        if (waitForOkAwaited(x, w, awaiting)) x.waitFrames(w, framesBeforeOk(awaiting));
+        tapKey(x, w, "z");
+    };
     ASSERT_TRUE(waitForWords(x, w, "Choose a slot to play.", 16, 24, 32, (shots + "_2_slots").c_str()));
-    std::this_thread::sleep_for(300ms);
+    x.waitFrames(w, 12);
     tapKeys(x, w, {"Down", "Down", "z"});
     ASSERT_TRUE(waitForWords(x, w, "Play in this slot?", 16, 24, 32, (shots + "_3_play_here").c_str()));
     tapKeys(x, w, {"Up", "z"});
@@ -201,25 +208,24 @@ void playInstalled(Scratch& scratch, const fs::path& root, const std::vector<std
     while (dayLogIn(root).find(",*[arrive]\n", before) == std::string::npos &&
            std::chrono::steady_clock::now() < talked) {
         tapKey(x, w, "z");
-        x.keepFocus(w, std::chrono::steady_clock::now() + 400ms);
+        x.waitFrames(w, 24);
     }
     keep(take(x, w), (shots + "_4_new_game").c_str());
     for (int i = 0; i < 8; ++i) {
         tapKey(x, w, "z");
-        x.keepFocus(w, std::chrono::steady_clock::now() + 400ms);
+        x.waitFrames(w, 24);
     }
     tapKey(x, w, "a");
-    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    x.waitFrames(w, 30);
     tapKeys(x, w, {"Down", "Down", "z"});
     ASSERT_TRUE(waitForWords(x, w, "Save the game?", 72, 94, 94, (shots + "_5_save").c_str()));
-    std::this_thread::sleep_for(300ms);
-    tapKey(x, w, "z");
+    okOnceAwaited();
     ASSERT_TRUE(waitForWords(x, w, "Choose a slot to save into.", 16, 24, 32, (shots + "_6_save_into").c_str()));
-    std::this_thread::sleep_for(300ms);
+    x.waitFrames(w, 12);
     tapKey(x, w, "z");
     Shot shot;
     ASSERT_TRUE(waitForPicture(x, w, shot, inTheHarbour)) << "back in the room";
-    x.keepFocus(w, std::chrono::steady_clock::now() + 1000ms);
+    x.waitFrames(w, 60);
     keep(take(x, w), (shots + "_7_saved").c_str());
     x.askToClose(w);
     ASSERT_EQ(finish(child, 20s), 0) << readAll(child.errors);
@@ -239,7 +245,7 @@ void playInstalled(Scratch& scratch, const fs::path& root, const std::vector<std
     ASSERT_TRUE(waitForWords(x, w, "Welcome back.", 8, 24, 32, (shots + "_8_title").c_str()));
     tapKey(x, w, "z");
     ASSERT_TRUE(waitForPicture(x, w, shot, inTheHarbour)) << "the saved room";
-    x.keepFocus(w, std::chrono::steady_clock::now() + 1000ms);
+    x.waitFrames(w, 60);
     keep(take(x, w), (shots + "_9_continued").c_str());
     x.askToClose(w);
     ASSERT_EQ(finish(second, 20s), 0) << readAll(second.errors);

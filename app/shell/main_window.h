@@ -82,9 +82,10 @@ public:
     std::unique_ptr<znPointerSet> pointers;
     vqCloud* cloud = nullptr; // the platform service, owned from when it is made
     void (*deleteCloud)(vqCloud*) = nullptr;
-    // Serves "come to the front" from a second start, once per loop.
+    // Serves "come to the front" from a second start, ten times a second.
     znwSingleInstance* instance = nullptr;
     uint32_t loopStart = 0;
+    uint32_t instancePolled = 0; // when the single-instance guard was last asked for requests
     float phase[4] = {1.5707960f, 3.1415920f, 4.7123880f, 0.0f};
     vqFramePacer pacer;
     // Counted for the loop's closing log line.

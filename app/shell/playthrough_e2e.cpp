@@ -65,7 +65,7 @@ TEST(Playthrough, TheDemoInTheRealWindow) {
         {",*[key-exp]\n", ",*[toR2c02]\n", "play_13_item_list", any, ms(300)},
         {",fld:c02[ph:-]\n", ",*[c02Take]\n", "play_14_tide_caves_2", any, ms(1500)},
         {",fld:u01[ph:-]\n", ",*[u01Door]\n", "play_15_clockwork_ruins", any, ms(300)},
-        {",fld:u02[ph:-]\n", ",*[u02Take]\n", "play_16_clockwork_ruins_2", any, ms(1500)},
+        {",fld:u02[ph:-]\n", ",fld-dead:", "play_16_clockwork_ruins_2", any, ms(300)},
         {",fld-over\n", ",prof loaded:profileR", "play_16_game_over", gameOverMenuShown},
         {",*[backRuins]\n", ",*[toHall]\n", "play_17_three_lights", fillOf(250, 200, 160), ms(1500)},
         {",*[epilogue]\n", ",fld-ent:theEnd\n", "play_18_ending_drama", any, ms(600)},

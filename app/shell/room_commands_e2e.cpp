@@ -60,18 +60,19 @@ protected:
         playKeys(x, w, "keyup Right");
         return started;
     }
-    // Ok tapped about every half second, keeping the focus, until the day log holds `line`;
-    // pictures are given to `look` as they come.
+    // Ok tapped every 30 frames (about half a second of the game's), keeping the focus, until the
+    // day log holds `line`; a picture every two frames is given to `look`.
     template <typename Look> bool tapUntil(const std::string& line, Look look, std::chrono::seconds limit) {
         const auto until = std::chrono::steady_clock::now() + limit;
-        auto tapped = std::chrono::steady_clock::now();
+        int frames = 0;
         while (program.dayLog().find(line) == std::string::npos) {
             if (std::chrono::steady_clock::now() > until) return false;
-            x.keepFocus(w, std::chrono::steady_clock::now() + 30ms);
+            x.waitFrames(w, 2, 1s);
+            frames += 2;
             look(take(x, w));
-            if (std::chrono::steady_clock::now() - tapped > 500ms) {
+            if (frames >= 30) {
                 tapKey(x, w, "z");
-                tapped = std::chrono::steady_clock::now();
+                frames = 0;
             }
         }
         return true;
@@ -126,7 +127,8 @@ TEST_F(RoomCommandsProgram, TheCreditsRollFromTheEventAndTheWaitReturns) {
         90s))
         << program.dayLog();
     const Shot halted = take(x, w);
-    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    // Half a second of the game's later (the roll goes only two seconds after the wait).
+    x.waitFrames(w, 30);
     const Shot later = take(x, w);
     keep(still, "room_commands_credits_group");
     keep(rising, "room_commands_credits_rising");
@@ -164,7 +166,7 @@ TEST_F(RoomCommandsProgram, FlgGOpensTheGateInTheOtherRoom) {
     ASSERT_TRUE(waitForLog(x, w, program, ",*[IN]", 2, 20s)) << program.dayLog();
     // r01 greets with a word of its own.
     endIntro(x, w);
-    x.keepFocus(w, std::chrono::steady_clock::now() + 500ms);
+    x.waitFrames(w, 30);
     const Shot r01 = take(x, w);
     keep(r01, "room_commands_gate");
     // The gate, a stone arch: its dark doorway, 32 wide and some 30 high on the floor's top row

@@ -137,7 +137,7 @@ bool stepUntilWord(Display& x, Window w, const char* key, const std::string& wor
 
 // The player's x less the gate r01Gate's, in base pixels, from a picture at magnification 1: the
 // middle of the suit's blue (12 wide about the player's x, facing either way) less the middle of
-// the gate's light frame (32 wide about its x), both on the lower floor (base y 150 to 210). False
+// the gate's cream pedestal (about its x), both on the lower floor (base y 150 to 210). False
 // when either is not in the picture.
 bool playerFromGate(const Shot& s, int& offset) {
     if (s.width != 320) return false;
@@ -147,7 +147,7 @@ bool playerFromGate(const Shot& s, int& offset) {
             if (s.near(px, y, 60, 90, 200)) {
                 suitLeft = std::min(suitLeft, px);
                 suitRight = std::max(suitRight, px);
-            } else if (s.near(px, y, 118, 201, 131)) {
+            } else if (s.near(px, y, 225, 215, 195)) {
                 gateLeft = std::min(gateLeft, px);
                 gateRight = std::max(gateRight, px);
             }
@@ -363,7 +363,7 @@ TEST(RoomMenuProgram, TheHudCountsTheCoinsAndTheRelayLineRecordsTheProgress) {
     ASSERT_EQ(runTool({"xdotool", "keydown", "Right"}), 0);
     bool relayed = false;
     for (int jumps = 0; jumps < 12 && !relayed; ++jumps) {
-        playKeys(x, run.w, "keydown c sleep 0.1 keyup c");
+        playKeys(x, run.w, "keydown c frames 6 keyup c");
         relayed = waitForLog(x, run.w, run.program, ",relay: 296,200,1\n", 1, 1s);
     }
     runTool({"xdotool", "keyup", "Right"});

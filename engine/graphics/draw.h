@@ -3,6 +3,7 @@
 // The renderer: texture slots filled from RGBA pixel buffers (premultiplied alpha) and, per frame,
 // textured quads and filled rectangles drawn in submission order.
 
+#include "engine/data/log.h"
 #include "engine/graphics/rect.h"
 
 #include <cstdint>
@@ -44,6 +45,19 @@ public:
     virtual bool drawTexture(int32_t slot, const znRectF& source, const znRectF& destination,
                              float opacity) = 0;
 
+    // Frames at the size of the window over `scale`: with 2 or more, every frame is drawn into an
+    // offscreen target of that size (one target pixel for scale x scale view units) and reaches the
+    // window in one copy scaled up with nearest filtering; at 1 the window is that size and takes the
+    // frame; with 0 frames are drawn straight into the window at its size. False, drawing straight,
+    // where the back end has no offscreen targets. Between frames.
+    virtual bool setOffscreen(int32_t scale) {
+        offscreenScale = 0;
+        return scale == 0;
+    }
+    // Whether textures outlive size changes and offscreen switches, so that a change needs no
+    // upload of its own.
+    virtual bool keepsTextures() const { return false; }
+
     znWindowHandle window = nullptr;
     bool isOpen = false;
     bool fullscreen = false;
@@ -52,6 +66,7 @@ public:
     float viewWidth = 0, viewHeight = 0;
     int32_t slotCount = 0;
     float viewOffsetX = 0, viewOffsetY = 0;
+    int32_t offscreenScale = 0; // 0 while frames are drawn straight into the window
 
 protected:
     // setWindowSize for back ends whose textures outlive a size change: nothing changes when the
@@ -66,4 +81,46 @@ protected:
         changed = true;
         return true;
     }
+
+    // setOffscreen for back ends with targets. At scale 1 the window is the frame's own size and
+    // takes it; above, `make` (width, height) -> bool makes a target of the window size over the
+    // scale ("drw-off:%dx%d" logged), and where none can be made frames go straight to the window
+    // ("drw-dir" logged once). `release` () drops the target there is.
+    template <class Make, class Release>
+    bool takeOffscreen(int32_t scale, bool haveTarget, Make&& make, Release&& release) {
+        const int32_t s = isOpen && scale > 0 ? scale : 0;
+        const int32_t w = s ? (width + s - 1) / s : 0, h = s ? (height + s - 1) / s : 0;
+        if (s && s == offscreenScale && (s == 1 || haveTarget) && w == targetWidth && h == targetHeight) return true;
+        release();
+        offscreenScale = 0;
+        targetWidth = targetHeight = 0;
+        if (s == 0) return scale == 0;
+        if (s > 1 && !make(w, h)) {
+            release();
+            if (!directLogged_) logPrintf("drw-dir");
+            directLogged_ = true;
+            return false;
+        }
+        offscreenScale = s;
+        targetWidth = w;
+        targetHeight = h;
+        if (s > 1) logPrintf("drw-off:%dx%d", w, h);
+        return true;
+    }
+    // Frames go into a target (above scale 1; at 1 into the window).
+    bool intoTarget() const { return offscreenScale > 1; }
+    // Whether a rectangle of view units covers all that a clear fills: the target, or the window
+    // where the view covers it (a clear fills the whole window, the view only a part of a larger one).
+    bool coversClear(const znRectF& r) const {
+        if (intoTarget())
+            return r.left <= 0 && r.top <= 0 && r.right >= static_cast<float>(targetWidth * offscreenScale) &&
+                   r.bottom >= static_cast<float>(targetHeight * offscreenScale);
+        return r.left <= 0 && r.top <= 0 && r.right >= viewWidth && r.bottom >= viewHeight &&
+               static_cast<float>(width) <= viewWidth && static_cast<float>(height) <= viewHeight;
+    }
+
+    int32_t targetWidth = 0, targetHeight = 0; // the frame's size while offscreenScale > 0
+
+private:
+    bool directLogged_ = false;
 };

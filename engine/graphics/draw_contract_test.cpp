@@ -2,9 +2,11 @@
 // OpenGL renderer and SDL's renderer on both its driver paths in a real window (read back before
 // the swap).
 #include "engine/data/error.h"
+#include "engine/graphics/surface.h"
 #include "engine/graphics/test_gl_target.h"
 #include "engine/graphics/test_recording_draw.h"
 #include "engine/graphics/test_sdl_target.h"
+#include "engine/graphics/texture.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,14 +25,22 @@ public:
     virtual bool start(int32_t width, int32_t height, int32_t slots) = 0;
     virtual zniDraw& draw() = 0;
     virtual void pixel(int32_t x, int32_t y, uint8_t out[4]) = 0;
+    // What the window shows, `width` x `height` RGBA pixels from its top-left corner.
+    virtual bool read(int32_t width, int32_t height, uint8_t* out) = 0;
 };
 
 class RecordingBackend : public Backend {
 public:
+    RecordingBackend() { d.offersOffscreen = true; }
     bool start(int32_t w, int32_t h, int32_t slots) override { return d.open(nullptr, w, h, slots); }
     zniDraw& draw() override { return d; }
     void pixel(int32_t x, int32_t y, uint8_t out[4]) override {
         for (int i = 0; i < 4; ++i) out[i] = d.pixel(x, y)[i];
+    }
+    bool read(int32_t w, int32_t h, uint8_t* out) override {
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) pixel(x, y, out + (static_cast<size_t>(y) * w + x) * 4);
+        return true;
     }
     znRecordingDraw d;
 };
@@ -39,6 +50,7 @@ public:
     bool start(int32_t w, int32_t h, int32_t slots) override { return t.open(w, h, slots); }
     zniDraw& draw() override { return t.draw; }
     void pixel(int32_t x, int32_t y, uint8_t out[4]) override { ASSERT_TRUE(t.pixel(x, y, out)); }
+    bool read(int32_t w, int32_t h, uint8_t* out) override { return t.draw.readPixels(0, 0, w, h, out); }
     znTestGlTarget t;
 };
 
@@ -48,6 +60,7 @@ public:
     bool start(int32_t w, int32_t h, int32_t slots) override { return t.open(w, h, slots, driver_); }
     zniDraw& draw() override { return t.draw; }
     void pixel(int32_t x, int32_t y, uint8_t out[4]) override { ASSERT_TRUE(t.pixel(x, y, out)); }
+    bool read(int32_t w, int32_t h, uint8_t* out) override { return t.draw.readPixels(0, 0, w, h, out); }
     znTestSdlTarget t;
 
 private:
@@ -208,6 +221,97 @@ TEST_P(DrawContract, ColoursAndOpacitiesAreClampedToTheUnitRange) {
         expectPixel(8, 8, c.er, c.eg, c.eb);
         d().endFrame(true);
     }
+}
+
+// An opaque fill over the whole frame, which back ends may turn into a clear, shows the bytes of
+// its colour as a blended fill does: each channel x 255, truncated (0.61 gives 155, not 156).
+TEST_P(DrawContract, AnOpaqueFillOverEverythingShowsItsColourBytes) {
+    ASSERT_TRUE(d().beginFrame());
+    ASSERT_TRUE(d().fillRect({0, 0, 16, 16}, 1, 1, 1, 1));
+    ASSERT_TRUE(d().fillRect({-4, -4, frameSide + 4.0f, frameSide + 4.0f}, 0.61f, 0.9f, 0.35f, 1));
+    expectPixel(2, 2, 155, 229, 89, 0);
+    expectPixel(frameSide - 1, frameSide - 1, 155, 229, 89, 0);
+    ASSERT_TRUE(d().fillRect({0, 0, 8, 8}, 1, 0, 0, 1)) << "what follows draws over it";
+    expectPixel(2, 2, 255, 0, 0, 0);
+    d().endFrame(true);
+}
+
+// A frame drawn at the base size and scaled up once shows what the same frame drawn straight into
+// the window at the magnification shows, pixel for pixel: fills, sprites from a sheet with
+// partly clear texels at full and partial opacity, a clipped sprite and a bar, and the fades over
+// them, at magnifications 1 to 4 with either filter, through the texture table as the game draws.
+TEST_P(DrawContract, OffscreenFramesShowTheDirectFramesPixels) {
+    constexpr int32_t baseWidth = 20, baseHeight = 14;
+    znSurface sheet;
+    ASSERT_TRUE(sheet.create(8, 6, "sheet"));
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+            uint8_t* p = sheet.pixel(x, y);
+            const uint8_t a = static_cast<uint8_t>((x + y) % 4 == 0 ? 0 : (x + y) % 4 == 1 ? 255 : 40 + 50 * x);
+            p[0] = static_cast<uint8_t>(a * (x + 1) / 8), p[1] = static_cast<uint8_t>(a * (y + 1) / 6);
+            p[2] = static_cast<uint8_t>(a * (7 - x) / 8), p[3] = a;
+        }
+    // Frame 0 fades over what it drew; frame 1 ends in an opaque fade with a sprite over it.
+    const auto queue = [](znTextureTable& table, int frame) {
+        znwTexture& back = *table.texture(0);
+        znwTexture& sprites = *table.texture(1);
+        znwTexture& fades = *table.texture(2);
+        table.resetQueues();
+        back.putColorRect({0, 0, baseWidth, baseHeight}, 0.61f, 0.9f, 0.35f, 1);
+        back.putColorRect({1, 1, 9, 6}, 1, 0.8f, 0.4f, 0.5f);
+        sprites.putSprite(2, 3, {0, 0, 8, 6}, 1, nullptr);
+        sprites.putSprite(7, 5, {0, 0, 8, 6}, 0.6f, nullptr);
+        const znRectF clip{13, 2, 17, 7};
+        sprites.putSprite(11, 1, {0, 0, 8, 6}, 1, &clip);
+        sprites.putBar(2, 2, {0, 1, 8, 3}, {1, 11, 19, 13}, 0.8f, nullptr);
+        fades.putColorRect({0, 0, baseWidth, baseHeight}, 0, 0, 0.1f, frame == 0 ? 0.35f : 1);
+        if (frame == 1) fades.putColorRect({3, 3, 6, 5}, 1, 1, 1, 0.5f);
+    };
+    for (int32_t m = 1; m <= 4; ++m)
+        for (const bool nearest : {false, true}) {
+            SCOPED_TRACE("magnification " + std::to_string(m) + (nearest ? ", nearest" : ", linear"));
+            const int32_t w = baseWidth * m, h = baseHeight * m;
+            std::unique_ptr<Backend> window = GetParam().make();
+            ASSERT_TRUE(window->start(w, h, 3));
+            window->draw().setNearestFilter(nearest);
+            std::vector<uint8_t> shown[2][2]; // [offscreen][frame]
+            for (const bool offscreen : {false, true}) {
+                znTextureTable table;
+                znTextureSettings settings;
+                settings.width = baseWidth;
+                settings.height = baseHeight;
+                settings.magnification = static_cast<float>(m);
+                settings.slotCount = 3;
+                settings.offscreen = offscreen;
+                ASSERT_TRUE(table.init(settings, &window->draw()));
+                EXPECT_EQ(window->draw().offscreenScale, offscreen ? m : 0);
+                ASSERT_TRUE(table.loadTexture(0, 4, nullptr));
+                ASSERT_TRUE(table.loadTexture(1, 16, &sheet));
+                ASSERT_TRUE(table.loadTexture(2, 4, nullptr));
+                for (int frame = 0; frame < 2; ++frame) {
+                    queue(table, frame);
+                    ASSERT_TRUE(table.uploadSurfaces(false));
+                    ASSERT_TRUE(table.beginFrame());
+                    for (int32_t layer = 0; layer < 3; ++layer) table.texture(layer)->drawQueue();
+                    std::vector<uint8_t>& out = shown[offscreen][frame];
+                    out.assign(static_cast<size_t>(w) * h * 4, 0);
+                    ASSERT_TRUE(window->read(w, h, out.data()));
+                    window->draw().endFrame(true);
+                }
+            }
+            for (int frame = 0; frame < 2; ++frame) {
+                size_t differing = 0, first = 0;
+                for (size_t i = 0; i < shown[0][frame].size(); ++i)
+                    if (shown[0][frame][i] != shown[1][frame][i] && differing++ == 0) first = i;
+                EXPECT_EQ(differing, 0u) << "frame " << frame << ", first at pixel (" << first / 4 % w << ", "
+                                         << first / 4 / w << ") channel " << first % 4 << ": direct "
+                                         << int(shown[0][frame][first]) << ", offscreen "
+                                         << int(shown[1][frame][first]);
+            }
+            // Not an empty picture: the sheet's opaque texel (1, 0) at base (3, 3).
+            const uint8_t* p = &shown[1][0][(static_cast<size_t>(3 * m) * w + 3 * m) * 4];
+            EXPECT_GT(p[0] + p[1] + p[2], 60);
+        }
 }
 
 std::unique_ptr<Backend> makeRecording() {

@@ -24,12 +24,16 @@ void rynOpenGLDraw::releaseAll() {
         for (int32_t i = 0; i < slotCount; ++i) releaseTexture(i);
         freeAndNull(slots_);
     }
+    releaseTarget();
+    offscreenScale = 0;
     if (gl_ && buffer_) gl_->DeleteBuffers(1, &buffer_);
     buffer_ = 0;
     boundTexture_ = 0;
     batch_.clear();
+    clearPending_ = false;
     if (context_) context_->destroy();
     gl_ = nullptr;
+    fb_ = nullptr;
     isOpen = false;
 }
 
@@ -67,6 +71,7 @@ bool rynOpenGLDraw::open(znWindowHandle handle, int32_t w, int32_t h, int32_t sl
     gl_->Disable(GL_DEPTH_TEST);
     gl_->GenBuffers(1, &buffer_);
     gl_->BindBuffer(GL_ARRAY_BUFFER, buffer_);
+    fb_ = context_->framebuffers();
     viewWidth = static_cast<float>(w);
     viewHeight = static_cast<float>(h);
     swapInterval_ = -1;
@@ -75,7 +80,50 @@ bool rynOpenGLDraw::open(znWindowHandle handle, int32_t w, int32_t h, int32_t sl
 }
 
 bool rynOpenGLDraw::setWindowSize(int32_t w, int32_t h, bool& changed) {
+    // An offscreen target follows at the next setOffscreen or frame.
     return takeWindowSize(w, h, changed);
+}
+
+bool rynOpenGLDraw::setOffscreen(int32_t scale) {
+    return takeOffscreen(
+        scale, target_ != 0, [this](int32_t w, int32_t h) { return makeTarget(w, h); }, [this] { releaseTarget(); });
+}
+
+bool rynOpenGLDraw::makeTarget(int32_t w, int32_t h) {
+    if (!fb_ || w <= 0 || h <= 0) return false;
+    flush();
+    for (int i = 0; i < 8 && gl_->GetError() != GL_NO_ERROR; ++i) {
+    }
+    if (!target_) gl_->GenTextures(1, &target_);
+    if (!target_) return false;
+    gl_->BindTexture(GL_TEXTURE_2D, target_);
+    gl_->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // In the byte order of a window's pixels, which a software GL then need not convert.
+    gl_->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    gl_->BindTexture(GL_TEXTURE_2D, 0);
+    if (boundTexture_) gl_->Disable(GL_TEXTURE_2D);
+    boundTexture_ = 0;
+    if (!framebuffer_) fb_->GenFramebuffers(1, &framebuffer_);
+    if (!framebuffer_) return false;
+    fb_->BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    fb_->FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_, 0);
+    const bool complete = fb_->CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    fb_->BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete || gl_->GetError() != GL_NO_ERROR) return false;
+    return true;
+}
+
+void rynOpenGLDraw::releaseTarget() {
+    if (fb_ && framebuffer_) {
+        fb_->BindFramebuffer(GL_FRAMEBUFFER, 0);
+        fb_->DeleteFramebuffers(1, &framebuffer_);
+    }
+    if (gl_ && target_) gl_->DeleteTextures(1, &target_);
+    framebuffer_ = target_ = 0;
+    targetWidth = targetHeight = 0;
 }
 
 bool rynOpenGLDraw::setFullscreen(bool& changed) {
@@ -88,8 +136,67 @@ void rynOpenGLDraw::setNearestFilter(bool on) {
     nearestFilter = on;
 }
 
+void rynOpenGLDraw::pendClear(float r, float g, float b, float a) {
+    // Whatever was queued before is covered: it never needs drawing.
+    batch_.clear();
+    clearPending_ = true;
+    clearColour_[0] = r, clearColour_[1] = g, clearColour_[2] = b, clearColour_[3] = a;
+}
+
+void rynOpenGLDraw::applyClear() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    gl_->ClearColor(clearColour_[0], clearColour_[1], clearColour_[2], clearColour_[3]);
+    // The target has no depth buffer; the window's is cleared as ever.
+    gl_->Clear(intoTarget() ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (int i = 0; i < 4; ++i) lastClear_[i] = clearColour_[i];
+}
+
+void rynOpenGLDraw::project(bool intoTarget) {
+    // View units are target pixels times the scale, or window pixels.
+    const int32_t s = intoTarget ? offscreenScale : 1;
+    const float w = intoTarget ? static_cast<float>(targetWidth * s) : viewWidth;
+    const float h = intoTarget ? static_cast<float>(targetHeight * s) : viewHeight;
+    gl_->MatrixMode(GL_PROJECTION);
+    gl_->LoadIdentity();
+    gl_->MatrixMode(GL_MODELVIEW);
+    gl_->LoadIdentity();
+    gl_->Viewport(0, 0, intoTarget ? targetWidth : static_cast<GLsizei>(viewWidth),
+                  intoTarget ? targetHeight : static_cast<GLsizei>(viewHeight));
+    gl_->Ortho(0, w, h, 0, -1000, 1000);
+}
+
+void rynOpenGLDraw::compose() {
+    fb_->BindFramebuffer(GL_FRAMEBUFFER, 0);
+    project(false);
+    const float w = static_cast<float>(targetWidth * offscreenScale);
+    const float h = static_cast<float>(targetHeight * offscreenScale);
+    // A window larger than the picture shows the last clear around it, as a direct frame does.
+    if (static_cast<float>(width) > w || static_cast<float>(height) > h) {
+        gl_->ClearColor(lastClear_[0], lastClear_[1], lastClear_[2], lastClear_[3]);
+        gl_->Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (boundTexture_ != target_) {
+        flush();
+        gl_->BindTexture(GL_TEXTURE_2D, target_);
+        gl_->Enable(GL_TEXTURE_2D);
+        boundTexture_ = target_;
+    }
+    // One copy of the texels alone, every pixel replaced; texture rows run bottom-up.
+    gl_->Disable(GL_BLEND);
+    gl_->TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    append({0, 0, w, h}, {0, 1, 1, 0}, 255, 255, 255, 255);
+    flush();
+    gl_->TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    gl_->Enable(GL_BLEND);
+    gl_->BindTexture(GL_TEXTURE_2D, 0);
+    gl_->Disable(GL_TEXTURE_2D);
+    boundTexture_ = 0;
+}
+
 void rynOpenGLDraw::flush() {
     if (!isOpen || batch_.count() == 0) return;
+    applyClear();
     gl_->VertexPointer(2, GL_FLOAT, sizeof(rynGlVertex), reinterpret_cast<const void*>(0));
     gl_->ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(rynGlVertex), reinterpret_cast<const void*>(16));
     gl_->EnableClientState(GL_VERTEX_ARRAY);
@@ -108,21 +215,21 @@ void rynOpenGLDraw::flush() {
 
 bool rynOpenGLDraw::beginFrame() {
     if (!isOpen) return false;
-    gl_->MatrixMode(GL_PROJECTION);
-    gl_->LoadIdentity();
-    gl_->MatrixMode(GL_MODELVIEW);
-    gl_->LoadIdentity();
-    gl_->Viewport(0, 0, static_cast<GLsizei>(viewWidth), static_cast<GLsizei>(viewHeight));
-    gl_->Ortho(0, viewWidth, viewHeight, 0, -1000, 1000);
-    gl_->ClearColor(0.2f, 0.2f, 0.2f, 1.0f);
-    gl_->Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The target follows the window; without a new one frames go straight to the window.
+    if (offscreenScale > 0) setOffscreen(offscreenScale);
+    const bool intoTarget = this->intoTarget();
+    if (intoTarget) fb_->BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    project(intoTarget);
+    pendClear(0.2f, 0.2f, 0.2f, 1.0f);
     return true;
 }
 
 bool rynOpenGLDraw::endFrame(bool noVerticalSync) {
     if (!isOpen) return false;
     flush();
-    gl_->Flush();
+    applyClear();
+    if (intoTarget()) compose();
+    // The swap flushes the command stream itself.
     const int32_t interval = noVerticalSync ? 0 : 1;
     if (swapInterval_ != -2 && swapInterval_ != interval)
         swapInterval_ = context_->setSwapInterval(interval) ? interval : -2;
@@ -132,10 +239,7 @@ bool rynOpenGLDraw::endFrame(bool noVerticalSync) {
 
 bool rynOpenGLDraw::clear(float r, float g, float b, float a) {
     if (!isOpen) return false;
-    // What was queued before the clear must land before it.
-    flush();
-    gl_->ClearColor(drawUnit(r), drawUnit(g), drawUnit(b), drawUnit(a));
-    gl_->Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    pendClear(drawUnit(r), drawUnit(g), drawUnit(b), drawUnit(a));
     return true;
 }
 
@@ -146,6 +250,12 @@ bool rynOpenGLDraw::append(const znRectF& p, const znRectF& t, uint8_t r, uint8_
 
 bool rynOpenGLDraw::fillRect(const znRectF& rect, float r, float g, float b, float a) {
     if (!isOpen) return false;
+    if (drawUnit(a) >= 1 && coversClear(rect)) {
+        // The same pixels as the blended quad, its colour bytes as they would be, at the cost of a
+        // clear where a software GL would blend every pixel.
+        pendClear(drawUnitByte(r) / 255.0f, drawUnitByte(g) / 255.0f, drawUnitByte(b) / 255.0f, 1.0f);
+        return true;
+    }
     if (boundTexture_) {
         flush();
         boundTexture_ = 0;
@@ -230,13 +340,22 @@ void rynOpenGLDraw::releaseTexture(int32_t slot) {
 bool rynOpenGLDraw::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* out) {
     if (!isOpen || !out || w <= 0 || h <= 0) return false;
     flush();
+    applyClear();
     uint8_t* rows = nullptr;
     const size_t rowBytes = static_cast<size_t>(w) * 4;
     if (!zeroAlloc(rows, rowBytes * static_cast<size_t>(h))) return false;
+    const bool intoTarget = this->intoTarget();
+    if (intoTarget) compose();
     gl_->PixelStorei(GL_PACK_ALIGNMENT, 4);
     // GL rows run bottom-up from the lower-left corner.
     gl_->ReadPixels(x, height - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows);
     for (int32_t r = 0; r < h; ++r) std::memcpy(out + rowBytes * r, rows + rowBytes * (h - 1 - r), rowBytes);
     freeAndNull(rows);
-    return gl_->GetError() == GL_NO_ERROR;
+    const bool read = gl_->GetError() == GL_NO_ERROR;
+    // The frame goes on in the target.
+    if (intoTarget) {
+        fb_->BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        project(true);
+    }
+    return read;
 }

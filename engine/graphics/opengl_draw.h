@@ -2,12 +2,18 @@
 // The OpenGL renderer: fixed-function GL with one vertex buffer. Quads and rectangles of a frame
 // collect in one batch that is drawn whenever the bound texture or the filter changes, and at the
 // end of the frame. Pixels are premultiplied, and so is the blend.
+//
+// Offscreen frames go into a framebuffer object; where the context has none, frames are drawn
+// straight into the window, and "drw-dir" is logged once. Each target made logs "drw-off:%dx%d"; at
+// scale 1 the window is the frame's own size and takes it without one.
+// Clears wait until something is drawn over them, so that only the last of several reaches GL.
 
 #include "engine/graphics/draw.h"
 #include "engine/graphics/quad_batch.h"
 
 class zniGlContext;
 struct znGlFunctions;
+struct znGlFramebufferFunctions;
 
 struct rynGlVertex {
     float x, y, u, v;
@@ -34,11 +40,13 @@ public:
     void releaseTexture(int32_t slot) override;
     int32_t uploadTexture(int32_t slot, const uint8_t* pixels, int32_t width, int32_t height) override;
     bool drawTexture(int32_t slot, const znRectF& source, const znRectF& destination, float opacity) override;
+    bool setOffscreen(int32_t scale) override;
+    bool keepsTextures() const override { return true; }
 
     // Draws and empties the batch.
     void flush();
-    // Draws what is pending and reads the back buffer (before the swap) into `out`, `width` x
-    // `height` RGBA pixels at (x, y), rows top first.
+    // Draws what is pending and reads what the window shows (before the swap) into `out`, `width`
+    // x `height` RGBA pixels at (x, y), rows top first.
     bool readPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* out);
 
     struct Slot {
@@ -50,6 +58,13 @@ public:
 private:
     bool append(const znRectF& position, const znRectF& texture, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
     void releaseAll();
+    void pendClear(float r, float g, float b, float a);
+    void applyClear();
+    bool makeTarget(int32_t width, int32_t height);
+    void releaseTarget();
+    void project(bool intoTarget);
+    // The target scaled up into the window.
+    void compose();
 
     zniGlContext* context_;
     zniGlContext* ownContext_ = nullptr;
@@ -59,4 +74,9 @@ private:
     uint32_t boundTexture_ = 0;
     Slot* slots_ = nullptr;
     int32_t swapInterval_ = -1; // last interval set; -2 once the driver refused one
+    const znGlFramebufferFunctions* fb_ = nullptr;
+    uint32_t framebuffer_ = 0, target_ = 0;
+    bool clearPending_ = false;
+    float clearColour_[4] = {};
+    float lastClear_[4] = {};
 };

@@ -1,6 +1,7 @@
 // The OpenGL renderer's logic on a fake GL table: batching, binding, filters, blend state and
 // vertex colours, with no window at all.
 #include "engine/data/error.h"
+#include "engine/data/log.h"
 #include "engine/graphics/opengl_draw.h"
 #include "engine/platform/gl_window.h"
 #include "tests/support/test_error.h"
@@ -22,6 +23,9 @@ struct FakeGl {
         bool texturing, texCoords;
         GLint magFilter, minFilter;
         std::vector<rynGlVertex> vertices;
+        GLuint framebuffer;
+        bool blending;
+        GLint texEnv;
     };
     std::vector<std::string> calls;
     std::vector<Draw> draws;
@@ -33,6 +37,10 @@ struct FakeGl {
     GLenum pendingError = GL_NO_ERROR;
     GLint viewport[4] = {};
     double ortho[6] = {};
+    GLuint framebuffer = 0;
+    GLenum framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
+    GLfloat clearColour[4] = {};
+    GLint texEnv = GL_MODULATE;
 };
 FakeGl* gl = nullptr;
 
@@ -55,7 +63,9 @@ GLenum APIENTRY fGetError() {
     gl->pendingError = GL_NO_ERROR;
     return e;
 }
-void APIENTRY fClearColor(GLfloat, GLfloat, GLfloat, GLfloat) {}
+void APIENTRY fClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    gl->clearColour[0] = r, gl->clearColour[1] = g, gl->clearColour[2] = b, gl->clearColour[3] = a;
+}
 void APIENTRY fClear(GLbitfield) {
     gl->calls.push_back("Clear");
 }
@@ -81,6 +91,9 @@ void APIENTRY fBindTexture(GLenum, GLuint name) {
 void APIENTRY fTexParameteri(GLenum, GLenum name, GLint value) {
     gl->parameters[gl->bound][name] = value;
 }
+void APIENTRY fTexEnvi(GLenum, GLenum, GLint value) {
+    gl->texEnv = value;
+}
 void APIENTRY fTexImage2D(GLenum, GLint, GLint, GLsizei w, GLsizei h, GLint, GLenum, GLenum, const void*) {
     gl->calls.push_back("TexImage " + std::to_string(gl->bound) + " " + std::to_string(w) + "x" +
                         std::to_string(h));
@@ -100,7 +113,10 @@ void APIENTRY fDrawArrays(GLenum, GLint first, GLsizei count) {
                    gl->clientArrays.count(GL_TEXTURE_COORD_ARRAY) > 0,
                    gl->parameters[gl->bound][GL_TEXTURE_MAG_FILTER],
                    gl->parameters[gl->bound][GL_TEXTURE_MIN_FILTER],
-                   {}};
+                   {},
+                   gl->framebuffer,
+                   gl->enabled.count(GL_BLEND) > 0,
+                   gl->texEnv};
     const auto* v = reinterpret_cast<const rynGlVertex*>(gl->bufferData.data());
     d.vertices.assign(v + first, v + first + count);
     gl->draws.push_back(d);
@@ -122,6 +138,23 @@ void APIENTRY fBufferData(GLenum, GLsizeiptr size, const void* data, GLenum) {
     gl->bufferData.assign(p, p + size);
 }
 
+void APIENTRY fGenFramebuffers(GLsizei, GLuint* out) {
+    *out = 55;
+}
+void APIENTRY fDeleteFramebuffers(GLsizei, const GLuint* names) {
+    gl->calls.push_back("DeleteFramebuffer " + std::to_string(*names));
+}
+void APIENTRY fBindFramebuffer(GLenum, GLuint name) {
+    gl->framebuffer = name;
+    gl->calls.push_back("BindFramebuffer " + std::to_string(name));
+}
+void APIENTRY fFramebufferTexture2D(GLenum, GLenum, GLenum, GLuint texture, GLint) {
+    gl->calls.push_back("FramebufferTexture " + std::to_string(texture));
+}
+GLenum APIENTRY fCheckFramebufferStatus(GLenum) {
+    return gl->framebufferStatus;
+}
+
 class FakeContext : public zniGlContext {
 public:
     FakeContext() {
@@ -140,6 +173,7 @@ public:
         t.DeleteTextures = fDeleteTextures;
         t.BindTexture = fBindTexture;
         t.TexParameteri = fTexParameteri;
+        t.TexEnvi = fTexEnvi;
         t.TexImage2D = fTexImage2D;
         t.PixelStorei = fPixelStorei;
         t.VertexPointer = fPointer;
@@ -148,7 +182,6 @@ public:
         t.EnableClientState = fEnableClientState;
         t.DisableClientState = fDisableClientState;
         t.DrawArrays = fDrawArrays;
-        t.Flush = fFlush;
         t.ReadPixels = fReadPixels;
         t.GenBuffers = fGenBuffers;
         t.DeleteBuffers = fDeleteBuffers;
@@ -158,6 +191,7 @@ public:
     bool create(SDL_Window*) override { return createWorks; }
     void destroy() override { ++destroyed; }
     const znGlFunctions& functions() const override { return t; }
+    const znGlFramebufferFunctions* framebuffers() const override { return withFramebuffers ? &fb : nullptr; }
     bool setSwapInterval(int32_t interval) override {
         intervals.push_back(interval);
         return intervalWorks;
@@ -165,6 +199,9 @@ public:
     void swap() override { ++swaps; }
 
     znGlFunctions t{};
+    znGlFramebufferFunctions fb{fGenFramebuffers, fDeleteFramebuffers, fBindFramebuffer, fFramebufferTexture2D,
+                                fCheckFramebufferStatus};
+    bool withFramebuffers = false;
     bool createWorks = true, intervalWorks = true;
     int destroyed = 0, swaps = 0;
     std::vector<int32_t> intervals;
@@ -384,6 +421,132 @@ TEST_F(OpenGLDrawTest, WindowSizeAndFullscreen) {
     EXPECT_FALSE(closed.fillRect({0, 0, 1, 1}, 0, 0, 0, 1));
 }
 
+// Offscreen frames on a context with framebuffer objects: the frame at the window size over the
+// scale in view units times the scale, then one copy of the target over the whole view, unblended,
+// its rows flipped.
+class OpenGLOffscreenTest : public OpenGLDrawTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(logOpen());
+        context.withFramebuffers = true;
+        OpenGLDrawTest::SetUp();
+    }
+    std::vector<std::string> logged() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : host.debugLines)
+            if (line.rfind("drw-", 0) == 0) lines.push_back(line.substr(0, line.find('\r')));
+        return lines;
+    }
+};
+
+TEST_F(OpenGLOffscreenTest, AFrameGoesThroughTheTargetAndOneScaledCopy) {
+    ASSERT_TRUE(draw.setOffscreen(4));
+    EXPECT_EQ(draw.offscreenScale, 4);
+    EXPECT_TRUE(draw.setOffscreen(4)) << "asked again, nothing changes";
+    EXPECT_EQ(logged(), (std::vector<std::string>{"drw-off:16x12"}));
+    const GLuint target = fake.nextName - 1;
+    EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "TexImage " + std::to_string(target) + " 16x12"), 1);
+    EXPECT_EQ(fake.parameters[target][GL_TEXTURE_MAG_FILTER], GL_NEAREST);
+    EXPECT_EQ(fake.framebuffer, 0u) << "the window stays bound between frames";
+
+    ASSERT_TRUE(draw.beginFrame());
+    EXPECT_EQ(fake.framebuffer, 55u);
+    EXPECT_EQ((std::vector<GLint>(fake.viewport, fake.viewport + 4)), (std::vector<GLint>{0, 0, 16, 12}));
+    EXPECT_EQ(fake.ortho[1], 64);
+    EXPECT_EQ(fake.ortho[2], 48);
+    draw.drawTexture(0, {0, 0, 1, 1}, {8, 4, 12, 8}, 1);
+    ASSERT_TRUE(draw.endFrame(true));
+    ASSERT_EQ(fake.draws.size(), 2u);
+    EXPECT_EQ(fake.draws[0].framebuffer, 55u);
+    EXPECT_EQ(fake.draws[0].vertices[0].x, 8) << "view units, as queued";
+    const FakeGl::Draw& copy = fake.draws[1];
+    EXPECT_EQ(copy.framebuffer, 0u);
+    EXPECT_EQ(copy.texture, target);
+    EXPECT_FALSE(copy.blending);
+    EXPECT_EQ(copy.texEnv, GL_REPLACE) << "the texels alone";
+    EXPECT_EQ(fake.draws[0].texEnv, GL_MODULATE);
+    EXPECT_EQ(fake.texEnv, GL_MODULATE) << "sprites take their opacity again";
+    EXPECT_EQ((std::vector<GLint>(fake.viewport, fake.viewport + 4)), (std::vector<GLint>{0, 0, 64, 48}));
+    const rynGlVertex& topLeft = copy.vertices[0];
+    const rynGlVertex& bottomRight = copy.vertices[4];
+    EXPECT_EQ((std::vector<float>{topLeft.x, topLeft.y, topLeft.u, topLeft.v}),
+              (std::vector<float>{0, 0, 0, 1}));
+    EXPECT_EQ((std::vector<float>{bottomRight.x, bottomRight.y, bottomRight.u, bottomRight.v}),
+              (std::vector<float>{64, 48, 1, 0}));
+    EXPECT_EQ(topLeft.a, 255);
+    EXPECT_TRUE(fake.enabled.count(GL_BLEND)) << "blending again after the copy";
+    EXPECT_EQ(context.swaps, 1);
+
+    // Back to the window: the target goes.
+    ASSERT_TRUE(draw.setOffscreen(0));
+    EXPECT_EQ(draw.offscreenScale, 0);
+    EXPECT_EQ(fake.calls.back(), "DeleteTexture " + std::to_string(target));
+}
+
+TEST_F(OpenGLOffscreenTest, ATargetFollowsTheWindowSize) {
+    ASSERT_TRUE(draw.setOffscreen(2));
+    bool changed = false;
+    ASSERT_TRUE(draw.setWindowSize(96, 64, changed));
+    ASSERT_TRUE(draw.beginFrame());
+    EXPECT_EQ((std::vector<GLint>(fake.viewport, fake.viewport + 4)), (std::vector<GLint>{0, 0, 48, 32}));
+    draw.endFrame(true);
+    EXPECT_EQ(logged(), (std::vector<std::string>{"drw-off:32x24", "drw-off:48x32"}));
+}
+
+TEST_F(OpenGLOffscreenTest, WithoutFramebuffersFramesGoStraightToTheWindowLoggedOnce) {
+    fake.framebufferStatus = GL_FRAMEBUFFER_UNSUPPORTED;
+    EXPECT_FALSE(draw.setOffscreen(2));
+    EXPECT_EQ(draw.offscreenScale, 0);
+    EXPECT_TRUE(draw.setOffscreen(0));
+
+    rynOpenGLDraw plain{&context};
+    context.withFramebuffers = false;
+    ASSERT_TRUE(plain.open(nullptr, 64, 48, 2));
+    EXPECT_FALSE(plain.setOffscreen(2));
+    EXPECT_FALSE(plain.setOffscreen(3));
+    EXPECT_EQ(plain.offscreenScale, 0);
+    EXPECT_EQ(logged(), (std::vector<std::string>{"drw-dir", "drw-dir"})) << "once for each renderer";
+    // At scale 1 the window is the frame's own size and takes it, target or not.
+    EXPECT_TRUE(plain.setOffscreen(1));
+    EXPECT_EQ(plain.offscreenScale, 1);
+    EXPECT_EQ(logged().size(), 2u) << "no target, nothing logged";
+    EXPECT_TRUE(plain.setOffscreen(0));
+    fake.draws.clear();
+    ASSERT_TRUE(plain.beginFrame());
+    EXPECT_EQ((std::vector<GLint>(fake.viewport, fake.viewport + 4)), (std::vector<GLint>{0, 0, 64, 48}));
+    plain.fillRect({0, 0, 8, 8}, 1, 0, 0, 0.5f);
+    plain.endFrame(true);
+    ASSERT_EQ(fake.draws.size(), 1u) << "no copy";
+    EXPECT_EQ(fake.draws[0].framebuffer, 0u);
+}
+
+// Clears wait for what is drawn over them: of the frame's grey, the background and an opaque fill
+// over the whole view only the last reaches GL, and what it covers is never drawn.
+TEST_F(OpenGLDrawTest, OnlyTheLastClearBeforeADrawReachesGl) {
+    ASSERT_TRUE(draw.beginFrame());
+    ASSERT_TRUE(draw.clear(0, 0, 8 / 255.0f, 1));
+    draw.drawTexture(0, {0, 0, 1, 1}, {0, 0, 4, 4}, 1);
+    ASSERT_TRUE(draw.fillRect({0, 0, 64, 48}, 0.61f, 0.9f, 0.35f, 1));
+    draw.fillRect({0, 0, 8, 8}, 1, 1, 1, 0.5f);
+    ASSERT_TRUE(draw.fillRect({0, 0, 64, 48}, 0, 0, 0, 0.5f)) << "a fade is blended";
+    draw.endFrame(true);
+    EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "Clear"), 1);
+    EXPECT_EQ(fake.clearColour[0], 155 / 255.0f) << "the fill's own colour bytes";
+    EXPECT_EQ(fake.clearColour[1], 229 / 255.0f);
+    EXPECT_EQ(fake.clearColour[3], 1.0f);
+    ASSERT_EQ(fake.draws.size(), 1u) << "the covered sprite never drawn";
+    EXPECT_EQ(fake.draws[0].count, 12) << "the two blended fills";
+    EXPECT_LT(std::find(fake.calls.begin(), fake.calls.end(), "Clear"),
+              std::find(fake.calls.begin(), fake.calls.end(), "DrawArrays 12"));
+
+    // A frame with nothing drawn still clears, once.
+    fake.calls.clear();
+    draw.beginFrame();
+    draw.clear(0, 0, 0, 1);
+    draw.endFrame(true);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"Clear"}));
+}
+
 TEST(GlFunctionTable, LoadsEveryEntryByNameAndFailsOnAMissingOne) {
     static std::vector<std::string> asked;
     static std::string missing;
@@ -398,6 +561,42 @@ TEST(GlFunctionTable, LoadsEveryEntryByNameAndFailsOnAMissingOne) {
     missing = "glGenBuffers";
     EXPECT_FALSE(glLoadFunctions(table, lookup));
     EXPECT_FALSE(glLoadFunctions(table, nullptr));
+}
+
+// Framebuffer objects by the GL version and the extensions, under core names or those of the EXT
+// extension; a context with neither has none, whatever its lookup hands out.
+TEST(GlFunctionTable, FramebuffersComeWithVersion3OrAnExtension) {
+    static std::vector<std::string> asked;
+    static std::set<std::string> extensions;
+    auto lookup = [](const char* name) -> void* {
+        asked.emplace_back(name);
+        return reinterpret_cast<void*>(&fFlush);
+    };
+    auto has = [](const char* name) { return extensions.count(name) > 0; };
+    const struct {
+        const char* version;
+        std::set<std::string> extensions;
+        bool found;
+        const char* firstName;
+    } cases[] = {
+        {"4.5 (Compatibility Profile) Mesa", {}, true, "glGenFramebuffers"},
+        {"2.1 Mesa", {"GL_ARB_framebuffer_object"}, true, "glGenFramebuffers"},
+        {"2.1 Mesa", {"GL_EXT_framebuffer_object"}, true, "glGenFramebuffersEXT"},
+        {"2.1 Mesa", {"GL_ARB_texture_float"}, false, nullptr},
+        {nullptr, {}, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version ? c.version : "no version");
+        asked.clear();
+        extensions = c.extensions;
+        znGlFramebufferFunctions fb{};
+        EXPECT_EQ(glLoadFramebufferFunctions(fb, lookup, c.version, has), c.found);
+        EXPECT_EQ(fb.BindFramebuffer != nullptr, c.found);
+        if (c.firstName) {
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked.front(), c.firstName);
+        }
+    }
 }
 
 } // namespace

@@ -53,6 +53,9 @@ void znSdlDraw::releaseAll() {
         for (int32_t i = 0; i < slotCount; ++i) releaseTexture(i);
         freeAndNull(slots_);
     }
+    releaseTarget();
+    offscreenScale = 0;
+    clearPending_ = false;
     batch_.clear();
     batchTexture_ = nullptr;
     if (renderer_) sdl_->DestroyRenderer(renderer_);
@@ -72,6 +75,12 @@ bool znSdlDraw::failOpen() {
 bool znSdlDraw::createRenderer(znWindowHandle handle) {
     // Draws queue up inside SDL until the present, or until a texture they use changes.
     sdl_->SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // SDL's software renderer shows its pixels through the window system itself, not through a GL
+    // texture the size of the window, which would cost a software GL a full-window draw a frame.
+    sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Its GL driver draws these quads alike with GL's fixed functions, and a software GL then
+    // holds no compiled shader programs (some 6 MB).
+    sdl_->SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
     logPrintf("sdr-cr-acc");
     renderer_ = sdl_->CreateRenderer(handle, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) {
@@ -91,6 +100,7 @@ bool znSdlDraw::createRenderer(znWindowHandle handle) {
     // Geometry sends a texture run in one call; SDL's software renderer draws it five times slower
     // than copies, so there each sprite is a copy.
     copies_ = !premultiplied_ && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     // Fills are straight colours.
     if (sdl_->SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND) != 0) return failOpen();
     return true;
@@ -119,8 +129,42 @@ bool znSdlDraw::open(znWindowHandle handle, int32_t w, int32_t h, int32_t slots)
 }
 
 bool znSdlDraw::setWindowSize(int32_t w, int32_t h, bool& changed) {
-    // SDL follows the window by itself and keeps every texture; the caller uploads them again.
+    // SDL follows the window by itself and keeps every texture; an offscreen target follows at the
+    // next setOffscreen or frame.
     return takeWindowSize(w, h, changed);
+}
+
+bool znSdlDraw::setOffscreen(int32_t scale) {
+    return takeOffscreen(
+        scale, target_ != 0, [this](int32_t w, int32_t h) { return makeTarget(w, h); }, [this] { releaseTarget(); });
+}
+
+bool znSdlDraw::makeTarget(int32_t w, int32_t h) {
+    if (!targets_ || w <= 0 || h <= 0) return false;
+    flush();
+    releaseTarget();
+    // SDL's software renderer draws into the target as into the window's own pixels, and copies
+    // it out scaled fastest when the two share their format.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (copies_) {
+        const Uint32 windows = window ? sdl_->GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+        if (SDL_BYTESPERPIXEL(windows) == 4 && !SDL_ISPIXELFORMAT_INDEXED(windows)) format = windows;
+    }
+    target_ = sdl_->CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target_) return false;
+    // Copied whole into the window: every pixel replaced, each one repeated.
+    if (sdl_->SetTextureBlendMode(target_, SDL_BLENDMODE_NONE) != 0 ||
+        sdl_->SetTextureScaleMode(target_, SDL_ScaleModeNearest) != 0) {
+        releaseTarget();
+        return false;
+    }
+    return true;
+}
+
+void znSdlDraw::releaseTarget() {
+    if (target_) sdl_->DestroyTexture(target_);
+    target_ = nullptr;
+    targetWidth = targetHeight = 0;
 }
 
 bool znSdlDraw::setFullscreen(bool& changed) {
@@ -135,22 +179,68 @@ void znSdlDraw::setNearestFilter(bool on) {
 
 void znSdlDraw::flush() {
     if (!isOpen || batch_.count() == 0) return;
+    applyClear();
     sdl_->RenderGeometry(renderer_, batchTexture_, batch_.data(), batch_.count(), nullptr, 0);
     batch_.clear();
 }
 
+void znSdlDraw::pendClear(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    // Whatever was queued before is covered: it never needs drawing.
+    batch_.clear();
+    clearPending_ = true;
+    clearColour_[0] = r, clearColour_[1] = g, clearColour_[2] = b, clearColour_[3] = a;
+}
+
+void znSdlDraw::applyClear() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    sdl_->SetRenderDrawColor(renderer_, clearColour_[0], clearColour_[1], clearColour_[2], clearColour_[3]);
+    sdl_->RenderClear(renderer_);
+    for (int i = 0; i < 4; ++i) lastClear_[i] = clearColour_[i];
+}
+
+znRectF znSdlDraw::toPixels(const znRectF& r) const {
+    if (!intoTarget()) return r;
+    const float s = static_cast<float>(offscreenScale);
+    return {r.left / s, r.top / s, r.right / s, r.bottom / s};
+}
+
+void znSdlDraw::drawInto(bool target) {
+    if (intoTarget()) sdl_->SetRenderTarget(renderer_, target ? target_ : nullptr);
+    // One unit is one output pixel; SDL resets the viewport when the window's size changes.
+    const SDL_Rect view = target ? SDL_Rect{0, 0, targetWidth, targetHeight}
+                                 : SDL_Rect{0, 0, static_cast<int>(viewWidth), static_cast<int>(viewHeight)};
+    sdl_->RenderSetViewport(renderer_, &view);
+}
+
+void znSdlDraw::compose() {
+    drawInto(false);
+    const float w = static_cast<float>(targetWidth * offscreenScale);
+    const float h = static_cast<float>(targetHeight * offscreenScale);
+    // A window larger than the picture shows the last clear around it, as a direct frame does.
+    if (static_cast<float>(width) > w || static_cast<float>(height) > h) {
+        sdl_->SetRenderDrawColor(renderer_, lastClear_[0], lastClear_[1], lastClear_[2], lastClear_[3]);
+        sdl_->RenderClear(renderer_);
+    }
+    const SDL_Rect from{0, 0, targetWidth, targetHeight};
+    const SDL_FRect to{0, 0, w, h};
+    sdl_->RenderCopyF(renderer_, target_, &from, &to);
+}
+
 bool znSdlDraw::beginFrame() {
     if (!isOpen) return false;
-    // One unit is one output pixel; SDL resets the viewport when the window's size changes.
-    const SDL_Rect view{0, 0, static_cast<int>(viewWidth), static_cast<int>(viewHeight)};
-    sdl_->RenderSetViewport(renderer_, &view);
-    sdl_->SetRenderDrawColor(renderer_, 51, 51, 51, 255);
-    return sdl_->RenderClear(renderer_) == 0;
+    // The target follows the window; without a new one frames go straight to the window.
+    if (offscreenScale > 0) setOffscreen(offscreenScale);
+    drawInto(intoTarget());
+    pendClear(51, 51, 51, 255);
+    return true;
 }
 
 bool znSdlDraw::endFrame(bool noVerticalSync) {
     if (!isOpen) return false;
     flush();
+    applyClear();
+    if (intoTarget()) compose();
     const int32_t vsync = noVerticalSync ? 0 : 1;
     if (vsync_ != -2 && vsync_ != vsync) vsync_ = sdl_->RenderSetVSync(renderer_, vsync) == 0 ? vsync : -2;
     sdl_->RenderPresent(renderer_);
@@ -159,20 +249,27 @@ bool znSdlDraw::endFrame(bool noVerticalSync) {
 
 bool znSdlDraw::clear(float r, float g, float b, float a) {
     if (!isOpen) return false;
-    flush();
-    sdl_->SetRenderDrawColor(renderer_, drawUnitByte(r), drawUnitByte(g), drawUnitByte(b), drawUnitByte(a));
-    return sdl_->RenderClear(renderer_) == 0;
+    pendClear(drawUnitByte(r), drawUnitByte(g), drawUnitByte(b), drawUnitByte(a));
+    return true;
 }
 
 bool znSdlDraw::fillRect(const znRectF& rect, float r, float g, float b, float a) {
     if (!isOpen) return false;
+    if (drawUnitByte(a) == 255 && coversClear(rect)) {
+        // The same pixels as the blended fill, at the cost of a clear.
+        pendClear(drawUnitByte(r), drawUnitByte(g), drawUnitByte(b), 255);
+        return true;
+    }
     flush();
+    applyClear();
     sdl_->SetRenderDrawColor(renderer_, drawUnitByte(r), drawUnitByte(g), drawUnitByte(b), drawUnitByte(a));
-    const SDL_FRect area{rect.left, rect.top, rect.width(), rect.height()};
+    const znRectF p = toPixels(rect);
+    const SDL_FRect area{p.left, p.top, p.width(), p.height()};
     return sdl_->RenderFillRectF(renderer_, &area) == 0;
 }
 
 bool znSdlDraw::copy(Slot& s, const znRectF& source, const znRectF& destination, uint8_t opacity) {
+    applyClear();
     if (s.alpha != opacity) {
         if (sdl_->SetTextureAlphaMod(s.texture, opacity) != 0) return false;
         s.alpha = opacity;
@@ -181,7 +278,8 @@ bool znSdlDraw::copy(Slot& s, const znRectF& source, const znRectF& destination,
     const int left = roundToInt(source.left), top = roundToInt(source.top);
     const SDL_Rect from{left, top, roundToInt(source.right) - left, roundToInt(source.bottom) - top};
     if (from.w <= 0 || from.h <= 0) return true;
-    const SDL_FRect to{destination.left, destination.top, destination.width(), destination.height()};
+    const znRectF d = toPixels(destination);
+    const SDL_FRect to{d.left, d.top, d.width(), d.height()};
     return sdl_->RenderCopyF(renderer_, s.texture, &from, &to) == 0;
 }
 
@@ -205,7 +303,7 @@ bool znSdlDraw::drawTexture(int32_t slot, const znRectF& source, const znRectF& 
                      source.bottom / s.height};
     // Premultiplied texels take the opacity in all four channels, straight ones in alpha alone.
     const SDL_Color c = premultiplied_ ? SDL_Color{o, o, o, o} : SDL_Color{255, 255, 255, o};
-    return batch_.add(destination, uv, [c](float x, float y, float u, float v) {
+    return batch_.add(toPixels(destination), uv, [c](float x, float y, float u, float v) {
         return SDL_Vertex{{x, y}, c, {u, v}};
     });
 }
@@ -268,6 +366,12 @@ void znSdlDraw::releaseTexture(int32_t slot) {
 bool znSdlDraw::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* out) {
     if (!isOpen || !out || w <= 0 || h <= 0) return false;
     flush();
+    applyClear();
+    const bool intoTarget = this->intoTarget();
+    if (intoTarget) compose();
     const SDL_Rect area{x, y, w, h};
-    return sdl_->RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, out, w * 4) == 0;
+    const bool read = sdl_->RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, out, w * 4) == 0;
+    // The frame goes on in the target.
+    if (intoTarget) drawInto(true);
+    return read;
 }

@@ -9,6 +9,11 @@
 // no accelerated one opens), "sdr-drv:%s" (SDL's driver name), "sdr-blend:%s" ("pm" or "str"); a
 // failure logs "sdr-fail:%s" with SDL's text, destroys what was made and leaves the window as it
 // was, for the other back end. SDL_RENDER_DRIVER, SDL's own choice of driver, is honoured.
+//
+// Offscreen frames go into a render-target texture; where the renderer has none, frames are drawn
+// straight into the window, and "drw-dir" is logged once. Each target made logs "drw-off:%dx%d"; at
+// scale 1 the window is the frame's own size and takes it without one.
+// Clears wait until something is drawn over them, so that only the last of several reaches SDL.
 
 #include "engine/graphics/draw.h"
 #include "engine/graphics/quad_batch.h"
@@ -36,11 +41,13 @@ public:
     void releaseTexture(int32_t slot) override;
     int32_t uploadTexture(int32_t slot, const uint8_t* pixels, int32_t width, int32_t height) override;
     bool drawTexture(int32_t slot, const znRectF& source, const znRectF& destination, float opacity) override;
+    bool setOffscreen(int32_t scale) override;
+    bool keepsTextures() const override { return true; }
 
     // Hands the pending geometry to SDL.
     void flush();
-    // Draws what is pending and reads the target (before the present) into `out`, `width` x
-    // `height` RGBA pixels at (x, y), rows top first.
+    // Draws what is pending and reads what the window shows (before the present) into `out`,
+    // `width` x `height` RGBA pixels at (x, y), rows top first.
     bool readPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* out);
 
     // SDL's name of the driver in use ("" when closed).
@@ -60,6 +67,15 @@ private:
     bool failOpen();
     bool copy(Slot& slot, const znRectF& source, const znRectF& destination, uint8_t opacity);
     void releaseAll();
+    void pendClear(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+    void applyClear();
+    // View units to pixels of what is drawn into.
+    znRectF toPixels(const znRectF& rect) const;
+    bool makeTarget(int32_t width, int32_t height);
+    void releaseTarget();
+    void drawInto(bool target);
+    // The target scaled up into the window.
+    void compose();
 
     const znSdlRenderFunctions* sdl_;
     SDL_Renderer* renderer_ = nullptr;
@@ -71,4 +87,9 @@ private:
     znQuadBatch<SDL_Vertex> batch_;
     SDL_Texture* batchTexture_ = nullptr;
     int32_t vsync_ = -1; // last vertical sync set; -2 once the renderer refused one
+    bool targets_ = false; // the renderer draws into textures
+    SDL_Texture* target_ = nullptr;
+    bool clearPending_ = false;
+    uint8_t clearColour_[4] = {};
+    uint8_t lastClear_[4] = {};
 };

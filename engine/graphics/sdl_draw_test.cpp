@@ -18,7 +18,7 @@ namespace {
 struct FakeSdl {
     // What the fake renderer accepts.
     bool accelerated = true, software = true, info = true, customBlend = true, standardBlend = true;
-    bool vsync = true, createTexture = true, updateTexture = true;
+    bool vsync = true, createTexture = true, updateTexture = true, targets = true;
     const char* driver = "opengl";
 
     std::vector<std::string> calls;
@@ -81,6 +81,7 @@ int fGetRendererInfo(SDL_Renderer*, SDL_RendererInfo* info) {
     *info = SDL_RendererInfo{};
     info->name = sdl->driver;
     info->flags = std::string(sdl->driver) == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    if (sdl->targets) info->flags |= SDL_RENDERER_TARGETTEXTURE;
     return 0;
 }
 int fSetRenderDrawBlendMode(SDL_Renderer*, SDL_BlendMode mode) {
@@ -117,8 +118,9 @@ void fRenderPresent(SDL_Renderer*) {
 int fRenderReadPixels(SDL_Renderer*, const SDL_Rect*, Uint32, void*, int) {
     return 0;
 }
-SDL_Texture* fCreateTexture(SDL_Renderer*, Uint32 format, int, int w, int h) {
-    sdl->calls.push_back("CreateTexture " + number(w) + "x" + number(h));
+SDL_Texture* fCreateTexture(SDL_Renderer*, Uint32 format, int access, int w, int h) {
+    sdl->calls.push_back("CreateTexture " + number(w) + "x" + number(h) +
+                         (access == SDL_TEXTUREACCESS_TARGET ? " target" : ""));
     if (!sdl->createTexture) return nullptr;
     const int id = sdl->nextTexture++;
     sdl->textures[id].format = format;
@@ -165,6 +167,14 @@ int fRenderGeometry(SDL_Renderer*, SDL_Texture* t, const SDL_Vertex* v, int coun
     return 0;
 }
 
+int fSetRenderTarget(SDL_Renderer*, SDL_Texture* t) {
+    sdl->calls.push_back("Target " + number(textureId(t)));
+    return 0;
+}
+Uint32 fGetWindowPixelFormat(SDL_Window*) {
+    return SDL_PIXELFORMAT_RGB888;
+}
+
 const znSdlRenderFunctions fakeCalls = {
     fSetHint,
     fGetError,
@@ -188,6 +198,8 @@ const znSdlRenderFunctions fakeCalls = {
     fSetTextureAlphaMod,
     fRenderCopyF,
     fRenderGeometry,
+    fSetRenderTarget,
+    fGetWindowPixelFormat,
 };
 
 class SdlDrawTest : public ::testing::Test {
@@ -204,10 +216,10 @@ protected:
         fake.customBlend = false;
         fake.driver = "software";
     }
-    std::vector<std::string> logged() const {
+    std::vector<std::string> logged(const char* prefix = "sdr-") const {
         std::vector<std::string> lines;
         for (const std::string& line : host.debugLines)
-            if (line.rfind("sdr-", 0) == 0) lines.push_back(line.substr(0, line.find('\r')));
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(0, line.find('\r')));
         return lines;
     }
     std::vector<std::string> callsFrom(size_t first) const {
@@ -376,7 +388,8 @@ TEST_F(SdlDrawTest, GeometryGoesOutOncePerTextureRun) {
     d.fillRect({0, 0, 4, 4}, 1, 0, 0, 0.5f);
     d.drawTexture(0, {0, 0, 1, 1}, {0, 0, 8, 8}, 1);
     d.endFrame(true);
-    EXPECT_EQ(callsFrom(first), (std::vector<std::string>{"Geometry 1 12", "Geometry 2 6", "Fill",
+    // The frame's grey clear goes out first, once something is drawn over it.
+    EXPECT_EQ(callsFrom(first), (std::vector<std::string>{"Clear", "Geometry 1 12", "Geometry 2 6", "Fill",
                                                           "Geometry 1 6", "VSync 0", "Present"}));
     // Fills are straight colours.
     EXPECT_EQ((std::vector<int>{fake.color[0], fake.color[1], fake.color[2], fake.color[3]}),
@@ -396,7 +409,7 @@ TEST_F(SdlDrawTest, SoftwareCopiesEachSpriteAndSetsAlphaOnlyWhenItChanges) {
     d.drawTexture(0, {0, 0, 0.4f, 1}, {24, 0, 32, 8}, 1); // rounds to no texel: nothing drawn
     d.drawTexture(0, {0, 0, 1, 1}, {24, 0, 32, 8}, 1);
     d.endFrame(true);
-    EXPECT_EQ(callsFrom(first), (std::vector<std::string>{"Copy 1", "AlphaMod 1 127", "Copy 1", "Copy 1",
+    EXPECT_EQ(callsFrom(first), (std::vector<std::string>{"Clear", "Copy 1", "AlphaMod 1 127", "Copy 1", "Copy 1",
                                                           "AlphaMod 1 255", "Copy 1", "VSync 0", "Present"}));
     ASSERT_EQ(fake.copies.size(), 4u);
     const SDL_Rect s = fake.copies[1].source;
@@ -441,7 +454,7 @@ TEST_F(SdlDrawTest, FilterChangesReachEachTextureOnceAfterWhatWasQueued) {
     d.drawTexture(0, {0, 0, 1, 1}, {8, 0, 16, 8}, 1);
     d.drawTexture(0, {0, 0, 1, 1}, {16, 0, 24, 8}, 1);
     d.endFrame(true);
-    EXPECT_EQ(callsFrom(first), (std::vector<std::string>{"Geometry 1 6", "Flush", "Scale 1 nearest",
+    EXPECT_EQ(callsFrom(first), (std::vector<std::string>{"Clear", "Geometry 1 6", "Flush", "Scale 1 nearest",
                                                           "Geometry 1 12", "VSync 0", "Present"}));
     // A texture made while the flag is on starts nearest.
     ASSERT_EQ(d.uploadTexture(-1, texels, 2, 1), 1);
@@ -467,6 +480,7 @@ TEST_F(SdlDrawTest, SizeChangesKeepTexturesAndViewportFollowsTheView) {
     ASSERT_TRUE(d.beginFrame());
     EXPECT_EQ((std::vector<int>{fake.viewport.x, fake.viewport.y, fake.viewport.w, fake.viewport.h}),
               (std::vector<int>{0, 0, 128, 64}));
+    d.endFrame(true);
     EXPECT_EQ((std::vector<int>{fake.color[0], fake.color[1], fake.color[2], fake.color[3]}),
               (std::vector<int>{51, 51, 51, 255}));
 }
@@ -521,6 +535,91 @@ TEST_F(SdlDrawTest, ClosedRendererRefusesEverything) {
     EXPECT_FALSE(d.drawTexture(0, {0, 0, 1, 1}, {0, 0, 1, 1}, 1));
     d.releaseTexture(0);
     EXPECT_TRUE(fake.calls.empty());
+}
+
+// Offscreen frames: drawn into a target of the window size over the scale, in its pixels, then
+// copied whole over the view of the window, unblended and nearest, before the present.
+TEST_F(SdlDrawTest, OffscreenFramesGoThroughATargetAndOneScaledCopy) {
+    for (const bool software : {false, true}) {
+        SCOPED_TRACE(software ? "software" : "accelerated");
+        fake = FakeSdl{};
+        if (software) useSoftware();
+        host.debugLines.clear();
+        znSdlDraw d(&fakeCalls);
+        ASSERT_TRUE(d.open(nullptr, 64, 32, 4));
+        ASSERT_EQ(d.uploadTexture(-1, texels, 2, 1), 0);
+        ASSERT_TRUE(d.setOffscreen(4));
+        EXPECT_EQ(d.offscreenScale, 4);
+        EXPECT_TRUE(d.setOffscreen(4));
+        EXPECT_EQ(logged("drw-"), (std::vector<std::string>{"drw-off:16x8"}));
+        EXPECT_EQ(fake.calls.back(), "Scale 2 nearest");
+        EXPECT_EQ(fake.textures.at(2).blend, SDL_BLENDMODE_NONE);
+        EXPECT_NE(std::find(fake.calls.begin(), fake.calls.end(), "CreateTexture 16x8 target"), fake.calls.end());
+
+        const size_t first = fake.calls.size();
+        ASSERT_TRUE(d.beginFrame());
+        EXPECT_EQ((std::vector<int>{fake.viewport.w, fake.viewport.h}), (std::vector<int>{16, 8}));
+        d.drawTexture(0, {0, 0, 1, 1}, {8, 4, 16, 12}, 1);
+        d.fillRect({0, 0, 64, 32}, 0, 0, 0, 0.5f);
+        ASSERT_TRUE(d.endFrame(true));
+        const std::string draw = software ? "Copy 1" : "Geometry 1 6";
+        EXPECT_EQ(callsFrom(first), (std::vector<std::string>{"Target 2", "Clear", draw, "Fill", "Target 0",
+                                                              "Copy 2", "VSync 0", "Present"}));
+        const SDL_FRect at = software ? fake.copies.at(0).destination
+                                      : SDL_FRect{fake.geometry.at(0).vertices[0].position.x,
+                                                  fake.geometry.at(0).vertices[0].position.y, 2, 2};
+        EXPECT_EQ((std::vector<float>{at.x, at.y, at.w, at.h}), (std::vector<float>{2, 1, 2, 2}))
+            << "target pixels";
+        const FakeSdl::Copy& copy = fake.copies.back();
+        EXPECT_EQ((std::vector<int>{copy.source.x, copy.source.y, copy.source.w, copy.source.h}),
+                  (std::vector<int>{0, 0, 16, 8}));
+        EXPECT_EQ((std::vector<float>{copy.destination.x, copy.destination.y, copy.destination.w,
+                                      copy.destination.h}),
+                  (std::vector<float>{0, 0, 64, 32}));
+        EXPECT_EQ((std::vector<int>{fake.viewport.w, fake.viewport.h}), (std::vector<int>{64, 32}));
+
+        ASSERT_TRUE(d.setOffscreen(0));
+        EXPECT_EQ(fake.calls.back(), "DestroyTexture 2");
+        EXPECT_EQ(d.offscreenScale, 0);
+    }
+}
+
+TEST_F(SdlDrawTest, ARendererWithoutTargetsDrawsStraightToTheWindowLoggedOnce) {
+    fake.targets = false;
+    znSdlDraw d(&fakeCalls);
+    ASSERT_TRUE(d.open(nullptr, 64, 32, 4));
+    EXPECT_FALSE(d.setOffscreen(2));
+    EXPECT_FALSE(d.setOffscreen(2));
+    EXPECT_EQ(d.offscreenScale, 0);
+    EXPECT_EQ(logged("drw-"), (std::vector<std::string>{"drw-dir"}));
+    EXPECT_TRUE(d.setOffscreen(1)) << "at scale 1 the window takes the frame";
+    EXPECT_EQ(logged("drw-").size(), 1u) << "no target, nothing logged";
+    EXPECT_TRUE(d.setOffscreen(0));
+    const size_t first = fake.calls.size();
+    ASSERT_TRUE(d.beginFrame());
+    d.fillRect({0, 0, 8, 8}, 1, 0, 0, 0.5f);
+    d.endFrame(true);
+    EXPECT_EQ(callsFrom(first), (std::vector<std::string>{"Clear", "Fill", "VSync 0", "Present"}));
+}
+
+// Of the frame's grey, the background and an opaque fill over the whole view only the last
+// reaches SDL, and what it covers is never drawn.
+TEST_F(SdlDrawTest, OnlyTheLastClearBeforeADrawReachesSdl) {
+    znSdlDraw d(&fakeCalls);
+    ASSERT_TRUE(d.open(nullptr, 64, 32, 4));
+    ASSERT_EQ(d.uploadTexture(-1, texels, 2, 1), 0);
+    const size_t first = fake.calls.size();
+    ASSERT_TRUE(d.beginFrame());
+    ASSERT_TRUE(d.clear(0, 0, 8 / 255.0f, 1));
+    d.drawTexture(0, {0, 0, 1, 1}, {0, 0, 8, 8}, 1);
+    ASSERT_TRUE(d.fillRect({0, 0, 64, 32}, 0.61f, 0.9f, 0.35f, 1));
+    EXPECT_EQ((std::vector<int>{fake.color[0], fake.color[1], fake.color[2], fake.color[3]}),
+              (std::vector<int>{0, 0, 0, 0})) << "nothing set yet";
+    d.fillRect({0, 0, 64, 32}, 1, 1, 1, 0.5f);
+    d.endFrame(true);
+    EXPECT_EQ(callsFrom(first), (std::vector<std::string>{"Clear", "Fill", "VSync 0", "Present"}));
+    EXPECT_EQ((std::vector<int>{fake.color[0], fake.color[1], fake.color[2], fake.color[3]}),
+              (std::vector<int>{255, 255, 255, 127}));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // A test renderer: keeps every call as a line of text and paints a small RGBA frame in memory
 // (nearest sampling, premultiplied blending), so contracts of the renderer interface can be
-// checked by pixels as on a real back end.
+// checked by pixels as on a real back end. With `offersOffscreen` it takes offscreen frames: it
+// paints a frame of the window size over the scale, which the window shows scaled up.
 
 #include "engine/graphics/draw.h"
 
@@ -29,8 +30,8 @@ public:
         viewHeight = static_cast<float>(h);
         slotCount = slots;
         textures.assign(slots, Texture{});
-        frame.assign(static_cast<size_t>(w) * h * 4, 0);
         isOpen = true;
+        makeFrame();
         return true;
     }
     bool setWindowSize(int32_t w, int32_t h, bool& changed) override {
@@ -40,10 +41,17 @@ public:
         if (!fullscreen && w == width && h == height) return true;
         width = w;
         height = h;
-        frame.assign(static_cast<size_t>(w) * h * 4, 0);
+        makeFrame();
         changed = true;
         return true;
     }
+    bool setOffscreen(int32_t scale) override {
+        if (offersOffscreen) log("offscreen %d", scale);
+        offscreenScale = offersOffscreen && isOpen && scale > 0 ? scale : 0;
+        makeFrame();
+        return offscreenScale == scale;
+    }
+    bool keepsTextures() const override { return offersOffscreen; }
     bool setFullscreen(bool& changed) override {
         changed = false;
         return false;
@@ -55,7 +63,7 @@ public:
     bool beginFrame() override {
         if (!isOpen) return false;
         log("begin");
-        fill(0, 0, static_cast<float>(width), static_cast<float>(height), 51, 51, 51, 255, false);
+        fill(0, 0, frameWidth_ * scale(), frameHeight_ * scale(), 51, 51, 51, 255, false);
         return true;
     }
     bool endFrame(bool noVerticalSync) override {
@@ -66,8 +74,7 @@ public:
     bool clear(float r, float g, float b, float a) override {
         if (!isOpen) return false;
         log("clear %.3f %.3f %.3f %.3f", r, g, b, a);
-        fill(0, 0, static_cast<float>(width), static_cast<float>(height), byte(r), byte(g), byte(b), byte(a),
-             false);
+        fill(0, 0, frameWidth_ * scale(), frameHeight_ * scale(), byte(r), byte(g), byte(b), byte(a), false);
         return true;
     }
     bool fillRect(const znRectF& rc, float r, float g, float b, float a) override {
@@ -101,9 +108,10 @@ public:
             d.right, d.bottom, opacity);
         const Texture& t = textures[slot];
         const float o = drawUnit(opacity);
+        const float k = scale();
         forPixels(d.left, d.top, d.right, d.bottom, [&](int x, int y) {
-            const float u = s.left + (x + 0.5f - d.left) / (d.right - d.left) * (s.right - s.left);
-            const float v = s.top + (y + 0.5f - d.top) / (d.bottom - d.top) * (s.bottom - s.top);
+            const float u = s.left + ((x + 0.5f) * k - d.left) / (d.right - d.left) * (s.right - s.left);
+            const float v = s.top + ((y + 0.5f) * k - d.top) / (d.bottom - d.top) * (s.bottom - s.top);
             const int tx = std::min(std::max(static_cast<int>(std::floor(u)), 0), t.width - 1);
             const int ty = std::min(std::max(static_cast<int>(std::floor(v)), 0), t.height - 1);
             const uint8_t* p = &t.pixels[(static_cast<size_t>(ty) * t.width + tx) * 4];
@@ -112,9 +120,13 @@ public:
         return true;
     }
 
-    // The frame pixel at (x, y), rows top first.
-    const uint8_t* pixel(int x, int y) const { return &frame[(static_cast<size_t>(y) * width + x) * 4]; }
+    // The window pixel at (x, y), rows top first.
+    const uint8_t* pixel(int x, int y) const {
+        const int s = offscreenScale > 0 ? offscreenScale : 1;
+        return &frame[(static_cast<size_t>(y / s) * frameWidth_ + x / s) * 4];
+    }
 
+    bool offersOffscreen = false;
     std::vector<std::string> calls;
     std::vector<Texture> textures;
     std::vector<uint8_t> frame;
@@ -123,6 +135,13 @@ public:
     bool painting = true;
 
 private:
+    float scale() const { return static_cast<float>(offscreenScale > 0 ? offscreenScale : 1); }
+    void makeFrame() {
+        const int s = offscreenScale > 0 ? offscreenScale : 1;
+        frameWidth_ = (width + s - 1) / s;
+        frameHeight_ = (height + s - 1) / s;
+        frame.assign(static_cast<size_t>(frameWidth_) * frameHeight_ * 4, 0);
+    }
     static uint8_t byte(float v) { return drawUnitByte(v); }
 
     void log(const char* format, ...) __attribute__((format(printf, 2, 3))) {
@@ -133,18 +152,21 @@ private:
         va_end(args);
         calls.emplace_back(text);
     }
+    // `f` (x, y) for the frame pixels of a rectangle of view units whose centres lie inside, as GL
+    // rasterises; the position of each centre in view units is (x + 0.5, y + 0.5) times the scale.
     template <class F> void forPixels(float l, float t, float r, float b, F&& f) {
         if (!painting) return;
-        // Pixels whose centres lie inside, as GL rasterises.
+        const float s = scale();
+        l /= s, t /= s, r /= s, b /= s;
         const int x0 = std::max(0, static_cast<int>(std::ceil(l - 0.5f))),
-                  x1 = std::min(width, static_cast<int>(std::ceil(r - 0.5f)));
+                  x1 = std::min(frameWidth_, static_cast<int>(std::ceil(r - 0.5f)));
         const int y0 = std::max(0, static_cast<int>(std::ceil(t - 0.5f))),
-                  y1 = std::min(height, static_cast<int>(std::ceil(b - 0.5f)));
+                  y1 = std::min(frameHeight_, static_cast<int>(std::ceil(b - 0.5f)));
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) f(x, y);
     }
     void blend(int x, int y, float r, float g, float b, float a) {
-        uint8_t* d = &frame[(static_cast<size_t>(y) * width + x) * 4];
+        uint8_t* d = &frame[(static_cast<size_t>(y) * frameWidth_ + x) * 4];
         const float keep = 1.0f - a / 255.0f;
         d[0] = static_cast<uint8_t>(std::lround(std::min(255.0f, r + d[0] * keep)));
         d[1] = static_cast<uint8_t>(std::lround(std::min(255.0f, g + d[1] * keep)));
@@ -157,9 +179,11 @@ private:
             if (blended) {
                 blend(x, y, cr, cg, cb, ca);
             } else {
-                uint8_t* d = &frame[(static_cast<size_t>(y) * width + x) * 4];
+                uint8_t* d = &frame[(static_cast<size_t>(y) * frameWidth_ + x) * 4];
                 d[0] = cr, d[1] = cg, d[2] = cb, d[3] = ca;
             }
         });
     }
+
+    int frameWidth_ = 0, frameHeight_ = 0;
 };

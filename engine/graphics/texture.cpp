@@ -5,6 +5,7 @@
 #include "engine/graphics/draw.h"
 #include "engine/graphics/surface.h"
 
+#include <cmath>
 #include <new>
 
 // ---- znwTexture
@@ -94,8 +95,19 @@ bool znwTexture::drawQueue() {
     if (!renderer) return false;
     if (surface) {
         if (slot < 0) return false;
-        for (int32_t i = 0; i < count; ++i)
-            renderer->drawTexture(slot, queue[i].source, queue[i].destination, queue[i].a);
+        const float m = magnification(), texels = uploadMagnification;
+        if (texels == m) {
+            for (int32_t i = 0; i < count; ++i)
+                renderer->drawTexture(slot, queue[i].source, queue[i].destination, queue[i].a);
+        } else {
+            // Sources are in magnified surface pixels; the texture holds texels of another scale.
+            for (int32_t i = 0; i < count; ++i) {
+                const znRectF& q = queue[i].source;
+                const znRectF s{q.left * texels / m, q.top * texels / m, q.right * texels / m,
+                                q.bottom * texels / m};
+                renderer->drawTexture(slot, s, queue[i].destination, queue[i].a);
+            }
+        }
     } else {
         for (int32_t i = 0; i < count; ++i)
             renderer->fillRect(queue[i].destination, queue[i].r, queue[i].g, queue[i].b, queue[i].a);
@@ -208,9 +220,21 @@ bool znTextureTable::init(const znTextureSettings& settings, zniDraw* draw) {
     height = settings.height;
     magnification = settings.magnification;
     for (int i = 0; i < 4; ++i) background[i] = settings.background[i];
+    offscreenAllowed = settings.offscreen;
     renderer = draw;
+    offscreenAsked_ = -1;
+    followMagnification(true);
     initialised = true;
     return true;
+}
+
+void znTextureTable::followMagnification(bool always) {
+    if (!renderer) return;
+    const float m = magnification;
+    const int32_t wanted = offscreenAllowed && m >= 1 && m <= 64 && m == std::trunc(m) ? static_cast<int32_t>(m) : 0;
+    if (!always && wanted == offscreenAsked_) return;
+    offscreenAsked_ = wanted;
+    renderer->setOffscreen(wanted);
 }
 
 bool znTextureTable::loadTexture(int32_t textureIndex, int32_t queueCapacity, znSurface* surface) {
@@ -232,6 +256,9 @@ bool znTextureTable::loadTexture(int32_t textureIndex, int32_t queueCapacity, zn
 
 bool znTextureTable::uploadSurfaces(bool force) {
     if (!textures) return false;
+    followMagnification(false);
+    // Drawn at the base size, the frame takes the surfaces as they are.
+    const float scale = renderer && renderer->offscreenScale > 0 ? 1.0f : magnification;
     bool ok = true;
     for (int32_t i = 0; i < slotCount; ++i) {
         znwTexture* t = textures[i];
@@ -241,18 +268,19 @@ bool znTextureTable::uploadSurfaces(bool force) {
             ok = false;
             continue;
         }
-        if (!force && magnification == t->uploadMagnification && t->slot >= 0 &&
-            t->surface->stamp == t->uploadStamp)
+        if (!force && scale == t->uploadMagnification && t->slot >= 0 && t->surface->stamp == t->uploadStamp)
             continue;
+        // Where the frame is drawn at the window's size, a copy magnified texel for pixel; at the base
+        // size, or at magnification 1, the surface itself.
         uint8_t* scaled = nullptr;
-        int32_t w = 0, h = 0;
-        if (!t->surface->scaledCopy(scaled, w, h, magnification)) {
+        int32_t w = t->surface->width, h = t->surface->height;
+        if (scale != 1 && !t->surface->scaledCopy(scaled, w, h, scale)) {
             ok = false;
             continue;
         }
-        t->slot = renderer ? renderer->uploadTexture(t->slot, scaled, w, h) : -1;
+        t->slot = renderer ? renderer->uploadTexture(t->slot, scaled ? scaled : t->surface->pixels, w, h) : -1;
         if (t->slot >= 0) {
-            t->uploadMagnification = magnification;
+            t->uploadMagnification = scale;
             t->uploadStamp = t->surface->stamp;
         } else {
             ok = false;
@@ -284,7 +312,12 @@ bool znTextureTable::resize(int32_t w, int32_t h, float m, bool& changed) {
     height = h;
     if (m != 0) magnification = m;
     changed = drawChanged || tableChanged;
-    if (changed) uploadSurfaces(true);
+    if (changed) {
+        // The target follows the window and the magnification.
+        followMagnification(true);
+        // A renderer that keeps its textures needs only those whose scale changed.
+        uploadSurfaces(drawChanged && !renderer->keepsTextures());
+    }
     return true;
 }
 

@@ -2,6 +2,10 @@
 // Deferred drawing: numbered textures, each with a queue of sprites (from its surface) or filled
 // rectangles (without one), drawn through the renderer in queue order and emptied every frame.
 // Queue coordinates are base-screen pixels times the table's magnification.
+//
+// At a whole magnification the renderer draws each frame at the base size and scales it up once
+// (where it can): surfaces are then uploaded as they are, and sprites are drawn from them texel
+// for pixel of that frame, the same pixels as from copies magnified texel for pixel of the window.
 
 #include "engine/graphics/rect.h"
 
@@ -62,7 +66,7 @@ public:
     int32_t capacity = 0;
     int32_t count = 0;
     int32_t slot = -1;
-    float uploadMagnification = 0;
+    float uploadMagnification = 0; // what the uploaded texels were scaled by: 1 or the magnification
     int32_t uploadStamp = 0;
     const float* magnificationSource = nullptr;
     int32_t index = 0;
@@ -74,6 +78,8 @@ struct znTextureSettings {
     float magnification = 1.0f;
     uint8_t background[4] = {0, 0, 0, 255};
     int32_t slotCount = 0;
+    // False draws every frame straight into the window, as renderers without offscreen targets do.
+    bool offscreen = true;
 };
 
 class znTextureTable {
@@ -104,4 +110,11 @@ public:
     znRectF view;
     float viewExtra[2] = {0, 0};
     float magnification = 1.0f;
+    bool offscreenAllowed = true;
+
+private:
+    // Asks the renderer for offscreen frames at the magnification when it is whole, else for direct
+    // ones; asks again only when that changes, or when `always`.
+    void followMagnification(bool always);
+    int32_t offscreenAsked_ = -1;
 };

@@ -258,3 +258,24 @@ BENCHMARK(BM_PlainSdlCopies)
     ->UseRealTime();
 
 } // namespace
+
+namespace {
+// The fixed cost of a frame at 1280 x 960 with nothing drawn but its clear: straight into the
+// window (range 0 = 0), or at 320 x 240 into the target and scaled up once (range 0 = 4).
+void BM_EmptyFrameOpenGL(benchmark::State& state) {
+    errorInit();
+    znGlWindow window;
+    rynOpenGLDraw draw;
+    if (!window.create("bench", 1280, 960) || !draw.open(window.handle(), 1280, 960, 1) ||
+        (state.range(0) > 0 && !draw.setOffscreen(static_cast<int32_t>(state.range(0))))) {
+        state.SkipWithError("no OpenGL window");
+        return;
+    }
+    for (auto _ : state) {
+        draw.beginFrame();
+        draw.clear(0, 0, 0.03f, 1);
+        draw.endFrame(true);
+    }
+}
+BENCHMARK(BM_EmptyFrameOpenGL)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+} // namespace

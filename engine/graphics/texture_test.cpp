@@ -161,6 +161,61 @@ TEST_F(TextureTest, ResizeReportsChangesAndUploadsAgain) {
     EXPECT_FALSE(t.resize(1, 1, 1, changed));
 }
 
+// With a renderer that draws frames at the base size, a whole magnification uploads the surfaces
+// as they are and hands sprites over in their texels; a change of magnification uploads nothing,
+// and a magnification that is not whole goes back to copies magnified for a direct frame.
+TEST(TextureOffscreen, WholeMagnificationsKeepSurfacesAsTheyAre) {
+    errorInit();
+    znTestHost host;
+    znRecordingDraw draw;
+    draw.offersOffscreen = true;
+    ASSERT_TRUE(draw.open(nullptr, 64, 48, 4));
+    znTextureTable table;
+    znTextureSettings settings;
+    settings.width = 32;
+    settings.height = 24;
+    settings.magnification = 2;
+    settings.slotCount = 2;
+    ASSERT_TRUE(table.init(settings, &draw));
+    EXPECT_EQ(draw.offscreenScale, 2);
+    znSurface sheet;
+    ASSERT_TRUE(sheet.create(4, 2, "sheet"));
+    ASSERT_TRUE(table.loadTexture(0, 8, &sheet));
+    ASSERT_TRUE(table.uploadSurfaces(false));
+    EXPECT_EQ(named(draw.calls, "upload"), (std::vector<std::string>{"upload 0 4x2"})) << "no scaled copy";
+    znwTexture& t = *table.texture(0);
+    const auto drawn = [&] {
+        t.resetQueue(true);
+        t.putSprite(3, 5, {1, 0, 3, 2}, 1, nullptr);
+        draw.calls.clear();
+        t.drawQueue();
+        return draw.calls;
+    };
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"draw 0 1 0 3 2 -> 6 10 10 14 1.000"}))
+        << "texels of the surface, the destination in view units";
+
+    bool changed = false;
+    draw.calls.clear();
+    ASSERT_TRUE(table.resize(96, 72, 3, changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(draw.offscreenScale, 3);
+    EXPECT_TRUE(named(draw.calls, "upload").empty()) << "a magnification change uploads nothing";
+    ASSERT_TRUE(table.uploadSurfaces(false));
+    EXPECT_TRUE(named(draw.calls, "upload").empty());
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"draw 0 1 0 3 2 -> 9 15 15 21 1.000"}));
+
+    ASSERT_TRUE(table.resize(16, 12, 0.5f, changed));
+    EXPECT_EQ(draw.offscreenScale, 0);
+    EXPECT_EQ(named(draw.calls, "upload"), (std::vector<std::string>{"upload 0 2x1"})) << "halved";
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"draw 0 0.5 0 1.5 1 -> 1.5 2.5 2.5 3.5 1.000"}));
+
+    // Refused, the table draws straight as before.
+    znTextureTable direct;
+    settings.offscreen = false;
+    ASSERT_TRUE(direct.init(settings, &draw));
+    EXPECT_EQ(draw.offscreenScale, 0);
+}
+
 TEST_F(TextureTest, TheFrameRunsInItsOrder) {
     // reset, queue, upload, begin and clear, layers in the configured order, end.
     table.resetQueues();

@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 
 namespace {
@@ -60,6 +62,7 @@ bool glLoadFunctions(znGlFunctions& gl, void* (*lookup)(const char*)) {
     ZN_GL(DeleteTextures);
     ZN_GL(BindTexture);
     ZN_GL(TexParameteri);
+    ZN_GL(TexEnvi);
     ZN_GL(TexImage2D);
     ZN_GL(PixelStorei);
     ZN_GL(VertexPointer);
@@ -68,7 +71,6 @@ bool glLoadFunctions(znGlFunctions& gl, void* (*lookup)(const char*)) {
     ZN_GL(EnableClientState);
     ZN_GL(DisableClientState);
     ZN_GL(DrawArrays);
-    ZN_GL(Flush);
     ZN_GL(ReadPixels);
     ZN_GL(GenBuffers);
     ZN_GL(DeleteBuffers);
@@ -78,14 +80,37 @@ bool glLoadFunctions(znGlFunctions& gl, void* (*lookup)(const char*)) {
     return ok;
 }
 
+bool glLoadFramebufferFunctions(znGlFramebufferFunctions& fb, void* (*lookup)(const char*), const char* version,
+                                bool (*hasExtension)(const char*)) {
+    fb = znGlFramebufferFunctions{};
+    if (!lookup || !hasExtension) return false;
+    const bool core = (version && std::atoi(version) >= 3) || hasExtension("GL_ARB_framebuffer_object");
+    if (!core && !hasExtension("GL_EXT_framebuffer_object")) return false;
+    const char* suffix = core ? "" : "EXT";
+    bool ok = true;
+    char name[64];
+#define ZN_GL_FB(member)                                                                                    \
+    std::snprintf(name, sizeof name, "gl%s%s", #member, suffix);                                            \
+    ok = lookupOne(fb.member, lookup, name) && ok
+    ZN_GL_FB(GenFramebuffers);
+    ZN_GL_FB(DeleteFramebuffers);
+    ZN_GL_FB(BindFramebuffer);
+    ZN_GL_FB(FramebufferTexture2D);
+    ZN_GL_FB(CheckFramebufferStatus);
+#undef ZN_GL_FB
+    if (!ok) fb = znGlFramebufferFunctions{};
+    return ok;
+}
+
 // ---- znGlWindow
 
 bool znGlWindow::create(const char* title, int32_t width, int32_t height, uint32_t sdlFlags) {
     destroy();
     if (!startVideo()) return false;
     videoStarted_ = true;
-    // 32 depth bits are rarely offered and depth testing stays off, so take what there is.
-    static const int depths[] = {24, 16, 0};
+    // Depth testing stays off: no depth buffer, which a software GL would clear every frame, where a
+    // visual without one is offered, else what there is.
+    static const int depths[] = {0, 24, 16};
     const znGlProbeErrorGuard guard;
     for (int depth : depths) {
         setWindowAttributes(depth);
@@ -150,6 +175,9 @@ bool znSdlGlContext::create(SDL_Window* window) {
         destroy();
         return false;
     }
+    hasFramebuffers_ = glLoadFramebufferFunctions(
+        fb_, sdlLookup, reinterpret_cast<const char*>(gl_.GetString(GL_VERSION)),
+        [](const char* name) { return SDL_GL_ExtensionSupported(name) == SDL_TRUE; });
     return true;
 }
 
@@ -158,6 +186,8 @@ void znSdlGlContext::destroy() {
     context_ = nullptr;
     window_ = nullptr;
     gl_ = znGlFunctions{};
+    fb_ = znGlFramebufferFunctions{};
+    hasFramebuffers_ = false;
 }
 
 bool znSdlGlContext::setSwapInterval(int32_t interval) {

@@ -25,6 +25,7 @@ struct znGlFunctions {
     void(APIENTRY* DeleteTextures)(GLsizei n, const GLuint* textures);
     void(APIENTRY* BindTexture)(GLenum target, GLuint texture);
     void(APIENTRY* TexParameteri)(GLenum target, GLenum name, GLint value);
+    void(APIENTRY* TexEnvi)(GLenum target, GLenum name, GLint value);
     void(APIENTRY* TexImage2D)(GLenum target, GLint level, GLint internalFormat, GLsizei width,
                                GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels);
     void(APIENTRY* PixelStorei)(GLenum name, GLint value);
@@ -34,7 +35,6 @@ struct znGlFunctions {
     void(APIENTRY* EnableClientState)(GLenum array);
     void(APIENTRY* DisableClientState)(GLenum array);
     void(APIENTRY* DrawArrays)(GLenum mode, GLint first, GLsizei count);
-    void(APIENTRY* Flush)();
     void(APIENTRY* ReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                                void* pixels);
     void(APIENTRY* GenBuffers)(GLsizei n, GLuint* buffers);
@@ -45,6 +45,23 @@ struct znGlFunctions {
 
 // Fills the table through `lookup` (by name); false when any entry is missing.
 bool glLoadFunctions(znGlFunctions& out, void* (*lookup)(const char* name));
+
+// Framebuffer objects, which not every GL has: core from 3.0 and with GL_ARB_framebuffer_object,
+// else with GL_EXT_framebuffer_object under the names ending in EXT.
+struct znGlFramebufferFunctions {
+    void(APIENTRY* GenFramebuffers)(GLsizei n, GLuint* framebuffers);
+    void(APIENTRY* DeleteFramebuffers)(GLsizei n, const GLuint* framebuffers);
+    void(APIENTRY* BindFramebuffer)(GLenum target, GLuint framebuffer);
+    void(APIENTRY* FramebufferTexture2D)(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture,
+                                         GLint level);
+    GLenum(APIENTRY* CheckFramebufferStatus)(GLenum target);
+};
+
+// Fills the table for a context of `version` (its GL_VERSION text) that has the extensions
+// `hasExtension` answers for. False when the context has no framebuffer objects or an entry is
+// missing. Lookups alone do not tell: GLX hands out entry points for any name.
+bool glLoadFramebufferFunctions(znGlFramebufferFunctions& out, void* (*lookup)(const char* name),
+                                const char* version, bool (*hasExtension)(const char* name));
 
 // A window made for OpenGL. The pixel format is fixed when the window is made, so the context
 // attributes are set here: RGBA 8888, double buffered, depth 24 (falling back to 16, then none).
@@ -80,6 +97,8 @@ public:
     virtual bool create(SDL_Window* window) = 0;
     virtual void destroy() = 0;
     virtual const znGlFunctions& functions() const = 0;
+    // Null when the context has no framebuffer objects.
+    virtual const znGlFramebufferFunctions* framebuffers() const { return nullptr; }
     // False when the driver offers no swap-interval control.
     virtual bool setSwapInterval(int32_t interval) = 0;
     virtual void swap() = 0;
@@ -93,6 +112,7 @@ public:
     bool create(SDL_Window* window) override;
     void destroy() override;
     const znGlFunctions& functions() const override { return gl_; }
+    const znGlFramebufferFunctions* framebuffers() const override { return hasFramebuffers_ ? &fb_ : nullptr; }
     bool setSwapInterval(int32_t interval) override;
     void swap() override;
 
@@ -100,6 +120,8 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     znGlFunctions gl_{};
+    znGlFramebufferFunctions fb_{};
+    bool hasFramebuffers_ = false;
 };
 
 // SDL probes GL when it makes a window, a context or a renderer for it. Where the X server offers

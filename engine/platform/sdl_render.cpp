@@ -37,6 +37,8 @@ const znSdlRenderFunctions& sdlRenderFunctions() {
         SDL_SetTextureAlphaMod,
         SDL_RenderCopyF,
         SDL_RenderGeometry,
+        SDL_SetRenderTarget,
+        SDL_GetWindowPixelFormat,
     };
     return table;
 }

@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL_hints.h>
 #include <SDL2/SDL_render.h>
+#include <SDL2/SDL_video.h>
 
 struct znSdlRenderFunctions {
     SDL_bool (*SetHint)(const char* name, const char* value);
@@ -31,6 +32,8 @@ struct znSdlRenderFunctions {
                        const SDL_FRect* destination);
     int (*RenderGeometry)(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                           int vertexCount, const int* indices, int indexCount);
+    int (*SetRenderTarget)(SDL_Renderer* renderer, SDL_Texture* texture);
+    Uint32 (*GetWindowPixelFormat)(SDL_Window* window);
 };
 
 // The real calls.

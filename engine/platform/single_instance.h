@@ -2,7 +2,7 @@
 // Only one instance runs. The first one holds a UNIX socket in the abstract namespace named after
 // the "mutex" key (and the user), which vanishes with its process, so it never goes stale. A second
 // instance that finds it sends a request to bring the window to the front and then quits; the first
-// serves such requests from poll, once per frame.
+// serves such requests from poll, which the main loop calls ten times a second.
 
 #include <cstdint>
 

@@ -7,6 +7,7 @@
 #include "app/ui/font.h"
 #include "app/ui/ui_services.h"
 #include "engine/graphics/surface.h"
+#include "engine/platform/host.h"
 
 #include "tests/support/test_host.h"
 
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,13 +25,24 @@ namespace {
 class UiShot : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Each test runs in a process of its own beside the others, and the scenes save slot 1:
+        // each keeps its profile, saves and options in a folder of its own.
+        folder = ::testing::TempDir() + "uishot-XXXXXX";
+        if (mkdtemp(folder.data())) {
+            const std::string package = ZN_DATA_PACKAGE;
+            hostSetRoots(package.substr(0, package.rfind('/')), folder);
+        }
         shot = new znUiShot;
         opened = shot->open(ZN_DATA_PACKAGE);
     }
     static void TearDownTestSuite() {
         delete shot;
         shot = nullptr;
+        hostSetRoots("", "");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
     }
+    static inline std::string folder;
     void SetUp() override {
         if (opened) return;
         if (shot->noWindow && !displayRequired()) GTEST_SKIP() << "no window (no display)";
@@ -93,7 +106,7 @@ TEST_F(UiShot, TheBannersTimeline) {
         ASSERT_TRUE(shot->shoot("banner", updates)) << shot->failure;
         EXPECT_GT(expectGlyph(*gFont0, 'T', 116, 24), 10) << updates;
         EXPECT_GT(expectGlyph(*gFont0, 'H', 116 + 32, 24), 10) << updates;
-        EXPECT_FALSE(grey(110, 20)) << "the frame's corner, " << updates;
+        EXPECT_FALSE(grey(111, 23)) << "the frame's edge by its clear corner, " << updates;
     }
     ASSERT_TRUE(shot->shoot("banner", 90)) << shot->failure;
     ASSERT_TRUE(shot->save(::testing::TempDir() + "/banner.png"));

@@ -1,0 +1,304 @@
+// What the running game costs: the program in a room, standing, at magnifications 1, 2 and 4,
+// with the frame drawn at the base size and scaled up once ("offscreen") and drawn straight into
+// the window at the magnification ("direct"), on the OpenGL renderer and on the second renderer
+// over SDL's accelerated and software drivers; beside it a bare GL window of the same size, the
+// floor. Each case starts the program as a player would, waits for the room, and then, while the
+// window keeps the focus, takes the process's CPU (all its threads, the GL driver's among them)
+// over 5 s and its resident memory at the end. Counters: cpu_pct (of one core), cpu_ms_frame
+// (CPU per displayed frame, at the frame rate the program reports for its run), fps, rss_MB, and
+// load (the machine's load average, since other programs share it).
+//
+// The direct path is the one GL takes without framebuffer objects: Mesa is told to offer GL 2.1
+// without them (MESA_GL_VERSION_OVERRIDE, MESA_EXTENSION_OVERRIDE), and the day log must show
+// "drw-dir"; the offscreen cases must show "drw-off:" (above magnification 1). SDL's software renderer always has targets,
+// so it is measured offscreen only, and at magnification 1 the window is the frame's size, which
+// both paths draw into straight. With ZN_BENCH_EARLIER_GAME naming a program built from an
+// earlier commit, the "earlier" cases run that one instead, as it stands (its day log shows
+// neither key), for a comparison with the program before a change in the same run.
+//
+// Run under an X server whose screen takes magnification 4 (1280 x 960), with Mesa's software GL:
+//   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" env SDL_AUDIODRIVER=dummy
+//     SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 build/bin/bench_shell
+#include "app/shell/test_program.h"
+#include "engine/platform/gl_window.h"
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace programtest {
+namespace {
+
+constexpr int baseWidth = 320, baseHeight = 240;
+constexpr auto measured = 5s;
+
+// ---- the bare window, a child of this program
+
+// With ZN_BENCH_BARE_WINDOW=WxHxSxQ in its environment this program is a bare GL window of W x H
+// that clears and swaps 60 times a second for S seconds, and nothing else; with Q 1 it also draws
+// one textured quad over the window each frame, the least a drawing program has its GL compile.
+void runBareWindow(int width, int height, int seconds, bool quad) {
+    znGlWindow window;
+    znSdlGlContext context;
+    if (!window.create("bare", width, height) || !context.create(window.handle())) _exit(1);
+    const znGlFunctions& gl = context.functions();
+    GLuint texture = 0;
+    static const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    if (quad) {
+        gl.GenTextures(1, &texture);
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        gl.Enable(GL_TEXTURE_2D);
+    }
+    const float corners[12] = {-1, -1, 1, -1, -1, 1, 1, -1, 1, 1, -1, 1};
+    const float uv[12] = {0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1};
+    const uint32_t until = SDL_GetTicks() + static_cast<uint32_t>(seconds) * 1000u;
+    while (SDL_GetTicks() < until) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        gl.ClearColor(0, 0, 0.03f, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        if (quad) {
+            gl.VertexPointer(2, GL_FLOAT, 0, corners);
+            gl.TexCoordPointer(2, GL_FLOAT, 0, uv);
+            gl.EnableClientState(GL_VERTEX_ARRAY);
+            gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+            gl.DrawArrays(GL_TRIANGLES, 0, 6);
+        }
+        context.swap();
+        SDL_Delay(16);
+    }
+    context.destroy();
+    window.destroy();
+    _exit(0);
+}
+
+[[maybe_unused]] const bool bareWindowChild = [] {
+    int w = 0, h = 0, s = 0, q = 0;
+    const char* setting = std::getenv("ZN_BENCH_BARE_WINDOW");
+    if (setting && std::sscanf(setting, "%dx%dx%dx%d", &w, &h, &s, &q) == 4) runBareWindow(w, h, s, q != 0);
+    // The package is made from the sources, as in the program tests.
+    setenv("ZN_SOURCE_DIR", ZN_SOURCE_ROOT, 0);
+    return false;
+}();
+
+// ---- what a process uses
+
+double cpuSecondsOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Fields after the command's closing parenthesis: state is field 3, utime 14, stime 15.
+    const size_t close = all.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(all.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int n = 3; n <= 15 && fields >> field; ++n)
+        if (n >= 14) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double residentMbOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return -1;
+}
+
+double loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double one = -1;
+    in >> one;
+    return one;
+}
+
+struct Usage {
+    double cpuPercent = 0, residentMb = 0;
+};
+
+// CPU over `measured` while the window keeps the focus, and the resident memory at its end.
+Usage measure(Display* x, Window w, pid_t pid) {
+    const double cpu0 = cpuSecondsOf(pid);
+    const auto t0 = std::chrono::steady_clock::now();
+    if (x)
+        x->keepFocus(w, t0 + measured);
+    else
+        std::this_thread::sleep_for(measured);
+    const double cpu1 = cpuSecondsOf(pid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return {100.0 * (cpu1 - cpu0) / wall, residentMbOf(pid)};
+}
+
+// ---- the program in a room
+
+struct Room {
+    const char* name;  // "00boot" or a zoo room
+    int red, green, blue; // a zoo room's fill
+};
+// The boot room, with an INTRO that only fades in; and the zoo room of the enemies, the falling
+// blocks and their shots, the busiest on the screen.
+const Room rooms[] = {{"00boot", 0, 0, 0}, {"z07", 80, 60, 100}};
+const int magnifications[] = {1, 2, 4};
+const struct Renderer {
+    const char* name;
+    const char* draw;
+    const char* driver; // SDL_RENDER_DRIVER, or null
+    bool direct;        // can be made to draw straight
+} renderers[] = {
+    {"opengl", "OpenGL", nullptr, true},
+    {"sdl_accelerated", "DirectX11", "opengl", true},
+    {"sdl_software", "DirectX11", "software", false},
+};
+
+bool roomOnScreen(const Shot& s, const Room& room, int m) {
+    if (s.width != baseWidth * m) return false;
+    if (std::strcmp(room.name, "00boot") == 0) return roomShown(s, m);
+    return s.near(100 * m, 5 * m, room.red, room.green, room.blue) &&
+           s.near(200 * m, 5 * m, room.red, room.green, room.blue);
+}
+
+void BM_GameInARoom(benchmark::State& state) {
+    const Room& room = rooms[state.range(0)];
+    const int m = magnifications[state.range(1)];
+    const Renderer& renderer = renderers[state.range(2)];
+    const int path = static_cast<int>(state.range(3));
+    const bool direct = path == 1;
+    const char* earlier = std::getenv("ZN_BENCH_EARLIER_GAME");
+    static const char* const pathNames[] = {" offscreen", " direct", " earlier"};
+    state.SetLabel(std::string(room.name) + " x" + std::to_string(m) + " " + renderer.name + pathNames[path]);
+    // At magnification 1 the window is the frame's own size, and takes it on either path.
+    if ((direct && (!renderer.direct || m == 1)) || (path == 2 && (!earlier || !*earlier))) {
+        state.SkipWithError(direct ? "no direct path to force here" : "no earlier program named");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    Display x;
+    ProgramFolder program(false);
+    if (path == 2) fs::copy_file(earlier, program.folder / "game", fs::copy_options::overwrite_existing);
+    ProgramFolder::Added boot = quietBoot();
+    if (std::strcmp(room.name, "00boot") != 0) {
+        const std::string intro = "*[INTRO]\n<fadI <exit\n";
+        const size_t at = boot.data.find(intro);
+        if (at != std::string::npos)
+            boot.data.replace(at, intro.size(), "*[INTRO]\n<trns[" + std::string(room.name) + ";pos1;INTRO]\n");
+    }
+    const std::string caption =
+        x ? program.writePackage((std::string("cost_") + room.name).c_str(), "en", {}, {boot}) : "";
+    std::ofstream(program.folder / "option.ini") << "draw = " << renderer.draw << "\nquicktalk = no\n";
+    program.storeMagnification(m);
+    std::vector<std::string> environment;
+    if (renderer.driver) environment.push_back(std::string("SDL_RENDER_DRIVER=") + renderer.driver);
+    if (direct) {
+        environment.push_back("MESA_GL_VERSION_OVERRIDE=2.1");
+        environment.push_back("MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object");
+    }
+    if (caption.empty() || runTool({"xdotool", "mousemove", "5", "5"}) != 0) {
+        state.SkipWithError("no X display, or no package");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    Child child = start(program, "errors.txt", false, environment);
+    const Window w = child.pid > 0 ? x.waitForWindow(child.pid, 30s) : 0;
+    Shot shot;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (w && !roomOnScreen(shot, room, m) && std::chrono::steady_clock::now() < until) {
+        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        shot = take(x, w);
+    }
+    if (!roomOnScreen(shot, room, m)) {
+        state.SkipWithError(("the room never showed: " + readAll(child.errors)).c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    // The room's fade-in, then a settled second.
+    x.keepFocus(w, std::chrono::steady_clock::now() + 1500ms);
+    const double load = loadAverage();
+    Usage usage;
+    for (auto _ : state) {
+        usage = measure(&x, w, child.pid);
+        state.SetIterationTime(std::chrono::duration<double>(measured).count());
+    }
+    x.askToClose(w);
+    finish(child, 20s);
+    const std::string log = program.dayLog();
+    unsigned updates = 0, frames = 0, ms = 0;
+    const size_t loop = log.find("main loop: ");
+    if (loop != std::string::npos)
+        std::sscanf(log.c_str() + loop, "main loop: %u updates, %u frames, %u ms", &updates, &frames, &ms);
+    const bool tookDirect = log.find(",drw-dir\n") != std::string::npos;
+    const bool tookOffscreen = log.find(",drw-off:") != std::string::npos;
+    // Neither key at magnification 1, where no target is made, nor from the earlier program.
+    const bool pathShown = path == 2 || m == 1 ? !tookDirect && !tookOffscreen
+                                               : direct == tookDirect && direct != tookOffscreen;
+    if (!pathShown || frames == 0 || ms == 0) {
+        state.SkipWithError("the day log shows another path, or no frames");
+        return;
+    }
+    const double fps = 1000.0 * frames / ms;
+    state.counters["cpu_pct"] = usage.cpuPercent;
+    state.counters["cpu_ms_frame"] = usage.cpuPercent * 10.0 / fps;
+    state.counters["fps"] = fps;
+    state.counters["rss_MB"] = usage.residentMb;
+    state.counters["load"] = load;
+}
+BENCHMARK(BM_GameInARoom)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1, 2}, {2, 1, 0}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The floor: a bare GL window of the program's window size, clearing and swapping 60 times a
+// second, started from this program; with range 1 set, also drawing one textured quad.
+void BM_BareGlWindow(benchmark::State& state) {
+    const int m = magnifications[state.range(0)];
+    const bool quad = state.range(1) != 0;
+    state.SetLabel("bare GL window " + std::to_string(baseWidth * m) + "x" + std::to_string(baseHeight * m) +
+                   (quad ? " with a textured quad" : ""));
+    const std::string setting = "ZN_BENCH_BARE_WINDOW=" + std::to_string(baseWidth * m) + "x" +
+                             std::to_string(baseHeight * m) + "x" + std::to_string(measured.count() + 4) + "x" +
+                             (quad ? "1" : "0");
+    std::vector<char*> env;
+    std::vector<std::string> kept;
+    for (char** e = environ; *e; ++e) kept.emplace_back(*e);
+    kept.push_back(setting);
+    for (std::string& e : kept) env.push_back(e.data());
+    env.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv, env.data()) != 0) {
+        state.SkipWithError("no child");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    std::this_thread::sleep_for(2s);
+    const double load = loadAverage();
+    Usage usage;
+    for (auto _ : state) {
+        usage = measure(nullptr, 0, pid);
+        state.SetIterationTime(std::chrono::duration<double>(measured).count());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        state.SkipWithError("the bare window did not open");
+        return;
+    }
+    state.counters["cpu_pct"] = usage.cpuPercent;
+    state.counters["rss_MB"] = usage.residentMb;
+    state.counters["load"] = load;
+}
+BENCHMARK(BM_BareGlWindow)->ArgsProduct({{0, 1, 2}, {0, 1}})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace programtest
