@@ -25,5 +25,5 @@ public:
     virtual void stopMusic(float seconds) = 0;
 };
 
-// The game's: scenes through gScenes, the profiles' stand-in.
+// The game's: scenes through gScenes, the profiles and the music service.
 vqFieldRequestSeam& gameFieldRequests();
