@@ -5,7 +5,7 @@
 // of the event windows, and the last-played time written before the system menu restarts or quits.
 //
 // The game's table (menuServicesOfGame) runs the sections on the field's event runner (the one
-// room play uses, field/play/event_seam.h), places and draws the game's talk window
+// room play uses, field/play/events/event_seam.h), places and draws the game's talk window
 // (game/script/game_script.h) and writes gLastTime.
 // Tests put a recording table in.
 

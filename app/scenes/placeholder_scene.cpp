@@ -1,4 +1,3 @@
-#include "app/scenes/core/scene.h"
 #include "app/scenes/debug_scenes.h"
 #include "app/scenes/drama_scene.h"
 #include "app/scenes/field_scene.h"
@@ -7,13 +6,14 @@
 #include "app/scenes/slot_scenes.h"
 #include "app/scenes/title_scene.h"
 #include "app/scenes/world_scene.h"
-#include "app/ui/back_image.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/faders.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
+#include "ui/draw/back_image.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/faders.h"
+#include "ui/scene/scene.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 #include <new>
 

@@ -5,9 +5,9 @@
 // menu_scenes.h) and, until a scene is built, a placeholder at its index: it loads the back image,
 // fades in with a caption word and tiles the "normal" background, slowly scrolling.
 
-#include "app/scenes/core/scene.h"
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
+#include "ui/scene/scene.h"
 
 #include <new>
 #include <utility>

@@ -9,9 +9,9 @@
 // and the teardown. A step whose service is not built yet is named there without a function and
 // succeeds; its issue fills it in.
 
-#include "app/ui/game_textures.h"
 #include "engine/data/utility.h"
 #include "engine/graphics/rect.h"
+#include "ui/draw/game_textures.h"
 
 #include <cstddef>
 #include <cstdint>

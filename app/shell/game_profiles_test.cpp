@@ -1,24 +1,20 @@
 // The profiles in the whole game, headless: a new game started from a slot of the slot scene,
 // saved there, changed and continued from the title; damaged records that a continue refuses
 // without changing anything; the save commands of the event scripts.
-#include "app/scenes/core/scene.h"
 #include "app/scenes/slot_scenes.h"
 #include "app/scenes/title_scene.h"
 #include "app/shell/test_game_profiles.h"
 #include "app/shell/test_game_run.h"
-#include "app/ui/input.h"
-#include "app/ui/input_latch.h"
-#include "app/ui/pop_msg.h"
-#include "app/ui/sys_request.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/words.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
-#include "field/play/room.h"
+#include "field/play/room/room.h"
 #include "field/profiles/game_profiles.h"
 #include "field/profiles/profile_commands.h"
 #include "field/units/behaviours.h"
 #include "field/world/game_world.h"
+#include "game/save/memory_records.h"
+#include "game/save/save_storage.h"
 #include "game/script/command_table.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
@@ -27,9 +23,13 @@
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
-#include "game/state/memory_records.h"
 #include "game/state/play_time.h"
-#include "game/state/save_storage.h"
+#include "ui/input/input.h"
+#include "ui/input/input_latch.h"
+#include "ui/scene/scene.h"
+#include "ui/screen/pop_msg.h"
+#include "ui/screen/sys_request.h"
+#include "ui/screen/ui_services.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 #include "app/shell/dialogs.h"
 #include "app/shell/game.h"
 #include "app/shell/services.h"
-#include "app/ui/screen_metrics.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/little_endian.h"
@@ -15,6 +14,7 @@
 #include "engine/input/pointer_set.h"
 #include "engine/platform/host.h"
 #include "engine/platform/window_placement.h"
+#include "ui/screen/screen_metrics.h"
 
 #include <algorithm>
 #include <cstring>

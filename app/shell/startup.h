@@ -23,7 +23,6 @@ struct vqAppConfig {
 // Section "app": every key in order; makes the guard's names, the profile and save folders
 // (gProfileFolder, gSaveFolder) and the screen metrics.
 bool readAppConfig(const znCatalog& catalog, vqAppConfig& out, znwSingleInstance& instance);
-bool selectEdition(const char* code);
 
 class znFolder;
 extern znFolder* gSaveFolder;

@@ -1,11 +1,11 @@
 #include "field/play/outside_game.h"
 
-#include "app/ui/fixture/ui_fixture.h"
-#include "app/ui/ui_services.h"
 #include "game/state/flags.h"
 #include "game/state/game_state.h"
 #include "game/state/integers.h"
 #include "game/state/state_log.h"
+#include "ui/fixture/ui_fixture.h"
+#include "ui/screen/ui_services.h"
 
 #include <gtest/gtest.h>
 

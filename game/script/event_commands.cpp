@@ -3,11 +3,11 @@
 // its parameters here and goes to its family entry of the seam.
 #include "game/script/event_reader.h"
 
-#include "app/ui/config_values.h"
-#include "app/ui/faders.h"
-#include "app/ui/sys_request.h"
 #include "engine/data/error.h"
 #include "engine/data/utility.h"
+#include "ui/draw/faders.h"
+#include "ui/screen/config_values.h"
+#include "ui/screen/sys_request.h"
 
 #include <array>
 #include <climits>

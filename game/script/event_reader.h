@@ -21,7 +21,7 @@
 // at the cursor stops at the used length, and a scan yields after a bounded amount of work so
 // that a section that jumps to itself cannot hold an update for ever.
 
-#include "app/ui/input.h"
+#include "ui/input/input.h"
 #include "game/script/script_seam.h"
 #include "game/script/program_seam.h"
 #include "game/script/talk_window.h"

@@ -4,11 +4,11 @@
 // effect bank; the game-state lookups and commands to the flags, integers, goods and achievements
 // (script_state.h), the game's own unless others are given. The unit and camera families go to
 // the runners registered for them (script_families.h); npc unit types are looked up through the
-// talk window's speaker seam (app/ui/speakers.h). The scene family's scene requests and the area
+// talk window's speaker seam (ui/text/speakers.h). The scene family's scene requests and the area
 // banner are carried out here; its save and slot rows, the current slot and the rooms' bits and
 // phase go to the hooks below, which the game fills with the profiles and the world. The field
 // answers its group and the scene family's field rows once room play exists
-// (field/play/field_script_seam.h).
+// (field/play/events/field_script_seam.h).
 //
 // Where a service is missing the answers are true ones of a game without it: lookups find
 // nothing, waits on absent things end at once, and a command that nothing carries out fails

@@ -1,6 +1,6 @@
 #include "field/units/camera/camera_steps.h"
 
-#include "field/play/camera_focus.h"
+#include "field/play/camera/camera_focus.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"
 #include "field/units/unit_list.h"

@@ -1,7 +1,7 @@
 // The units that give a room its incidental life: the two pickups enemies drop, dripping water,
 // thrown debris and fragments, air bubbles, the snow setter and the cover dissolver. Cosmetic
 // choices (start frames) take the runtime generator; everything that changes play the game's.
-#include "field/play/map_layer.h"
+#include "field/play/room/map_layer.h"
 #include "field/units/behaviours.h"
 #include "field/units/collision.h"
 #include "field/units/field_context.h"

@@ -2,7 +2,7 @@
 // crusher with its top, the bullet shooter that throws itself, and the unit that falls on the
 // player. Their shots and drops name types no table of this build holds: those requests are not
 // made.
-#include "field/play/camera_focus.h"
+#include "field/play/camera/camera_focus.h"
 #include "field/units/behaviours.h"
 #include "field/units/collision.h"
 #include "field/units/damage.h"

@@ -1,7 +1,7 @@
 // Enemies and blocks in the sandbox over a real map layer where they write cells. Each case names
 // the rule behind the values it expects.
 #include "engine/data/log.h"
-#include "field/play/map_layer.h"
+#include "field/play/room/map_layer.h"
 #include "field/units/test_units.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "field/units/enemies/enemy_steps.h"
 
-#include "field/play/map_layer.h"
+#include "field/play/room/map_layer.h"
 #include "field/units/collision.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"

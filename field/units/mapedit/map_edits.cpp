@@ -1,7 +1,7 @@
 #include "field/units/mapedit/map_edits.h"
 
 #include "engine/data/error.h"
-#include "field/play/map_layer.h"
+#include "field/play/room/map_layer.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"
 #include "field/units/toolkit.h"

@@ -1,8 +1,8 @@
 // The units that change the room's tile grids: the tile line that grows and shrinks with its
 // flag, the cell eater, chained breakable blocks, the layer switch and the rising block.
 #include "engine/data/error.h"
-#include "field/play/camera_focus.h"
-#include "field/play/map_layer.h"
+#include "field/play/camera/camera_focus.h"
+#include "field/play/room/map_layer.h"
 #include "field/units/behaviours.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"

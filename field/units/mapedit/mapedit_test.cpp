@@ -1,7 +1,7 @@
 // The map-changing units on real map layers in the sandbox. A grid is written as rows of tile
 // words in hex; the attribute table gives each tile word used here its attribute. Each case names
 // the rule behind the values it expects.
-#include "field/play/map_layer.h"
+#include "field/play/room/map_layer.h"
 #include "field/units/mapedit/map_edits.h"
 #include "field/units/test_units.h"
 

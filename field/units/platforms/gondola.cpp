@@ -1,7 +1,7 @@
 // The gondola (npc 69): an event-driven lift that carries the player out of the room and back in,
 // between stops marked by 516 (top) and 515 (bottom) cells; and its hanging part (ext 282).
 #include "engine/data/error.h"
-#include "field/play/map_layer.h"
+#include "field/play/room/map_layer.h"
 #include "field/units/behaviours.h"
 #include "field/units/collision.h"
 #include "field/units/field_context.h"

@@ -1,7 +1,7 @@
 // The platforms the player stands on and rides: floating and swinging lifts with the part that
 // hangs below them, the moving pillar, the sinking platform and the platform that shows up,
 // rises in water and vanishes.
-#include "field/play/map_layer.h"
+#include "field/play/room/map_layer.h"
 #include "field/units/behaviours.h"
 #include "field/units/collision.h"
 #include "field/units/damage.h"

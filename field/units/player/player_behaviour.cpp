@@ -2,14 +2,14 @@
 // hovers, stepping up one-cell steps and climbing ladders, blinking, shown and hidden. Speeds are
 // pixels per update; vx and vy never leave -2..2.
 #include "field/units/player/player_behaviour.h"
-#include "app/ui/input.h"
-#include "field/play/map_layer.h"
+#include "field/play/room/map_layer.h"
 #include "field/units/behaviours.h"
 #include "field/units/damage.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"
 #include "field/units/toolkit.h"
 #include "field/units/unit.h"
+#include "ui/input/input.h"
 
 namespace {
 

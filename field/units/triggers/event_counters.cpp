@@ -2,7 +2,7 @@
 // every dot is collected; and the two debug points, shown and touchable only while the debug
 // field jump switch (user flag 41) is on.
 #include "field/hud/meter.h"
-#include "field/play/map_layer.h"
+#include "field/play/room/map_layer.h"
 #include "field/units/behaviours.h"
 #include "field/units/collision.h"
 #include "field/units/field_context.h"
