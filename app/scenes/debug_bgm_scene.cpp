@@ -2,18 +2,18 @@
 
 #include "app/scenes/scene_table.h"
 
-#include "app/ui/back_image.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/faders.h"
-#include "app/ui/font.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/select_list.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
+#include "ui/draw/back_image.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/faders.h"
+#include "ui/draw/font.h"
+#include "ui/input/select_list.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 #include <cmath>
 #include <new>

@@ -1,12 +1,5 @@
 #include "app/scenes/debug_scenes.h"
 
-#include "app/ui/back_image.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/font.h"
-#include "app/ui/frames.h"
-#include "app/ui/input.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
 #include "engine/input/pointer_set.h"
@@ -14,6 +7,13 @@
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
+#include "ui/draw/back_image.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/font.h"
+#include "ui/draw/frames.h"
+#include "ui/input/input.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 #include <cmath>
 #include <new>

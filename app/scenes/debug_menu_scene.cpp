@@ -1,12 +1,5 @@
 #include "app/scenes/debug_scenes.h"
 
-#include "app/ui/back_image.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/font.h"
-#include "app/ui/input.h"
-#include "app/ui/input_latch.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/log.h"
@@ -18,6 +11,13 @@
 #include "field/play/game_field.h"
 #include "game/state/flags.h"
 #include "game/state/game_state.h"
+#include "ui/draw/back_image.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/font.h"
+#include "ui/input/input.h"
+#include "ui/input/input_latch.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 #include <cstdio>
 #include <cstring>

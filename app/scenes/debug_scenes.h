@@ -7,10 +7,10 @@
 // Only a build with ZN_DEBUG_SCENES binds a key that opens the menu (F1 in room play); the scenes
 // exist in every build.
 
-#include "app/scenes/core/scene.h"
-#include "app/ui/button_panel.h"
-#include "app/ui/num_pad.h"
 #include "engine/data/error.h"
+#include "ui/input/button_panel.h"
+#include "ui/input/num_pad.h"
+#include "ui/scene/scene.h"
 
 #include <cstdint>
 #include <new>

@@ -6,12 +6,6 @@
 
 #include "app/scenes/scene_table.h"
 #include "app/scenes/test_placeholder_scene.h"
-#include "app/ui/fixture/ui_fixture.h"
-#include "app/ui/input.h"
-#include "app/ui/select_list.h"
-#include "app/ui/sys_request.h"
-#include "app/ui/test_ui_hooks.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/region.h"
@@ -25,6 +19,12 @@
 #include "game/state/goods.h"
 #include "game/state/integers.h"
 #include "game/state/state_log.h"
+#include "ui/fixture/ui_fixture.h"
+#include "ui/input/input.h"
+#include "ui/input/select_list.h"
+#include "ui/screen/sys_request.h"
+#include "ui/screen/test_ui_hooks.h"
+#include "ui/screen/ui_services.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

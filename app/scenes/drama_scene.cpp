@@ -2,15 +2,15 @@
 
 #include "app/scenes/scene_table.h"
 
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 #include "engine/data/strings.h"
-#include "field/play/drama_stage.h"
-#include "field/play/event_seam.h"
+#include "field/play/events/drama_stage.h"
+#include "field/play/events/event_seam.h"
 #include "field/play/game_field.h"
 #include "game/script/event_reader.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 #include <new>
 

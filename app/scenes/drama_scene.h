@@ -3,7 +3,7 @@
 // drama stage instead of on the field; when it ends, room play resumes with the event named by
 // argument text 2. The field's exit request 3 opens it.
 
-#include "app/scenes/core/scene.h"
+#include "ui/scene/scene.h"
 
 class vqDramaStage;
 class vqFieldEvents;

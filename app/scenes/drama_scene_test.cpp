@@ -5,14 +5,14 @@
 
 #include "app/scenes/scene_table.h"
 #include "app/scenes/test_placeholder_scene.h"
-#include "app/ui/fixture/ui_fixture.h"
-#include "app/ui/input.h"
-#include "app/ui/sys_request.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
-#include "field/play/drama_stage.h"
-#include "field/play/event_seam.h"
+#include "field/play/events/drama_stage.h"
+#include "field/play/events/event_seam.h"
 #include "game/script/event_reader.h"
+#include "ui/fixture/ui_fixture.h"
+#include "ui/input/input.h"
+#include "ui/screen/sys_request.h"
+#include "ui/screen/ui_services.h"
 
 #include <gtest/gtest.h>
 

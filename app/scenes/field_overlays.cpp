@@ -1,10 +1,6 @@
 // The debug overlays of room play ("show info").
 #include "app/scenes/field_scene.h"
 
-#include "app/ui/draw_context.h"
-#include "app/ui/font.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
 #include "engine/graphics/texture.h"
 #include "field/play/field.h"
 #include "field/world/game_world.h"
@@ -12,6 +8,10 @@
 #include "game/script/game_script.h"
 #include "game/state/achievements.h"
 #include "game/state/game_state.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/font.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "app/scenes/field_requests.h"
 
-#include "app/scenes/core/scene.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "field/profiles/game_profiles.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
+#include "ui/scene/scene.h"
+#include "ui/screen/ui_services.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 // map, system the system menu. After the player's death the game-over menu continues from the
 // resume record or starts again.
 
-#include "app/scenes/core/scene.h"
 #include "app/scenes/field_requests.h"
-#include "app/ui/select_list.h"
 #include "game/script/goods_list_box.h"
+#include "ui/input/select_list.h"
+#include "ui/scene/scene.h"
 
 #include <cstdint>
 

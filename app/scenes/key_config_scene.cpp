@@ -2,15 +2,15 @@
 
 #include "app/scenes/menu_services.h"
 #include "app/scenes/scene_parts.h"
-#include "app/ui/config_values.h"
-#include "app/ui/font.h"
-#include "app/ui/input_latch.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
 #include "engine/data/text_table.h"
+#include "ui/draw/font.h"
+#include "ui/input/input_latch.h"
+#include "ui/screen/config_values.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 #include <cstring>
 #include <new>

@@ -2,14 +2,14 @@
 
 #include "app/scenes/menu_services.h"
 #include "app/scenes/scene_parts.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/font.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/sys_request.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/region.h"
 #include "engine/data/strings.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/font.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/sys_request.h"
+#include "ui/screen/ui_services.h"
 
 #include <cmath>
 #include <new>

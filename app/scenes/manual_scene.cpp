@@ -2,11 +2,11 @@
 
 #include "app/scenes/menu_services.h"
 #include "app/scenes/scene_parts.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
+#include "ui/draw/draw_context.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 #include <algorithm>
 #include <new>

@@ -6,12 +6,12 @@
 //
 // They reach the event runner and the last-played time through app/scenes/menu_services.h.
 
-#include "app/scenes/core/scene.h"
-#include "app/ui/input.h"
-#include "app/ui/key_config_list.h"
-#include "app/ui/manual.h"
-#include "app/ui/select_list.h"
 #include "engine/data/error.h"
+#include "ui/input/input.h"
+#include "ui/input/key_config_list.h"
+#include "ui/input/select_list.h"
+#include "ui/scene/scene.h"
+#include "ui/text/manual.h"
 
 #include <cstdint>
 #include <new>

@@ -7,16 +7,16 @@
 #include "app/scenes/menu_services.h"
 #include "app/scenes/scene_table.h"
 #include "app/scenes/test_placeholder_scene.h"
-#include "app/ui/faders.h"
-#include "app/ui/fixture/ui_fixture.h"
-#include "app/ui/sys_request.h"
-#include "app/ui/test_menu_input.h"
-#include "app/ui/test_sound_marks.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/region.h"
 #include "tests/support/test_error.h"
+#include "ui/draw/faders.h"
+#include "ui/fixture/ui_fixture.h"
+#include "ui/input/test_menu_input.h"
+#include "ui/screen/sys_request.h"
+#include "ui/screen/test_sound_marks.h"
+#include "ui/screen/ui_services.h"
 
 #include <gtest/gtest.h>
 

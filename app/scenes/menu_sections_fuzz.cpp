@@ -1,12 +1,12 @@
 // The sections "sysmenu" and "key-config" from bytes (two texts split at the first NUL byte), read
 // as the system menu and the key configuration read them at their init.
 #include "app/scenes/menu_scenes.h"
-#include "app/ui/input.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/pack/datapack.h"
 #include "engine/data/region.h"
 #include "engine/data/stream.h"
+#include "ui/input/input.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,18 +1,18 @@
 #include "app/scenes/menu_services.h"
 
-#include "app/ui/back_image.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/faders.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
-#include "field/play/event_seam.h"
+#include "field/play/events/event_seam.h"
 #include "field/play/game_field.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/state/game_state.h"
 #include "game/state/play_time.h"
+#include "ui/draw/back_image.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/faders.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // restarts or quits.
 //
 // The game's (in force unless a test puts its own in) runs the sections on the field's event runner
-// (the one room play uses, field/play/event_seam.h), places and draws the game's talk window
+// (the one room play uses, field/play/events/event_seam.h), places and draws the game's talk window
 // (game/script/game_script.h) and writes gLastTime. Tests put a recording double in, derived from
 // the stand-in.
 

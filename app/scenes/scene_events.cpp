@@ -1,7 +1,7 @@
 #include "app/scenes/scene_events.h"
 
 #include "app/scenes/menu_services.h"
-#include "field/play/event_seam.h"
+#include "field/play/events/event_seam.h"
 #include "field/play/game_field.h"
 
 namespace {

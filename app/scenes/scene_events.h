@@ -1,6 +1,6 @@
 #pragma once
 // What the title, slot and world scenes ask of the event runner: sections, the running state and
-// one update go through the field's event seam (field/play/event_seam.h, the game's through
+// one update go through the field's event seam (field/play/events/event_seam.h, the game's through
 // gameFieldEvents); the talk window's place and the drawing of the event windows go through the
 // menus' services (menu_services.h), the section texts through the seam of scene_event_hooks.h.
 

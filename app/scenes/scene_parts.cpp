@@ -1,13 +1,13 @@
 #include "app/scenes/scene_parts.h"
 
-#include "app/ui/back_image.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/font.h"
-#include "app/ui/frames.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/select_list.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
+#include "ui/draw/back_image.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/font.h"
+#include "ui/draw/frames.h"
+#include "ui/input/select_list.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 float sceneStretch() {
     return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;

@@ -1,8 +1,8 @@
 #pragma once
 // Small pieces the menu scenes share: the screen's stretch and base width, and their back image.
 
-#include "app/scenes/core/scene.h"
 #include "engine/data/error.h"
+#include "ui/scene/scene.h"
 
 #include <cstdint>
 #include <initializer_list>

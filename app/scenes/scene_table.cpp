@@ -1,6 +1,5 @@
 #include "app/scenes/scene_table.h"
 
-#include "app/scenes/core/scene.h"
 #include "app/scenes/debug_scenes.h"
 #include "app/scenes/drama_scene.h"
 #include "app/scenes/field_scene.h"
@@ -8,6 +7,7 @@
 #include "app/scenes/slot_scenes.h"
 #include "app/scenes/title_scene.h"
 #include "app/scenes/world_scene.h"
+#include "ui/scene/scene.h"
 
 const vqSceneMaker sceneMakers[sceneCount] = {
     makeTitleScene,          // 0

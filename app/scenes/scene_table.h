@@ -5,9 +5,9 @@
 // field_scene.h), the world map (9, world_scene.h) and the menu scenes (10 to 13, menu_scenes.h).
 // The scene tests' stand-in scene is in test_placeholder_scene.h.
 
-#include "app/scenes/core/scene.h"
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
+#include "ui/scene/scene.h"
 
 #include <new>
 #include <utility>

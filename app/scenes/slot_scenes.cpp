@@ -2,17 +2,9 @@
 
 #include "app/scenes/scene_events.h"
 #include "app/scenes/scene_parts.h"
-#include "app/ui/back_image.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/faders.h"
-#include "app/ui/font.h"
-#include "app/ui/frames.h"
-#include "app/ui/input.h"
-#include "app/ui/sys_request.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
-#include "field/play/event_seam.h"
+#include "field/play/events/event_seam.h"
 #include "field/profiles/game_profiles.h"
 #include "field/world/game_world.h"
 #include "game/script/event_reader.h"
@@ -21,6 +13,14 @@
 #include "game/state/game_state.h"
 #include "game/state/play_time.h"
 #include "game/state/state_draw.h"
+#include "ui/draw/back_image.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/faders.h"
+#include "ui/draw/font.h"
+#include "ui/draw/frames.h"
+#include "ui/input/input.h"
+#include "ui/screen/sys_request.h"
+#include "ui/screen/ui_services.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,9 +4,9 @@
 // the small menu of the slot scene's copy item, choosing between copy and clear. Each mode starts
 // its own event section, and confirmations are asked with a yes/no menu.
 
-#include "app/scenes/core/scene.h"
-#include "app/ui/select_list.h"
 #include "game/state/slot_header.h"
+#include "ui/input/select_list.h"
+#include "ui/scene/scene.h"
 
 #include <cstdint>
 

@@ -2,16 +2,16 @@
 
 #include "app/scenes/menu_services.h"
 #include "app/scenes/scene_parts.h"
-#include "app/ui/font.h"
-#include "app/ui/frames.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/sys_request.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
 #include "engine/data/text_table.h"
 #include "engine/data/words.h"
+#include "ui/draw/font.h"
+#include "ui/draw/frames.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/sys_request.h"
+#include "ui/screen/ui_services.h"
 
 #include <cstring>
 #include <new>

@@ -2,13 +2,13 @@
 // A stand-in scene for the scene tests, at any index of the scene table: it loads the back image,
 // fades in with a caption word and tiles the "normal" background, slowly scrolling.
 
-#include "app/scenes/core/scene.h"
 #include "app/scenes/scene_table.h"
-#include "app/ui/back_image.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/faders.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
+#include "ui/draw/back_image.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/faders.h"
+#include "ui/scene/scene.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 #include <cstdint>
 

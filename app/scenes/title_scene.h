@@ -3,9 +3,9 @@
 // the save slots, or leave (back to the stacked scene, or a restart of the game); the title's
 // event section talks while it is shown, and a box previews the current slot's header.
 
-#include "app/scenes/core/scene.h"
-#include "app/ui/select_list.h"
 #include "game/state/slot_header.h"
+#include "ui/input/select_list.h"
+#include "ui/scene/scene.h"
 
 #include <cstdint>
 

@@ -8,10 +8,10 @@
 // shadow). The event file of the map is "island": "islaGoField", "islaSkip" and the pop-over texts
 // "rm-<room>".
 
-#include "app/scenes/core/scene.h"
-#include "app/ui/back_image.h"
-#include "app/ui/select_list.h"
 #include "field/world/world_units.h"
+#include "ui/draw/back_image.h"
+#include "ui/input/select_list.h"
+#include "ui/scene/scene.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,11 +3,6 @@
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
 #include "app/shell/services.h"
-#include "app/ui/config_values.h"
-#include "app/ui/input.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/toolbar.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/little_endian.h"
@@ -19,6 +14,11 @@
 #include "engine/input/pointer_set.h"
 #include "engine/platform/host.h"
 #include "engine/platform/single_instance.h"
+#include "ui/input/input.h"
+#include "ui/screen/config_values.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/toolbar.h"
+#include "ui/screen/ui_services.h"
 
 #include <cerrno>
 #include <cmath>

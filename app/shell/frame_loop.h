@@ -2,9 +2,9 @@
 // Timing of game logic: a fixed number of updates per second (60, or the fast rate of the options
 // toggled with F3) decoupled from the display by an accumulator in whole rate units; instflip runs
 // one update a frame and paces frames to 16 ms. Also the file "refrate.bin" that keeps the chosen
-// rate; the key and mouse latches are the interface's (app/ui/input_latch.h).
+// rate; the key and mouse latches are the interface's (ui/input/input_latch.h).
 
-#include "app/ui/input_latch.h"
+#include "ui/input/input_latch.h"
 
 #include <cstdint>
 

@@ -11,9 +11,9 @@
 // function and succeeds; its issue fills it in.
 
 #include "app/shell/game_services.h"
-#include "app/ui/game_textures.h"
 #include "engine/data/utility.h"
 #include "engine/graphics/rect.h"
+#include "ui/draw/game_textures.h"
 
 #include <cstddef>
 #include <cstdint>

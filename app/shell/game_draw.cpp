@@ -3,18 +3,18 @@
 
 #include "app/scenes/scene_table.h"
 #include "app/shell/main_window.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/font.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/select_list.h"
-#include "app/ui/toolbar.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/words.h"
 #include "engine/input/pointer_set.h"
+#include "game/save/save_storage.h"
 #include "game/state/game_state.h"
-#include "game/state/save_storage.h"
 #include "game/state/state_draw.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/font.h"
+#include "ui/input/select_list.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/toolbar.h"
+#include "ui/screen/ui_services.h"
 
 #include <cmath>
 

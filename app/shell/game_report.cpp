@@ -2,13 +2,13 @@
 #include "app/shell/game.h"
 
 #include "app/shell/main_window.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/font.h"
-#include "app/ui/input.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/region.h"
 #include "game/state/game_state.h"
 #include "game/state/play_time.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/font.h"
+#include "ui/input/input.h"
+#include "ui/screen/ui_services.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,20 +1,20 @@
 // The restart: the game reset to its boot state without making its services again.
 #include "app/shell/game.h"
 
-#include "app/scenes/core/scene.h"
 #include "app/shell/services.h"
-#include "app/ui/area_name.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/faders.h"
-#include "app/ui/pop_msg.h"
-#include "app/ui/screen_log.h"
-#include "app/ui/ui_services.h"
 #include "engine/graphics/surface.h"
-#include "field/play/drama_stage.h"
+#include "field/play/events/drama_stage.h"
 #include "field/play/field.h"
 #include "field/world/game_world.h"
 #include "game/script/talk_parts.h"
 #include "game/state/game_state.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/faders.h"
+#include "ui/scene/scene.h"
+#include "ui/screen/area_name.h"
+#include "ui/screen/pop_msg.h"
+#include "ui/screen/screen_log.h"
+#include "ui/screen/ui_services.h"
 
 // The restart, in order. Steps of services not built yet are named and succeed; their issues fill
 // them in (sound: 1's effects, 2, 8; the game state: 3, 9's integers and goods; the interface

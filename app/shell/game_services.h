@@ -5,11 +5,11 @@
 // owned.h). The teardown frees them row by row in its own order (game.cpp); what a failed
 // initialisation left made is freed the same way.
 
-#include "app/ui/game_rand.h"
 #include "engine/data/owned.h"
 #include "field/play/game_field.h"
 #include "game/script/game_script.h"
 #include "game/sound/game_sound.h"
+#include "game/state/game_rand.h"
 
 class vqAchievements;
 class vqAreaName;

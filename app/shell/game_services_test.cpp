@@ -2,16 +2,14 @@
 // them, the save preparation of state 2 in both storage modes, loading with the sound effects,
 // the running update, the report and the teardown.
 #include "app/shell/game.h"
+#include "game/state/edition.h"
 
-#include "app/scenes/core/scene.h"
 #include "app/shell/services.h"
 #include "app/shell/test_game_run.h"
-#include "app/ui/faders.h"
-#include "app/ui/font.h"
-#include "app/ui/screen_log.h"
-#include "app/ui/ui_services.h"
 #include "field/profiles/game_profiles.h"
 #include "field/units/type_registry.h"
+#include "game/save/save_storage.h"
+#include "game/save/test_save.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/sound/game_sound.h"
@@ -22,10 +20,13 @@
 #include "game/state/goods.h"
 #include "game/state/integers.h"
 #include "game/state/play_time.h"
-#include "game/state/save_storage.h"
 #include "game/state/section_texts.h"
-#include "game/state/test_save.h"
 #include "tests/support/test_chunk_bytes.h"
+#include "ui/draw/faders.h"
+#include "ui/draw/font.h"
+#include "ui/scene/scene.h"
+#include "ui/screen/screen_log.h"
+#include "ui/screen/ui_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
 // The update of each game state, with the loading steps.
 #include "app/shell/game.h"
 
-#include "app/scenes/core/scene.h"
 #include "app/shell/services.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/faders.h"
-#include "app/ui/input.h"
-#include "app/ui/select_list.h"
-#include "app/ui/toolbar.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/log.h"
 #include "engine/data/region.h"
 #include "engine/platform/host.h"
+#include "game/save/save_storage.h"
 #include "game/state/achievements.h"
 #include "game/state/game_state.h"
 #include "game/state/play_time.h"
-#include "game/state/save_storage.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/faders.h"
+#include "ui/input/input.h"
+#include "ui/input/select_list.h"
+#include "ui/scene/scene.h"
+#include "ui/screen/toolbar.h"
+#include "ui/screen/ui_services.h"
 
 #include <cerrno>
 

@@ -3,7 +3,6 @@
 #include "app/shell/dialogs.h"
 #include "app/shell/game.h"
 #include "app/shell/services.h"
-#include "app/ui/screen_metrics.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/little_endian.h"

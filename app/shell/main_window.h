@@ -5,9 +5,9 @@
 // request at the start of each displayed frame.
 
 #include "app/shell/frame_loop.h"
-#include "app/ui/sys_request.h"
 #include "engine/platform/window_host.h"
 #include "engine/platform/window_placement.h"
+#include "ui/screen/sys_request.h"
 
 #include <cstdint>
 #include <memory>

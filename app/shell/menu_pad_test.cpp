@@ -3,15 +3,15 @@
 // the system menu, the key configuration
 // chosen with the pad opens in pad mode, its directions and buttons assign, and left writes the
 // buttons to "key-user.ini".
-#include "app/scenes/core/scene.h"
 #include "app/scenes/menu_scenes.h"
 #include "app/shell/test_game_run.h"
 #include "app/shell/test_virtual_pad.h"
-#include "app/ui/faders.h"
-#include "app/ui/input.h"
 #include "engine/input/pad_input.h"
+#include "ui/draw/faders.h"
+#include "ui/input/input.h"
+#include "ui/scene/scene.h"
 
-#include "field/play/event_seam.h"
+#include "field/play/events/event_seam.h"
 #include "field/play/game_field.h"
 #include <SDL.h>
 

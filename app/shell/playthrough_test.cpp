@@ -4,9 +4,9 @@
 // hold the route of app/shell/test_playthrough_route.h in order.
 #include "app/shell/test_playthrough.h"
 #include "app/shell/test_playthrough_route.h"
-#include "app/ui/message_parts.h"
 #include "game/script/game_script.h"
 #include "game/script/talk_parts.h"
+#include "ui/text/message_parts.h"
 
 #include <gtest/gtest.h>
 

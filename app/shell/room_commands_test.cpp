@@ -2,22 +2,22 @@
 // loaded: every row of the command table through the game's reader and seam (none may find
 // nothing to carry it out, none may reach a stand-in); the area banner set, started, updated and
 // drawn by the field scene; flgG on a bit of another room of the world.
-#include "app/scenes/core/scene.h"
 #include "app/shell/test_game_profiles.h"
 #include "app/shell/test_game_run.h"
-#include "app/ui/area_name.h"
-#include "app/ui/faders.h"
-#include "app/ui/font.h"
-#include "app/ui/input_latch.h"
-#include "field/play/event_seam.h"
+#include "field/play/events/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
-#include "field/play/room.h"
+#include "field/play/room/room.h"
 #include "field/units/behaviours.h"
 #include "field/world/game_world.h"
 #include "field/world/world.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
+#include "ui/draw/faders.h"
+#include "ui/draw/font.h"
+#include "ui/input/input_latch.h"
+#include "ui/scene/scene.h"
+#include "ui/screen/area_name.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // that starts from it, also after a real death at r02's enemy.
 #include "app/scenes/field_scene.h"
 #include "app/shell/test_game_profiles.h"
-#include "app/ui/input_latch.h"
-#include "app/ui/pop_msg.h"
 #include "engine/data/words.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
+#include "ui/input/input_latch.h"
+#include "ui/screen/pop_msg.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/data/error.h"
 #include "engine/platform/host.h"
-#include "game/state/save_storage.h"
+#include "game/save/save_storage.h"
 
 #include <chrono>
 #include <string>

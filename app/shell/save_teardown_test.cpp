@@ -1,8 +1,8 @@
 #include "app/shell/save_teardown.h"
 
 #include "engine/data/log.h"
-#include "game/state/save_storage.h"
-#include "game/state/test_save.h"
+#include "game/save/save_storage.h"
+#include "game/save/test_save.h"
 #include "tests/support/test_chunk_bytes.h"
 #include "tests/support/test_error.h"
 

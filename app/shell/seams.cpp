@@ -3,11 +3,11 @@
 
 #include "app/scenes/scene_event_hooks.h"
 #include "app/shell/services.h"
-#include "app/ui/speakers.h"
-#include "app/ui/ui_services.h"
-#include "field/play/drama_stage.h"
+#include "field/play/events/drama_stage.h"
 #include "field/script/field_commands.h"
 #include "game/script/script_families.h"
+#include "ui/screen/ui_services.h"
+#include "ui/text/speakers.h"
 
 #include <iterator>
 

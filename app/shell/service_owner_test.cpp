@@ -4,15 +4,11 @@
 #include "app/shell/startup.h"
 #include "app/shell/test_game_run.h"
 #include "app/shell/test_shell.h"
-#include "app/ui/area_name.h"
-#include "app/ui/game_rand.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/catalog.h"
 #include "engine/data/folder.h"
 #include "engine/data/region.h"
 #include "engine/platform/single_instance.h"
-#include "field/play/drama_stage.h"
+#include "field/play/events/drama_stage.h"
 #include "field/play/game_field.h"
 #include "field/profiles/game_profiles.h"
 #include "field/units/type_registry.h"
@@ -20,7 +16,11 @@
 #include "game/script/game_script.h"
 #include "game/sound/game_sound.h"
 #include "game/state/flags.h"
+#include "game/state/game_rand.h"
 #include "game/state/game_state.h"
+#include "ui/screen/area_name.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 #include <gtest/gtest.h>
 

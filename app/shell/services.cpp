@@ -2,12 +2,8 @@
 
 #include "app/scenes/field_scene.h"
 #include "app/shell/main_window.h"
-#include "app/ui/input.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/speakers.h"
-#include "app/ui/ui_services.h"
+#include "field/play/events/field_script_seam.h"
 #include "field/play/field.h"
-#include "field/play/field_script_seam.h"
 #include "field/play/game_field.h"
 #include "field/units/type_registry.h"
 #include "game/script/event_reader.h"
@@ -17,9 +13,13 @@
 #include "game/sound/game_sound.h"
 #include "game/sound/se_bank.h"
 #include "game/state/cloud.h"
+#include "game/state/edition.h"
 #include "game/state/game_state.h"
-#include "game/state/save_storage.h"
 #include "game/state/state_draw.h"
+#include "ui/input/input.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
+#include "ui/text/speakers.h"
 
 bool serviceKeepAudioLibrary() {
     // Nothing to locate or keep loaded: the audio device layer is part of the program.

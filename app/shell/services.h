@@ -48,7 +48,7 @@ bool serviceBootGame();
 // The field's debug lines of the last phase change.
 void serviceDrawPhaseOverlay(vqDraw& draw);
 
-// The answers to the talk window's questions about units (app/ui/speakers.h): the unit-type rows
+// The answers to the talk window's questions about units (ui/text/speakers.h): the unit-type rows
 // by kind and type id (and by name) from the game's registry, or, until game initialisation makes
 // one, from a registry of the same tables of its own; speakers stand where their units are in the
 // game's field. Registered with the other seams (seams.h).

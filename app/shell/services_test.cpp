@@ -1,12 +1,13 @@
 // The shell's entries into the sound services (pause, stop all, mark a slot) and its speakers.
 #include "app/shell/services.h"
+#include "game/state/edition.h"
 
-#include "app/ui/screen_metrics.h"
-#include "app/ui/speakers.h"
 #include "engine/data/error.h"
 #include "game/sound/bgm.h"
 #include "game/sound/game_sound.h"
 #include "game/sound/test_sound.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/text/speakers.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,6 @@
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
 #include "app/shell/services.h"
-#include "app/ui/config_values.h"
-#include "app/ui/input.h"
-#include "app/ui/input_script.h"
-#include "app/ui/screen_metrics.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
@@ -20,6 +16,11 @@
 #include "engine/input/pointer_set.h"
 #include "engine/platform/host.h"
 #include "engine/platform/single_instance.h"
+#include "game/state/edition.h"
+#include "ui/input/input.h"
+#include "ui/input/input_script.h"
+#include "ui/screen/config_values.h"
+#include "ui/screen/screen_metrics.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -43,17 +44,6 @@ bool importDataPackage(znCatalog& catalog) {
     if (!catalog.import()) return false;
     logPrintf("ctlgimpted");
     return true;
-}
-
-bool selectEdition(const char* code) {
-    static constexpr const char* codes[] = {"qib", "wul", "zep", "yat", "vor", "kix"};
-    for (int32_t i = 0; i < 6; ++i) {
-        if (std::strcmp(code, codes[i]) == 0) {
-            gameEdition = i;
-            return true;
-        }
-    }
-    return false;
 }
 
 namespace {

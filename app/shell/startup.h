@@ -62,7 +62,6 @@ void shutDownProcess(vqProcessServices& process, const std::function<void(const 
 // Section "app": every key in order; sets the catalog's catrihex and the guard's names, and makes
 // the profile and save folders and the screen metrics into their slots of `process`.
 bool readAppConfig(znCatalog& catalog, vqAppConfig& out, vqProcessServices& process);
-bool selectEdition(const char* code);
 
 extern znFolder* gSaveFolder;
 extern znCatalog* gCatalog;

@@ -3,23 +3,23 @@
 // sound marks recorded, the slot and title scenes at hand, a new game started in slot 2 through
 // the slot scene, and the parts of the state a save takes.
 
-#include "app/scenes/core/scene.h"
 #include "app/scenes/slot_scenes.h"
 #include "app/scenes/title_scene.h"
 #include "app/shell/test_game_run.h"
-#include "app/ui/test_ui_hooks.h"
-#include "app/ui/ui_services.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
-#include "field/play/room.h"
+#include "field/play/room/room.h"
 #include "field/profiles/game_profiles.h"
 #include "field/world/game_world.h"
 #include "game/state/flags.h"
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
+#include "ui/scene/scene.h"
+#include "ui/screen/test_ui_hooks.h"
+#include "ui/screen/ui_services.h"
 
-#include "field/play/event_seam.h"
+#include "field/play/events/event_seam.h"
 #include "field/play/game_field.h"
 
 #include <gtest/gtest.h>

@@ -8,12 +8,12 @@
 
 #include "app/shell/save_teardown.h"
 #include "app/shell/test_game_run.h"
-#include "app/ui/input.h"
-#include "app/ui/input_script.h"
 #include "engine/data/log.h"
+#include "game/save/save_storage.h"
 #include "game/state/game_state.h"
-#include "game/state/save_storage.h"
 #include "tests/support/test_host.h"
+#include "ui/input/input.h"
+#include "ui/input/input_script.h"
 
 #include <chrono>
 #include <string>

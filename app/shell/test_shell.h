@@ -5,13 +5,13 @@
 
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
-#include "app/ui/screen_metrics.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/region.h"
 #include "engine/input/pointer_set.h"
 #include "engine/platform/window_host.h"
 #include "tests/support/test_host.h"
+#include "ui/screen/screen_metrics.h"
 
 #include <atomic>
 #include <deque>

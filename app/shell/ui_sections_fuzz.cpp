@@ -1,21 +1,21 @@
 // Fuzz entry: the interface's configuration sections through their loaders over the recording
 // renderer. The input is seven texts separated by zero bytes: sections "game", "texture", "field",
 // "frames", "backimg", "popmsg" and a font section; missing ones are empty.
-#include "app/scenes/core/scene.h"
 #include "app/shell/game.h"
-#include "app/ui/back_image.h"
-#include "app/ui/draw_context.h"
-#include "app/ui/font.h"
-#include "app/ui/frames.h"
-#include "app/ui/game_textures.h"
-#include "app/ui/pop_msg.h"
-#include "app/ui/screen_metrics.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/pack/datapack.h"
 #include "engine/data/stream.h"
 #include "engine/data/text_table.h"
 #include "engine/graphics/test_recording_draw.h"
+#include "ui/draw/back_image.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/font.h"
+#include "ui/draw/frames.h"
+#include "ui/draw/game_textures.h"
+#include "ui/scene/scene.h"
+#include "ui/screen/pop_msg.h"
+#include "ui/screen/screen_metrics.h"
 
 #include <cstddef>
 #include <cstdint>

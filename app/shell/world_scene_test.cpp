@@ -1,19 +1,19 @@
 // The world scene in the whole game, headless, on the demo world: browsing and leaving, flying to
 // a room, entering a neighbour by the world link's side with an invader, storing an artifact, and
 // the room tiles it draws.
-#include "app/scenes/core/scene.h"
 #include "app/scenes/world_scene.h"
 #include "app/shell/test_game_run.h"
-#include "app/ui/faders.h"
-#include "app/ui/input.h"
-#include "app/ui/sys_request.h"
-#include "app/ui/ui_services.h"
-#include "field/play/event_seam.h"
+#include "field/play/events/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
 #include "field/world/game_world.h"
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
+#include "ui/draw/faders.h"
+#include "ui/input/input.h"
+#include "ui/scene/scene.h"
+#include "ui/screen/sys_request.h"
+#include "ui/screen/ui_services.h"
 
 #include "game/script/event_reader.h"
 

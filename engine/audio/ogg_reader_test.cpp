@@ -2,9 +2,9 @@
 
 #include "engine/audio/sound_bank.h"
 #include "engine/data/stream.h"
+#include "music/write/zmwrite.h"
 #include "tests/support/test_allocation_watch.h"
 #include "tests/support/test_host.h"
-#include "music/write/zmwrite.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // stop nearly every input before our decoder sees it.
 #include "engine/data/error.h"
 #include "engine/data/stream.h"
-#include "engine/graphics/test_png_writer.h"
 #include "engine/graphics/surface.h"
+#include "engine/graphics/test_png_writer.h"
 #include "engine/platform/host.h"
 
 #include <algorithm>

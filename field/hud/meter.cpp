@@ -1,10 +1,10 @@
 #include "field/hud/meter.h"
 
-#include "app/ui/draw_context.h"
-#include "app/ui/screen_metrics.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/text_table.h"
+#include "ui/draw/draw_context.h"
+#include "ui/screen/screen_metrics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,8 +18,8 @@
 //
 // A failed load records the meter's name (unless an error stands, such as a missing key's).
 
-#include "app/ui/config_values.h"
 #include "engine/graphics/rect.h"
+#include "ui/screen/config_values.h"
 
 #include <cstdint>
 #include <optional>

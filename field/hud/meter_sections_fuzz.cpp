@@ -2,7 +2,6 @@
 // split at zero bytes), loaded as the field loads them; every meter that loads is bound to a
 // 16-bit or 32-bit pair, then updated and drawn on the recording renderer for values taken from
 // the bytes after the third text, which are also read back as a stopwatch slot.
-#include "app/ui/fixture/ui_fixture.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/pack/datapack.h"
@@ -10,7 +9,8 @@
 #include "engine/data/stream.h"
 #include "field/hud/meter.h"
 #include "field/hud/stopwatch.h"
-#include "game/state/memory_records.h"
+#include "game/save/memory_records.h"
+#include "ui/fixture/ui_fixture.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,15 +2,15 @@
 // area 31 through the draw context, as cells and as a bar, on the recording renderer.
 #include "field/hud/meter.h"
 
-#include "app/ui/fixture/ui_fixture.h"
-#include "app/ui/game_textures.h"
-#include "app/ui/screen_metrics.h"
 #include "engine/data/catalog.h"
 #include "engine/data/pack/datapack.h"
 #include "engine/data/region.h"
 #include "engine/data/stream.h"
 #include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
+#include "ui/draw/game_textures.h"
+#include "ui/fixture/ui_fixture.h"
+#include "ui/screen/screen_metrics.h"
 
 #include <gtest/gtest.h>
 

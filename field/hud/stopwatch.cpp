@@ -1,8 +1,8 @@
 #include "field/hud/stopwatch.h"
 
-#include "app/ui/font.h"
-#include "app/ui/ui_services.h"
-#include "game/state/record_io.h"
+#include "game/save/record_io.h"
+#include "ui/draw/font.h"
+#include "ui/screen/ui_services.h"
 
 #include <cstdio>
 

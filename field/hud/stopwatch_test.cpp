@@ -2,8 +2,8 @@
 // 8 bytes in a save record.
 #include "field/hud/stopwatch.h"
 
-#include "app/ui/fixture/ui_fixture.h"
-#include "game/state/memory_records.h"
+#include "game/save/memory_records.h"
+#include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 #include "field/play/field.h"
 
-#include "app/ui/config_values.h"
-#include "app/ui/screen_metrics.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 #include "engine/data/text_table.h"
-#include "field/play/event_seam.h"
+#include "field/play/events/event_seam.h"
 #include "field/units/camera/camera_steps.h"
 #include "field/units/collision.h"
 #include "field/units/outside.h"
 #include "field/units/type_registry.h"
 #include "field/units/unit_messages.h"
 #include "field/world/game_world.h"
+#include "ui/screen/config_values.h"
+#include "ui/screen/screen_metrics.h"
 
 #include <cstdio>
 #include <cstring>

@@ -14,16 +14,16 @@
 // or freeze the field for good fails the load naming its key ("field.ini(grid_w)"); so does a
 // size no room could use.
 
-#include "field/play/camera_focus.h"
-#include "field/play/fllr.h"
-#include "field/play/map_layer.h"
 #include "field/hud/meter.h"
 #include "field/hud/stopwatch.h"
-#include "app/ui/credits.h"
-#include "app/ui/letterbox.h"
+#include "field/play/camera/camera_focus.h"
+#include "field/play/fllr.h"
+#include "field/play/room/map_layer.h"
 #include "field/units/field_context.h"
 #include "field/units/passes.h"
 #include "field/units/unit_list.h"
+#include "ui/draw/letterbox.h"
+#include "ui/text/credits.h"
 
 #include <cstdint>
 

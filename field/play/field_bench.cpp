@@ -1,20 +1,20 @@
 // One update of room play as the game runs it: stepField with 200 npcs (of 512 slots) walking, falling and
 // pushing apart on a floor of a room 40 x 15 cells, then drawField of three full layers (20 x 15 cells of
 // tiles each) and the sprites into the texture queues at 320 x 240, on the recording renderer.
-#include "app/ui/faders.h"
-#include "app/ui/fixture/ui_fixture.h"
-#include "app/ui/input.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/stream.h"
 #include "field/play/field.h"
 #include "field/play/field_step.h"
-#include "field/play/room.h"
+#include "field/play/room/room.h"
 #include "field/play/write/field_write.h"
 #include "field/units/sandbox/outside_recorder.h"
 #include "field/units/toolkit.h"
 #include "field/units/type_registry.h"
 #include "field/world/game_world.h"
+#include "ui/draw/faders.h"
+#include "ui/fixture/ui_fixture.h"
+#include "ui/input/input.h"
+#include "ui/screen/ui_services.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // The field state of a profile record from bytes: read into a loaded field (the player, the
 // restart point with its names, the stopwatch), then written again.
-#include "app/ui/fixture/ui_fixture.h"
 #include "engine/data/error.h"
 #include "field/play/field.h"
-#include "field/play/room.h"
+#include "field/play/room/room.h"
 #include "field/units/sandbox/outside_recorder.h"
 #include "field/units/type_registry.h"
-#include "game/state/memory_records.h"
+#include "game/save/memory_records.h"
+#include "ui/fixture/ui_fixture.h"
 
 #include <cstddef>
 #include <cstdint>

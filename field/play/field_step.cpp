@@ -1,15 +1,9 @@
 #include "field/play/field_step.h"
 
-#include "app/ui/draw_context.h"
-#include "app/ui/faders.h"
-#include "app/ui/font.h"
-#include "app/ui/input.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
-#include "field/play/event_seam.h"
+#include "field/play/events/event_seam.h"
 #include "field/play/field.h"
-#include "field/play/room.h"
+#include "field/play/room/room.h"
 #include "field/units/collision.h"
 #include "field/units/damage.h"
 #include "field/units/outside.h"
@@ -18,6 +12,12 @@
 #include "game/state/goods.h"
 #include "game/state/integers.h"
 #include "game/state/state_draw.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/faders.h"
+#include "ui/draw/font.h"
+#include "ui/input/input.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 #include <cmath>
 #include <initializer_list>

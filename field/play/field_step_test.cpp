@@ -1,10 +1,10 @@
 #include "field/play/field_step.h"
 
-#include "app/ui/input.h"
 #include "field/play/test_field.h"
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
+#include "ui/input/input.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "field/play/fllr.h"
 
-#include "app/ui/draw_context.h"
 #include "field/units/unit.h"
+#include "ui/draw/draw_context.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "field/play/game_field.h"
 
 #include "engine/data/error.h"
-#include "field/play/event_seam.h"
+#include "field/play/events/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/outside_game.h"
-#include "field/play/room.h"
+#include "field/play/room/room.h"
 #include "field/profiles/game_profiles.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"

@@ -1,18 +1,18 @@
 #include "field/play/outside_game.h"
 
-#include "app/ui/game_rand.h"
-#include "app/ui/screen_log.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/log.h"
-#include "field/play/camera_focus.h"
-#include "field/play/event_seam.h"
+#include "field/play/camera/camera_focus.h"
+#include "field/play/events/event_seam.h"
 #include "field/play/field.h"
-#include "field/play/room.h"
+#include "field/play/room/room.h"
 #include "field/profiles/profile_commands.h"
 #include "field/world/game_world.h"
 #include "game/state/flags.h"
+#include "game/state/game_rand.h"
 #include "game/state/game_state.h"
 #include "game/state/integers.h"
+#include "ui/screen/screen_log.h"
+#include "ui/screen/ui_services.h"
 
 void vqFieldOutside::markSound(int32_t slot) {
     if (slot >= 0 && slot < soundSlots) uiMarkSound(slot);

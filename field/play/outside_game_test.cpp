@@ -1,11 +1,12 @@
 #include "field/play/outside_game.h"
 
-#include "app/ui/fixture/ui_fixture.h"
-#include "app/ui/test_ui_hooks.h"
 #include "game/state/flags.h"
 #include "game/state/game_state.h"
 #include "game/state/integers.h"
 #include "game/state/state_log.h"
+#include "ui/fixture/ui_fixture.h"
+#include "ui/screen/test_ui_hooks.h"
+#include "ui/screen/ui_services.h"
 
 #include <gtest/gtest.h>
 

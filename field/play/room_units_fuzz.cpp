@@ -4,7 +4,7 @@
 // on, beside and far off the map; then a bounded number of updates in which the player moves and
 // the bytes send act names, switch flags and the debug switch.
 #include "engine/data/error.h"
-#include "field/play/map_layer.h"
+#include "field/play/room/map_layer.h"
 #include "field/units/sandbox/sandbox.h"
 #include "field/units/test_fuzz_bytes.h"
 #include "field/units/type_registry.h"

@@ -4,21 +4,21 @@
 // outside of the units' sandbox and a recording event seam, and a field loaded over them. Rooms a
 // test needs are written with field_write and added as package entries.
 
-#include "app/ui/faders.h"
-#include "app/ui/fixture/ui_fixture.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 #include "engine/data/stream.h"
-#include "field/play/event_seam.h"
+#include "field/play/events/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/field_step.h"
-#include "field/play/room.h"
+#include "field/play/room/room.h"
 #include "field/play/write/field_write.h"
 #include "field/units/sandbox/outside_recorder.h"
 #include "field/units/type_registry.h"
 #include "field/world/game_world.h"
 #include "field/world/write/world_write.h"
+#include "ui/draw/faders.h"
+#include "ui/fixture/ui_fixture.h"
+#include "ui/screen/ui_services.h"
 
 #include <gtest/gtest.h>
 

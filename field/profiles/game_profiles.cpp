@@ -1,16 +1,16 @@
 #include "field/profiles/game_profiles.h"
 
-#include "app/ui/area_name.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
-#include "field/play/event_seam.h"
+#include "field/play/events/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
-#include "field/play/room.h"
+#include "field/play/room/room.h"
 #include "field/world/game_world.h"
+#include "game/save/record_io.h"
 #include "game/sound/game_sound.h"
 #include "game/state/game_state.h"
-#include "game/state/record_io.h"
+#include "ui/screen/area_name.h"
+#include "ui/screen/ui_services.h"
 
 #include <cstring>
 

@@ -1,15 +1,15 @@
 #include "field/profiles/profile_commands.h"
 
-#include "app/ui/pop_msg.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/words.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
-#include "field/play/room.h"
+#include "field/play/room/room.h"
 #include "field/profiles/game_profiles.h"
 #include "game/script/event_reader.h"
 #include "game/state/game_state.h"
 #include "game/state/play_time.h"
+#include "ui/screen/pop_msg.h"
+#include "ui/screen/ui_services.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The event commands of the scene family that reach the profiles, the field's save flag and the
 // last-played time: slot, load, upro, save, savN, rely, sav1, sav0, slNo, ncon, skLT. The game's
-// script seam hands them here (field/play/field_script_seam.h).
+// script seam hands them here (field/play/events/field_script_seam.h).
 
 #include <cstdint>
 

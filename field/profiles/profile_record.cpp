@@ -3,12 +3,12 @@
 #include "engine/data/error.h"
 #include "field/world/world.h"
 #include "field/world/world_link.h"
+#include "game/save/record_io.h"
 #include "game/sound/bgm.h"
 #include "game/state/flags.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
 #include "game/state/play_time.h"
-#include "game/state/record_io.h"
 
 #include <cstring>
 

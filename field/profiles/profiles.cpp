@@ -5,11 +5,11 @@
 #include "engine/platform/host.h"
 #include "field/world/world.h"
 #include "field/world/world_link.h"
+#include "game/save/memory_records.h"
 #include "game/sound/bgm.h"
 #include "game/state/flags.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
-#include "game/state/memory_records.h"
 #include "game/state/play_time.h"
 #include "game/state/state_reset.h"
 

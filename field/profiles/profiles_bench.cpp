@@ -2,7 +2,7 @@
 // backups a dated backup) composed and put into the memory image, and the last-played time after
 // each; the worker writes the image later, off the main thread. It should stay within 0.5 ms.
 #include "field/profiles/fixture/profile_fixture.h"
-#include "game/state/test_bench_storage.h"
+#include "game/save/test_bench_storage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "field/profiles/profiles.h"
 
 #include "field/profiles/fixture/profile_fixture.h"
-#include "game/state/record_io.h"
-#include "game/state/test_save.h"
+#include "game/save/record_io.h"
+#include "game/save/test_save.h"
 #include "tests/support/test_error.h"
 #include "tests/support/test_host.h"
 

@@ -1,8 +1,8 @@
 #include "field/script/camera_commands.h"
 
 #include "engine/data/error.h"
-#include "field/play/camera_focus.h"
-#include "field/play/camera_targets.h"
+#include "field/play/camera/camera_focus.h"
+#include "field/play/camera/camera_targets.h"
 #include "field/play/field.h"
 #include "field/script/unit_commands.h"
 #include "game/script/event_reader.h"

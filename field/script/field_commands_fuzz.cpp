@@ -1,23 +1,23 @@
 // An event file from bytes run against the demo room r01 through the field's unit, camera and
 // scene commands, with the field stepped between the runner's updates and buttons from the bytes.
 // Whatever the commands ask, the field and the runner stay in a known state.
-#include "app/ui/faders.h"
-#include "app/ui/fixture/ui_fixture.h"
-#include "app/ui/input.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
-#include "field/play/event_seam.h"
+#include "field/play/events/event_seam.h"
 #include "field/play/field_step.h"
-#include "field/play/room.h"
+#include "field/play/room/room.h"
 #include "field/script/camera_commands.h"
 #include "field/script/field_commands.h"
 #include "field/script/scene_commands.h"
-#include "field/world/game_world.h"
 #include "field/script/test_field_script.h"
 #include "field/script/unit_commands.h"
 #include "field/units/sandbox/outside_recorder.h"
 #include "field/units/type_registry.h"
+#include "field/world/game_world.h"
 #include "game/script/event_reader.h"
+#include "ui/draw/faders.h"
+#include "ui/fixture/ui_fixture.h"
+#include "ui/input/input.h"
+#include "ui/screen/ui_services.h"
 
 #include <cstddef>
 #include <cstdint>

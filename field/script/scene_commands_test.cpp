@@ -6,11 +6,11 @@
 
 #include <cmath>
 
-#include "app/ui/font.h"
-#include "field/play/field_script_seam.h"
+#include "field/play/events/field_script_seam.h"
 #include "field/script/scene_commands.h"
 #include "field/script/test_field_script.h"
 #include "game/script/event_reader.h"
+#include "ui/draw/font.h"
 
 namespace {
 

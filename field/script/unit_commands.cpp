@@ -1,17 +1,17 @@
 #include "field/script/unit_commands.h"
 
-#include "app/ui/faders.h"
-#include "app/ui/letterbox.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
-#include "field/play/camera_focus.h"
+#include "field/play/camera/camera_focus.h"
 #include "field/play/field.h"
 #include "field/play/field_step.h"
-#include "field/play/room.h"
+#include "field/play/room/room.h"
 #include "field/script/script_world.h"
 #include "field/units/damage.h"
 #include "game/script/event_reader.h"
+#include "ui/draw/faders.h"
+#include "ui/draw/letterbox.h"
+#include "ui/screen/ui_services.h"
 
 #include <array>
 #include <cstring>

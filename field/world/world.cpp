@@ -1,13 +1,13 @@
 #include "field/world/world.h"
 
-#include "app/ui/config_values.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/stream.h"
 #include "engine/data/text_table.h"
 #include "field/world/world_file.h"
-#include "game/state/record_io.h"
+#include "game/save/record_io.h"
 #include "game/state/state_log.h"
+#include "ui/screen/config_values.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // and written again unchanged.
 #include "engine/data/error.h"
 #include "field/world/world.h"
-#include "game/state/memory_records.h"
+#include "game/save/memory_records.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "field/world/world_link.h"
 
 #include "engine/data/error.h"
-#include "game/state/record_io.h"
+#include "game/save/record_io.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "field/profiles/fixture/profile_fixture.h"
 #include "field/world/world_link.h"
 #include "field/world/write/world_write.h"
-#include "game/state/memory_records.h"
+#include "game/save/memory_records.h"
 #include "game/state/test_state.h"
 #include "tests/support/test_host.h"
 

@@ -1,8 +1,8 @@
 // The demo event files: the resident files load in every language and the save storage takes its
 // status lines from them (demo_intro_test.cpp runs the boot room's INTRO).
 #include "engine/data/region.h"
+#include "game/save/save_storage.h"
 #include "game/script/test_script.h"
-#include "game/state/save_storage.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>

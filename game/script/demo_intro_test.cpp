@@ -4,8 +4,8 @@
 // request that the profiles carry out in the game: its pages, then what it left in the state, the
 // achievements and the music.
 #include "engine/data/region.h"
-#include "game/script/test_script_stand_in.h"
 #include "game/script/test_script.h"
+#include "game/script/test_script_stand_in.h"
 #include "game/script/test_script_state.h"
 #include "game/sound/test_sound.h"
 

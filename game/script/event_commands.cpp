@@ -3,12 +3,12 @@
 // parameters here and goes to its family entry of the seam.
 #include "game/script/event_command.h"
 
-#include "app/ui/faders.h"
-#include "app/ui/sys_request.h"
 #include "engine/data/error.h"
 #include "engine/data/utility.h"
 #include "game/script/flow_commands.h"
 #include "game/script/talk_commands.h"
+#include "ui/draw/faders.h"
+#include "ui/screen/sys_request.h"
 
 #include <array>
 #include <cstring>

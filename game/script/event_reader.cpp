@@ -2,17 +2,17 @@
 // the lock level.
 #include "game/script/event_reader.h"
 
-#include "app/ui/config_values.h"
-#include "app/ui/faders.h"
-#include "app/ui/game_rand.h"
-#include "app/ui/screen_log.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 #include "engine/data/strings.h"
 #include "engine/data/text_table.h"
+#include "game/state/game_rand.h"
+#include "ui/draw/faders.h"
+#include "ui/screen/config_values.h"
+#include "ui/screen/screen_log.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 #include <climits>
 #include <cstdio>

@@ -6,11 +6,11 @@
 // (event_commands.cpp). A scan yields after a bounded amount of work so that a section that
 // jumps to itself cannot hold an update for ever.
 
-#include "app/ui/input.h"
 #include "game/script/event_text.h"
 #include "game/script/program_seam.h"
 #include "game/script/script_seam.h"
 #include "game/script/talk_window.h"
+#include "ui/input/input.h"
 
 #include <bitset>
 #include <cstdint>

@@ -5,12 +5,12 @@
 
 #include "game/script/flow_commands.h"
 
-#include "app/ui/faders.h"
-#include "app/ui/pop_msg.h"
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
 #include "engine/data/utility.h"
 #include "engine/data/words.h"
+#include "ui/draw/faders.h"
+#include "ui/screen/pop_msg.h"
 
 #include <cstring>
 

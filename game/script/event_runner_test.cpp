@@ -1,10 +1,10 @@
 // The runner update by update over the doubles: typing, line breaks, key waits, calls and returns,
 // priorities, the prefix, touch events, the skip, choices, bounded scans and the error hold.
-#include "app/ui/faders.h"
 #include "engine/data/log.h"
 #include "engine/data/utility.h"
 #include "game/script/test_script.h"
 #include "tests/support/test_host.h"
+#include "ui/draw/faders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // What the event windows draw of the game state, on the recording renderer with the demo data:
 // the number view that shwI shows and hidI hides, and the goods listbox.
-#include "app/ui/fixture/ui_fixture.h"
 #include "game/script/event_state_draw.h"
 #include "game/script/goods_list_box.h"
 #include "game/script/test_script.h"
@@ -8,6 +7,7 @@
 #include "game/state/goods.h"
 #include "game/state/integers.h"
 #include "game/state/state_draw.h"
+#include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // and hands the values to the seam with its row; a bad parameter or a refusal takes the command
 // error path. Then the real program's seam without the services (a command nothing carries out
 // fails), the tests' stand-in, and the sound family over the sound services.
-#include "app/ui/test_ui_hooks.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/log.h"
 #include "game/script/script_sound.h"
 #include "game/script/test_script.h"
 #include "game/script/test_script_stand_in.h"
 #include "game/sound/test_sound.h"
 #include "tests/support/test_host.h"
+#include "ui/screen/test_ui_hooks.h"
+#include "ui/screen/ui_services.h"
 
 #include <gtest/gtest.h>
 

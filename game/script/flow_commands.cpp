@@ -3,8 +3,8 @@
 // units, the lock levels and the scripted buttons.
 #include "game/script/flow_commands.h"
 
-#include "app/ui/game_rand.h"
 #include "engine/data/error.h"
+#include "game/state/game_rand.h"
 
 #include <climits>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // The flow commands (jumps by flags, integers and chance, the skip, the reserved call, delays,
 // holds and waits, lock levels, scripted buttons) and the fader, flash and system commands.
-#include "app/ui/faders.h"
 #include "engine/data/utility.h"
 #include "game/script/program_seam.h"
 #include "game/script/test_script.h"
 #include "tests/support/test_host.h"
+#include "ui/draw/faders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "game/script/game_script.h"
 
-#include "app/ui/draw_context.h"
-#include "app/ui/font.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "game/script/event_reader.h"
 #include "game/script/talk_parts.h"
 #include "game/state/game_state.h"
 #include "game/state/integers.h"
 #include "game/state/state_draw.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/font.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 vqEventReader* gEventReader = nullptr;
 vqPartsTalkWindow* gEventTalk = nullptr;

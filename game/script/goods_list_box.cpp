@@ -1,9 +1,9 @@
 #include "game/script/goods_list_box.h"
 
-#include "app/ui/font.h"
 #include "game/script/event_reader.h"
 #include "game/state/goods.h"
 #include "game/state/state_draw.h"
+#include "ui/draw/font.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // event reader as a text of priority 1, its message text placed in the explanation window. Goods
 // without a name or text, and empty slots, close the talk window instead.
 
-#include "app/ui/select_list.h"
+#include "ui/input/select_list.h"
 
 #include <cstdint>
 

@@ -1,8 +1,5 @@
 #include "game/script/program_seam.h"
 
-#include "app/ui/area_name.h"
-#include "app/ui/speakers.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/error.h"
 #include "game/script/event_reader.h"
 #include "game/script/script_families.h"
@@ -11,6 +8,9 @@
 #include "game/sound/game_sound.h"
 #include "game/state/flags.h"
 #include "game/state/integers.h"
+#include "ui/screen/area_name.h"
+#include "ui/screen/ui_services.h"
+#include "ui/text/speakers.h"
 
 #include <cstring>
 

@@ -4,10 +4,10 @@
 // effect bank; the game-state lookups and commands to the flags, integers, goods and achievements
 // (script_state.h), the game's own unless others are given. The unit and camera families go to
 // the runners registered for them (script_families.h); npc unit types are looked up through the
-// talk window's speaker seam (app/ui/speakers.h). The scene family's scene requests and the area
+// talk window's speaker seam (ui/text/speakers.h). The scene family's scene requests and the area
 // banner are carried out here. Its save and slot rows, the current slot and the rooms' bits and
 // phase are the world's and the profiles': this seam has neither (no slot, no room), the field's
-// seam (field/play/field_script_seam.h) answers them from the game's, and its field group and the
+// seam (field/play/events/field_script_seam.h) answers them from the game's, and its field group and the
 // scene family's field rows once room play exists. The drama family goes to its registered runner.
 //
 // Where a service is missing the answers are true ones of a game without it: lookups find

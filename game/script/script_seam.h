@@ -3,7 +3,7 @@
 // interface, grouped by the service that owns it: the field and its units, the world, the game
 // state, the sound, the profiles, and one entry per command family that a later service carries
 // out. The real program's implementation (program_seam.h, with the field's part in
-// field/play/field_script_seam.h) routes each operation to its service; tests use the recording
+// field/play/events/field_script_seam.h) routes each operation to its service; tests use the recording
 // double of test_script.h.
 //
 // Units are the field's records, known here only by pointer: the reader keeps them and hands them

@@ -1,8 +1,6 @@
 // The game-state commands and the jumps on flags and integers, run as scripts through the runner
 // over the real seam of the program with real flag sets, integers, goods lists and achievements.
 // Each case types quick text: "Y" means the jump was taken, "N" that the script ran on.
-#include "app/ui/font.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/log.h"
 #include "game/script/goods_list_box.h"
 #include "game/script/program_seam.h"
@@ -10,6 +8,8 @@
 #include "game/script/test_script.h"
 #include "game/script/test_script_state.h"
 #include "tests/support/test_host.h"
+#include "ui/draw/font.h"
+#include "ui/screen/ui_services.h"
 
 #include <gtest/gtest.h>
 

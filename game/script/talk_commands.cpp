@@ -3,8 +3,8 @@
 // waits, and the pace and voice of the typing.
 #include "game/script/talk_commands.h"
 
-#include "app/ui/config_values.h"
 #include "engine/data/error.h"
+#include "ui/screen/config_values.h"
 
 #include <cstdio>
 #include <cstring>

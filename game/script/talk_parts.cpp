@@ -1,10 +1,10 @@
 #include "game/script/talk_parts.h"
 
-#include "app/ui/font.h"
-#include "app/ui/frames.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
 #include "game/script/event_reader.h"
+#include "ui/draw/font.h"
+#include "ui/draw/frames.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 #include <cstring>
 

@@ -4,9 +4,9 @@
 // for the choices. Made from the keys of section "script" the reader has read; faces are loaded
 // into image area 36 from the catalog, units are asked about through the speaker seam.
 
-#include "app/ui/message_parts.h"
-#include "app/ui/select_list.h"
 #include "game/script/talk_window.h"
+#include "ui/input/select_list.h"
+#include "ui/text/message_parts.h"
 
 #include <cstdint>
 

@@ -3,16 +3,16 @@
 // the two-way choice and what drawEventWindows queues.
 #include "game/script/talk_parts.h"
 
-#include "app/ui/fixture/ui_fixture.h"
-#include "app/ui/input.h"
-#include "app/ui/sys_request.h"
-#include "app/ui/test_speakers.h"
 #include "engine/data/error.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/script/test_script.h"
 #include "game/script/test_script_stand_in.h"
 #include "game/script/test_script_state.h"
+#include "ui/fixture/ui_fixture.h"
+#include "ui/input/input.h"
+#include "ui/screen/sys_request.h"
+#include "ui/text/test_speakers.h"
 
 #include <gtest/gtest.h>
 

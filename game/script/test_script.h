@@ -7,13 +7,13 @@
 // double keeps its calls the same way and models the message text: lines of a capacity, a page of
 // some lines that fills and scrolls, and the text typed so far.
 
-#include "app/ui/sys_request.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/pack/datapack.h"
 #include "engine/data/stream.h"
 #include "game/script/event_reader.h"
 #include "game/state/test_state.h"
+#include "ui/screen/sys_request.h"
 
 #include <cstdarg>
 #include <cstdio>

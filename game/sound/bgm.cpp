@@ -5,7 +5,7 @@
 #include "engine/data/log.h"
 #include "engine/data/stream.h"
 #include "engine/data/text_table.h"
-#include "game/state/record_io.h"
+#include "game/save/record_io.h"
 #include "music/service.h"
 
 #include <chrono>

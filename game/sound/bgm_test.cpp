@@ -4,8 +4,8 @@
 
 #include "engine/data/error.h"
 #include "engine/data/log.h"
+#include "game/save/memory_records.h"
 #include "game/sound/test_sound.h"
-#include "game/state/memory_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "game/state/achievements.h"
 
-#include "app/ui/config_values.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/text_table.h"
 #include "game/state/cloud.h"
 #include "game/state/integers.h"
+#include "ui/screen/config_values.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "game/state/area_slot.h"
 
-#include "app/ui/area_name.h"
-#include "game/state/record_io.h"
+#include "game/save/record_io.h"
+#include "ui/screen/area_name.h"
 
 #include <cstdint>
 

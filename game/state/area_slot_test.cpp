@@ -1,7 +1,7 @@
 #include "game/state/area_slot.h"
 
-#include "app/ui/area_name.h"
-#include "game/state/memory_records.h"
+#include "game/save/memory_records.h"
+#include "ui/screen/area_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "game/state/flags.h"
 
-#include "app/ui/config_values.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 #include "engine/data/text_table.h"
-#include "game/state/record_io.h"
+#include "game/save/record_io.h"
 #include "game/state/state_log.h"
+#include "ui/screen/config_values.h"
 
 #include <algorithm>
 #include <cstdint>

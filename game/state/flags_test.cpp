@@ -1,6 +1,6 @@
 #include "game/state/flags.h"
 
-#include "game/state/memory_records.h"
+#include "game/save/memory_records.h"
 #include "game/state/state_log.h"
 #include "game/state/test_state.h"
 #include "tests/support/test_host.h"

@@ -1,13 +1,13 @@
 #include "game/state/game_state.h"
 
-#include "app/ui/screen_log.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/ui_services.h"
 #include "game/state/flags.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
 #include "game/state/play_time.h"
 #include "game/state/state_reset.h"
+#include "ui/screen/screen_log.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/screen/ui_services.h"
 
 vqIntegers* gIntegers = nullptr;
 vqAchievements* gAchievements = nullptr;

@@ -3,7 +3,7 @@
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/text_table.h"
-#include "game/state/record_io.h"
+#include "game/save/record_io.h"
 #include "game/state/state_screen.h"
 
 #include <cstdlib>

@@ -16,8 +16,8 @@
 // A slot read back may hold an id that no script has defined yet: such goods have no name and
 // no text, and are shown as their icon alone, without an explanation.
 
-#include "app/ui/config_values.h"
 #include "engine/graphics/rect.h"
+#include "ui/screen/config_values.h"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,11 @@
 #include "game/state/integers.h"
 
-#include "app/ui/config_values.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/text_table.h"
-#include "game/state/record_io.h"
+#include "game/save/record_io.h"
 #include "game/state/state_screen.h"
+#include "ui/screen/config_values.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "game/state/integers.h"
 
-#include "game/state/memory_records.h"
+#include "game/save/memory_records.h"
 #include "game/state/state_screen.h"
 #include "game/state/test_state.h"
 #include "tests/support/test_host.h"

@@ -7,8 +7,8 @@
 // What is drawn is worked out here as plain boxes and sprite positions; the drawing pass queues
 // them through the draw context, the frames and font0.
 
-#include "app/ui/config_values.h"
 #include "engine/graphics/rect.h"
+#include "ui/screen/config_values.h"
 
 #include <cstdint>
 #include <functional>

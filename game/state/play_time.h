@@ -3,7 +3,7 @@
 // last save or exit, kept in its own record "lasttime.bin":
 //   u16 year (little-endian), month 1..12, day, hour, minute, second, one zero byte.
 
-#include "game/state/record_io.h"
+#include "game/save/record_io.h"
 
 #include <cstdint>
 

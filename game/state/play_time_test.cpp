@@ -1,7 +1,7 @@
 #include "game/state/play_time.h"
 
-#include "game/state/memory_records.h"
-#include "game/state/test_save.h"
+#include "game/save/memory_records.h"
+#include "game/save/test_save.h"
 #include "tests/support/test_chunk_bytes.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,5 @@
 #include "game/state/slot_header.h"
 
-#include "app/ui/draw_context.h"
-#include "app/ui/font.h"
-#include "app/ui/frames.h"
-#include "app/ui/screen_metrics.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
@@ -11,8 +7,12 @@
 #include "engine/data/strings.h"
 #include "engine/data/text_table.h"
 #include "engine/data/words.h"
-#include "game/state/record_io.h"
+#include "game/save/record_io.h"
 #include "game/state/state_draw.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/font.h"
+#include "ui/draw/frames.h"
+#include "ui/screen/screen_metrics.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,12 +1,12 @@
 #include "game/state/slot_header.h"
 
-#include "app/ui/fixture/ui_fixture.h"
-#include "app/ui/game_textures.h"
 #include "engine/data/log.h"
 #include "engine/data/words.h"
-#include "game/state/memory_records.h"
+#include "game/save/memory_records.h"
 #include "game/state/state_draw.h"
 #include "game/state/test_state.h"
+#include "ui/draw/game_textures.h"
+#include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
 

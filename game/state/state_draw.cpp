@@ -1,12 +1,12 @@
 #include "game/state/state_draw.h"
 
-#include "app/ui/draw_context.h"
-#include "app/ui/font.h"
-#include "app/ui/frames.h"
-#include "app/ui/screen_metrics.h"
-#include "app/ui/select_list.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/font.h"
+#include "ui/draw/frames.h"
+#include "ui/input/select_list.h"
+#include "ui/screen/screen_metrics.h"
 
 #include <algorithm>
 

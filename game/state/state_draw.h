@@ -5,7 +5,7 @@
 // frames.
 
 #include "engine/graphics/rect.h"
-#include "game/state/save_draw.h"
+#include "game/save/save_draw.h"
 
 #include <cstdint>
 

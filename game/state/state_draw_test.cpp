@@ -3,16 +3,16 @@
 // texts over the splash and over play.
 #include "game/state/state_draw.h"
 
-#include "app/ui/fixture/ui_fixture.h"
-#include "app/ui/game_textures.h"
 #include "engine/data/folder.h"
+#include "game/save/memory_records.h"
+#include "game/save/save_storage.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
-#include "game/state/memory_records.h"
-#include "game/state/save_storage.h"
 #include "game/state/section_texts.h"
 #include "game/state/state_screen.h"
 #include "game/state/test_state.h"
+#include "ui/draw/game_textures.h"
+#include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,6 @@
 // images they are cut from.
 #include "game/state/state_draw.h"
 
-#include "app/ui/fixture/ui_fixture.h"
-#include "app/ui/game_textures.h"
 #include "engine/graphics/opengl_draw.h"
 #include "engine/graphics/surface.h"
 #include "engine/graphics/test_gl_target.h"
@@ -13,6 +11,8 @@
 #include "game/state/integers.h"
 #include "game/state/state_screen.h"
 #include "game/state/test_state.h"
+#include "ui/draw/game_textures.h"
+#include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // The fixed configurations the fuzz entries read records against, and the seed records the
 // writers make for them (committed under game/state/corpus/<entry>/; a test keeps the two equal).
 
+#include "game/save/memory_records.h"
 #include "game/state/flags.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
-#include "game/state/memory_records.h"
 #include "game/state/slot_header.h"
 #include "game/state/state_log.h"
 #include "game/state/state_screen.h"

@@ -4,9 +4,9 @@
 
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
-#include "engine/data/stream.h"
-#include "game/state/memory_records.h"
 #include "engine/data/pack/datapack.h"
+#include "engine/data/stream.h"
+#include "game/save/memory_records.h"
 
 #include <string>
 #include <utility>

@@ -3,10 +3,10 @@
 // repeats draws as a grid of small pieces.
 #include "tools/datacheck/data_check.h"
 
-#include "app/ui/config_values.h"
 #include "engine/data/stream.h"
 #include "engine/data/text_table.h"
 #include "engine/graphics/surface.h"
+#include "ui/screen/config_values.h"
 
 #include <cstring>
 

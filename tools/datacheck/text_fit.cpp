@@ -3,15 +3,15 @@
 #include "tools/datacheck/data_check.h"
 #include "tools/datacheck/data_parts.h"
 
-#include "app/ui/config_values.h"
-#include "app/ui/font.h"
-#include "app/ui/message_parts.h"
-#include "app/ui/ui_services.h"
 #include "engine/data/stream.h"
 #include "engine/data/strings.h"
 #include "engine/data/text_table.h"
 #include "game/script/command_table.h"
 #include "game/state/slot_header.h"
+#include "ui/draw/font.h"
+#include "ui/screen/config_values.h"
+#include "ui/screen/ui_services.h"
+#include "ui/text/message_parts.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "tools/roomc/room_source.h"
 
 #include "field/play/field.h"
-#include "field/play/map_layer.h"
-#include "field/play/room.h"
+#include "field/play/room/map_layer.h"
+#include "field/play/room/room.h"
 #include "field/units/toolkit.h"
 #include "field/world/write/world_write.h"
 

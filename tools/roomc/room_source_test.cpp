@@ -1,7 +1,7 @@
 #include "tools/roomc/room_source.h"
 
 #include "engine/data/stream.h"
-#include "field/play/map_layer.h"
+#include "field/play/room/map_layer.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/platform/host.h"
-#include "game/state/save_storage.h"
+#include "game/save/save_storage.h"
 #include "tools/save_crash/profile_crash_round.h"
 #include "tools/save_crash/save_crash_record.h"
 

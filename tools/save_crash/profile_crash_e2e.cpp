@@ -7,7 +7,7 @@
 // seed picks the kill moments; give a failing run's seed to try them again):
 //   ZN_SAVE_CRASH_KILLS=2000 [ZN_SAVE_CRASH_SEED=n] build/bin/test_save_crash_program
 //       --gtest_filter='*ProfileCrash*'   (one command line)
-#include "game/state/test_save.h"
+#include "game/save/test_save.h"
 #include "tools/save_crash/profile_crash_round.h"
 #include "tools/save_crash/test_crash_helper.h"
 

@@ -6,7 +6,7 @@
 // try them again):
 //   ZN_SAVE_CRASH_KILLS=5000 [ZN_SAVE_CRASH_SEED=n] build/bin/test_save_crash_program --gtest_filter='*SaveCrash*'
 #include "engine/data/folder.h"
-#include "game/state/test_save.h"
+#include "game/save/test_save.h"
 #include "tools/save_crash/save_crash_record.h"
 #include "tools/save_crash/test_crash_helper.h"
 

@@ -20,14 +20,14 @@
 //              scrolling left by 1 and 2 pixels an update, under a blue tint
 // Every shot starts its piece afresh.
 
-#include "app/ui/button_panel.h"
-#include "app/ui/credits.h"
-#include "app/ui/num_pad.h"
-#include "app/ui/screen_metrics.h"
 #include "engine/data/catalog.h"
 #include "engine/data/folder.h"
 #include "engine/data/region.h"
 #include "game/state/cloud.h"
+#include "ui/input/button_panel.h"
+#include "ui/input/num_pad.h"
+#include "ui/screen/screen_metrics.h"
+#include "ui/text/credits.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,11 +3,11 @@
 // panel's pictures and the menu scenes.
 #include "tools/uishot/ui_shot.h"
 
-#include "app/ui/draw_context.h"
-#include "app/ui/font.h"
-#include "app/ui/ui_services.h"
 #include "engine/graphics/surface.h"
 #include "engine/platform/host.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/font.h"
+#include "ui/screen/ui_services.h"
 
 #include "tests/support/test_host.h"
 

@@ -1,6 +1,6 @@
 #include "field/play/write/field_write.h"
 
-#include "field/play/room.h"
+#include "field/play/room/room.h"
 
 namespace fw {
 

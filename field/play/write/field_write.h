@@ -4,7 +4,7 @@
 // files (room.h). They write exactly what they are given, so tests can make files the readers
 // must refuse; the room compiler checks its sources before it writes.
 
-#include "field/play/map_layer.h"
+#include "field/play/room/map_layer.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,6 @@
 // The units that steer the camera or act on the whole view: the camera anchor, the boundary line
 // that rebinds the camera when the player crosses it, the quake, the colour filter, the parallax
 // strip and the picture that slides in from an edge of the view while its parent lives.
-#include "app/ui/letterbox.h"
 #include "engine/data/error.h"
 #include "field/units/behaviours.h"
 #include "field/units/camera/camera_steps.h"
@@ -11,6 +10,7 @@
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
 #include "field/units/view_seam.h"
+#include "ui/draw/letterbox.h"
 
 #include <cmath>
 

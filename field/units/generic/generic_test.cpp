@@ -1,8 +1,8 @@
 // The walkers, pads and passages in the sandbox. Each case names the rule behind the values it
 // expects.
-#include "app/ui/input.h"
 #include "field/units/behaviours.h"
 #include "field/units/test_units.h"
+#include "ui/input/input.h"
 
 #include <cstring>
 #include <string>

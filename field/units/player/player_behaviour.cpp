@@ -2,17 +2,17 @@
 // hovers, stepping up one-cell steps and climbing ladders, blinking, shown and hidden; hurt by
 // touch, knocked back, and dead when its life runs out or it falls into a pit. Speeds are pixels
 // per update; vx and vy never leave -2..2 while it lives.
-#include "field/units/player/player_behaviour.h"
-#include "app/ui/input.h"
 #include "field/units/behaviours.h"
 #include "field/units/damage.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"
 #include "field/units/outside.h"
+#include "field/units/player/player_behaviour.h"
 #include "field/units/toolkit.h"
 #include "field/units/unit.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_messages.h"
+#include "ui/input/input.h"
 
 #include <algorithm>
 

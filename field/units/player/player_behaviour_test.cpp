@@ -1,11 +1,11 @@
 // The player on small attribute maps (1 wall, 769 ladder, 770 its top), with button masks.
 #include "field/units/player/player_behaviour.h"
 
-#include "app/ui/input.h"
 #include "field/units/behaviours.h"
 #include "field/units/damage.h"
 #include "field/units/field_context.h"
 #include "field/units/test_units.h"
+#include "ui/input/input.h"
 
 #include <algorithm>
 

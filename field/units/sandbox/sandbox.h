@@ -4,13 +4,13 @@
 // update that makes the unit passes in the field step's order. For the units' own tests and for
 // every later issue that builds behaviours on them.
 
-#include "app/ui/letterbox.h"
 #include "field/units/field_context.h"
 #include "field/units/passes.h"
 #include "field/units/sandbox/grid_map.h"
 #include "field/units/sandbox/outside_recorder.h"
 #include "field/units/unit_list.h"
 #include "field/units/view_seam.h"
+#include "ui/draw/letterbox.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
 #include "field/units/sandbox/trace_fixture.h"
 
-#include "app/ui/input.h"
 #include "engine/data/error.h"
 #include "field/units/collision.h"
 #include "field/units/sandbox/sandbox.h"
 #include "field/units/sandbox/trace_words.h"
 #include "field/units/type_registry.h"
 #include "field/units/unit_handlers.h"
+#include "ui/input/input.h"
 
 #include <algorithm>
 #include <cmath>
