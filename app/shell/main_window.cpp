@@ -15,6 +15,7 @@
 #include "engine/platform/host.h"
 #include "engine/platform/window_placement.h"
 #include "game/state/cloud.h"
+#include "ui/screen/screen_metrics.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,6 +6,7 @@
 #include "field/play/field.h"
 #include "field/play/game_field.h"
 #include "field/units/type_registry.h"
+#include "game/save/save_storage.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/script/program_seam.h"

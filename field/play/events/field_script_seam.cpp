@@ -6,6 +6,7 @@
 #include "field/profiles/profile_commands.h"
 #include "field/world/game_world.h"
 #include "field/world/world.h"
+#include "ui/text/speakers.h"
 
 #include <cstdio>
 #include <cstring>
