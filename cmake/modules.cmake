@@ -5,7 +5,7 @@
 # zn_add_module(NAME DIRS dir... [DEPENDS module...] [LIBS lib...]
 #               [TEST_DEPENDS module...] [TEST_LIBS lib...]
 #               [TOOLS_AND_TESTS] [PROGRAM program] [E2E_SERIAL] [E2E_BESIDE test...]
-#               [E2E_LONG test...])
+#               [E2E_LONG test...] [E2E_LOCKED test...])
 #   NAME             the library target; the module's name in ARCHITECTURE.md and the include check.
 #   DIRS             the folders whose files make the module, one level each (a subfolder is a
 #                    folder of its own). Each must exist.
@@ -19,8 +19,10 @@
 #   PROGRAM program  the folder's main.cpp is that program; the *_e2e.cpp files test it.
 #   E2E_SERIAL       those program tests run alone,
 #   E2E_BESIDE       except these (full GoogleTest names), which run beside other tests.
-#   E2E_LONG         program tests (full names) that run alone and play for minutes: their own
-#                    timeout of 400 s in place of the suite's.
+#   E2E_LONG         program tests (full names) that play for minutes beside other tests: their
+#                    own timeout of 400 s in place of the suite's.
+#   E2E_LOCKED       program tests (full names) that run beside other tests but never beside one
+#                    another (one name outside the test they all use: a lock of ctest's).
 # What it makes of the files of DIRS:
 #   *.cpp but those below   the library NAME (an interface library when there are none)
 #   *_test.cpp              test_NAME, one GoogleTest program, run by ctest
@@ -93,7 +95,7 @@ endfunction()
 
 function(zn_add_module NAME)
     cmake_parse_arguments(M "TOOLS_AND_TESTS;E2E_SERIAL" "PROGRAM;KIND"
-        "DIRS;DEPENDS;LIBS;TEST_DEPENDS;TEST_LIBS;E2E_BESIDE;E2E_LONG" ${ARGN})
+        "DIRS;DEPENDS;LIBS;TEST_DEPENDS;TEST_LIBS;E2E_BESIDE;E2E_LONG;E2E_LOCKED" ${ARGN})
     if(M_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "zn_add_module(${NAME}): unknown arguments ${M_UNPARSED_ARGUMENTS}")
     endif()
@@ -196,26 +198,43 @@ function(zn_add_module NAME)
             ZN_DATA_PACKAGE="${CMAKE_BINARY_DIR}/bin/data.bin")
         set(discover ${e2e} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
         set(environment ENVIRONMENT "ZN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        # The long and the locked tests first, each with its own properties; the rest as the
+        # module says, with those left out by name.
+        set(named "")
         if(M_E2E_LONG)
             list(JOIN M_E2E_LONG ":" long)
             gtest_discover_tests(${discover} TEST_FILTER "${long}" TEST_LIST longTests
-                PROPERTIES RUN_SERIAL TRUE TIMEOUT 400 ${environment})
-            set(discover ${discover} TEST_FILTER "-${long}")
+                PROPERTIES RUN_SERIAL FALSE TIMEOUT 400 ${environment})
+            set(named "${named}:${long}")
         endif()
+        if(M_E2E_LOCKED)
+            list(JOIN M_E2E_LOCKED ":" locked)
+            gtest_discover_tests(${discover} TEST_FILTER "${locked}" TEST_LIST lockedTests
+                PROPERTIES RUN_SERIAL FALSE RESOURCE_LOCK ${e2e}_locked ${environment})
+            set(named "${named}:${locked}")
+        endif()
+        string(REGEX REPLACE "^:" "" named "${named}")
         if(NOT M_E2E_SERIAL)
-            gtest_discover_tests(${discover} PROPERTIES RUN_SERIAL FALSE ${environment})
-        elseif(NOT M_E2E_BESIDE)
-            gtest_discover_tests(${discover} PROPERTIES RUN_SERIAL TRUE ${environment})
-        else()
-            list(JOIN M_E2E_BESIDE ":" beside)
-            set(notLong "")
-            if(M_E2E_LONG)
-                set(notLong ":${long}")
+            set(filter "")
+            if(named)
+                set(filter TEST_FILTER "-${named}")
             endif()
-            gtest_discover_tests(${e2e} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${beside}"
-                TEST_LIST besideTests PROPERTIES RUN_SERIAL FALSE ${environment})
-            gtest_discover_tests(${e2e} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                TEST_FILTER "-${beside}${notLong}" TEST_LIST aloneTests PROPERTIES RUN_SERIAL TRUE ${environment})
+            gtest_discover_tests(${discover} ${filter} PROPERTIES RUN_SERIAL FALSE ${environment})
+        else()
+            set(beside "")
+            if(M_E2E_BESIDE)
+                list(JOIN M_E2E_BESIDE ":" beside)
+                gtest_discover_tests(${discover} TEST_FILTER "${beside}" TEST_LIST besideTests
+                    PROPERTIES RUN_SERIAL FALSE ${environment})
+                set(named "${named}:${beside}")
+                string(REGEX REPLACE "^:" "" named "${named}")
+            endif()
+            set(filter "")
+            if(named)
+                set(filter TEST_FILTER "-${named}")
+            endif()
+            gtest_discover_tests(${discover} ${filter} TEST_LIST aloneTests
+                PROPERTIES RUN_SERIAL TRUE ${environment})
         endif()
     endif()
 endfunction()

@@ -292,12 +292,16 @@ TEST(RoomMenuProgram, TheItemAndEquipmentListsShowAndExplainTheGoods) {
     EXPECT_TRUE(waitForText(x, run.w, "An old map of the boot room.", 16, 196, 208, "goods_3_explained"))
         << run.program.dayLog();
     EXPECT_TRUE(waitForLog(x, run.w, run.program, ",*[map-exp]\n", 1));
-    // Cancel: the menu alone again, its underline below Items, not below the first item.
+    // Cancel: the menu alone again, its underline below Items, not below the first item. The
+    // cursor blinks: the picture looked for is one where its caps show.
     tapKey(x, run.w, "x");
     ASSERT_TRUE(waitForSmallPicture(
-        x, run.w, shot, [](const Shot& s) { return !menuWord(s).empty() && !iconAt(s, 1, 16, 108); },
-        "goods_4_back"));
-    EXPECT_GT(amberIn(shot, 16, menuY + 18, 80, menuY + 2 * 18), 10) << "the underline's caps on Items";
+        x, run.w, shot,
+        [](const Shot& s) {
+            return !menuWord(s).empty() && !iconAt(s, 1, 16, 108) && amberIn(s, 16, menuY + 18, 80, menuY + 2 * 18) > 10;
+        },
+        "goods_4_back"))
+        << "the menu again with the underline's caps on Items";
     EXPECT_EQ(amberIn(shot, 16, menuY, 80, menuY + 18), 0);
     EXPECT_FALSE(textAt(shot, "An old map of the boot room.", 16, 196, 208)) << "the explanation went";
 
@@ -313,9 +317,14 @@ TEST(RoomMenuProgram, TheItemAndEquipmentListsShowAndExplainTheGoods) {
     EXPECT_TRUE(waitForLog(x, run.w, run.program, ",*[sword-exp]\n", 1));
     tapKey(x, run.w, "x");
     ASSERT_TRUE(waitForSmallPicture(
-        x, run.w, shot, [](const Shot& s) { return !menuWord(s).empty() && !iconAt(s, 9, 16, 108, equipmentTop); },
-        "goods_7_back"));
-    EXPECT_GT(amberIn(shot, 80, menuY, 200, menuY + 18), 10) << "the underline's caps on Equipment";
+        x, run.w, shot,
+        [](const Shot& s) {
+            return !menuWord(s).empty() && !iconAt(s, 9, 16, 108, equipmentTop) &&
+                   amberIn(s, 80, menuY, 200, menuY + 18) > 10;
+        },
+        "goods_7_back"))
+        << "the menu again with the underline's caps on Equipment";
+    EXPECT_EQ(amberIn(shot, 16, menuY + 18, 80, menuY + 2 * 18), 0) << "no longer on Items";
     finishRun(x, run);
 }
 

@@ -64,7 +64,8 @@ bool glLoadFramebufferFunctions(znGlFramebufferFunctions& out, void* (*lookup)(c
                                 const char* version, bool (*hasExtension)(const char* name));
 
 // A window made for OpenGL. The pixel format is fixed when the window is made, so the context
-// attributes are set here: RGBA 8888, double buffered, depth 24 (falling back to 16, then none).
+// attributes are set here: RGBA 8888, double buffered, no depth buffer (falling back to depth 24,
+// then 16, where a driver gives no format without one).
 // When GL does not load the window is made plain ("win-plain:%s" logged with SDL's reason), for
 // SDL's software renderer.
 class znGlWindow {

@@ -262,7 +262,7 @@ void playerRunCommonStep(vqFieldUnit* player, vqFieldContext* context) {
             player->hurtTimer = 4;
     }
     if (isUnitInWall(player, context))
-        sendUnitMessage(player, unitMsgAct, const_cast<char*>("dStop"), context);
+        sendUnitAct(player, "dStop", context);
     unitClampToBounds(player, context, 0.2f);
     unitCheckHazardBelow(player, context);
     if (context->outside && context->outside->debugSwitch(debugInvulnerable)) unitApplyInvulnerable(player);

@@ -112,7 +112,7 @@ void unitPassPlayer(vqFieldContext* context, const vqUnitPools& pools, const vqI
         if (pools.aer) pools.aer->step(context, input);
         return;
     }
-    sendUnitMessage(player, unitMsgHeldStep, const_cast<vqInput*>(input), context);
+    sendUnitStep(player, unitMsgHeldStep, input, context);
     if (pools.arm) sendUnitMessage(pools.arm->unit, unitMsgCompanionHeld, nullptr, context);
     if (pools.aer) sendUnitMessage(pools.aer->unit, unitMsgCompanionHeld, nullptr, context);
 }

@@ -72,7 +72,7 @@ protected:
     }
     // Sends an act name as the event commands do.
     bool tellAct(vqFieldUnit* u, const char* name) {
-        return sendUnitMessage(u, unitMsgAct, const_cast<char*>(name), ctx());
+        return sendUnitAct(u, name, ctx());
     }
     vqFieldUnit* player() { return &box.playerUnit; }
 

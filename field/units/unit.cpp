@@ -22,6 +22,15 @@ bool sendUnitMessage(vqFieldUnit* unit, int message, void* argument, vqFieldCont
     return unitDefaultMessage(unit, message, argument, context);
 }
 
+// Handlers read these arguments and never write them; the message's argument is untyped.
+bool sendUnitAct(vqFieldUnit* unit, const char* actName, vqFieldContext* context) {
+    return sendUnitMessage(unit, unitMsgAct, const_cast<char*>(actName), context);
+}
+
+bool sendUnitStep(vqFieldUnit* unit, int message, const vqInput* input, vqFieldContext* context) {
+    return sendUnitMessage(unit, message, const_cast<vqInput*>(input), context);
+}
+
 void unitSetAct(vqFieldUnit* unit, uint8_t act) {
     unit->act = act;
     unit->actStep = 0;

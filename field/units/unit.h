@@ -265,6 +265,10 @@ void copyUnitName(char (&out)[unitNameSize], const char* name);
 
 // False for none, a behaviour-less or a dead unit; otherwise the behaviour, then the default.
 bool sendUnitMessage(vqFieldUnit* unit, int message, void* argument, vqFieldContext* context);
+// The two messages whose argument the unit only reads, typed: an act by name, and a step
+// (unitMsgStep or unitMsgHeldStep) with the update's input (may be null).
+bool sendUnitAct(vqFieldUnit* unit, const char* actName, vqFieldContext* context);
+bool sendUnitStep(vqFieldUnit* unit, int message, const vqInput* input, vqFieldContext* context);
 // The default handling, above collision and damage (unit_messages.cpp): the one call of the unit
 // core upward, the fallback every behaviour has.
 bool unitDefaultMessage(vqFieldUnit* unit, int message, void* argument, vqFieldContext* context);

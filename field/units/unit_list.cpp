@@ -115,7 +115,7 @@ void vqFieldUnitHandle::step(vqFieldContext* context, const vqInput* input) {
     if (u->stompTimer) --u->stompTimer;
     u->prevX = u->x;
     u->prevY = u->y;
-    sendUnitMessage(u, unitMsgStep, const_cast<vqInput*>(input), context);
+    sendUnitStep(u, unitMsgStep, input, context);
     u->prevContact = u->contact;
     u->contact = 0;
     u->touchedSides = 0;
@@ -362,7 +362,7 @@ int32_t vqFieldUnitList::freezeEnemies(vqFieldContext* context) {
         vqFieldUnit& u = units[i];
         if (!unitAlive(&u) || !(u.kindFlags & unitKindFlagEnemy) || (u.lifeState & unitLifeContactOff))
             continue;
-        sendUnitMessage(&u, unitMsgAct, const_cast<char*>("frez"), context);
+        sendUnitAct(&u, "frez", context);
         ++n;
     }
     return n;
@@ -410,7 +410,7 @@ int32_t vqFieldUnitList::setActByName(vqFieldContext* context, const char* actNa
     int32_t n = 0;
     for (int32_t i = 0; i < capacity; ++i) {
         if (!unitNameMatches(&units[i], unitName)) continue;
-        sendUnitMessage(&units[i], unitMsgAct, const_cast<char*>(actName), context);
+        sendUnitAct(&units[i], actName, context);
         ++n;
     }
     return n;
@@ -418,7 +418,7 @@ int32_t vqFieldUnitList::setActByName(vqFieldContext* context, const char* actNa
 
 bool vqFieldUnitList::setActOfUnit(vqFieldContext* context, const char* actName, vqFieldUnit* unit) {
     if (!owns(unit) || !unitAlive(unit)) return false;
-    sendUnitMessage(unit, unitMsgAct, const_cast<char*>(actName), context);
+    sendUnitAct(unit, actName, context);
     return true;
 }
 

@@ -121,7 +121,7 @@ TEST_F(UnitMessages, ActNamesOnAnNpc) {
         u->actTimer = 9;
         u->drawFlags = 0;
         u->unitFlags = unitFlagActive;
-        EXPECT_EQ(sendUnitMessage(u, unitMsgAct, const_cast<char*>(c.name), ctx()), c.handled) << c.name;
+        EXPECT_EQ(sendUnitAct(u, c.name, ctx()), c.handled) << c.name;
         EXPECT_EQ(u->act, c.act) << c.name;
         EXPECT_EQ(recorded(), c.error) << c.name;
         if (c.handled) {
@@ -129,11 +129,11 @@ TEST_F(UnitMessages, ActNamesOnAnNpc) {
         }
     }
     errorClear();
-    sendUnitMessage(u, unitMsgAct, const_cast<char*>("gen-hide"), ctx());
+    sendUnitAct(u, "gen-hide", ctx());
     EXPECT_TRUE(u->drawFlags & unitDrawHidden);
     EXPECT_FALSE(u->unitFlags & unitFlagActive);
     u->name[0] = '\0';
-    sendUnitMessage(u, unitMsgAct, const_cast<char*>("walk"), ctx());
+    sendUnitAct(u, "walk", ctx());
     EXPECT_EQ(recorded(), "unsw[?]");
 }
 
@@ -151,7 +151,7 @@ TEST_F(UnitMessages, ActNamesOnThePlayer) {
         errorClear();
         p->stateFlags = unitStateActClear | unitStateNoContact | unitStatePlaced;
         p->interaction = unitInteractTouchEvent | unitInteractStarted;
-        EXPECT_TRUE(sendUnitMessage(p, unitMsgAct, const_cast<char*>(c.name), ctx())) << c.name;
+        EXPECT_TRUE(sendUnitAct(p, c.name, ctx())) << c.name;
         EXPECT_EQ(p->act, c.act) << c.name;
         EXPECT_EQ((p->drawFlags & unitDrawHidden) != 0, c.hidden) << c.name;
         EXPECT_EQ(recorded(), c.error) << c.name;

@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const uint8_t pick = in.byte();
             const char* act = actNames[pick % std::size(actNames)];
             box.npc.setActByName(&box.context, act, box.npc.units[pick % box.npc.capacity].name);
-            sendUnitMessage(&box.playerUnit, unitMsgAct, const_cast<char*>(act), &box.context);
+            sendUnitAct(&box.playerUnit, act, &box.context);
         }
         if (b & 0x02) unitKillNextEnemy(box.npc, &box.context);
         if (b & 0x01) unitRemove(&box.npc.units[in.byte() % box.npc.capacity], &box.context);

@@ -323,7 +323,7 @@ bool loadField(vqField& field, vqRoom* room, bool resetPlayer) {
 // ---- the player
 
 void setPlayerAct(vqField& field, const char* act) {
-    if (!sendUnitMessage(&field.player, unitMsgAct, const_cast<char*>(act), ctx(field)))
+    if (!sendUnitAct(&field.player, act, ctx(field)))
         unitSetActByName(&field.player, ctx(field), act);
 }
 

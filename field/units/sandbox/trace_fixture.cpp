@@ -441,7 +441,7 @@ private:
             return;
         }
         if (a.what == "act")
-            sendUnitMessage(u, unitMsgAct, const_cast<char*>(a.text.c_str()), &box_.context);
+            sendUnitAct(u, a.text.c_str(), &box_.context);
         else
             unitSetAct(u, uint8_t(a.x));
     }
