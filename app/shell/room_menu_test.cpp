@@ -107,6 +107,28 @@ TEST_F(RoomMenu, SaveFromTheMenuWritesTheSlot) {
     EXPECT_STREQ(gField->restart.room, "r01") << "sureSave's chkP: where the player stood";
 }
 
+// r01's gate on the floor takes the player only wholly inside it, at its x: stood there, the
+// menu's first item says "Enter" (word 16, a gate's kind), and the item starts the gate's event,
+// which leads home to the boot room. The real window walks there (room_menu_e2e.cpp).
+TEST_F(RoomMenu, AtTheFloorGateTheMenuEntersIt) {
+    intoR01();
+    vqFieldUnit* gate = nullptr;
+    ASSERT_TRUE(gField->npc.findByName(gate, "r01Gate"));
+    gField->player.x = gate->x - 8;
+    ASSERT_TRUE(updateUntil([] { return true; }, 0, 1));
+    EXPECT_NE(gField->context.interactionTarget, gate)
+        << "a few pixels short: " << (gField->context.interactionTarget ? gField->context.interactionTarget->name : "");
+    gField->player.x = gate->x;
+    ASSERT_TRUE(updateUntil([&] { return gField->context.interactionTarget == gate; }, 0, 5));
+    field().openCommandMenu();
+    ASSERT_EQ(field().subMode, vqScene_field::subCommandMenu);
+    EXPECT_EQ(field().commandMenu.itemOfType(vqScene_field::commandInteract)->word, 16);
+    decide(field().commandMenu, 0);
+    ASSERT_TRUE(updateUntil([] { return std::strcmp(gEventReader->currentSection(), "r01Gate") == 0; }, 0, 5))
+        << recorded();
+    ASSERT_TRUE(updateUntil([] { return gField->room && gField->room->name == "00boot"; }, 0, 600)) << recorded();
+}
+
 // The relay line between the stones and the gate: walking through it keeps the restart point
 // at the line, writes the resume record and shows "progress recorded" (word 38). After a death
 // the game-over menu's continue loads that record: the room again, the player at the line.
