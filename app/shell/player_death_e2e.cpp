@@ -14,10 +14,17 @@ namespace programtest {
 
 namespace {
 
+// `lines` written `times` times: the script's repeated parts.
+std::string repeated(const char* lines, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += lines;
+    return out;
+}
+
 // The way there and back. In r02 the player steps right 30 pixels, stands 25 updates, and again:
 // at the enemy each step meets it and the hurt knocks the player back out of the step's reach,
 // where it stands until the blink is over; the fifth hurt kills.
-const char* const deathScript = R"(# The player's death at r02's enemy and the continue at r01's relay line.
+const std::string deathScript = R"(# The player's death at r02's enemy and the continue at r01's relay line.
 until "fld:00boot[ph:-]" 900
 wait 30
 hold right
@@ -29,23 +36,8 @@ press ok
 wait 30
 # Right, jumping every 24 updates: the coins, the step, the stones, the relay line, the ladder.
 hold right
-wait 24
-press jump 6
-wait 24
-press jump 6
-wait 24
-press jump 6
-wait 24
-press jump 6
-wait 24
-press jump 6
-wait 24
-press jump 6
-wait 24
-press jump 6
-wait 24
-press jump 6
-wait 60
+)" + repeated("wait 24\npress jump 6\n", 8) +
+                                R"(wait 60
 release right
 hold up
 wait 150
@@ -54,47 +46,8 @@ hold right
 until "fld:r02[ph:-]" 300
 release right
 # Steps right until the death.
-hold right
-wait 15
-release right
-wait 25
-hold right
-wait 15
-release right
-wait 25
-hold right
-wait 15
-release right
-wait 25
-hold right
-wait 15
-release right
-wait 25
-hold right
-wait 15
-release right
-wait 25
-hold right
-wait 15
-release right
-wait 25
-hold right
-wait 15
-release right
-wait 25
-hold right
-wait 15
-release right
-wait 25
-hold right
-wait 15
-release right
-wait 25
-hold right
-wait 15
-release right
-wait 25
-until "fld-dead:*" 300
+)" + repeated("hold right\nwait 15\nrelease right\nwait 25\n", 10) +
+                                R"(until "fld-dead:*" 300
 until "fld-over" 600
 # The game-over menu stays a while; ok on its first item, continue.
 wait 150
