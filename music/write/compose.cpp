@@ -335,24 +335,10 @@ int Score::arpeggio(int unit, int start, int tick, std::string_view chords, std:
                     notes.push_back(n);
                     break;
                 }
-        int clock = p.clock, from = 0, held = 0, midi = -1;
-        auto flush = [&] {
-            if (midi >= 0) note(unit, from, midi, held * tick - gate);
-            midi = -1;
-        };
-        for (size_t i = 0; clock < p.clock + p.length; ++i) {
-            const char c = pattern[i % pattern.size()];
-            if (c == ' ') continue;
-            if (c == '-') {
-                if (midi >= 0) ++held;
-            } else {
-                flush();
-                if (c >= '0' && c <= '9') midi = notes[c - '0'], from = clock, held = 1;
-                else if (c != '.') ++faults;
-            }
-            clock += tick;
-        }
-        flush();
+        playPattern(unit, p, tick, pattern, gate, [&](char c) {
+            if (c >= '0' && c <= '9') return notes[c - '0'];
+            return c == '.' ? rest : notANote;
+        });
         end = p.clock + p.length;
     }
     return end;
@@ -371,37 +357,44 @@ int Score::bass(int unit, int start, int tick, std::string_view chords, std::str
             return chordRoot + fallback;
         };
         const int nextRoot = n + 1 < placed.size() ? noteAtOrAbove(placed[n + 1].chord.bassNote, low) : root;
-        int clock = p.clock, from = 0, held = 0, midi = -1;
-        auto flush = [&] {
-            if (midi >= 0) note(unit, from, midi, held * tick - gate);
-            midi = -1;
-        };
-        for (size_t i = 0; clock < p.clock + p.length; ++i) {
-            const char c = pattern[i % pattern.size()];
-            if (c == ' ') continue;
-            if (c == '-') {
-                if (midi >= 0) ++held;
-            } else {
-                flush();
-                int m = -1;
-                switch (c) {
-                case 'R': m = root; break;
-                case '8': m = root + 12; break;
-                case '3': m = tone(3, 4); break;
-                case '5': m = tone(7, 7); break;
-                case '7': m = tone(10, 10); break;
-                case '<': m = nextRoot - 1; break;
-                case '.': break;
-                default: ++faults;
-                }
-                if (m >= 0) midi = m, from = clock, held = 1;
+        playPattern(unit, p, tick, pattern, gate, [&](char c) {
+            switch (c) {
+            case 'R': return root;
+            case '8': return root + 12;
+            case '3': return tone(3, 4);
+            case '5': return tone(7, 7);
+            case '7': return tone(10, 10);
+            case '<': return nextRoot - 1;
+            case '.': return rest;
+            default: return notANote;
             }
-            clock += tick;
-        }
-        flush();
+        });
         end = p.clock + p.length;
     }
     return end;
+}
+
+void Score::playPattern(int unit, const Placed& p, int tick, std::string_view pattern, int gate,
+                        const std::function<int(char)>& noteOf) {
+    int clock = p.clock, from = 0, held = 0, midi = -1;
+    auto flush = [&] {
+        if (midi >= 0) note(unit, from, midi, held * tick - gate);
+        midi = -1;
+    };
+    for (size_t i = 0; clock < p.clock + p.length; ++i) {
+        const char c = pattern[i % pattern.size()];
+        if (c == ' ') continue;
+        if (c == '-') {
+            if (midi >= 0) ++held;
+        } else {
+            flush();
+            const int m = noteOf(c);
+            if (m == notANote) ++faults;
+            if (m >= 0) midi = m, from = clock, held = 1;
+        }
+        clock += tick;
+    }
+    flush();
 }
 
 int Score::drums(int unit, int start, int tick, std::string_view pattern, int bars, int length) {

@@ -6,6 +6,7 @@
 
 #include "music/write/zmwrite.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -104,6 +105,12 @@ private:
         int clock, length;
     };
     std::vector<Placed> placeChords(int start, std::string_view chords);
+    // One chord's span of a pattern, a token every `tick` clocks: " " skipped, "-" holds the note
+    // sounding, any other token ends it and starts `noteOf(token)`: a MIDI note, `rest` for
+    // silence, or `notANote` (counted as a fault, then silence).
+    static constexpr int rest = -1, notANote = -2;
+    void playPattern(int unit, const Placed& p, int tick, std::string_view pattern, int gate,
+                     const std::function<int(char)>& noteOf);
 
     Tune& tune;
     int beatClocks, barClocks;

@@ -3,6 +3,8 @@
 
 #include "music/write/demo.h"
 
+#include "music/write/compose.h"
+
 #include <cmath>
 #include <utility>
 
@@ -17,7 +19,7 @@ int key(int midi) {
 }
 
 // Appends the units' events to a tune.
-struct Score {
+struct DemoScore {
     Tune& t;
     void ev(int clock, int unit, int kind, int value) { t.events.push_back({clock, unit, kind, value}); }
     void play(int unit, int clock, int midi, int length) {
@@ -110,17 +112,6 @@ Woice kickWoice() {
     return w;
 }
 
-// A noise woice that smooths its end.
-Woice noiseWoice(const char* name, int32_t samples, std::vector<NoiseUnit> units) {
-    Woice w;
-    w.kind = WoiceKind::noise;
-    w.name = name;
-    w.voiceFlags = 2;
-    w.noise.samples = samples;
-    w.noise.units = std::move(units);
-    return w;
-}
-
 Woice snareWoice() {
     return noiseWoice(
         "snare", 9000,
@@ -154,7 +145,7 @@ Tune demoTune() {
     t.overDrives = {{2, 75, 1.2f}};
     const int woiceOf[] = {0, 1, 1, 1, 2, 3, 4, 5};
     const int volumes[] = {64, 40, 40, 40, 64, 64, 60, 36};
-    Score score{t};
+    DemoScore score{t};
     score.start(woiceOf, volumes, 8);
     score.ev(0, pad1, evPanVolume, 44);
     score.ev(0, pad3, evPanVolume, 84);
@@ -233,7 +224,7 @@ Tune fanfareTune() {
     t.delays = {{0, 1, 20, 4}};
     const int woiceOf[] = {0, 0, 0, 1};
     const int volumes[] = {60, 44, 52, 70};
-    Score score{t};
+    DemoScore score{t};
     score.start(woiceOf, volumes, 4);
     score.ev(0, second, evPanVolume, 40);
     score.ev(0, low, evPanVolume, 88);
