@@ -134,12 +134,16 @@ TEST_F(RoomCommandsProgram, TheCreditsRollFromTheEventAndTheWaitReturns) {
     keep(rising, "room_commands_credits_rising");
     keep(halted, "room_commands_credits_halted");
     ASSERT_FALSE(still.rgba.empty()) << "the still group";
-    ASSERT_GE(heights.size(), 3u) << "the roll rose";
-    EXPECT_TRUE(std::is_sorted(heights.rbegin(), heights.rend())) << "upward only";
     // Halted once the stop marker, row 10 of the roll, has come up to the screen's bottom: the last
     // line (row 6) lies 4 rows above it, its cell's top half a cell higher (font0: 16-pixel cells,
     // 2 between the rows, so 18 a row).
-    EXPECT_EQ(lineHeight(halted, last), 240 - 4 * 18 - 8) << "halted when the wait ended";
+    constexpr int haltedAt = 240 - 4 * 18 - 8;
+    // How many heights the pictures catch on the way depends on how fast the machine takes them;
+    // one below the halt is the rise.
+    ASSERT_FALSE(heights.empty()) << "the last line shown";
+    EXPECT_GT(heights.front(), haltedAt) << "the roll rose from below";
+    EXPECT_TRUE(std::is_sorted(heights.rbegin(), heights.rend())) << "upward only";
+    EXPECT_EQ(lineHeight(halted, last), haltedAt) << "halted when the wait ended";
     EXPECT_EQ(lineHeight(later, last), lineHeight(halted, last)) << "and it stays";
     EXPECT_GE(heights.back(), lineHeight(halted, last));
     EXPECT_TRUE(rollLine(halted, "The Kix team")) << "the whole roll stands";
