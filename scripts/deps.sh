@@ -3,7 +3,7 @@
 ZN_PACKAGES="build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev \
 libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libx11-dev libxdamage-dev libpng-dev zlib1g-dev libvorbis-dev libogg-dev \
 unifont xvfb xauth xfonts-base x11-utils xdotool libgl1-mesa-dri libglx-mesa0 libegl1 libegl-mesa0 mesa-utils \
-libgl-dev dpkg-dev file desktop-file-utils"
+libgl-dev dpkg-dev file desktop-file-utils lintian"
 
 zn_install_deps() {
     local missing=""

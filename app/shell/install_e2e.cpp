@@ -2,7 +2,9 @@
 // Debian package, the prefix made read-only, then started under the real X server with only the
 // player's data folder to write in. A first start makes that folder and writes the default
 // options; the player plays into a new game and saves, quits, and a second start continues from
-// the save. Everything the game wrote is in the data folder, and the prefix is as it was installed.
+// the save. Everything the game wrote is in the data folder, for the player alone, and the prefix
+// is as it was installed. The Debian package is laid out as Debian's games are, and Debian's own
+// checker finds nothing wrong with it.
 //
 // CI runs as root, for whom no write bit stops a write: the prefix is made read-only all the same
 // (which holds for anyone else), and what proves that nothing was written is the prefix's state,
@@ -14,6 +16,7 @@
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 namespace programtest {
 
@@ -98,6 +101,31 @@ std::pair<uint32_t, uint32_t> pngSize(const fs::path& file) {
     return {be32(16), be32(20)};
 }
 
+// The pixels of a PNG file as 0xAARRGGBB, straight alpha, read by libpng itself; empty when it
+// cannot be read.
+std::vector<uint32_t> pngArgb(const fs::path& file, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint32_t> out;
+    width = height = 0;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return out;
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        out.push_back(uint32_t(rgba[i + 3]) << 24 | uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
+    return out;
+}
+
+// A gzipped file's text, "" when it is not one.
+std::string gunzipped(const fs::path& file, const fs::path& scratch) {
+    const fs::path out = scratch / (file.filename().string() + ".txt");
+    if (runInto({"gzip", "-dc", file.string()}, out) != 0) return "";
+    return readAll(out);
+}
+
 std::string dayLogIn(const fs::path& root) {
     std::string log;
     std::error_code ec;
@@ -134,9 +162,9 @@ struct Scratch {
 // Runs the installed game as a player would, with `environment` ("NAME=value") over the test's:
 // a first start makes `root`, the player's data folder, and writes the options there; then a new
 // game in the third slot is saved and continued from the title by a second start. `shots` names
-// the screenshots.
+// the screenshots; `themeIcon` is the install's 64-pixel icon, which the window shows.
 void playInstalled(Scratch& scratch, const fs::path& root, const std::vector<std::string>& environment,
-                   const std::string& shots) {
+                   const std::string& shots, const fs::path& themeIcon) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ASSERT_FALSE(fs::exists(root));
@@ -148,6 +176,14 @@ void playInstalled(Scratch& scratch, const fs::path& root, const std::vector<std
         ASSERT_GT(first.pid, 0);
         const Window w = x.waitForWindow(first.pid, 30s);
         ASSERT_NE(w, 0u) << readAll(first.errors);
+        // The window shows the program's icon, the theme's 64-pixel picture, read from the package.
+        int iconWidth = 0, iconHeight = 0, themeWidth = 0, themeHeight = 0;
+        const std::vector<uint32_t> icon = x.windowIcon(w, iconWidth, iconHeight);
+        const std::vector<uint32_t> theme = pngArgb(themeIcon, themeWidth, themeHeight);
+        ASSERT_EQ(themeWidth, 64);
+        EXPECT_EQ(iconWidth, 64);
+        EXPECT_EQ(iconHeight, 64);
+        EXPECT_TRUE(icon == theme) << "the window's icon is the theme's picture, pixel for pixel";
         const auto until = std::chrono::steady_clock::now() + 20s;
         while (dayLogIn(root).find(",- game init end\n") == std::string::npos &&
                std::chrono::steady_clock::now() < until)
@@ -261,15 +297,78 @@ void playInstalled(Scratch& scratch, const fs::path& root, const std::vector<std
     for (const auto& e : fs::directory_iterator(root)) top.push_back(e.path().filename().string());
     std::sort(top.begin(), top.end());
     EXPECT_EQ(top, (std::vector<std::string>{"dlog", "option.ini", "profile", "save"}));
+    // The player's alone: the folder and its folders 0700, every file 0600 (but the screen size,
+    // which the test wrote itself).
+    int files = 0;
+    const auto expectMode = [&files, &root](const fs::path& p) {
+        if (p == root / "profile" / "screensize.bin") return;
+        struct stat st {};
+        ASSERT_EQ(lstat(p.c_str(), &st), 0) << p;
+        if (S_ISDIR(st.st_mode)) {
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << p;
+        } else {
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << p;
+            EXPECT_EQ(st.st_mode & 07777, 0600u) << p;
+            ++files;
+        }
+    };
+    expectMode(root);
+    for (const auto& e : fs::recursive_directory_iterator(root)) expectMode(e.path());
+    EXPECT_GE(files, 4) << "the options, the day log, the region, the save image";
 }
 
-// What an install holds: the game alone in bin, its package, the desktop entry (which the desktop's
-// own checker passes), the icons at every size, the README and the font licence.
-void expectInstalled(const fs::path& prefix, const fs::path& scratch) {
+// The two layouts: `cmake --install` into a prefix, and the Debian package's, as Debian's games are.
+struct Layout {
+    const char* programs; // the folder of the executable, beside the prefix's others
+    const char* package;  // the folder of data.bin
+    const char* other;    // the other layout's folder of the executable, which is not there
+    bool debian;
+};
+constexpr Layout fromSources{"bin", "share/kix", "games", false};
+constexpr Layout debianLayout{"games", "share/games/kix", "bin", true};
+
+// The authors of GNU Unifont as its own copyright file names them (the Copyright field of its
+// first paragraph, a line each, without the years).
+std::vector<std::string> unifontAuthors() {
+    std::istringstream in(readAll("/usr/share/doc/unifont/copyright"));
+    std::vector<std::string> out;
+    bool inField = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) {
+            if (!out.empty()) break;
+            continue;
+        }
+        std::string value;
+        if (line.rfind("Copyright:", 0) == 0) {
+            inField = true;
+            value = line.substr(10);
+        } else if (inField && (line[0] == ' ' || line[0] == '\t')) {
+            value = line;
+        } else {
+            inField = false;
+            continue;
+        }
+        std::istringstream words(value);
+        std::string years, name, word;
+        words >> years;
+        while (words >> word) name += (name.empty() ? "" : " ") + word;
+        if (!name.empty()) out.push_back(name);
+    }
+    return out;
+}
+
+// What an install holds: the game alone in its folder, its package, the desktop entry (which the
+// desktop's own checker passes), the icons at every size, the manual page, the README and the
+// copyright; the Debian package its changelog, an install from the sources the text of the GPL.
+void expectInstalled(const fs::path& prefix, const Layout& layout, const fs::path& scratch) {
     std::vector<std::string> programs;
-    for (const auto& e : fs::directory_iterator(prefix / "bin")) programs.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(prefix / layout.programs))
+        programs.push_back(e.path().filename().string());
     EXPECT_EQ(programs, std::vector<std::string>{"kix"}) << "no tool and no test is installed";
-    EXPECT_EQ(readAll(prefix / "share/kix/data.bin"), readAll(ZN_DATA_PACKAGE));
+    EXPECT_FALSE(fs::exists(prefix / layout.other)) << layout.other;
+    EXPECT_EQ(readAll(prefix / layout.package / "data.bin"), readAll(ZN_DATA_PACKAGE));
+    EXPECT_EQ(fs::exists(prefix / "share/kix"), !layout.debian);
+    EXPECT_EQ(fs::exists(prefix / "share/games"), layout.debian);
     const fs::path entry = prefix / "share/applications/kix.desktop";
     EXPECT_EQ(runInto({"desktop-file-validate", entry.string()}, scratch / "validate.txt"), 0)
         << readAll(scratch / "validate.txt");
@@ -284,9 +383,30 @@ void expectInstalled(const fs::path& prefix, const fs::path& scratch) {
         EXPECT_EQ(pngSize(prefix / "share/icons/hicolor" / size / "apps/kix.png"), std::make_pair(side, side))
             << size;
     }
-    EXPECT_EQ(readAll(prefix / "share/doc/kix/README.md").rfind("# kix\n", 0), 0u);
-    EXPECT_NE(readAll(prefix / "share/doc/kix/fonts/copyright").find("GNU Unifont"), std::string::npos);
-    EXPECT_NE(readAll(prefix / "share/doc/kix/fonts/GPL-2").find("GNU GENERAL PUBLIC LICENSE"), std::string::npos);
+
+    // The manual page, section 6, gzipped: it says that the program takes no arguments, and names
+    // the two roots of the game's files and the environment it reads.
+    const std::string manual = gunzipped(prefix / "share/man/man6/kix.6.gz", scratch);
+    EXPECT_NE(manual.find("\n.TH KIX 6 "), std::string::npos) << manual.substr(0, 200);
+    for (const char* named : {"no options and no arguments", "/usr/share/games/kix/data.bin", "/share/kix/data.bin",
+                              "$XDG_DATA_HOME/kix", "~/.local/share/kix", ".B XDG_DATA_HOME", ".B HOME", "SDL_VIDEODRIVER",
+                              "then System, then Language"})
+        EXPECT_NE(manual.find(named), std::string::npos) << named;
+
+    const fs::path doc = prefix / "share/doc/kix";
+    EXPECT_EQ(readAll(doc / "README.md").rfind("# kix\n", 0), 0u);
+    // Machine-readable, with the fonts' licence and every author of GNU Unifont.
+    const std::string copyright = readAll(doc / "copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    EXPECT_NE(copyright.find("\nLicense: GPL-2+\n"), std::string::npos);
+    const std::vector<std::string> authors = unifontAuthors();
+    EXPECT_GE(authors.size(), 5u);
+    for (const std::string& author : authors) EXPECT_NE(copyright.find(author), std::string::npos) << author;
+    EXPECT_EQ(fs::exists(doc / "changelog.Debian.gz"), layout.debian);
+    EXPECT_EQ(fs::exists(doc / "GPL-2"), !layout.debian);
+    if (!layout.debian) {
+        EXPECT_NE(readAll(doc / "GPL-2").find("GNU GENERAL PUBLIC LICENSE"), std::string::npos);
+    }
 }
 
 // The installed game with XDG_DATA_HOME given, or unset with HOME given.
@@ -297,7 +417,7 @@ void installAndPlay(const char* shots, bool withDataHome) {
                       scratch.at("install.txt")),
               0)
         << readAll(scratch.at("install.txt"));
-    ASSERT_NO_FATAL_FAILURE(expectInstalled(prefix, scratch.program.folder));
+    ASSERT_NO_FATAL_FAILURE(expectInstalled(prefix, fromSources, scratch.program.folder));
     scratch.linkTo(prefix / "bin/kix");
     setWritable(prefix, false);
     const TreeState installed = treeState(prefix);
@@ -314,7 +434,8 @@ void installAndPlay(const char* shots, bool withDataHome) {
         environment.push_back("HOME=" + scratch.at("home").string());
         root = scratch.at("home") / ".local/share/kix";
     }
-    ASSERT_NO_FATAL_FAILURE(playInstalled(scratch, root, environment, shots));
+    ASSERT_NO_FATAL_FAILURE(
+        playInstalled(scratch, root, environment, shots, prefix / "share/icons/hicolor/64x64/apps/kix.png"));
     EXPECT_EQ(differences(installed, treeState(prefix)), "") << "nothing is written into the prefix";
     if (!withDataHome)
         for (const char* level : {".local", ".local/share", ".local/share/kix"}) {
@@ -334,7 +455,14 @@ TEST(Installed, WithoutXdgDataHomeItWritesUnderHome) {
     installAndPlay("installed_home", false);
 }
 
-TEST(Installed, TheDebianPackageNamesTheLibrariesAndRunsUnpacked) {
+// Debian's checker, with its informational tags and the tags the package overrides: none is an
+// error or a warning, and of the others only these stay, each for its reason ('O' overridden by
+// dist/lintian-overrides, 'I' informational).
+const std::map<std::string, std::pair<char, const char*>> lintianTagsThatStay = {
+    {"initial-upload-closes-no-bugs", {'O', "the package is not uploaded to Debian: no bug of Debian's to close"}},
+};
+
+TEST(Installed, TheDebianPackageIsLaidOutAsDebiansGamesAndRunsUnpacked) {
     Scratch scratch;
     ASSERT_EQ(runInto({ZN_CPACK_COMMAND, "-G", "DEB", "--config", std::string(ZN_BUILD_DIR) + "/CPackConfig.cmake",
                        "-B", scratch.at("deb").string()},
@@ -360,18 +488,45 @@ TEST(Installed, TheDebianPackageNamesTheLibrariesAndRunsUnpacked) {
     }
     for (const char* library : {"libsdl2-2.0-0", "libpng16-16", "libvorbisfile3", "libgl1", "libc6", "libstdc++6"})
         EXPECT_EQ(named.count(library), 1u) << library << " in " << readAll(scratch.at("depends.txt"));
-    ASSERT_EQ(runInto({"dpkg-deb", "-f", deb.string(), "Package", "Section"}, scratch.at("fields.txt")), 0);
-    EXPECT_EQ(readAll(scratch.at("fields.txt")), "Package: kix\nSection: games\n");
+    ASSERT_EQ(runInto({"dpkg-deb", "-f", deb.string(), "Package", "Section", "Version"}, scratch.at("fields.txt")), 0);
+    const std::string fields = readAll(scratch.at("fields.txt"));
+    EXPECT_EQ(fields.rfind("Package: kix\nSection: games\nVersion: ", 0), 0u) << fields;
+    const size_t versionAt = fields.find("Version: ") + 9;
+    const std::string version = fields.substr(versionAt, fields.find('\n', versionAt) - versionAt);
+
+    // Debian's checker finds no error and no warning; its notes are only those that stay. (An
+    // overridden tag that is shown counts as its own kind for the exit code: warnings are told
+    // by the lines, which name every tag.)
+    const int checked = runInto({"lintian", "--display-info", "--show-overrides", "--fail-on", "error",
+                                 "--tag-display-limit", "0", deb.string()},
+                                scratch.at("lintian.txt"));
+    const std::string report = readAll(scratch.at("lintian.txt"));
+    EXPECT_EQ(checked, 0) << report;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        // Lintian's own remarks and the notes ("N:", the reasons of the overrides) name no tag.
+        if (line.size() < 3 || line[1] != ':' || line[2] != ' ' || line[0] == 'N') continue;
+        std::istringstream words(line.substr(3));
+        std::string package, tag;
+        words >> package >> tag;
+        const auto stays = lintianTagsThatStay.find(tag);
+        EXPECT_TRUE(stays != lintianTagsThatStay.end() && stays->second.first == line[0]) << line;
+    }
 
     const fs::path unpacked = scratch.at("unpacked");
     ASSERT_EQ(runInto({"dpkg-deb", "-x", deb.string(), unpacked.string()}, scratch.at("unpack.txt")), 0)
         << readAll(scratch.at("unpack.txt"));
-    ASSERT_NO_FATAL_FAILURE(expectInstalled(unpacked / "usr", scratch.program.folder));
-    scratch.linkTo(unpacked / "usr/bin/kix");
+    ASSERT_NO_FATAL_FAILURE(expectInstalled(unpacked / "usr", debianLayout, scratch.program.folder));
+    // The changelog's first entry is of the package's version.
+    const std::string changelog = gunzipped(unpacked / "usr/share/doc/kix/changelog.Debian.gz", scratch.program.folder);
+    EXPECT_EQ(changelog.rfind("kix (" + version + ") ", 0), 0u) << changelog << version;
+
+    scratch.linkTo(unpacked / "usr/games/kix");
     setWritable(unpacked, false);
     const TreeState installed = treeState(unpacked);
     const fs::path data = scratch.at("data");
-    ASSERT_NO_FATAL_FAILURE(playInstalled(scratch, data / "kix", {"XDG_DATA_HOME=" + data.string()}, "debian"));
+    ASSERT_NO_FATAL_FAILURE(playInstalled(scratch, data / "kix", {"XDG_DATA_HOME=" + data.string()}, "debian",
+                                          unpacked / "usr/share/icons/hicolor/64x64/apps/kix.png"));
     EXPECT_EQ(differences(installed, treeState(unpacked)), "") << "nothing is written into the package's tree";
 }
 

@@ -3,6 +3,8 @@
 #include "app/shell/dialogs.h"
 #include "app/shell/game.h"
 #include "app/shell/services.h"
+#include "app/shell/startup.h"
+#include "engine/data/catalog.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/little_endian.h"
@@ -10,6 +12,7 @@
 #include "engine/data/region.h"
 #include "engine/data/stream.h"
 #include "engine/data/words.h"
+#include "engine/graphics/png_codec.h"
 #include "engine/input/pad_input.h"
 #include "engine/input/pointer_set.h"
 #include "engine/platform/host.h"
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 vqMainWindow* gMainWindow = nullptr;
 
@@ -120,6 +124,23 @@ bool vqMainWindow::cycleMagnification() {
     return setMagnification(m);
 }
 
+void vqMainWindow::applyIcon() {
+    // The package holds the program's icon, the 64-pixel picture of the desktop's icon theme; one
+    // above the theme's largest is refused unread. Without it the desktop shows an icon of its own,
+    // and start-up goes on.
+    static constexpr int32_t largestIcon = 256;
+    znStream* stream = nullptr;
+    if (!gCatalog || !gCatalog->open(stream, "img", "icon", "png")) {
+        logPrintf("win-icon:none");
+        return;
+    }
+    std::vector<uint8_t> rgba;
+    int32_t width = 0, height = 0;
+    const bool read = pngReadStraight(*stream, largestIcon, rgba, width, height);
+    deleteStream(stream);
+    if (!read || !host.setIcon(rgba.data(), width, height)) logPrintf("win-icon:bad");
+}
+
 bool vqMainWindow::createMainWindow(const char* caption, int32_t magnificationMode) {
     // Registering a window class has no counterpart here.
     chooseMagnification(magnificationMode);
@@ -134,6 +155,7 @@ bool vqMainWindow::createMainWindow(const char* caption, int32_t magnificationMo
         return false;
     }
     active = true;
+    applyIcon();
     applyMagnification(m);
     host.setDragTest(dragTest, this);
 

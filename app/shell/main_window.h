@@ -38,6 +38,9 @@ public:
 
     // Makes the window hidden at the chosen magnification, centred, with pads, pointers and the game.
     bool createMainWindow(const char* caption, int32_t magnificationMode);
+    // The program's icon from the package on the window; "win-icon:none" or "win-icon:bad" in the
+    // day log when the package has none or one that cannot be read.
+    void applyIcon();
     bool chooseMagnification(int32_t magnificationMode);
     void applyMagnification(int32_t m);
     bool setMagnification(int32_t m);

@@ -3,6 +3,7 @@
 #include "app/shell/test_shell.h"
 #include "engine/data/catalog.h"
 #include "engine/data/region.h"
+#include "engine/graphics/test_png_writer.h"
 #include "engine/platform/single_instance.h"
 #include "game/state/cloud_doubles.h"
 
@@ -165,6 +166,55 @@ TEST_F(Startup, ARunThroughToShutDownInOrder) {
     EXPECT_EQ(host.readFile("profile/region"), std::string("\0\0\0\0", 4)) << "lang_init en";
     EXPECT_EQ(gMainWindow, nullptr);
     EXPECT_EQ(gScreenMetrics, nullptr);
+}
+
+// The window takes the program's icon from the package, its colours as the file has them (not
+// premultiplied as the renderer's pictures are); without one, or with one that cannot be read, the
+// log says so and start-up goes on as before.
+TEST_F(Startup, TheWindowTakesTheIconOfThePackage) {
+    znTestPng png;
+    png.width = 2;
+    png.height = 1;
+    png.rows = {200, 100, 50, 128, 9, 8, 7, 255};
+    const std::string icon = makeTestPng(png);
+    ASSERT_FALSE(icon.empty());
+    znTestPng wide = png;
+    wide.width = 257;
+    wide.rows.assign(257 * 4, 40);
+    const struct {
+        const char* what;
+        std::string entry; // "": none in the package
+        std::vector<uint8_t> shown;
+        const char* logged; // null: nothing about the icon
+    } cases[] = {
+        {"the package's icon", icon, {200, 100, 50, 128, 9, 8, 7, 255}, nullptr},
+        {"none", "", {}, ",win-icon:none\n"},
+        {"cut short", icon.substr(0, icon.size() - 20), {}, ",win-icon:bad\n"},
+        {"not a picture", "icon", {}, ",win-icon:bad\n"},
+        {"wider than any icon of the theme", makeTestPng(wide), {}, ",win-icon:bad\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        windowHostFake.icon.clear();
+        std::vector<znTestPackEntry> entries = {{"system", "app", "ini", appSection(mutex)}};
+        if (!c.entry.empty()) entries.push_back({"img", "icon", "png", c.entry});
+        host.writeFile("data.bin", znTestPackage(entries));
+        std::remove(host.path("dlog/20260115.txt").c_str());
+        EXPECT_EQ(gameMain(), 0);
+        EXPECT_TRUE(host.boxes.shown.empty());
+        EXPECT_EQ(windowHostFake.icon, c.shown);
+        if (!c.shown.empty()) {
+            EXPECT_EQ(windowHostFake.iconWidth, 2);
+        }
+        const std::string text = log();
+        EXPECT_NE(text.find(",- game init end\n"), std::string::npos) << text;
+        if (c.logged) {
+            EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find(",win-icon:"), std::string::npos) << text;
+        }
+        EXPECT_EQ(text.find(",Err:"), std::string::npos) << text;
+    }
 }
 
 TEST_F(Startup, LanguageChoiceTable) {

@@ -423,6 +423,30 @@ public:
         }
         return 0;
     }
+    // The first picture of a window's _NET_WM_ICON, the icon desktops show for it: its side and its
+    // pixels as 0xAARRGGBB, straight alpha; empty when it has none.
+    std::vector<uint32_t> windowIcon(Window w, int& width, int& height) {
+        std::vector<uint32_t> out;
+        width = height = 0;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, w, XInternAtom(display_, "_NET_WM_ICON", False), 0, 1L << 20, False,
+                               XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+            data && format == 32 && items >= 2) {
+            // Xlib hands 32-bit items over as longs.
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            const unsigned long w0 = values[0], h0 = values[1];
+            if (w0 > 0 && h0 > 0 && w0 <= 1024 && h0 <= 1024 && items >= 2 + w0 * h0) {
+                width = static_cast<int>(w0);
+                height = static_cast<int>(h0);
+                for (unsigned long i = 0; i < w0 * h0; ++i) out.push_back(static_cast<uint32_t>(values[2 + i]));
+            }
+        }
+        if (data) XFree(data);
+        return out;
+    }
     // Where a window lies among the root's children (higher is nearer the top), -1 when absent.
     int stackIndex(Window w) {
         Window root = 0, parent = 0, *children = nullptr;

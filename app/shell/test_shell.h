@@ -44,6 +44,8 @@ public:
     bool clipboardWorks = true;
     std::set<std::string> installed;
     std::vector<std::string> startTried;
+    std::vector<uint8_t> icon; // the last one set, straight RGBA
+    int32_t iconWidth = 0, iconHeight = 0;
 
     bool screenSize(int32_t& w, int32_t& h) override {
         if (!screenKnown) return false;
@@ -66,6 +68,12 @@ public:
     }
     void destroy() override { created = false; }
     SDL_Window* handle() override { return nullptr; }
+    bool setIcon(const uint8_t* rgba, int32_t w, int32_t h) override {
+        if (!created) return false;
+        icon.assign(rgba, rgba + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        iconWidth = w, iconHeight = h;
+        return true;
+    }
     void setClientSize(int32_t w, int32_t h) override { width = w, height = h; }
     void moveTo(int32_t nx, int32_t ny) override { x = nx, y = ny; }
     // A maximised window covers the work area, as it does on a desktop.

@@ -41,7 +41,7 @@ bool isFolder(const std::string& path) {
 
 bool makeFolder(const std::string& path) {
     if (isFolder(path)) return true;
-    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (mkdir(path.c_str(), playerFolderMode) != 0 && errno != EEXIST) return false;
     return isFolder(path);
 }
 
@@ -178,7 +178,7 @@ bool znFolder::createWrite(znStream*& out, const char* group, const char* name, 
     if (!buildPath(path, group, name, extension)) return false;
     if (!makeGroupFolder(base_, group, name)) return false;
     znStream* s = new znStream;
-    if (!s->openWrite(path.c_str())) {
+    if (!s->openWrite(path.c_str(), playerFileMode)) {
         deleteStream(s);
         return false;
     }
@@ -236,7 +236,7 @@ bool replaceFileAtPath(const std::string& path, const void* data, size_t size) {
             errno = ENAMETOOLONG;
             return false;
         }
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, playerFileMode);
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;

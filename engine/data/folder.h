@@ -11,6 +11,12 @@
 
 class znStream;
 
+// What the game writes for the player is theirs alone: each folder it makes in the writable root is
+// made 0700, each file it writes there 0600 (less the umask). Folders and files made before keep
+// the modes they have.
+constexpr unsigned playerFolderMode = 0700;
+constexpr unsigned playerFileMode = 0600;
+
 // True for one plain path component of [A-Za-z0-9._-] that is not "." or "..".
 bool isPlainPathComponent(const char* text);
 
@@ -39,7 +45,8 @@ bool makeProgramSubfolder(std::string& out, const char* name);
 
 // Replaces the file at a path the caller built and checked as one step: a temporary file beside it
 // (".<file name>.tmp<pid>-<n>") is written, synced and renamed over the old one. On any failure the
-// old file is left as it was and the temporary file removed; errno tells the cause.
+// old file is left as it was and the temporary file removed; errno tells the cause. The new file
+// is the player's (playerFileMode), whatever the mode of the old one.
 bool replaceFileAtPath(const std::string& path, const void* data, size_t size);
 // True when `fileName` is a temporary name of a replace; `target` is the file it was to replace.
 // A replace killed before its rename leaves such a file behind.

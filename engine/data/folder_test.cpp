@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -222,6 +223,52 @@ TEST_F(FolderTest, ReplaceFileWithAFailingStepKeepsTheOldFile) {
     hostSetFileSteps(nullptr);
     EXPECT_TRUE(folder.replaceFile("save", "slot1", "dat", "newer bytes", 11));
     EXPECT_EQ(host.readFile("prof/save/slot1.dat"), "newer bytes");
+}
+
+// The permission bits of a path, -1 when it is missing.
+int modeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// The data folder is the player's alone: what the game makes there is 0700 or 0600 under the usual
+// umask, and what a former version made with wider modes keeps them and still works.
+TEST_F(FolderTest, WhatTheGameMakesIsThePlayersAlone) {
+    const mode_t umaskBefore = umask(022);
+    znStream* s = nullptr;
+    ASSERT_TRUE(folder.createWrite(s, "tex", "tex00-a", "png"));
+    deleteStream(s);
+    ASSERT_TRUE(folder.replaceFile("frame", "main", "rect", "r", 1));
+    ASSERT_TRUE(folder.replaceFile(nullptr, "key-user", "ini", "k", 1));
+    std::string made;
+    ASSERT_TRUE(makeProgramSubfolder(made, "save"));
+    ASSERT_TRUE(replaceFileAtPath(made + "/game.sav", "g", 1));
+    const struct {
+        const char* path;
+        int mode;
+    } cases[] = {
+        {"prof", 0700},         {"prof/tex", 0700},         {"prof/tex/tex00-a.png", 0600},
+        {"prof/frame", 0700},   {"prof/frame/main.rect", 0600}, {"prof/key-user.ini", 0600},
+        {"save", 0700},         {"save/game.sav", 0600},
+    };
+    for (const auto& c : cases) EXPECT_EQ(modeOf(host.path(c.path)), c.mode) << c.path;
+
+    // Made before, wider: the folder keeps its mode and takes new files of the player's; a file
+    // written over is the player's from then on.
+    fs::create_directories(host.path("prof/old"));
+    chmod(host.path("prof/old").c_str(), 0755);
+    host.writeFile("prof/old/kept.bin", "before");
+    chmod(host.path("prof/old/kept.bin").c_str(), 0644);
+    ASSERT_TRUE(folder.replaceFile("old", "new", "bin", "n", 1));
+    EXPECT_EQ(modeOf(host.path("prof/old")), 0755);
+    EXPECT_EQ(modeOf(host.path("prof/old/new.bin")), 0600);
+    EXPECT_EQ(modeOf(host.path("prof/old/kept.bin")), 0644);
+    ASSERT_TRUE(folder.openRead(s, "old", "kept", "bin"));
+    deleteStream(s);
+    ASSERT_TRUE(folder.replaceFile("old", "kept", "bin", "after", 5));
+    EXPECT_EQ(host.readFile("prof/old/kept.bin"), "after");
+    EXPECT_EQ(modeOf(host.path("prof/old/kept.bin")), 0600);
+    umask(umaskBefore);
 }
 
 TEST(ReplaceTempNames, OnlyTheReplacesOwnNamesAreTemporary) {

@@ -92,7 +92,7 @@ bool logOpenDayFile(znStream*& out, const char* dayName) {
     std::string path;
     if (!day.buildPath(path, nullptr, dayName, logExtension)) return false;
     znStream* s = new znStream;
-    if (!s->openAppend(path.c_str())) {
+    if (!s->openAppend(path.c_str(), playerFileMode)) {
         deleteStream(s);
         return false;
     }

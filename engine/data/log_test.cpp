@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,12 @@ TEST_F(LogTest, LineGoesToTheDayFileAndTheDebugger) {
     EXPECT_EQ(host.debugLines[0], "scene[title]\r\n");
     logPrintf("end");
     EXPECT_EQ(host.readFile("dlog/20260115.txt"), "090807,scene[title]\n090807,end\n");
+    // The log is the player's alone, as every folder and file of the data folder.
+    struct stat st {};
+    ASSERT_EQ(stat(host.path("dlog").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(host.path("dlog/20260115.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(LogTest, OpeningTwiceFailsAndAClosedLogWritesNothing) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -41,10 +42,17 @@ bool znStream::openMemory(const void* block, int32_t size) {
     return true;
 }
 
-bool znStream::openWriteFile(const char* path, const char* mode) {
+bool znStream::openWriteFile(const char* path, bool append, unsigned mode) {
     if (!path) return false;
-    FILE* f = std::fopen(path, mode);
-    if (!f) return false;
+    // open() rather than fopen(), which makes every file 0666 less the umask.
+    const int flags = append ? O_RDWR | O_CREAT | O_APPEND : O_WRONLY | O_CREAT | O_TRUNC;
+    const int fd = open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) return false;
+    FILE* f = fdopen(fd, append ? "a+b" : "wb");
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     // In append mode the position right after opening is 0, not the length: go to the end first.
     if (std::fseek(f, 0, SEEK_END) != 0) {
         std::fclose(f);
@@ -62,12 +70,12 @@ bool znStream::openWriteFile(const char* path, const char* mode) {
     return true;
 }
 
-bool znStream::openWrite(const char* path) {
-    return openWriteFile(path, "wb");
+bool znStream::openWrite(const char* path, unsigned mode) {
+    return openWriteFile(path, false, mode);
 }
 
-bool znStream::openAppend(const char* path) {
-    return openWriteFile(path, "a+b");
+bool znStream::openAppend(const char* path, unsigned mode) {
+    return openWriteFile(path, true, mode);
 }
 
 bool znStream::attachRead(FILE* file) {

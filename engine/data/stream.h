@@ -16,8 +16,9 @@ public:
     void close();
 
     bool openMemory(const void* block, int32_t size);
-    bool openWrite(const char* path);
-    bool openAppend(const char* path);
+    // A file the open makes gets `mode` less the umask; a file that exists keeps its own.
+    bool openWrite(const char* path, unsigned mode = 0666);
+    bool openAppend(const char* path, unsigned mode = 0666);
     bool attachRead(FILE* file);
 
     bool getSize(int32_t* out) const;
@@ -43,7 +44,7 @@ public:
     }
 
 private:
-    bool openWriteFile(const char* path, const char* mode);
+    bool openWriteFile(const char* path, bool append, unsigned mode);
 
     const uint8_t* memory_ = nullptr;
     FILE* writeFile_ = nullptr;

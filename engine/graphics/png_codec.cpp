@@ -208,7 +208,7 @@ static uint8_t* destinationRow(uint8_t* destination, int32_t destinationWidth, i
     return destination + (static_cast<int64_t>(y) * destinationWidth + x) * 4;
 }
 
-bool znPngCodec::readRgba(uint8_t* destination, int32_t destinationWidth, int32_t x, int32_t y) {
+bool znPngCodec::readRgba(uint8_t* destination, int32_t destinationWidth, int32_t x, int32_t y, znPngAlpha alpha) {
     if (!headerRead || !png || !destination) return false;
     if (kind == kindPalette) {
         png_colorp colors = nullptr;
@@ -233,11 +233,11 @@ bool znPngCodec::readRgba(uint8_t* destination, int32_t destinationWidth, int32_
                                                 : (src[c >> 1] >> 4);
                 if (index >= palette.used) return false;
                 const uint8_t* color = reinterpret_cast<const uint8_t*>(&palette.colors[index]);
-                const int a = color[3];
+                const int a = alpha == pngAlphaStraight ? 255 : color[3];
                 out[0] = static_cast<uint8_t>(color[0] * a / 255);
                 out[1] = static_cast<uint8_t>(color[1] * a / 255);
                 out[2] = static_cast<uint8_t>(color[2] * a / 255);
-                out[3] = static_cast<uint8_t>(a);
+                out[3] = color[3];
             } else if (kind == kindRgb) {
                 out[0] = src[c * 3];
                 out[1] = src[c * 3 + 1];
@@ -245,7 +245,7 @@ bool znPngCodec::readRgba(uint8_t* destination, int32_t destinationWidth, int32_
                 out[3] = 255;
             } else {
                 const uint8_t* p = src + c * 4;
-                const float f = p[3] / 255.0f;
+                const float f = alpha == pngAlphaStraight ? 1.0f : p[3] / 255.0f;
                 out[0] = static_cast<uint8_t>(static_cast<int>(p[0] * f));
                 out[1] = static_cast<uint8_t>(static_cast<int>(p[1] * f));
                 out[2] = static_cast<uint8_t>(static_cast<int>(p[2] * f));
@@ -301,4 +301,20 @@ bool znPngCodec::writePalette(const uint8_t* pixels) {
     for (int32_t r = 0; r < height; ++r)
         rows[r] = const_cast<uint8_t*>(pixels) + static_cast<size_t>(width) * 4 * r;
     return pngWriteAll(png, info, rows);
+}
+
+bool pngReadStraight(znStream& stream, int32_t maxSide, std::vector<uint8_t>& rgba, int32_t& width,
+                     int32_t& height) {
+    rgba.clear();
+    znPngCodec codec;
+    if (!codec.openRead(stream) || codec.width > maxSide || codec.height > maxSide || !codec.dataCanHold())
+        return false;
+    rgba.resize(static_cast<size_t>(codec.width) * static_cast<size_t>(codec.height) * 4);
+    if (!codec.readRgba(rgba.data(), codec.width, 0, 0, pngAlphaStraight)) {
+        rgba.clear();
+        return false;
+    }
+    width = codec.width;
+    height = codec.height;
+    return true;
 }

@@ -6,6 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+// How the colour of a pixel that is not opaque comes out: premultiplied by its alpha, as the
+// surfaces hold pixels, or straight, as the PNG has it (for what takes pixels outside the
+// renderer, such as the window's icon).
+enum znPngAlpha { pngAlphaPremultiplied, pngAlphaStraight };
 
 struct png_struct_def;
 struct png_info_def;
@@ -20,9 +26,10 @@ public:
 
     // Reads the header. Only bit depths 8 and 4 are accepted.
     bool openRead(znStream& stream);
-    // Reads the image into a buffer `destinationWidth` pixels wide at (x, y), premultiplied.
-    // The caller has made sure the image fits there.
-    bool readRgba(uint8_t* destination, int32_t destinationWidth, int32_t x, int32_t y);
+    // Reads the image into a buffer `destinationWidth` pixels wide at (x, y), premultiplied unless
+    // asked otherwise. The caller has made sure the image fits there.
+    bool readRgba(uint8_t* destination, int32_t destinationWidth, int32_t x, int32_t y,
+                  znPngAlpha alpha = pngAlphaPremultiplied);
     // Scales the destination pixels by the 4-bit indices of a palette image (v / 15; 0 and 15
     // leave a pixel alone).
     bool readAlphaScale(uint8_t* destination, int32_t destinationWidth, int32_t x, int32_t y);
@@ -58,3 +65,8 @@ private:
     znStream* stream_ = nullptr;
     uint8_t* rowData_ = nullptr;
 };
+
+// A whole PNG image as straight RGBA, rows packed (width x 4 bytes each), no side above `maxSide`.
+// False, with `rgba` empty, for anything the reader refuses; nothing is recorded.
+bool pngReadStraight(znStream& stream, int32_t maxSide, std::vector<uint8_t>& rgba, int32_t& width,
+                     int32_t& height);

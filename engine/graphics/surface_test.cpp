@@ -224,6 +224,55 @@ TEST_F(SurfaceTest, DecodersStoreTheirPremultipliedBytes) {
     }
 }
 
+// What takes pixels outside the renderer (the window's icon) gets the colours as the file holds
+// them; the sides are bounded and a refused image leaves nothing.
+TEST_F(SurfaceTest, StraightReadsKeepTheFilesColours) {
+    struct Case {
+        const char* what;
+        znTestPng png;
+        Bytes expected;
+    } cases[] = {
+        {"rgba", rgba(3, 1, {200, 100, 50, 128, 255, 254, 253, 0, 254, 7, 3, 254}),
+         {200, 100, 50, 128, 255, 254, 253, 0, 254, 7, 3, 254}},
+        {"rgb",
+         [] {
+             znTestPng p = rgba(2, 1, {9, 8, 7, 250, 1, 2});
+             p.colorType = PNG_COLOR_TYPE_RGB;
+             return p;
+         }(),
+         {9, 8, 7, 255, 250, 1, 2, 255}},
+        {"palette 4", paletted(4, 3, 1, {0x20, 0x10}), {10, 20, 30, 255, 255, 0, 0, 128, 0, 200, 100, 0}},
+        {"rgba interlaced", interlaced(rgba(2, 2, {200, 100, 50, 128, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})),
+         {200, 100, 50, 128, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string png = makeTestPng(c.png);
+        ASSERT_FALSE(png.empty());
+        znStream stream;
+        ASSERT_TRUE(stream.openMemory(png.data(), static_cast<int32_t>(png.size())));
+        Bytes out;
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(pngReadStraight(stream, 64, out, w, h));
+        EXPECT_EQ(w, c.png.width);
+        EXPECT_EQ(h, c.png.height);
+        EXPECT_EQ(out, c.expected);
+    }
+
+    const std::string wide = makeTestPng(rgba(65, 1, Bytes(65 * 4, 9)));
+    const std::string png = makeTestPng(rgba(3, 1, {200, 100, 50, 128, 255, 254, 253, 0, 254, 7, 3, 254}));
+    Bytes out;
+    int32_t w = 0, h = 0;
+    znStream stream;
+    ASSERT_TRUE(stream.openMemory(wide.data(), static_cast<int32_t>(wide.size())));
+    EXPECT_FALSE(pngReadStraight(stream, 64, out, w, h)) << "a side above the bound";
+    EXPECT_TRUE(out.empty());
+    ASSERT_TRUE(stream.openMemory(png.data(), static_cast<int32_t>(png.size()) - 20));
+    EXPECT_FALSE(pngReadStraight(stream, 64, out, w, h)) << "cut";
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(heldError(), "") << "nothing is recorded";
+}
+
 TEST_F(SurfaceTest, InterlacedImagesDecodeLikePlainOnes) {
     const int w = 9, h = 7;
     Bytes rgbaRows, indexRows;

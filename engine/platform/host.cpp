@@ -149,8 +149,9 @@ public:
 };
 
 // The install's names (dist/CMakeLists.txt): the folder of the package relative to the folder of
-// the executable, and the name of the player's data folder.
-constexpr const char* packageFromProgram = ZN_INSTALL_DATA_FROM_BIN;
+// the executable, in the layout of `cmake --install` and then in that of the Debian package, and
+// the name of the player's data folder.
+constexpr const char* packageFromProgram[] = {ZN_PREFIX_PACKAGE_FROM_BIN, ZN_GAMES_PACKAGE_FROM_BIN};
 constexpr const char* installName = ZN_INSTALL_NAME;
 
 // Lexically normal, without a trailing '/' (but "/" itself).
@@ -237,8 +238,16 @@ void hostSetDebugOut(zniHostDebugOut* out) {
 znHostRoots hostChooseRoots(zniHostPlaces& places) {
     znHostRoots roots;
     const std::string program = places.executableFolder();
-    const std::string installData = normalFolder(program + "/" + packageFromProgram);
-    const bool installedLayout = !places.isFile(program + "/data.bin") && places.isFile(installData + "/data.bin");
+    std::string installData;
+    if (!places.isFile(program + "/data.bin"))
+        for (const char* relative : packageFromProgram) {
+            const std::string folder = normalFolder(program + "/" + relative);
+            if (places.isFile(folder + "/data.bin")) {
+                installData = folder;
+                break;
+            }
+        }
+    const bool installedLayout = !installData.empty();
     roots.readOnly = installedLayout ? installData : program;
     if (!installedLayout && places.isWritableFolder(program)) {
         roots.writable = program;

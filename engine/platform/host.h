@@ -67,9 +67,10 @@ void hostSetDebugOut(zniHostDebugOut* out);
 // package; the writable root every file and folder the game writes (log, profile, saves, options).
 // Run from a folder the player can write, both are the executable's folder. Installed (that folder
 // not writable, or the package found in the install's data folder rather than beside the
-// executable), the package is read from the install's data folder (<prefix>/share/kix) and the
-// rest goes to the player's data folder of the XDG rules ($XDG_DATA_HOME/kix, by default
-// ~/.local/share/kix).
+// executable), the package is read from the install's data folder (<prefix>/share/kix beside
+// <prefix>/bin, or the Debian package's /usr/share/games/kix beside /usr/games, the first of the
+// two that holds it) and the rest goes to the player's data folder of the XDG rules
+// ($XDG_DATA_HOME/kix, by default ~/.local/share/kix).
 struct znHostRoots {
     std::string readOnly;
     std::string writable; // empty when the player has no data folder

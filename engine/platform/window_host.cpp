@@ -346,6 +346,16 @@ public:
         video_ = false;
     }
     SDL_Window* handle() override { return window_.handle(); }
+    bool setIcon(const uint8_t* rgba, int32_t width, int32_t height) override {
+        if (!window_.handle() || !rgba || width < 1 || height < 1) return false;
+        // SDL copies the pixels into the window's property; the surface only lends them.
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
+                                                               width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!icon) return false;
+        SDL_SetWindowIcon(window_.handle(), icon);
+        SDL_FreeSurface(icon);
+        return true;
+    }
     void setClientSize(int32_t width, int32_t height) override {
         if (window_.handle()) SDL_SetWindowSize(window_.handle(), width, height);
     }

@@ -63,6 +63,9 @@ public:
     virtual bool create(const char* title, int32_t width, int32_t height) = 0;
     virtual void destroy() = 0;
     virtual SDL_Window* handle() = 0;
+    // The window's icon, for the task bar and the window list: straight RGBA, rows packed. False
+    // when there is no window or the picture cannot be handed over.
+    virtual bool setIcon(const uint8_t* rgba, int32_t width, int32_t height) = 0;
     virtual void setClientSize(int32_t width, int32_t height) = 0;
     virtual void moveTo(int32_t x, int32_t y) = 0;
     virtual bool windowRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) = 0;

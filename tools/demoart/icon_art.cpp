@@ -55,4 +55,11 @@ bool iconArt(const std::filesystem::path& folder, const char* name) {
     return true;
 }
 
+bool windowIcon(const std::filesystem::path& out) {
+    Picture master(masterSide, masterSide), icon(windowIconSide, windowIconSide);
+    roomIcon(master);
+    scaleByArea(master, icon);
+    return icon.save(out / "img" / "icon.png");
+}
+
 } // namespace demoart

@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
     return splashPicture(out) && backPicture(out) && dialog(out) && drawGoods(out) && cursor(out) && manframe(out) &&
                    fuManual(out) && debug(out) && fieldArt(out, shared) &&
                    meters.save(out / "img" / "dialo2.png") && titles.save(out / "img" / "localize.png") &&
-                   notify(out) && attribute(out) && drawFaces(out) && worldArt(out) && sceneArt(out)
+                   notify(out) && attribute(out) && drawFaces(out) && worldArt(out) && sceneArt(out) && windowIcon(out)
                ? 0
                : 1;
 }
