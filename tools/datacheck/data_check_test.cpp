@@ -199,12 +199,15 @@ TEST(DataCheck, ReferencesThatDoNotResolve) {
                            "<exit\n"
                            "*[toR2b]\n<trR2[b;fromL]\n";
     data["src/a.room"] =
-        "room a\nback nosuch\nplace 59 1 1 name=fromR\nplace 29 9 1 name=b\nplace 3 4 4 name=TRAP\n";
+        "room a\nback nosuch\nplace 59 1 1 name=fromR\nplace 29 9 1 name=b\nplace 3 4 4 name=TRAP\n"
+        "place 20 5 4 name=SIGN\n";
     const std::string got = texts(check(data));
     EXPECT_EQ(
         got,
         "data/src/a.room:2: the picture \"nosuch\" is not in the package (img/nosuch)\n"
         "data/src/a.room:5: [en] the unit of type 3 starts the section \"TRAP\", which text/a.zneve and the "
+        "resident files do not hold\n"
+        "data/src/a.room:6: [en] the unit of type 20 starts the section \"SIGN\", which text/a.zneve and the "
         "resident files do not hold\n"
         "data/text/a.zneve:2: section IN, [en] <jump names the section \"NOWHERE\", which is neither in this "
         "file "

@@ -195,7 +195,8 @@ std::set<std::string> areaKeysOf(const Files& data) {
     return keys;
 }
 
-// The events a room's units start: touch triggers their names, edge lines theirs behind a prefix.
+// The events a room's units start: touch triggers and talk points their names, edge lines theirs
+// behind a prefix.
 void checkRoomUnits(Context& c, const Script& s, const RoomSource& room) {
     static const char* const edges[] = {"toL2", "toU2", "toR2", "toD2"};
     const size_t file = s.fileNamed(room.name);
@@ -206,7 +207,8 @@ void checkRoomUnits(Context& c, const Script& s, const RoomSource& room) {
     if (file >= s.files.size()) return;
     for (const PlacedUnit& u : room.units) {
         std::string section;
-        if (u.type == 3) section = u.name;
+        // A touch trigger and a talk point (a sign, a chest) start the section of their name.
+        if (u.type == 3 || u.type == 20 || u.type == 105) section = u.name;
         if (u.type >= 27 && u.type <= 30) section = edges[u.type - 27] + u.name;
         size_t f = 0, at = 0;
         if (section.empty() || s.resolve(file, section, f, at)) continue;
