@@ -193,6 +193,7 @@ TEST_F(DemoArt, EveryPlaceFillsTheLayout) {
         if (c != 8) cells.push_back({c, 0});
     for (int32_t c = 1; c < 24; ++c) cells.push_back({c, 1});
     for (int32_t c = 2; c < 6; ++c) cells.push_back({c, 14}), cells.push_back({c, 15});
+    cells.push_back({13, 2}), cells.push_back({13, 3}); // the chest and the switch
     for (const demoart::PlaceArt& place : demoart::placeArts) {
         SCOPED_TRACE(place.tiles);
         const znSurface& s = image(place.tiles);
