@@ -606,11 +606,12 @@ void scenery(Cells& c) {
         for (int32_t k = 0; k < 4; ++k) line(p, sx + 8, y0 + 31, sx + 2 + 4 * k, y0 + 20 + (k % 2) * 3, k % 2 ? t.plant : t.plantDark);
         break;
     case Place::caves:
-        // A large crystal cluster.
+        // A large cluster of glowing crystals, harmless: blunt, rounded tops, nothing like the
+        // sharp teeth of what hurts.
         for (int32_t k = 0; k < 4; ++k) {
             const int32_t cx = x0 + 5 + 7 * k, h = (k == 1 || k == 2) ? 26 - 4 * (k - 1) : 14;
             for (int32_t j = 0; j < h; ++j) {
-                const int32_t half = j < 4 ? j / 2 + 1 : 3;
+                const int32_t half = j == 0 ? 2 : 3;
                 p.fill(cx - half, y0 + 32 - h + j, cx + half, y0 + 33 - h + j, j < 2 ? shade(t.accent, 170) : k % 2 ? t.accentDark : t.accent);
             }
             p.fill(cx - 1, y0 + 32 - h + 3, cx, y0 + 30, shade(t.accent, 150));
