@@ -1,12 +1,14 @@
 // What the event windows draw of the game state, on the recording renderer with the demo data:
-// the number view that shwI shows and hidI hides, and the goods listbox.
+// the number view that shwI shows and hidI hides, and the goods listbox, full and empty.
 #include "game/script/event_state_draw.h"
+#include "engine/data/words.h"
 #include "game/script/goods_list_box.h"
 #include "game/script/test_script.h"
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
 #include "game/state/state_draw.h"
+#include "ui/draw/font.h"
 #include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,41 @@ TEST(EventStateDraw, TheGoodsListboxDrawsItsHeldGoods) {
     EXPECT_EQ(icons[0].destination.top, 108);
     EXPECT_EQ(icons[0].source.left, 16) << "id 1";
     EXPECT_EQ(icons[0].source.top, 64) << "in the equipment's rows of item2";
+}
+
+// An empty list shows the word of its own in its first cell, where the first goods' text would
+// stand; a list that holds goods shows only theirs.
+TEST(EventStateDraw, AnEmptyGoodsListboxSaysSo) {
+    znUiFixture ui;
+    ASSERT_TRUE(ui.ready) << ui.failure;
+    vqGoodsList items;
+    ASSERT_TRUE(items.load(ui.catalog, "item", gameStateScreen()));
+    ASSERT_TRUE(items.define(1, "herb", "Herb"));
+    vqListCursor cursor;
+    vqGoodsListBox box;
+    ASSERT_TRUE(box.create(items, ui.font0, &cursor));
+    const vqStatePainter painter{ui.draw, ui.font0, &ui.frames};
+    const auto glyphs = [&](const char* text) {
+        ui.resetQueues();
+        ui.font0.drawText(0, 0, alignLeft, 1, nullptr, text);
+        return ui.areaSprites(37).size();
+    };
+    const size_t word = glyphs(wordGet(vqGoodsListBox::emptyWord)), herb = glyphs("Herb");
+    ASSERT_GT(word, 0u);
+    EXPECT_STRNE(wordGet(vqGoodsListBox::emptyWord), "-?-") << "the word table holds it";
+
+    ui.resetQueues();
+    box.draw(painter, 0);
+    const auto empty = ui.areaSprites(37);
+    ASSERT_EQ(empty.size(), word);
+    EXPECT_EQ(empty[0].destination.left, 8 + 2 * ui.font0.columnPad) << "the first cell's padding in";
+    EXPECT_GE(empty[0].destination.top, 108);
+    EXPECT_LE(empty[0].destination.bottom, 108 + 20);
+
+    ASSERT_TRUE(items.addById(1));
+    ui.resetQueues();
+    box.draw(painter, 0);
+    EXPECT_EQ(ui.areaSprites(37).size(), herb) << "the goods' text alone";
 }
 
 } // namespace

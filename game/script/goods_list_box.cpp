@@ -1,11 +1,13 @@
 #include "game/script/goods_list_box.h"
 
+#include "engine/data/words.h"
 #include "game/script/event_reader.h"
 #include "game/state/goods.h"
 #include "game/state/state_draw.h"
 #include "ui/draw/font.h"
 
 #include <string>
+#include <vector>
 
 bool vqGoodsListBox::create(vqGoodsList& list, vqFont& font0, vqListCursor* cursor) {
     list_ = &list;
@@ -57,5 +59,15 @@ void vqGoodsListBox::explain(vqEventReader& reader) {
 }
 
 void vqGoodsListBox::draw(const vqStatePainter& painter, int32_t frameIndex) {
-    if (list_) drawGoodsList(painter, *list_, frameIndex, select_.scrollY, &select_);
+    if (!list_) return;
+    drawGoodsList(painter, *list_, frameIndex, select_.scrollY, &select_);
+    if (list_->heldCount() > 0) return;
+    // Where the first goods' text would stand, so that the list never opens blank.
+    vqFont& font = painter.font0;
+    const float padding = static_cast<float>(font.columnPad);
+    const std::vector<znRectF> cells = list_->listboxCells(padding);
+    if (cells.empty()) return;
+    const znRectF& rect = list_->listRect;
+    const float y = rect.top + (cells[0].top + cells[0].bottom) / 2 - static_cast<float>(font.cellHeight) / 2;
+    font.drawText(rect.left + cells[0].left + padding, y, alignLeft, 1, &rect, wordGet(emptyWord));
 }

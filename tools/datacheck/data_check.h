@@ -36,8 +36,11 @@
 //   every picture (stiL, stil, facL as "face-NAME", the rooms' back and layer images), sound
 //   (souv, sous, soul, sovo, ldSE), music (muLd), credits text (crdL), area key (area) and goods
 //   name (invP, invM, invS, namI, equP, equM, equS: defined by some invR or equR);
-// - the events a room's units start: a touch trigger (npc 3) its name, a room-edge line (npcs 27
-//   to 30) "toL2", "toU2", "toR2" or "toD2" and its name.
+// - the explanation of every goods an invR or equR defines ("NAME-exp", which the goods list shows
+//   beside the goods under its cursor): the section must be there and hold some text;
+// - the events a room's units start: a touch trigger (npc 3) or a talk point (npcs 20 and 105: a
+//   sign, a chest) its name, a room-edge line (npcs 27 to 30) "toL2", "toU2", "toR2" or "toD2" and
+//   its name.
 //
 // Frames that draw as a grid: a frame of section "frames" whose repeated middles (its edges'
 // middles and its inside, as the inner rectangle cuts "dialog") are not plain along the way they

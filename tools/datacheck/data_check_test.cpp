@@ -134,7 +134,7 @@ TEST(DataCheck, PagesAndInlineTexts) {
                            "<cler one>two\nthree>four\n<nodc\n"
                            "<cler Count them: <intP[coins] coins, every one.\n<nodc\n"
                            "<cler<invR[1;potion;A potion with a long name]I carry <namI[potion].\n<nodc\n"
-                           "<exit\n*[toR2b]\n<trR2[b;fromL]\n";
+                           "<exit\n*[toR2b]\n<trR2[b;fromL]\n*[potion-exp]\nA potion.\n<frez\n";
     const std::string got = texts(check(data));
     EXPECT_EQ(
         got,
@@ -199,12 +199,15 @@ TEST(DataCheck, ReferencesThatDoNotResolve) {
                            "<exit\n"
                            "*[toR2b]\n<trR2[b;fromL]\n";
     data["src/a.room"] =
-        "room a\nback nosuch\nplace 59 1 1 name=fromR\nplace 29 9 1 name=b\nplace 3 4 4 name=TRAP\n";
+        "room a\nback nosuch\nplace 59 1 1 name=fromR\nplace 29 9 1 name=b\nplace 3 4 4 name=TRAP\n"
+        "place 20 5 4 name=SIGN\n";
     const std::string got = texts(check(data));
     EXPECT_EQ(
         got,
         "data/src/a.room:2: the picture \"nosuch\" is not in the package (img/nosuch)\n"
         "data/src/a.room:5: [en] the unit of type 3 starts the section \"TRAP\", which text/a.zneve and the "
+        "resident files do not hold\n"
+        "data/src/a.room:6: [en] the unit of type 20 starts the section \"SIGN\", which text/a.zneve and the "
         "resident files do not hold\n"
         "data/text/a.zneve:2: section IN, [en] <jump names the section \"NOWHERE\", which is neither in this "
         "file "
@@ -237,6 +240,20 @@ TEST(DataCheck, ReferencesThatDoNotResolve) {
         "data/text/a.zneve:8: section IN, [en] <phas names the phase \"light\", which b does not have\n"
         "data/text/a.zneve:8: section IN, [en] <plPo names the unit \"ghost\", which no unit of a is "
         "named\n");
+}
+
+// The goods list shows "NAME-exp" beside the goods under its cursor: goods without one, or with one
+// that holds nothing to read, are refused where they are defined; the resident file's serve.
+TEST(DataCheck, GoodsWithoutAnExplanation) {
+    Files data = dataTree();
+    data["text/fix.zneve"] = "*[FIX]\n<exit\n*[lamp-exp]\nA lamp for the caves.\n<frez\n*[rope-exp]\n<frez\n";
+    data["text/a.zneve"] = "*[IN]\n<invR[1;lamp;Lamp]<invR[2;rope;Rope]<equR[3;cape;Cape]<exit\n"
+                           "*[toR2b]\n<trR2[b;fromL]\n";
+    EXPECT_EQ(texts(check(data)),
+              "data/text/a.zneve:2: section IN, [en] <equR defines the goods \"cape\", whose explanation "
+              "\"cape-exp\" is neither in this file nor in the resident ones\n"
+              "data/text/a.zneve:2: section IN, [en] <invR defines the goods \"rope\", whose explanation "
+              "\"rope-exp\" (text/fix.zneve) holds no text\n");
 }
 
 // A label missing only from one language's file is refused in that language.
@@ -332,7 +349,8 @@ TEST(DataCheck, TheTextsOfTheSlotBoxesTheKeyRowsAndTheGoodsCells) {
     data["system/key-config.ini"] = "tbl_base_x = 4\ntbl_base_y = 88\ntbl_stride_x = 100\ntest_key_x = none\n";
     data["system/item.ini"] = "icon_rect = {0,0,16,16}\ntype = listbox\nlistbox = icon-text = 136 = 20\n";
     data["text/a.zneve"] = "*[IN]\n<invR[1;potion;Fourteen chars]<invR[2;drop;Fifteen letters]\n<exit\n"
-                           "*[toR2b]\n<trR2[b;fromL]\n";
+                           "*[toR2b]\n<trR2[b;fromL]\n*[potion-exp]\nA potion.\n<frez\n*[drop-exp]\nA drop.\n"
+                           "<frez\n";
     EXPECT_EQ(texts(check(data)),
               "data/text/a.zneve:2: section IN, [en] the text \"Fifteen letters\" is 120 pixels wide: a cell of the "
               "item list holds 112\n"

@@ -74,6 +74,26 @@ private:
                               ", which neither its event file nor the resident ones hold");
         }
     }
+    // The goods list shows "NAME-exp" beside the goods under its cursor: it must be there, with
+    // something to read before the next section.
+    void explanation(const Token& k, const std::string& goods) {
+        const std::string section = goods + "-exp";
+        size_t file = 0, offset = 0;
+        if (!s_.resolve(file_, section, file, offset)) {
+            refuse(k, "<" + k.name + " defines the goods \"" + goods + "\", whose explanation \"" + section +
+                          "\" is neither in this file nor in the resident ones");
+            return;
+        }
+        const EventFile& f = s_.files[file];
+        for (size_t at = offset; at < f.text.size();) {
+            const Token t = f.token(at);
+            if (t.kind == Token::end || t.kind == Token::bad || t.kind == Token::section) break;
+            if (t.kind == Token::text && t.code != ' ') return;
+            at = t.next > at ? t.next : at + 1;
+        }
+        refuse(k, "<" + k.name + " defines the goods \"" + goods + "\", whose explanation \"" + section +
+                      "\" (" + f.path + ") holds no text");
+    }
     void entry(const Token& k, const char* group, const std::string& name, const char* what) {
         if (!hasEntry(c_.data, c_.generated, group, name))
             refuse(k, "<" + k.name + " names the " + what + " \"" + name +
@@ -91,6 +111,7 @@ private:
         static const std::set<std::string> sounds = {"souv", "sous", "soul", "sovo", "ldSE"};
         static const std::set<std::string> goodsUses = {"invP", "invM", "invS", "namI",
                                                         "equP", "equM", "equS"};
+        if ((c == "invR" || c == "equR") && k.params.size() == 3) explanation(k, p(1));
         if (const auto it = labels.find(c); it != labels.end()) {
             for (const size_t i : it->second)
                 if (p(i) != "-") label(k, p(i), ("<" + c).c_str());
@@ -174,7 +195,8 @@ std::set<std::string> areaKeysOf(const Files& data) {
     return keys;
 }
 
-// The events a room's units start: touch triggers their names, edge lines theirs behind a prefix.
+// The events a room's units start: touch triggers and talk points their names, edge lines theirs
+// behind a prefix.
 void checkRoomUnits(Context& c, const Script& s, const RoomSource& room) {
     static const char* const edges[] = {"toL2", "toU2", "toR2", "toD2"};
     const size_t file = s.fileNamed(room.name);
@@ -185,7 +207,8 @@ void checkRoomUnits(Context& c, const Script& s, const RoomSource& room) {
     if (file >= s.files.size()) return;
     for (const PlacedUnit& u : room.units) {
         std::string section;
-        if (u.type == 3) section = u.name;
+        // A touch trigger and a talk point (a sign, a chest) start the section of their name.
+        if (u.type == 3 || u.type == 20 || u.type == 105) section = u.name;
         if (u.type >= 27 && u.type <= 30) section = edges[u.type - 27] + u.name;
         size_t f = 0, at = 0;
         if (section.empty() || s.resolve(file, section, f, at)) continue;

@@ -4,6 +4,7 @@
 #include "tools/demoart/characters.h"
 #include "tools/demoart/field_art.h"
 #include "tools/demoart/goods_art.h"
+#include "tools/demoart/hud_art.h"
 #include "tools/demoart/scene_art.h"
 #include "tools/demoart/tile_sets.h"
 #include "tools/demoart/unit_art.h"
@@ -16,11 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <unistd.h>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -190,6 +193,7 @@ TEST_F(DemoArt, EveryPlaceFillsTheLayout) {
         if (c != 8) cells.push_back({c, 0});
     for (int32_t c = 1; c < 24; ++c) cells.push_back({c, 1});
     for (int32_t c = 2; c < 6; ++c) cells.push_back({c, 14}), cells.push_back({c, 15});
+    cells.push_back({13, 2}), cells.push_back({13, 3}); // the chest and the switch
     for (const demoart::PlaceArt& place : demoart::placeArts) {
         SCOPED_TRACE(place.tiles);
         const znSurface& s = image(place.tiles);
@@ -211,6 +215,94 @@ TEST_F(DemoArt, EveryPlaceFillsTheLayout) {
         EXPECT_EQ(back.width, 512);
         int32_t inside = 0;
         EXPECT_EQ(paintedIn(back, 0, 128, 32, 256, inside), inside) << "the sky's bands";
+    }
+}
+
+// The contrast ratio of two colours by their relative luminance (the sRGB curve), 1 to 21.
+double luminance(const uint8_t* c) {
+    const auto channel = [](uint8_t v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c[0]) + 0.7152 * channel(c[1]) + 0.0722 * channel(c[2]);
+}
+double contrast(const uint8_t* a, const uint8_t* b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How a mark of the HUD reads over a colour. Its strokes are its pixels but those of the dark ink
+// of its rim; the strokes that meet the rim or the ground outline its shape. It reads when those
+// strokes stand out from the ground, or else when its rim does and the strokes stand out from the
+// rim; each taken at its weakest pixel. A mark without a rim reads by its strokes alone.
+double legibility(const znSurface& marks, int32_t l, int32_t t, int32_t r, int32_t b, const uint8_t* ground) {
+    const uint8_t ink[3] = {demoart::hudInk.r, demoart::hudInk.g, demoart::hudInk.b};
+    const auto at = [&](int32_t x, int32_t y) -> const uint8_t* {
+        return x >= l && y >= t && x < r && y < b && marks.pixel(x, y)[3] != 0 ? marks.pixel(x, y) : nullptr;
+    };
+    const auto isInk = [&](const uint8_t* p) { return p && p[0] == ink[0] && p[1] == ink[1] && p[2] == ink[2]; };
+    double strokes = 99, rim = 99, strokesOnRim = 99;
+    for (int32_t y = t; y < b; ++y)
+        for (int32_t x = l; x < r; ++x) {
+            const uint8_t* p = at(x, y);
+            if (!p) continue;
+            if (isInk(p)) {
+                rim = std::min(rim, contrast(p, ground));
+                continue;
+            }
+            bool outer = false;
+            for (const auto& d : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+                const uint8_t* q = at(x + d.first, y + d.second);
+                outer = outer || !q || isInk(q);
+            }
+            if (!outer) continue;
+            strokes = std::min(strokes, contrast(p, ground));
+            strokesOnRim = std::min(strokesOnRim, contrast(p, ink));
+        }
+    if (strokes == 99) return 0;
+    return rim == 99 ? strokes : std::max(strokes, std::min(rim, strokesOnRim));
+}
+
+// The HUD's counters are drawn straight over the room: over the sky's fill of each place, the
+// clouds, stars and hills of its backdrop and its walls and ground, the coin and the gem and every
+// digit must read with a contrast of at least 3 (what makes large text readable) at their weakest.
+// Each room takes its look from one of the places.
+TEST_F(DemoArt, TheHudDigitsReadOverEveryPlace) {
+    ASSERT_TRUE(written);
+    demoart::Picture marks(96, 32);
+    demoart::drawHudMarks(marks);
+    struct Mark {
+        const char* what;
+        int32_t l, t, r, b;
+    };
+    std::vector<Mark> all = {{"coin", 0, 16, 16, 32}, {"gem", 16, 16, 32, 32}, {"minus", 88, 0, 96, 12}};
+    static const char* const digits[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    for (int32_t d = 0; d < 10; ++d) all.push_back({digits[d], 8 * d, 0, 8 * d + 8, 12});
+    constexpr double floor = 3.0;
+    for (const demoart::PlaceArt& place : demoart::placeArts) {
+        SCOPED_TRACE(place.tiles);
+        std::set<uint32_t> ground = {uint32_t(place.fill.r) << 16 | place.fill.g << 8 | place.fill.b};
+        const auto take = [&](const znSurface& s, int32_t l, int32_t t, int32_t r, int32_t b) {
+            for (int32_t y = t; y < b; ++y)
+                for (int32_t x = l; x < r; ++x)
+                    if (const uint8_t* p = s.pixel(x, y); p[3] == 255) ground.insert(uint32_t(p[0]) << 16 | p[1] << 8 | p[2]);
+        };
+        const znSurface& back = image(place.backdrop);
+        const znSurface& tiles = image(place.tiles);
+        ASSERT_GT(back.width, 0);
+        ASSERT_GT(tiles.width, 0);
+        take(back, 0, 0, back.width, back.height);
+        for (int32_t c : {2, 3, 4, 11, 12, 13, 14, 15, 16, 17}) take(tiles, 16 * c, 0, 16 * c + 16, 16);
+        for (const Mark& m : all) {
+            double weakest = 99;
+            uint32_t against = 0;
+            for (uint32_t g : ground) {
+                const uint8_t c[3] = {uint8_t(g >> 16), uint8_t(g >> 8), uint8_t(g)};
+                const double figure = legibility(marks.surface, m.l, m.t, m.r, m.b, c);
+                if (figure < weakest) weakest = figure, against = g;
+            }
+            EXPECT_GE(weakest, floor) << m.what << " over #" << std::hex << against;
+        }
     }
 }
 

@@ -94,7 +94,7 @@ void item(Icon& i, int32_t id) {
     }
 }
 
-// The equipment (the equip list, ids 1 to 5).
+// The equipment (the equip list, ids 1 to 6).
 void equipment(Icon& i, int32_t id) {
     switch (id) {
     case 1: // a short sword
@@ -118,6 +118,15 @@ void equipment(Icon& i, int32_t id) {
         i.oval(2, 1, 14, 15, {70, 110, 190, 255}, {40, 60, 120, 255});
         i.oval(5, 5, 11, 11, {240, 200, 70, 255}, {170, 120, 30, 255});
         break;
+    case 6: { // Tessa's lamp: a lantern of brass round a warm flame
+        const Rgba brass{190, 140, 60, 255}, dark{110, 75, 30, 255};
+        i.oval(6, 0, 10, 4, {0, 0, 0, 0}, dark);
+        i.box(4, 3, 12, 5, brass), i.box(4, 13, 12, 15, brass);
+        i.box(4, 5, 12, 13, {250, 210, 110, 255});
+        i.box(4, 5, 5, 13, dark), i.box(11, 5, 12, 13, dark), i.box(7, 5, 9, 13, dark);
+        i.box(5, 8, 7, 12, {250, 160, 60, 255}), i.box(9, 8, 11, 12, {250, 160, 60, 255});
+        break;
+    }
     default:
         item(i, 0);
         break;
@@ -174,7 +183,7 @@ bool drawGoods(const fs::path& out) {
     }
     for (int32_t id = 1; id < 16; ++id) {
         Icon i;
-        equipment(i, id <= 5 ? id : 0);
+        equipment(i, id <= 6 ? id : 0);
         put(i, 4 + id / 8, id % 8);
     }
     for (int32_t id = 1; id < 16; ++id) {

@@ -8,6 +8,7 @@
 #include "tools/demoart/characters.h"
 #include "tools/demoart/field_art.h"
 #include "tools/demoart/goods_art.h"
+#include "tools/demoart/hud_art.h"
 #include "tools/demoart/icon_art.h"
 #include "tools/demoart/menu_art.h"
 #include "tools/demoart/picture.h"
@@ -67,21 +68,6 @@ bool dialog(const fs::path& out) {
     return p.save(out / "img" / "dialog.png");
 }
 
-// A digit of seven segments in a cell of 8 x 12 (d = 10 is the minus sign's cell at 11 cells).
-void digit(Picture& p, int32_t x, int32_t y, int32_t d, Rgba c) {
-    // Segments a b c d e f g, lit per digit.
-    static const uint8_t lit[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
-    const uint8_t m = d < 10 ? lit[d] : 0x40;
-    const auto on = [&](int32_t bit) { return (m >> bit) & 1; };
-    if (on(0)) p.fill(x + 2, y + 1, x + 6, y + 2, c);
-    if (on(1)) p.fill(x + 6, y + 2, x + 7, y + 6, c);
-    if (on(2)) p.fill(x + 6, y + 6, x + 7, y + 10, c);
-    if (on(3)) p.fill(x + 2, y + 10, x + 6, y + 11, c);
-    if (on(4)) p.fill(x + 1, y + 6, x + 2, y + 10, c);
-    if (on(5)) p.fill(x + 1, y + 2, x + 2, y + 6, c);
-    if (on(6)) p.fill(x + 2, y + 5, x + 6, y + 7, c);
-}
-
 // The meters' pictures: the life cells at (0, 48), 10 x 10 each, empty, full and gained side by
 // side; the gauge's icon at (32, 48), 16 x 8, and its bar at (48, 48), 96 x 8, four rows stacked
 // downwards (background, value, previous value, previous value in odd flash phases), each row
@@ -104,21 +90,12 @@ void meterArt(Picture& p) {
 }
 
 void dialo2(Picture& p) {
-    // The digit strip of the named integers (cells of 8 x 12 from (0, 0): the digit d at 8 d, the
-    // minus sign at 88) and their icons below it, the coin at (0, 16) and the gem at (16, 16), each
-    // 16 x 16, on clear ground; the meters' pictures below those; a gradient fills the rest.
+    // The HUD's digit strip and icons (hud_art.h) on clear ground; the meters' pictures below
+    // those; a gradient fills the rest.
     for (int32_t y = 0; y < 128; ++y) p.fill(0, y, 256, y + 1, mix(teal, navy, y, 128));
     p.fill(0, 0, 96, 32, clear);
     meterArt(p);
-    for (int32_t d = 0; d < 10; ++d) digit(p, 8 * d, 0, d, cream);
-    digit(p, 88, 0, 10, cream);
-    for (int32_t y = 0; y < 16; ++y)
-        for (int32_t x = 0; x < 16; ++x) {
-            const int32_t dx = 2 * x - 15, dy = 2 * y - 15;
-            if (dx * dx + dy * dy <= 13 * 13) p.set(x, 16 + y, dx * dx + dy * dy <= 8 * 8 ? amber : cream);
-            if (std::abs(dx) + std::abs(dy) <= 14)
-                p.set(16 + x, 16 + y, std::abs(dx) + std::abs(dy) <= 7 ? teal : green);
-        }
+    drawHudMarks(p);
     slotIcons(p);
 }
 

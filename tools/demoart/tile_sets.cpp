@@ -373,10 +373,12 @@ void solidBlock(Cells& c) {
     }
 }
 
+// Spikes hurt: pale, sharp teeth over a dark base in every place, never the colour of the caves'
+// harmless crystals.
 void spikes(Cells& c) {
     const Theme& t = c.t;
-    const Rgba metal = c.place == Place::caves ? t.accent : c.place == Place::grove ? t.plantDark : t.wallLight;
-    const Rgba dark = c.place == Place::caves ? t.accentDark : c.place == Place::grove ? t.woodDark : t.wallDark;
+    const Rgba metal = c.place == Place::grove ? t.plantDark : c.place == Place::caves ? t.bodyLight : t.wallLight;
+    const Rgba dark = c.place == Place::grove ? t.woodDark : c.place == Place::caves ? t.bodyDark : t.wallDark;
     for (int32_t k = 0; k < 4; ++k)
         for (int32_t j = 0; j < 9; ++j) {
             const int32_t half = j / 2;
@@ -420,11 +422,11 @@ void stone(Cells& c) {
 
 void bush(Cells& c) {
     const Theme& t = c.t;
-    if (c.place == Place::caves) { // a crystal cluster
-        for (int32_t k = 0; k < 3; ++k) {
-            const int32_t cx = 4 + 4 * k, h = k == 1 ? 10 : 6;
-            for (int32_t j = 0; j < h; ++j) c.box(cx - 1, 16 - h + j, cx + 2, 17 - h + j, j == 0 ? shade(t.accent, 160) : k == 2 ? t.accentDark : t.accent);
-        }
+    if (c.place == Place::caves) { // glowing mushrooms, round and soft
+        c.box(4, 10, 6, 16, t.bodyLight), c.box(10, 8, 12, 16, t.bodyLight);
+        ellipse(c.p, c.x + 1, c.y + 6, c.x + 9, c.y + 12, t.accent, t.accentDark);
+        ellipse(c.p, c.x + 7, c.y + 3, c.x + 15, c.y + 10, t.accent, t.accentDark);
+        c.put(4, 8, shade(t.accent, 160)), c.put(10, 5, shade(t.accent, 160));
         return;
     }
     if (c.place == Place::ruins) { // a broken gear
@@ -604,11 +606,12 @@ void scenery(Cells& c) {
         for (int32_t k = 0; k < 4; ++k) line(p, sx + 8, y0 + 31, sx + 2 + 4 * k, y0 + 20 + (k % 2) * 3, k % 2 ? t.plant : t.plantDark);
         break;
     case Place::caves:
-        // A large crystal cluster.
+        // A large cluster of glowing crystals, harmless: blunt, rounded tops, nothing like the
+        // sharp teeth of what hurts.
         for (int32_t k = 0; k < 4; ++k) {
             const int32_t cx = x0 + 5 + 7 * k, h = (k == 1 || k == 2) ? 26 - 4 * (k - 1) : 14;
             for (int32_t j = 0; j < h; ++j) {
-                const int32_t half = j < 4 ? j / 2 + 1 : 3;
+                const int32_t half = j == 0 ? 2 : 3;
                 p.fill(cx - half, y0 + 32 - h + j, cx + half, y0 + 33 - h + j, j < 2 ? shade(t.accent, 170) : k % 2 ? t.accentDark : t.accent);
             }
             p.fill(cx - 1, y0 + 32 - h + 3, cx, y0 + 30, shade(t.accent, 150));
@@ -667,6 +670,20 @@ void scenery(Cells& c) {
     p.fill(gx + 7, y0 + 7, gx + 9, y0 + 16, t.woodDark);
     p.fill(gx + 1, y0 + 1, gx + 15, y0 + 9, t.woodDark), p.fill(gx + 2, y0 + 2, gx + 14, y0 + 8, t.woodLight);
     p.fill(gx + 4, y0 + 4, gx + 12, y0 + 5, t.woodDark), p.fill(gx + 4, y0 + 6, gx + 10, y0 + 7, t.woodDark);
+    // A chest (every place), 13 x 2: red wood in gold bands with a gold lock, bright enough to be
+    // seen from a screen away.
+    const int32_t kx = 13 * cell;
+    const Rgba wood{190, 60, 45, 255}, woodDark{110, 30, 25, 255}, gold{250, 205, 70, 255}, goldDark{160, 110, 30, 255};
+    p.fill(kx + 1, y0 + 5, kx + 15, y0 + 16, woodDark), p.fill(kx + 2, y0 + 6, kx + 14, y0 + 15, wood);
+    p.fill(kx + 2, y0 + 3, kx + 14, y0 + 6, goldDark), p.fill(kx + 3, y0 + 4, kx + 13, y0 + 6, gold);
+    p.fill(kx + 2, y0 + 9, kx + 14, y0 + 10, gold), p.fill(kx + 4, y0 + 6, kx + 5, y0 + 15, gold);
+    p.fill(kx + 11, y0 + 6, kx + 12, y0 + 15, gold);
+    p.fill(kx + 7, y0 + 8, kx + 9, y0 + 12, gold), p.set(kx + 8, y0 + 10, woodDark);
+    // A switch (every place), 13 x 3: a lever with a red knob on a brass plate.
+    p.fill(kx + 3, y0 + 28, kx + 13, y0 + 32, goldDark), p.fill(kx + 4, y0 + 29, kx + 12, y0 + 31, gold);
+    line(p, kx + 8, y0 + 28, kx + 12, y0 + 20, {90, 90, 100, 255});
+    line(p, kx + 7, y0 + 28, kx + 11, y0 + 20, {150, 150, 160, 255});
+    ellipse(p, kx + 9, y0 + 16, kx + 15, y0 + 22, {230, 50, 50, 255}, {130, 20, 25, 255});
     // A hanging piece: a lamp on a chain (every place), tinted by the place.
     p.fill(gx + 7, y0 + 16, gx + 9, y0 + 23, t.accentDark);
     ellipse(p, gx + 4, y0 + 22, gx + 12, y0 + 31, {250, 215, 120, 255}, t.accentDark);

@@ -19,7 +19,8 @@
 //           16 to 19 rail markers (513 to 516)             20 water's surface (1024)
 //           21 deep water (1024)    22 plank, left end (7) 23 plank, right end (7)
 //   rows 2, 3 scenery (0): 8-9 x 2-3 a large piece, 10 x 2-3 a tall piece, 11 x 2 a small piece,
-//           12 x 2 a signpost, 11 x 3 a second small piece, 12 x 3 a hanging piece
+//           12 x 2 a signpost, 11 x 3 a second small piece, 12 x 3 a hanging piece, 13 x 2 a chest,
+//           13 x 3 a switch
 //   row 14  animated (row 15 its second frame): 2 a tuft (0), 3 water's surface (1024), 4 a flame
 //           (0), 5 a glint (0)
 // The other cells stay clear: units draw their frames into this sheet too.

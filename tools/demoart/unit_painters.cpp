@@ -53,9 +53,19 @@ void beetle(Pen& d, Rgba shell, Rgba spots, bool right, int32_t step, bool dead)
     if (!right) d.mirror();
 }
 
+// The crawler hurts by touch: spines stand on its shell.
 void crawler(Pen& d) {
     const bool right = d.f.column % 2 == 1;
-    beetle(d, {200, 70, 50, 255}, {250, 210, 90, 255}, right, d.f.row, d.f.row >= 3);
+    const bool dead = d.f.row >= 3;
+    beetle(d, {200, 70, 50, 255}, {250, 210, 90, 255}, right, d.f.row, dead);
+    if (dead) return;
+    const int32_t w = d.w(), h = d.h();
+    const Rgba spine{235, 230, 215, 255}, dark{90, 30, 25, 255};
+    for (int32_t k = 0; k < 3; ++k) {
+        const int32_t x = 3 + k * (w - 9) / 2 + (right ? 0 : 2);
+        d.dot(x + 1, h / 3 - 3, spine), d.box(x + 1, h / 3 - 2, x + 2, h / 3, spine);
+        d.box(x, h / 3 - 1, x + 3, h / 3, dark), d.box(x + 1, h / 3 - 1, x + 2, h / 3, spine);
+    }
 }
 
 void greenCrawler(Pen& d) {
@@ -93,17 +103,14 @@ void spider(Pen& d, bool thread) {
     d.box(cx - 1, cy + 1, cx + 1, cy + 2, shade(body, 150));
 }
 
-// A spiky urchin that stays put.
+// A puffball that stays put and harms no one: a soft round shell without a spine, sleepy eyes.
 void urchin(Pen& d) {
     const int32_t w = d.w(), h = d.h();
-    const Rgba body{120, 60, 150, 255}, spike{230, 220, 240, 255};
-    for (int32_t k = 0; k < 8; ++k) {
-        static const int8_t dir[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
-        line(d.p, w / 2, h / 2 + 1, w / 2 + dir[k][0] * 7, h / 2 + 1 + dir[k][1] * 7, spike);
-    }
-    d.oval(3, 4, w - 3, h - 2, body, shade(body, 60));
-    d.dot(w / 2 - 2, h / 2, eyeWhite), d.dot(w / 2 + 1, h / 2, eyeWhite);
-    d.dot(w / 2 - 2, h / 2 + 1, pupil), d.dot(w / 2 + 1, h / 2 + 1, pupil);
+    const Rgba body{170, 120, 200, 255}, light{215, 185, 235, 255};
+    d.oval(2, 4, w - 2, h - 1, body, shade(body, 60));
+    d.oval(4, 5, w / 2, h / 2 + 1, light, body);
+    d.box(w / 2 - 3, h / 2 + 1, w / 2 - 1, h / 2 + 2, shade(body, 50));
+    d.box(w / 2 + 1, h / 2 + 1, w / 2 + 3, h / 2 + 2, shade(body, 50));
 }
 
 // A stone block with an angry face: the crusher.
@@ -118,6 +125,8 @@ void stoneFace(Pen& d, bool angry) {
     if (angry) line(d.p, w / 2 - 9, ey - 2, w / 2 - 3, ey, dark), line(d.p, w / 2 + 9, ey - 2, w / 2 + 3, ey, dark);
     d.box(w / 2 - 5, h - 4, w / 2 + 5, h - 2, dark);
     for (int32_t i = w / 2 - 4; i < w / 2 + 5; i += 2) d.dot(i, h - 4, eyeWhite);
+    // Its underside is a row of stone teeth: it hurts what it falls on.
+    for (int32_t x = 1; x + 3 <= w - 1; x += 4) d.box(x, h - 1, x + 3, h, dark), d.dot(x + 1, h - 1, light);
 }
 
 void crusherTop(Pen& d) {
@@ -169,17 +178,17 @@ void spikeBall(Pen& d) {
     d.box(5, 5, 7, 7, light);
 }
 
-// A plant that spits: a pod on a stem, its mouth to the front; `ceiling` hangs it upside down.
+// A plant that spits: a pod on a stem; `ceiling` hangs it upside down.
 void spitter(Pen& d, bool ceiling, bool right) {
     const int32_t w = d.w(), h = d.h();
     const Rgba pod{200, 70, 140, 255}, dark{120, 30, 80, 255}, leaf{60, 150, 70, 255}, leafDark{30, 90, 45, 255};
     d.box(w / 2 - 1, h / 2, w / 2 + 1, h, leafDark);
     d.oval(w / 2 - 7, h - 5, w / 2, h, leaf, leafDark), d.oval(w / 2, h - 5, w / 2 + 7, h, leaf, leafDark);
     const int32_t top = h > 20 ? h / 5 : 1;
+    // A closed bud that puffs harmless seeds: round petals, no mouth, no teeth.
     d.oval(w / 2 - 6, top, w / 2 + 6, top + 11, pod, dark);
-    d.oval(w / 2 + 2, top + 3, w / 2 + 7, top + 8, {60, 20, 40, 255}, dark); // the mouth
-    d.dot(w / 2 - 2, top + 3, eyeWhite), d.dot(w / 2 - 1, top + 3, pupil);
-    d.box(w / 2 - 4, top + 1, w / 2 - 1, top + 2, shade(pod, 150));
+    d.box(w / 2, top + 1, w / 2 + 1, top + 10, dark);
+    d.oval(w / 2 - 4, top + 2, w / 2 - 1, top + 6, shade(pod, 150), pod);
     if (!right) d.mirror();
     if (ceiling)
         for (int32_t y = 0; y < h / 2; ++y)
@@ -266,11 +275,12 @@ void sinkingPlatform(Pen& d) {
     }
 }
 
+// The keel under a swing lift: it harms no one, so a plain beam with rivets, no spikes.
 void hazardBar(Pen& d) {
-    const Rgba metal{120, 120, 135, 255}, spike{220, 220, 230, 255};
+    const Rgba metal{120, 120, 135, 255}, dark{75, 75, 90, 255};
     d.box(0, 0, d.w(), 3, metal);
-    for (int32_t x = 0; x < d.w(); x += 4)
-        for (int32_t j = 0; j < d.h() - 3; ++j) d.box(x + j / 2, 3 + j, x + 4 - j / 2, 4 + j, spike);
+    d.box(2, 3, d.w() - 2, 5, dark);
+    for (int32_t x = 3; x < d.w() - 2; x += 6) d.dot(x, 1, {180, 180, 190, 255});
 }
 
 void swingLift(Pen& d) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -259,9 +261,23 @@ TEST(DrawContext, LayerOrders) {
         for (int i = 0; i < 19; ++i) EXPECT_EQ(ui.order.slots[i], 19 - i) << i;
     }
     {
-        znUiFixture ui({.layoutOnly = true});
-        ASSERT_TRUE(ui.ready);
+        znUiFixture ui({.entries = {{"system", "texture", "ini", texture + "order = straight\n"}}, .layoutOnly = true});
+        ASSERT_TRUE(ui.ready) << ui.failure;
         for (int i = 0; i < 19; ++i) EXPECT_EQ(ui.order.slots[i], i + 1) << "straight";
+    }
+    {
+        // The demo's rooms: the far layer (2, the drama's sky) and the backdrop (3, its hills)
+        // behind, then the room's tiles (9) with the doors and pillars drawn from its sheet, then
+        // the player and the people (7) in front of them, the particles (8) over all.
+        znUiFixture ui({.layoutOnly = true});
+        ASSERT_TRUE(ui.ready) << ui.failure;
+        const auto at = [&](int32_t slot) {
+            return std::find(ui.order.slots, ui.order.slots + 19, slot) - ui.order.slots;
+        };
+        EXPECT_LT(at(2), at(3));
+        EXPECT_LT(at(3), at(9));
+        EXPECT_LT(at(9), at(7));
+        EXPECT_LT(at(7), at(8));
     }
     std::string wrongName = arranged;
     wrongName.replace(wrongName.find("odr05 = TEX_dialog"), 18, "odr05 = TEX_nothing");
