@@ -209,14 +209,10 @@ void vqSaveStorage::markWritten(const uint8_t* bytes, int32_t count, uint64_t ch
     const bool again = faultShown_ != 0;
     faultShown_ = 0;
     saverTold_ = false;
-    if (again) {
-        logPrintf("svagain:%d", count);
-        // The fault is over: its error goes with it (an error recorded since stays).
-        char text[1024] = {};
-        errorText(text, sizeof text);
-        if (!recordedKey_.empty() && recordedKey_ == text) errorClear();
-    }
-    recordedKey_.clear();
+    if (again) logPrintf("svagain:%d", count);
+    // The fault is over: a notice still standing goes with its error (a 262 whose job was not
+    // collected in time may have held this save).
+    forgetRecordedFault();
     // Taken out first: a tell may write a record, which waits for the next save.
     std::vector<WriteTell> told;
     for (auto it = tells_.begin(); it != tells_.end();) {

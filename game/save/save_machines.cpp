@@ -216,6 +216,7 @@ void vqSaveStorage::updateStatus(uint32_t pressedButtons) {
         waitJob(1.0f, result); // collects the worker; what it gives is not used
         setStatus(vqSaveStatus::idle);
         retryWait_ = retryUpdates;
+        forgetRecordedFault();
         return;
     default: // start-up statuses are not this machine's
         return;
@@ -226,15 +227,23 @@ void vqSaveStorage::saveFailed(int32_t status, const std::string& cause) {
     const bool shown = status != faultShown_ || saverTold_;
     saverTold_ = false;
     logPrintf("svfail:%s,%s", shown ? "shown" : "quiet", cause.c_str());
-    // The fault's first failure is recorded; while it lasts the record holds it already.
-    if (errorSet("svsave:%s", cause.c_str())) recordedKey_ = "svsave:" + cause;
-    if (shown) {
-        faultShown_ = status;
-        setStatus(status);
+    if (!shown) {
+        setStatus(vqSaveStatus::idle);
+        retryWait_ = retryUpdates;
         return;
     }
-    setStatus(vqSaveStatus::idle);
-    retryWait_ = retryUpdates;
+    // Recorded with its notice, so the error screen shows the cause beside it until the key.
+    if (errorSet("svsave:%s", cause.c_str())) recordedKey_ = "svsave:" + cause;
+    faultShown_ = status;
+    setStatus(status);
+}
+
+void vqSaveStorage::forgetRecordedFault() {
+    // Only the storage's own record goes; an error recorded before it stays.
+    char text[1024] = {};
+    errorText(text, sizeof text);
+    if (!recordedKey_.empty() && recordedKey_ == text) errorClear();
+    recordedKey_.clear();
 }
 
 // ---- drawing

@@ -188,10 +188,10 @@ TEST_F(SaveMachineTest, AChangeIsSavedBy257Then256) {
 }
 
 // A write, sync or rename of the image that fails: no room (a full disk, a used-up quota) shows
-// 259, any other cause (a read-only folder, one the game may not write, an I/O error) 262. The
-// scenes are held until a key after the tenth update, the old image stays whole, the change waits,
-// and once the wait has run out it goes in: the saved-again tell says so and the fault's error
-// record goes.
+// 259, any other cause (a read-only folder, one the game may not write, an I/O error) 262, with
+// its cause recorded. The scenes are held until a key after the tenth update, which takes the
+// record away again; the old image stays whole, the change waits, and once the wait has run out it
+// goes in: the saved-again tell says so.
 TEST_F(SaveMachineTest, AFailedSaveShowsItsCauseUntilAKeyAndGoesInLater) {
     auto storage = prepared(vqSaveStorage::modeMemory);
     int32_t savedAgain = 0;
@@ -242,6 +242,7 @@ TEST_F(SaveMachineTest, AFailedSaveShowsItsCauseUntilAKeyAndGoesInLater) {
             EXPECT_EQ(playUpdate(*storage, okButton), c.status) << "too early";
         EXPECT_EQ(playUpdate(*storage, directions), c.status) << "directions are no key";
         EXPECT_EQ(playUpdate(*storage, okButton), vqSaveStatus::idle);
+        EXPECT_FALSE(errorRecorded()) << "gone with its notice: " << recordedError();
         // Without a new change the save is tried again only once the wait has run out.
         int32_t waited = 0;
         while (waited <= vqSaveStorage::retryUpdates && playUpdate(*storage) == vqSaveStatus::idle) ++waited;
@@ -252,9 +253,8 @@ TEST_F(SaveMachineTest, AFailedSaveShowsItsCauseUntilAKeyAndGoesInLater) {
         expected += chunk(name, "new");
         EXPECT_EQ(saved("game.sav"), expected);
         EXPECT_EQ(savedAgain, round) << "the save that went in again is told";
-        EXPECT_FALSE(errorRecorded()) << "the fault's error went with it: " << recordedError();
     }
-    // An error recorded before stays when a fault ends.
+    // An error recorded before stays when a notice closes.
     ASSERT_TRUE(errorSet("else"));
     ASSERT_TRUE(putRecord(*storage, "r", "again"));
     steps.error = EIO;
@@ -372,9 +372,10 @@ TEST_F(SaveMachineTest, ALastingFaultIsShownOnceAndTriedAgainQuietlyWhilePlayGoe
 
     logClose();
     const std::string log = host.readFile("dlog/20260115.txt");
-    // Two faults and their ends: each recorded at its first failure.
-    EXPECT_EQ(linesOf(log, ",Err:svsave:fail,No space left on device\n"), 2u) << log;
-    EXPECT_EQ(linesOf(log, ",Err:"), 2u) << log;
+    // Each notice recorded its cause, and its key took it away again.
+    EXPECT_EQ(linesOf(log, ",Err:svsave:fail,No space left on device\n"), 3u) << log;
+    EXPECT_EQ(linesOf(log, ",Err:svsave:fail,Read-only file system\n"), 1u) << log;
+    EXPECT_EQ(linesOf(log, ",Err:"), 4u) << log;
     EXPECT_EQ(linesOf(log, ",svfail:shown,fail,No space left on device\n"), 3u) << log;
     EXPECT_EQ(linesOf(log, ",svfail:shown,fail,Read-only file system\n"), 1u) << log;
     EXPECT_EQ(linesOf(log, ",svfail:quiet,"), 4u) << log;

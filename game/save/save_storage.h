@@ -21,8 +21,8 @@
 // asked to be told of (the player's own: the menu's save, a crystal, a relay line); the retries in
 // between fail quietly while play goes on. The save that goes in again is told: its savers' words,
 // or the saved-again tell when none waited. Day log: "svfail:shown|quiet,<cause>" for every failed
-// save, "svagain:<bytes>" for the save that ended a fault; the first failure of a fault records
-// "svsave:<cause>", which the save that ends it clears again.
+// save, "svagain:<bytes>" for the save that ended a fault. A shown failure records "svsave:<cause>"
+// (the error screen shows it beside the notice), which the key that closes the notice clears.
 //
 // Threads: everything runs on the main thread except the job. What a job touches (its buffer,
 // byte count, result, cause and path) is shared between the storage and the running job, so a
@@ -191,6 +191,8 @@ private:
     void markWritten(const uint8_t* bytes, int32_t count, uint64_t change);
     // Play: a save that failed, shown (status 259 or 262) or quietly tried again later.
     void saveFailed(int32_t status, const std::string& cause);
+    // Clears the error record when it holds what the storage recorded with its notice.
+    void forgetRecordedFault();
 
     // Machine state.
     int32_t framesInStatus_ = 0;
@@ -224,7 +226,7 @@ private:
     int32_t faultShown_ = 0;
     bool saverTold_ = false;
     std::string failureCause_;
-    // The error record's text when the storage recorded it (a fault's first failure).
+    // The error record's text when the storage recorded it with a notice still standing.
     std::string recordedKey_;
     znLocalTime onDiskSince_;
     uint32_t onDiskTick_ = 0;
