@@ -53,8 +53,8 @@ std::string describeSaveLoss(const std::string& why, const std::string& folder, 
     char at[16];
     std::snprintf(at, sizeof at, "%02d:%02d", since.hour % 100, since.minute % 100);
     return "The last minutes of play could not be saved: what was played since " + std::string(at) + " (" +
-           minutesAgo(minutes) + "), when the game was last saved, is lost.\nSave folder: " + folder +
-           "\nCause: " + causeInWords(why) + " (svlast:" + why + ")";
+           minutesAgo(minutes) + ") is lost, and the save data holds the game as it was then.\nSave folder: " +
+           folder + "\nCause: " + causeInWords(why) + " (svlast:" + why + ")";
 }
 
 bool finishSaveStorage(vqSaveStorage& storage, vqSaveWorkerProbe& probe, const char* caption) {

@@ -200,7 +200,8 @@ TEST_F(SaveTeardown, AFailedLastSaveIsTriedOnceMoreAndToldWhenItFailsAgain) {
         EXPECT_EQ(recordedError(), "svlast:fail,No such file or directory");
         EXPECT_NE(text.find(",svlost:12," + host.path("save") + "\n"), std::string::npos) << text;
         const std::string words = "The last minutes of play could not be saved: what was played since 12:00 "
-                                  "(12 minutes ago), when the game was last saved, is lost.\nSave folder: " +
+                                  "(12 minutes ago) is lost, and the save data holds the game as it was "
+                                  "then.\nSave folder: " +
                                   host.path("save") +
                                   "\nCause: No such file or directory (svlast:fail,No such file or directory)";
         const bool toStderr = ends.saw("kix: " + words + "\n");
