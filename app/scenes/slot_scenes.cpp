@@ -273,6 +273,10 @@ void vqScene_slots::saveToSlot(int32_t slot) {
         uiMarkSound(27);
         return;
     }
+    // The save's way to the disk goes on after the scene: a first failure is heard on its way.
+    profiles->tellWhenWritten([](bool written) {
+        if (!written) uiMarkSound(27);
+    });
     if (vqFieldEvents* events = sceneEvents()) events->stopEvent();
     if (std::strlen(argName) > 1)
         switchToField(argName);

@@ -176,6 +176,11 @@ bool vqMainWindow::setupFrameTimer() {
 }
 
 bool vqMainWindow::pumpMessages() {
+    // The system asks for the end (a logout, a service stop): the loop ends as after a quit.
+    if (!quitPosted && hostStopSignals().received() != 0) {
+        logPrintf("stop signal:%d", hostStopSignals().received());
+        quitPosted = true;
+    }
     znWindowEvent event;
     while (!quitPosted && host.pollEvent(event)) {
         if (event.kind == znWindowEventKind::quit)

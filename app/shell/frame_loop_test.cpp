@@ -2,12 +2,14 @@
 
 #include "app/shell/test_shell.h"
 #include "engine/data/folder.h"
+#include "engine/data/log.h"
 #include "engine/data/region.h"
 #include "engine/data/stream.h"
 #include "engine/data/text_table.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -253,6 +255,20 @@ TEST_F(FrameLoop, DoneFlagsWalkTheStates) {
     EXPECT_EQ(game->updates[4], 2);
     EXPECT_EQ(window->gameState, 4);
     EXPECT_EQ((std::vector<int32_t>{1, 2, 3, 4, 4}), game->drawn);
+}
+
+// The system asks for the end (a logout): the loop ends as after a quit, at its next pass,
+// without a frame more, and the day log says why.
+TEST_F(FrameLoop, AStopSignalEndsTheLoopAsAQuit) {
+    ASSERT_TRUE(logOpen());
+    windowHostFake.pollsUntilQuit = 1000;
+    host.stopSignals.raised = SIGTERM;
+    EXPECT_TRUE(window->runMainLoop());
+    EXPECT_TRUE(window->quitPosted);
+    EXPECT_EQ(game->totalUpdates(), 0);
+    EXPECT_EQ(game->presents, 0);
+    logClose();
+    EXPECT_NE(host.readFile("dlog/20260115.txt").find(",stop signal:15\n"), std::string::npos);
 }
 
 TEST_F(FrameLoop, InstflipRunsOneUpdateAFrameAndPacesTo16ms) {

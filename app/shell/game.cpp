@@ -19,6 +19,7 @@
 #include "field/play/events/drama_stage.h"
 #include "field/play/field.h"
 #include "field/profiles/game_profiles.h"
+#include "field/profiles/profile_commands.h"
 #include "field/script/field_commands.h"
 #include "field/units/type_registry.h"
 #include "field/world/game_world.h"
@@ -406,6 +407,7 @@ bool vqGame::initSaveStorage() {
     services.saveStorage.make();
     if (!gSaveStorage || !gSaveStorage->init(*catalog, gSaveFolder)) return false;
     gSaveStorage->setTexts(serviceSectionTexts());
+    gSaveStorage->setSavedAgainTell(tellSavedAgain);
     return true;
 }
 

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,13 +39,18 @@ private:
     int32_t openAfter_;
 };
 
-// Knows when a worker thread has said its last word.
+// Knows when a worker thread has said its last word; keeps every line.
 class EndLines : public zniHostDebugOut {
 public:
     void write(const char* text) override {
         std::lock_guard<std::mutex> hold(mutex_);
         if (std::string(text) == "znw end02\n") ++ends_;
+        lines_.emplace_back(text);
         signal_.notify_all();
+    }
+    bool saw(const std::string& line) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
     }
     bool waitEnds(int32_t count) {
         std::unique_lock<std::mutex> hold(mutex_);
@@ -53,6 +61,7 @@ private:
     std::mutex mutex_;
     std::condition_variable signal_;
     int32_t ends_ = 0;
+    std::vector<std::string> lines_;
 };
 
 class SaveTeardown : public ::testing::Test, protected SaveFixture {
@@ -125,17 +134,23 @@ TEST_F(SaveTeardown, AJobEndingDuringTheWaitsIsJoinedAndTheLaterChangeSaved) {
 }
 
 // The quit comes right after the last save began: the teardown's join collects it. A save that
-// failed is tried once more; when that fails too, the log, the error record and the failure box
-// say so, and the file on disk is the last one written whole.
+// failed is tried once more; when that fails too, the log, the error record and the player are told
+// what was lost, since when and where the save folder is, and the file on disk is the last one
+// written whole. After a quit of the player's the failure box says it; when a stop signal ended the
+// game nothing waits for a person: stderr (the debugger output) says it.
 TEST_F(SaveTeardown, AFailedLastSaveIsTriedOnceMoreAndToldWhenItFailsAgain) {
     const struct {
         const char* what;
-        bool lasting; // the save folder gone, else one failed write
+        bool lasting; // the save folder gone, else one failed write (no room)
+        int signal;   // the stop signal that ended the game, 0 for the player's quit
         bool saved;
+        const char* joined;
         const char* svlast;
     } cases[] = {
-        {"one failed write", false, true, "svlast:ok,"},
-        {"the save folder gone", true, false, "svlast:fail,No such file or directory\n"},
+        {"one failed write", false, 0, true, "svend:ok,joined,3\n", "svlast:ok,"},
+        {"the save folder gone", true, 0, false, "svend:ok,joined,2\n", "svlast:fail,No such file or directory\n"},
+        {"the save folder gone, then SIGTERM", true, SIGTERM, false, "svend:ok,joined,2\n",
+         "svlast:fail,No such file or directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,6 +159,9 @@ TEST_F(SaveTeardown, AFailedLastSaveIsTriedOnceMoreAndToldWhenItFailsAgain) {
         ASSERT_TRUE(logOpen());
         errorClear();
         host.boxes.shown.clear();
+        host.stopSignals.raised = 0;
+        host.clock.now = {2026, 1, 15, 12, 0, 0, 0};
+        host.clock.ticks = 0;
         std::filesystem::remove_all(savePath(""));
         ASSERT_TRUE(std::filesystem::create_directories(savePath("")));
         putSaved("game.sav", chunk("flgG", "old"));
@@ -155,27 +173,46 @@ TEST_F(SaveTeardown, AFailedLastSaveIsTriedOnceMoreAndToldWhenItFailsAgain) {
             std::filesystem::remove_all(savePath(""));
         else
             steps.failWriteIn = 1;
+        // Twelve minutes of play after the image was loaded.
+        host.clock.now = {2026, 1, 15, 12, 12, 30, 0};
+        host.clock.ticks = 12 * 60000 + 30000;
         ASSERT_TRUE(putRecord(*storage, "flgG", "last"));
         storage->updateStatus(0); // 8 to 256
         storage->updateStatus(0); // the save starts
         ASSERT_EQ(storage->status(), vqSaveStatus::saving);
         waitIdle(*storage);
+        host.stopSignals.raised = c.signal;
         auto gate = std::make_shared<LatchGate>();
         CountingProbe probe(*storage, *gate, 1000);
         EXPECT_EQ(finishSaveStorage(*storage, probe, "kix"), c.saved);
+        EXPECT_EQ(takeSaveLoss(), !c.saved);
+        EXPECT_FALSE(takeSaveLoss()) << "told once";
         hostSetFileSteps(nullptr);
         const std::string text = log();
-        EXPECT_NE(text.find("svend:ok,joined,2\n"), std::string::npos) << "the failed job collected\n" << text;
+        EXPECT_NE(text.find(c.joined), std::string::npos) << "the failed job collected\n" << text;
         EXPECT_NE(text.find(c.svlast), std::string::npos) << text;
         if (c.saved) {
             EXPECT_EQ(saved("game.sav"), chunk("flgG", "last"));
             EXPECT_TRUE(host.boxes.shown.empty());
             EXPECT_FALSE(errorRecorded());
+            continue;
+        }
+        EXPECT_EQ(recordedError(), "svlast:fail,No such file or directory");
+        EXPECT_NE(text.find(",svlost:12," + host.path("save") + "\n"), std::string::npos) << text;
+        const std::string words = "The last minutes of play could not be saved: what was played since 12:00 "
+                                  "(12 minutes ago) is lost, and the save data holds the game as it was "
+                                  "then.\nSave folder: " +
+                                  host.path("save") +
+                                  "\nCause: No such file or directory (svlast:fail,No such file or directory)";
+        const bool toStderr = ends.saw("kix: " + words + "\n");
+        if (c.signal) {
+            EXPECT_TRUE(host.boxes.shown.empty()) << "no box waits for a person";
+            EXPECT_TRUE(toStderr) << "the loss on stderr";
         } else {
             ASSERT_EQ(host.boxes.shown.size(), 1u);
             EXPECT_EQ(host.boxes.shown[0].caption, "kix");
-            EXPECT_EQ(host.boxes.shown[0].text, "svlast:fail,No such file or directory");
-            EXPECT_EQ(recordedError(), "svlast:fail,No such file or directory");
+            EXPECT_EQ(host.boxes.shown[0].text, words);
+            EXPECT_FALSE(toStderr);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell/game.h"
 #include "app/shell/main_window.h"
+#include "app/shell/save_teardown.h"
 #include "app/shell/services.h"
 #include "engine/data/catalog.h"
 #include "engine/data/error.h"
@@ -378,6 +379,8 @@ vqProcessServices::~vqProcessServices() = default;
 int gameMain() {
     // Common controls, COM, the process priority and the timer resolution have no counterpart here.
     textMode = 3;
+    // Before SDL starts, which would take them otherwise.
+    hostStopSignals().install();
     vqProcessServices process;
     StartUp s{process};
     bool ok = true;
@@ -391,6 +394,7 @@ int gameMain() {
     logPrintf("end");
     logClose();
     // A quit, a hand-over to the first instance or a cancelled language choice is a normal end;
-    // a start-up failure or a failed restart is not.
-    return s.loopEnded || s.quiet ? 0 : 1;
+    // a start-up failure, a failed restart or a last change that could not be saved is not.
+    const bool lost = takeSaveLoss();
+    return (s.loopEnded || s.quiet) && !lost ? 0 : 1;
 }

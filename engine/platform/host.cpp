@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +106,37 @@ public:
     int rename(const char* from, const char* to) override { return std::rename(from, to); }
 };
 
+constexpr int stopSignalKinds[] = {SIGTERM, SIGINT, SIGHUP};
+volatile sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int signal) {
+    if (stopSignal == 0) stopSignal = signal;
+    // The next one is not waited for: the process ends as the system asks (sigaction is safe here).
+    struct sigaction fallBack {};
+    fallBack.sa_handler = SIG_DFL;
+    sigemptyset(&fallBack.sa_mask);
+    for (int kind : stopSignalKinds) sigaction(kind, &fallBack, nullptr);
+}
+
+class RealStopSignals : public zniHostStopSignals {
+public:
+    bool install() override {
+        // Left to SDL, they would become a window's quit, which is the player's own choice.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        for (int kind : stopSignalKinds) sigaddset(&action.sa_mask, kind);
+        action.sa_flags = SA_RESTART;
+        bool ok = true;
+        for (int kind : stopSignalKinds) ok = sigaction(kind, &action, nullptr) == 0 && ok;
+        return ok;
+    }
+    int received() override { return stopSignal; }
+};
+
 RealClock realClock;
+RealStopSignals realStopSignals;
 RealMessageBox realBox;
 RealDebugOut realDebug;
 RealFileSteps realFileSteps;
@@ -113,6 +144,7 @@ std::atomic<zniHostClock*> clockInUse{nullptr};
 std::atomic<zniHostMessageBox*> boxInUse{nullptr};
 std::atomic<zniHostDebugOut*> debugInUse{nullptr};
 std::atomic<zniHostFileSteps*> fileStepsInUse{nullptr};
+std::atomic<zniHostStopSignals*> stopSignalsInUse{nullptr};
 
 std::string readProgramFolder() {
     char buffer[PATH_MAX];
@@ -233,6 +265,14 @@ void hostDebugOut(const char* text) {
 }
 void hostSetDebugOut(zniHostDebugOut* out) {
     debugInUse.store(out);
+}
+
+zniHostStopSignals& hostStopSignals() {
+    zniHostStopSignals* s = stopSignalsInUse.load();
+    return s ? *s : realStopSignals;
+}
+void hostSetStopSignals(zniHostStopSignals* signals) {
+    stopSignalsInUse.store(signals);
 }
 
 znHostRoots hostChooseRoots(zniHostPlaces& places) {

@@ -49,6 +49,18 @@ public:
     virtual int rename(const char* from, const char* to) = 0;
 };
 
+// The signals by which the system asks the program to end (SIGTERM, SIGINT, SIGHUP: a logout, a
+// service stop, a closed terminal). The real one notes the first and lets the next one end the
+// process at once, so the program ends in order and asks no person anything on the way (the main
+// loop polls it); SDL is kept from turning them into a window's quit. Tests raise their own.
+class zniHostStopSignals {
+public:
+    virtual ~zniHostStopSignals() = default;
+    virtual bool install() = 0;
+    // The signal that asked for the end, 0 while none did.
+    virtual int received() = 0;
+};
+
 // The clock in force; hostSetClock(nullptr) restores the real one.
 zniHostClock& hostClock();
 void hostSetClock(zniHostClock* clock);
@@ -62,6 +74,10 @@ void hostSetFileSteps(zniHostFileSteps* steps);
 
 void hostDebugOut(const char* text);
 void hostSetDebugOut(zniHostDebugOut* out);
+
+// The stop signals in force; hostSetStopSignals(nullptr) restores the real ones.
+zniHostStopSignals& hostStopSignals();
+void hostSetStopSignals(zniHostStopSignals* signals);
 
 // Where the game's files lie, UTF-8 with no trailing '/'. The read-only root holds the data
 // package; the writable root every file and folder the game writes (log, profile, saves, options).

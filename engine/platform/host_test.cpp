@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -12,7 +13,9 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -59,6 +62,34 @@ TEST(HostTest, SeamsAreReplacedAndRestored) {
 }
 
 // Workers write their end marks to the debugger while the main thread logs: no line may be lost.
+// The real stop signals, each in a process of its own: the first is noted and the process goes
+// on; the next one, of any of the three kinds, ends it as the signal does by default.
+TEST(HostTest, TheFirstStopSignalIsNotedAndTheNextEndsTheProcess) {
+    const struct {
+        int first, second;
+    } cases[] = {{SIGTERM, SIGTERM}, {SIGINT, SIGINT}, {SIGHUP, SIGHUP}, {SIGTERM, SIGHUP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "signals " << c.first << ", " << c.second);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            hostSetStopSignals(nullptr);
+            zniHostStopSignals& signals = hostStopSignals();
+            if (!signals.install()) _exit(10);
+            if (signals.received() != 0) _exit(11);
+            raise(c.first);
+            if (signals.received() != c.first) _exit(12);
+            raise(c.second);
+            _exit(13); // still here: the second was not let through
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_FALSE(WIFEXITED(status)) << "exit " << WEXITSTATUS(status);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), c.second);
+    }
+}
+
 TEST(HostTest, TestDebugOutputTakesLinesFromManyThreads) {
     znTestHost host;
     constexpr int threads = 8, linesEach = 2000;

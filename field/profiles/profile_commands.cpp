@@ -41,12 +41,20 @@ bool slotRequest(vqScriptCommand& command, vqEventReader& reader) {
     return false;
 }
 
-// The pop-up word on success; the error sound instead when the record did not go in.
+// The pop-up word once the save is on disk (it may go in later, after a fault is mended); the
+// error sound instead when the record could not be stored, or when its save first failed.
 void tellSaved(bool saved, int32_t word) {
-    if (!saved)
+    vqProfiles* profiles = gameProfiles();
+    if (!saved || !profiles) {
         uiMarkSound(errorSound);
-    else if (gPopMsg)
-        gPopMsg->show(wordGet(word));
+        return;
+    }
+    profiles->tellWhenWritten([word](bool written) {
+        if (!written)
+            uiMarkSound(errorSound);
+        else if (gPopMsg)
+            gPopMsg->show(wordGet(word));
+    });
 }
 
 bool save(vqScriptCommand& command, vqEventReader& reader) {
@@ -80,6 +88,10 @@ bool chooseSlot(int32_t slot) {
 }
 
 } // namespace
+
+void tellSavedAgain() {
+    if (gPopMsg) gPopMsg->show(wordGet(savedWord));
+}
 
 void recordRelayPoint(vqField& field, float x, float y, int32_t direction) {
     setRestartPoint(field, x, y, direction);

@@ -133,7 +133,10 @@ bool vqProfiles::save(int32_t slot, bool backup) {
         ok = storage_->close() && ok;
     }
     if (ok)
-        logPrintf("prof saved:%s", name.c_str());
+        // Said once the record is on disk, which in the memory image's mode comes with its save job.
+        storage_->tellWhenWritten([name](bool written) {
+            if (written) logPrintf("prof saved:%s", name.c_str());
+        });
     else
         errorSet("prof save(%s)", name.c_str());
     if (backup) pruneBackups(ok ? name : "");
@@ -238,6 +241,13 @@ bool vqProfiles::load(int32_t slot) {
     return true;
 }
 
+void vqProfiles::tellWhenWritten(vqRecordIo::WriteTell tell) {
+    if (storage_)
+        storage_->tellWhenWritten(std::move(tell));
+    else if (tell)
+        tell(false);
+}
+
 bool vqProfiles::reloadCurrent() {
     return load(currentSlot_) && save(resumeSlot, false);
 }
@@ -256,7 +266,8 @@ bool vqProfiles::readHeader(int32_t slot, vqSlotHeader& out) {
     out.clear();
     if (!ready_ || slot < 0 || slot >= slotCount) return false;
     const std::string name = recordName(slot);
-    if (!storage_->openRead(name.c_str())) return false;
+    // As the disk holds it: a save still on its way, or one that did not go in, is not shown as made.
+    if (!storage_->openReadOnDisk(name.c_str())) return false;
     bool shortName = false;
     const bool ok = vqProfileRecord::readTag(*storage_, shortName) && out.read(*storage_);
     storage_->close();

@@ -12,11 +12,11 @@
 // whole record against scratch copies; a record that fails changes nothing of the game.
 
 #include "field/profiles/profile_record.h"
+#include "game/save/record_io.h"
 
 #include <cstdint>
 #include <string>
 
-class vqRecordIo;
 struct znLocalTime;
 
 class vqProfiles {
@@ -46,8 +46,12 @@ public:
     // The current slot's record becomes the byte 0xFF; "prof clear()" on failure.
     bool clearSlot();
     // Slot -1 is the resume record; with `backup` a dated backup. "prof save(%s)" on failure;
-    // the last-played time is written in every case.
+    // the last-played time is written in every case. True once the record is stored; the day log's
+    // "prof saved:%s" waits until it is on disk.
     bool save(int32_t slot, bool backup);
+    // Told when what was saved so far is on disk, or that it did not get there (vqRecordIo's
+    // tellWhenWritten): what tells the player "saved" waits for it.
+    void tellWhenWritten(vqRecordIo::WriteTell tell);
     // Checks the record whole, then resets the game state, takes the record and enters its room.
     bool load(int32_t slot);
     // The current slot loaded, then the resume record written.
@@ -58,7 +62,7 @@ public:
     bool saveCurrent();
     static bool isBackupName(const std::string& name);
     bool checkTag(int32_t slot);
-    // The header of slot 0..2 for display; cleared and false on any failure.
+    // The header of slot 0..2 for display, as the disk holds it; cleared and false on any failure.
     bool readHeader(int32_t slot, vqSlotHeader& out);
     // A slot record byte for byte; refused for equal slots, slots outside 0..2 and a source that
     // cannot be read or is empty.

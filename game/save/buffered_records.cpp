@@ -14,10 +14,18 @@ bool vqBufferedRecords::openWrite(const char* name) {
 }
 
 bool vqBufferedRecords::openRead(const char* name) {
+    return openReading(name, false);
+}
+
+bool vqBufferedRecords::openReadOnDisk(const char* name) {
+    return openReading(name, true);
+}
+
+bool vqBufferedRecords::openReading(const char* name, bool onDisk) {
     missing_ = false;
     if (!available() || mode_ != Mode::closed || !isSaveRecordName(name) || openFails()) return false;
     data_.clear();
-    const Load loaded = loadRecord(name, data_);
+    const Load loaded = onDisk ? loadRecordOnDisk(name, data_) : loadRecord(name, data_);
     missing_ = loaded == Load::missing;
     if (loaded != Load::done) return false;
     mode_ = Mode::reading;

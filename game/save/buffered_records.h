@@ -13,6 +13,7 @@ class vqBufferedRecords : public vqRecordIo {
 public:
     bool openWrite(const char* name) final;
     bool openRead(const char* name) final;
+    bool openReadOnDisk(const char* name) final;
     bool close() final;
     bool write(const void* data, int32_t itemSize, int32_t count) final;
     bool read(void* buffer, int32_t itemSize, int32_t count) override;
@@ -31,6 +32,9 @@ protected:
     // False refuses every operation (a storage that is not ready).
     virtual bool available() const { return true; }
     virtual Load loadRecord(const char* name, std::vector<uint8_t>& out) = 0;
+    // The record as the disk holds it (openReadOnDisk); the same as loadRecord unless records reach
+    // the disk later than they are stored.
+    virtual Load loadRecordOnDisk(const char* name, std::vector<uint8_t>& out) { return loadRecord(name, out); }
     // Puts the record in place; true only once it is.
     virtual bool storeRecord(const std::string& name, const std::vector<uint8_t>& data) = 0;
     // Every record's name; and one record taken away (none there is success).
@@ -50,6 +54,7 @@ protected:
 private:
     enum class Mode { closed, writing, reading };
     bool spoil();
+    bool openReading(const char* name, bool onDisk);
 
     Mode mode_ = Mode::closed;
     bool spoiled_ = false;

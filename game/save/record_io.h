@@ -50,6 +50,19 @@ public:
     // Refused while a record is open.
     virtual bool removeRecord(const char* name) = 0;
 
+    // What a saver tells the player ("saved") waits for the disk. The tell hears `true` once a save
+    // holding every record written so far has gone in, and `false` the first time one failed (true
+    // may follow, once a later save puts it there). Where a closed record is in place at once, it is
+    // told at once. A storage released first tells nothing more.
+    using WriteTell = std::function<void(bool written)>;
+    virtual void tellWhenWritten(WriteTell tell) {
+        if (tell) tell(true);
+    }
+    // Opens a record for reading as the disk holds it, for what shows the player what was saved (a
+    // slot's header): where records reach the disk through a memory image, as the last save that
+    // went in wrote it. Elsewhere the same as openRead.
+    virtual bool openReadOnDisk(const char* name) { return openRead(name); }
+
     // A saver that reads its records at game init registers a hook that reads them again: the
     // memory image is loaded only after init, so what init read was the empty image. The storage
     // runs every hook once, in the order added, when it has loaded what was saved. An owner's hooks

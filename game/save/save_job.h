@@ -43,6 +43,10 @@ struct vqSaveJob {
     int64_t fileSize = 0; // of the image file a load found
 };
 
+// The result of a save whose write failed with `error` (errno): no space for ENOSPC and EDQUOT,
+// else a failed write.
+int32_t saveFailureResult(int error);
+
 // The worker's function: runs the job given as argument.
 uint8_t runSaveJob(void* argument);
 

@@ -1,3 +1,4 @@
+#include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/log.h"
 #include "engine/platform/thread.h"
@@ -45,13 +46,18 @@ void runSave(vqSaveJob& job) {
         return;
     }
     bool busy = false;
-    job.result =
-        writeImageFile(*job.guard, job.path, job.buffer, job.byteCount, job.sequence, true, busy, job.error)
-            ? vqSaveResult::done
-            : vqSaveResult::writeFailed;
+    if (writeImageFile(*job.guard, job.path, job.buffer, job.byteCount, job.sequence, true, busy, job.error))
+        job.result = vqSaveResult::done;
+    else
+        job.result = saveFailureResult(job.error);
 }
 
 } // namespace
+
+int32_t saveFailureResult(int error) {
+    // A full disk and a used-up quota are the same to the player: there is no room.
+    return error == ENOSPC || error == EDQUOT ? vqSaveResult::noSpace : vqSaveResult::writeFailed;
+}
 
 uint8_t runSaveJob(void* argument) {
     // From here on the job keeps what it touches alive, whatever happens to the storage.
@@ -144,6 +150,7 @@ bool vqSaveStorage::requestSave() {
     std::memcpy(job_->buffer, image_.image(), size_t(end));
     job_->byteCount = end;
     job_->sequence = ++saveSequence_;
+    jobChange_ = changeSequence_;
     changed_ = false;
     freshChange_ = false;
     if (startJob(vqSaveJob::save, "vq-save")) {
@@ -166,11 +173,58 @@ bool vqSaveStorage::waitJob(float seconds, int32_t& result) {
     result = job_->result;
     if (job_->kind == vqSaveJob::save && saveUncollected_) {
         saveUncollected_ = false;
-        // What a failed save held is unsaved again, whoever collects it (the play machine or the
-        // teardown's join).
-        if (result != vqSaveResult::done) changed_ = true;
+        collectSave(result);
     }
     return true;
+}
+
+void vqSaveStorage::collectSave(int32_t result) {
+    if (result == vqSaveResult::done) {
+        markWritten(job_->buffer, job_->byteCount, jobChange_);
+        return;
+    }
+    // What a failed save held is unsaved again, whoever collects it (the play machine or the
+    // teardown's join).
+    changed_ = true;
+    failureCause_ = job_->error != 0 ? "fail," + errorName(job_->error) : "result " + std::to_string(result);
+    // Each saver that waits hears of the failure once; the play machine shows it for them.
+    saverTold_ = false;
+    std::vector<WriteTell> told;
+    for (PendingTell& t : tells_)
+        if (t.change <= jobChange_ && !t.failureTold) {
+            t.failureTold = true;
+            told.push_back(t.tell);
+        }
+    saverTold_ = !told.empty();
+    for (const WriteTell& tell : told) tell(false);
+}
+
+void vqSaveStorage::markWritten(const uint8_t* bytes, int32_t count, uint64_t change) {
+    if (onDisk_.ready() && count >= 0 && count <= capacity_) {
+        if (count > 0) std::memcpy(onDisk_.image(), bytes, size_t(count));
+        std::memset(onDisk_.image() + count, 0, size_t(capacity_ - count));
+    }
+    onDiskSince_ = hostClock().localTime();
+    onDiskTick_ = hostClock().tickMs();
+    const bool again = faultShown_ != 0;
+    faultShown_ = 0;
+    saverTold_ = false;
+    if (again) logPrintf("svagain:%d", count);
+    // The fault is over: a notice still standing goes with its error (a 262 whose job was not
+    // collected in time may have held this save).
+    forgetRecordedFault();
+    // Taken out first: a tell may write a record, which waits for the next save.
+    std::vector<WriteTell> told;
+    for (auto it = tells_.begin(); it != tells_.end();) {
+        if (it->change > change) {
+            ++it;
+            continue;
+        }
+        told.push_back(std::move(it->tell));
+        it = tells_.erase(it);
+    }
+    for (const WriteTell& tell : told) tell(true);
+    if (again && told.empty() && savedAgainTell_) savedAgainTell_();
 }
 
 bool vqSaveStorage::waitLoadJob(float seconds, int32_t& result) {
@@ -209,6 +263,9 @@ bool vqSaveStorage::acceptImage(const uint8_t* bytes, int32_t count, std::string
         imageLoaded_ = true;
         changed_ = false;
         freshChange_ = false;
+        if (onDisk_.ready()) std::memcpy(onDisk_.image(), image, size_t(capacity_));
+        onDiskSince_ = hostClock().localTime();
+        onDiskTick_ = hostClock().tickMs();
         return true;
     }
     why = walked ? "image list ends at " + std::to_string(end) + " of " + std::to_string(count)
@@ -257,6 +314,7 @@ bool vqSaveStorage::saveBeforeRelease(std::string& why) {
         changed_ = false;
         saveUncollected_ = false;
         logPrintf("svlast:ok,%d", end);
+        markWritten(bytes.data(), end, changeSequence_);
         return true;
     }
     why = busy ? "busy" : "fail," + errorName(error);

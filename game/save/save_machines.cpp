@@ -1,4 +1,5 @@
 #include "engine/data/error.h"
+#include "engine/data/log.h"
 #include "game/save/save_storage.h"
 #include "game/state/section_texts.h"
 
@@ -169,12 +170,16 @@ void vqSaveStorage::updateStatus(uint32_t pressedButtons) {
             return;
         }
         retryWait_ = 0;
-        setStatus(requestSave() ? vqSaveStatus::saving : vqSaveStatus::playError);
+        if (requestSave())
+            setStatus(vqSaveStatus::saving);
+        else
+            saveFailed(vqSaveStatus::playError, "refused");
         return;
     case vqSaveStatus::saving:
         if (!jobWaitStep(result, waiting)) {
             changed_ = true;
-            setStatus(vqSaveStatus::playError);
+            saverTold_ = false;
+            saveFailed(vqSaveStatus::playError, "wait");
             return;
         }
         if (waiting) return;
@@ -182,11 +187,11 @@ void vqSaveStorage::updateStatus(uint32_t pressedButtons) {
         if (result == vqSaveResult::done)
             setStatus(vqSaveStatus::idle);
         else if (result == vqSaveResult::noSpace)
-            setStatus(vqSaveStatus::playNoSpace);
+            saveFailed(vqSaveStatus::playNoSpace, failureCause_);
         else if (result == vqSaveResult::brokenBackup || result == vqSaveResult::brokenNoBackup)
             setStatus(vqSaveStatus::broken);
         else
-            setStatus(vqSaveStatus::playError);
+            saveFailed(vqSaveStatus::playError, failureCause_);
         return;
     case vqSaveStatus::broken:
         if (++playWait_ < keyDelay || !key) return;
@@ -204,15 +209,41 @@ void vqSaveStorage::updateStatus(uint32_t pressedButtons) {
         setStatus(!next ? vqSaveStatus::playError : clean ? vqSaveStatus::playSetup : vqSaveStatus::saving);
         return;
     }
+    case vqSaveStatus::playNoSpace:
     case vqSaveStatus::playError:
+        // The key closes the notice and goes no further: the scenes do not update in this update.
         if (++playWait_ < keyDelay || !key || isJobBusy()) return;
         waitJob(1.0f, result); // collects the worker; what it gives is not used
         setStatus(vqSaveStatus::idle);
         retryWait_ = retryUpdates;
+        forgetRecordedFault();
         return;
-    default: // 259 is final; start-up statuses are not this machine's
+    default: // start-up statuses are not this machine's
         return;
     }
+}
+
+void vqSaveStorage::saveFailed(int32_t status, const std::string& cause) {
+    const bool shown = status != faultShown_ || saverTold_;
+    saverTold_ = false;
+    logPrintf("svfail:%s,%s", shown ? "shown" : "quiet", cause.c_str());
+    if (!shown) {
+        setStatus(vqSaveStatus::idle);
+        retryWait_ = retryUpdates;
+        return;
+    }
+    // Recorded with its notice, so the error screen shows the cause beside it until the key.
+    if (errorSet("svsave:%s", cause.c_str())) recordedKey_ = "svsave:" + cause;
+    faultShown_ = status;
+    setStatus(status);
+}
+
+void vqSaveStorage::forgetRecordedFault() {
+    // Only the storage's own record goes; an error recorded before it stays.
+    char text[1024] = {};
+    errorText(text, sizeof text);
+    if (!recordedKey_.empty() && recordedKey_ == text) errorClear();
+    recordedKey_.clear();
 }
 
 // ---- drawing

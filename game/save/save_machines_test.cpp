@@ -1,4 +1,5 @@
 #include "engine/data/error.h"
+#include "engine/data/log.h"
 #include "game/save/save_storage.h"
 #include "game/save/test_save.h"
 #include "tests/support/test_chunk_bytes.h"
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -184,87 +187,251 @@ TEST_F(SaveMachineTest, AChangeIsSavedBy257Then256) {
     EXPECT_EQ(saved("game.sav"), chunk("flgG", "abc") + chunk("a", "1") + chunk("b", "2"));
 }
 
-// The write, the sync or the rename of the image failing: 262, the old image whole, the change
-// kept, and after the key a new save.
-TEST_F(SaveMachineTest, AFailedSaveShows262AndSavesAgainAfterTheKey) {
+// A write, sync or rename of the image that fails: no room (a full disk, a used-up quota) shows
+// 259, any other cause (a read-only folder, one the game may not write, an I/O error) 262, with
+// its cause recorded. The scenes are held until a key after the tenth update, which takes the
+// record away again; the old image stays whole, the change waits, and once the wait has run out it
+// goes in: the saved-again tell says so.
+TEST_F(SaveMachineTest, AFailedSaveShowsItsCauseUntilAKeyAndGoesInLater) {
     auto storage = prepared(vqSaveStorage::modeMemory);
+    int32_t savedAgain = 0;
+    storage->setSavedAgainTell([&] { ++savedAgain; });
     ASSERT_TRUE(putRecord(*storage, "flgG", "old"));
     playUpdate(*storage);
     playUpdate(*storage);
     ASSERT_EQ(saved("game.sav"), chunk("flgG", "old"));
     znFailingFileSteps steps;
     hostSetFileSteps(&steps);
+    const struct {
+        const char* what;
+        std::atomic<int32_t> znFailingFileSteps::*step;
+        int error;
+        int32_t status;
+        const char* text;
+        const char* recorded;
+    } cases[] = {
+        {"full disk", &znFailingFileSteps::failWriteIn, ENOSPC, vqSaveStatus::playNoSpace, "sv_stat_no_space",
+         "svsave:fail,No space left on device"},
+        {"quota", &znFailingFileSteps::failWriteIn, EDQUOT, vqSaveStatus::playNoSpace, "sv_stat_no_space",
+         "svsave:fail,Disk quota exceeded"},
+        {"full at the sync", &znFailingFileSteps::failSyncIn, ENOSPC, vqSaveStatus::playNoSpace,
+         "sv_stat_no_space", "svsave:fail,No space left on device"},
+        {"read-only", &znFailingFileSteps::failWriteIn, EROFS, vqSaveStatus::playError, "sv_stat_error",
+         "svsave:fail,Read-only file system"},
+        {"not allowed", &znFailingFileSteps::failWriteIn, EACCES, vqSaveStatus::playError, "sv_stat_error",
+         "svsave:fail,Permission denied"},
+        {"rename", &znFailingFileSteps::failRenameIn, EIO, vqSaveStatus::playError, "sv_stat_error",
+         "svsave:fail,Input/output error"},
+    };
     std::string expected = chunk("flgG", "old");
     int32_t round = 0;
-    for (std::atomic<int32_t>* countdown : {&steps.failWriteIn, &steps.failSyncIn, &steps.failRenameIn}) {
-        SCOPED_TRACE(round);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         const std::string name = "r" + std::to_string(round++);
         ASSERT_TRUE(putRecord(*storage, name.c_str(), "new"));
-        *countdown = 1;
+        steps.error = c.error;
+        steps.*c.step = 1;
         EXPECT_EQ(playUpdate(*storage), vqSaveStatus::saving);
-        EXPECT_EQ(playUpdate(*storage), vqSaveStatus::playError);
-        EXPECT_STREQ(storage->line1(), "sv_stat_error");
+        EXPECT_EQ(playUpdate(*storage), c.status);
+        EXPECT_STREQ(storage->line1(), c.text);
+        EXPECT_EQ(recordedError(), c.recorded);
         EXPECT_TRUE(storage->changed()) << "the change still waits";
         EXPECT_EQ(saved("game.sav"), expected);
         EXPECT_EQ(files(), std::vector<std::string>{"game.sav"}) << "no temporary file left";
         for (int32_t update = 1; update < 10; ++update)
-            EXPECT_EQ(playUpdate(*storage, okButton), vqSaveStatus::playError) << "too early";
-        EXPECT_EQ(playUpdate(*storage, directions), vqSaveStatus::playError) << "directions are no key";
+            EXPECT_EQ(playUpdate(*storage, okButton), c.status) << "too early";
+        EXPECT_EQ(playUpdate(*storage, directions), c.status) << "directions are no key";
         EXPECT_EQ(playUpdate(*storage, okButton), vqSaveStatus::idle);
+        EXPECT_FALSE(errorRecorded()) << "gone with its notice: " << recordedError();
         // Without a new change the save is tried again only once the wait has run out.
         int32_t waited = 0;
         while (waited <= vqSaveStorage::retryUpdates && playUpdate(*storage) == vqSaveStatus::idle) ++waited;
         EXPECT_EQ(waited, vqSaveStorage::retryUpdates);
         EXPECT_EQ(storage->status(), vqSaveStatus::saving);
+        EXPECT_EQ(savedAgain, round - 1);
         EXPECT_EQ(playUpdate(*storage), vqSaveStatus::idle);
         expected += chunk(name, "new");
         EXPECT_EQ(saved("game.sav"), expected);
+        EXPECT_EQ(savedAgain, round) << "the save that went in again is told";
+    }
+    // An error recorded before stays when a notice closes.
+    ASSERT_TRUE(errorSet("else"));
+    ASSERT_TRUE(putRecord(*storage, "r", "again"));
+    steps.error = EIO;
+    steps.failWriteIn = 1;
+    playUpdate(*storage);
+    EXPECT_EQ(playUpdate(*storage), vqSaveStatus::playError);
+    for (int32_t update = 0; update < 10; ++update) playUpdate(*storage, okButton);
+    for (int32_t update = 0; update < vqSaveStorage::retryUpdates + 2; ++update) playUpdate(*storage);
+    EXPECT_EQ(saved("game.sav"), expected + chunk("r", "again"));
+    EXPECT_EQ(recordedError(), "else");
+    hostSetFileSteps(nullptr);
+}
+
+// Counts, update by update, what a player meets while the saves fail.
+struct PlaySeen {
+    std::vector<int32_t> attempts; // the updates that started a save
+    int32_t shown = 0;             // notices shown
+    int32_t held = 0;              // updates whose scenes were held (neither 256 nor 257)
+};
+
+void playFor(vqSaveStorage& storage, int32_t updates, uint32_t pressed, PlaySeen& seen) {
+    for (int32_t update = 1; update <= updates; ++update) {
+        const int32_t before = storage.status();
+        const int32_t after = SaveFixture::playUpdate(storage, pressed);
+        if (after == vqSaveStatus::saving && before != vqSaveStatus::saving) seen.attempts.push_back(update);
+        if ((after == vqSaveStatus::playNoSpace || after == vqSaveStatus::playError) && after != before)
+            ++seen.shown;
+        if (after != vqSaveStatus::idle && after != vqSaveStatus::saving) ++seen.held;
     }
 }
 
-// A fault that lasts (here the save folder gone): 262 shows it until a key, then play goes on in
-// 256; the save is tried again on the next record written or once the wait has run out, never in
-// every update, and a success ends the waiting.
-TEST_F(SaveMachineTest, ALastingFaultKeepsPlayGoingAndTriesAgainOnANewChangeOrLater) {
+size_t linesOf(const std::string& log, const std::string& line) {
+    size_t n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+}
+
+// A full disk that stays full. A player pressing a key in every update meets its notice once: the
+// first failure holds the scenes for the ten updates before the key, the tries after it fail
+// quietly, one every retryUpdates + 2 updates, while play goes on. A save that a saver asked to be
+// told of (the player's) is shown again; another fault is shown; once the disk has room the change
+// goes in, the waiting saver hears so, and a fault after it is shown again.
+TEST_F(SaveMachineTest, ALastingFaultIsShownOnceAndTriedAgainQuietlyWhilePlayGoesOn) {
+    ASSERT_TRUE(logOpen());
     auto storage = prepared(vqSaveStorage::modeMemory);
     ASSERT_TRUE(storage && storage->preparationFinished());
+    int32_t savedAgain = 0;
+    storage->setSavedAgainTell([&] { ++savedAgain; });
     EXPECT_EQ(playUpdate(*storage), vqSaveStatus::idle);
-    fs::remove_all(savePath(""));
+    znFailingFileSteps steps;
+    steps.error = ENOSPC;
+    steps.failEveryWrite = true;
+    hostSetFileSteps(&steps);
     ASSERT_TRUE(putRecord(*storage, "flgG", "unsaved"));
-    // A player pressing a key in every update for 2000 updates.
-    int32_t attempts = 0, playing = 0, errorShown = 0;
-    for (int32_t update = 0; update < 2000; ++update) {
-        const int32_t before = storage->status();
-        const int32_t after = playUpdate(*storage, okButton);
-        if (after == vqSaveStatus::saving && before != vqSaveStatus::saving) ++attempts;
-        if (after == vqSaveStatus::playError && before != vqSaveStatus::playError) {
-            ++errorShown;
-            EXPECT_STREQ(storage->line1(), "sv_stat_error");
-        }
-        if (after == vqSaveStatus::idle || after == vqSaveStatus::saving) ++playing;
-    }
-    // One round: 256 to 257, 257 to 262, ten updates of 262 to the key, then the wait of 256.
-    const int32_t round = 2 + 10 + vqSaveStorage::retryUpdates;
-    EXPECT_EQ(attempts, (2000 + round - 1) / round) << "tried again only after each wait";
-    EXPECT_EQ(errorShown, attempts) << "every failure is shown";
-    EXPECT_EQ(playing, 2000 - 10 * errorShown) << "the scenes run but for the shown errors";
+    PlaySeen seen;
+    playFor(*storage, 2000, okButton, seen);
+    // Update 1 starts the save, 2 shows its failure, 12 takes the key (the tenth update of 259);
+    // the wait then runs 600 updates, and each quiet round is a save's update, its failure's and
+    // the wait: 613, 613 + 602 and so on.
+    EXPECT_EQ(seen.attempts, (std::vector<int32_t>{1, 613, 1215, 1817}));
+    EXPECT_EQ(seen.shown, 1) << "shown when it first happened only";
+    EXPECT_EQ(seen.held, 10) << "the scenes held for the notice alone";
     EXPECT_TRUE(storage->changed());
+    EXPECT_EQ(getRecordOnDisk(*storage, "flgG"), "<none>") << "not on disk";
 
-    // A new record written while it waits is a save request: tried at the next update.
-    while (storage->status() != vqSaveStatus::idle) playUpdate(*storage, okButton);
-    playUpdate(*storage);
-    ASSERT_EQ(storage->status(), vqSaveStatus::idle);
-    ASSERT_TRUE(fs::create_directories(savePath("")));
+    // The player asks for a save: tried at once, and its failure shown again; the saver hears of it.
+    HeardTells asked;
+    ASSERT_TRUE(putRecord(*storage, "profileR", "asked"));
+    storage->tellWhenWritten(asked.tell());
+    seen = PlaySeen();
+    playFor(*storage, 12, okButton, seen);
+    EXPECT_EQ(seen.attempts, std::vector<int32_t>{1});
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_EQ(asked.heard, std::vector<std::string>{"failed"});
+    EXPECT_EQ(storage->status(), vqSaveStatus::idle) << "closed by the key";
+    // Another change of the game's own: tried at once, and quietly.
     ASSERT_TRUE(putRecord(*storage, "lasttime.bin", "12345678"));
+    seen = PlaySeen();
+    playFor(*storage, 3, 0, seen);
+    EXPECT_EQ(seen.attempts, std::vector<int32_t>{1});
+    EXPECT_EQ(seen.shown, 0);
+    EXPECT_EQ(asked.heard, std::vector<std::string>{"failed"}) << "a saver hears of a failure once";
+    // The fault turns into another (the folder became read-only): shown.
+    steps.error = EROFS;
+    ASSERT_TRUE(putRecord(*storage, "flgG", "unsaved 2"));
+    seen = PlaySeen();
+    playFor(*storage, 2, 0, seen);
+    EXPECT_EQ(storage->status(), vqSaveStatus::playError);
+    EXPECT_STREQ(storage->line1(), "sv_stat_error");
+    for (int32_t update = 0; update < 10; ++update) playUpdate(*storage, okButton);
+    ASSERT_EQ(storage->status(), vqSaveStatus::idle);
+
+    // Room again: the next try after the wait goes in, the saver hears it, nothing else tells it.
+    steps.failEveryWrite = false;
+    seen = PlaySeen();
+    playFor(*storage, vqSaveStorage::retryUpdates + 2, 0, seen);
+    EXPECT_EQ(seen.attempts, std::vector<int32_t>{vqSaveStorage::retryUpdates + 1});
+    EXPECT_EQ(seen.held, 0);
+    EXPECT_FALSE(storage->changed());
+    EXPECT_EQ(asked.heard, (std::vector<std::string>{"failed", "written"}));
+    EXPECT_EQ(savedAgain, 0) << "the saver's own word tells it";
+    EXPECT_FALSE(errorRecorded()) << recordedError();
+    EXPECT_EQ(saved("game.sav"),
+              chunk("profileR", "asked") + chunk("lasttime.bin", "12345678") + chunk("flgG", "unsaved 2"));
+    EXPECT_EQ(getRecordOnDisk(*storage, "profileR"), "asked");
+    // A fault after it is a new one: shown at its first failure.
+    steps.error = ENOSPC;
+    steps.failEveryWrite = true;
+    ASSERT_TRUE(putRecord(*storage, "flgG", "later"));
+    seen = PlaySeen();
+    playFor(*storage, 2, 0, seen);
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_EQ(storage->status(), vqSaveStatus::playNoSpace);
+    hostSetFileSteps(nullptr);
+
+    logClose();
+    const std::string log = host.readFile("dlog/20260115.txt");
+    // Each notice recorded its cause, and its key took it away again.
+    EXPECT_EQ(linesOf(log, ",Err:svsave:fail,No space left on device\n"), 3u) << log;
+    EXPECT_EQ(linesOf(log, ",Err:svsave:fail,Read-only file system\n"), 1u) << log;
+    EXPECT_EQ(linesOf(log, ",Err:"), 4u) << log;
+    EXPECT_EQ(linesOf(log, ",svfail:shown,fail,No space left on device\n"), 3u) << log;
+    EXPECT_EQ(linesOf(log, ",svfail:shown,fail,Read-only file system\n"), 1u) << log;
+    EXPECT_EQ(linesOf(log, ",svfail:quiet,"), 4u) << log;
+    EXPECT_EQ(linesOf(log, ",svagain:"), 1u) << log;
+}
+
+// The savers' tells and the view of the disk wait for the job that writes what they stored; in
+// the file mode every record is on disk when it is closed.
+TEST_F(SaveMachineTest, TellsAndTheDisksViewWaitForTheSaveThatHoldsTheirChange) {
+    auto disk = prepared(vqSaveStorage::modeDisk);
+    HeardTells atOnce;
+    ASSERT_TRUE(putRecord(*disk, "profile0", "file"));
+    disk->tellWhenWritten(atOnce.tell());
+    EXPECT_EQ(atOnce.heard, std::vector<std::string>{"written"});
+    EXPECT_EQ(getRecordOnDisk(*disk, "profile0"), "file");
+    disk.reset();
+
+    putSaved("game.sav", chunk("profile0", "loaded"));
+    auto storage = prepared(vqSaveStorage::modeMemory);
+    ASSERT_TRUE(storage && storage->preparationFinished());
+    playUpdate(*storage);
+    EXPECT_EQ(getRecordOnDisk(*storage, "profile0"), "loaded") << "the loaded image is the disk's";
+    HeardTells nothingWaits;
+    storage->tellWhenWritten(nothingWaits.tell());
+    EXPECT_EQ(nothingWaits.heard, std::vector<std::string>{"written"}) << "nothing unsaved";
+
+    auto gate = std::make_shared<LatchGate>();
+    storage->setJobGate(gate);
+    HeardTells first, second;
+    ASSERT_TRUE(putRecord(*storage, "profile0", "saved"));
+    storage->tellWhenWritten(first.tell());
+    storage->updateStatus(0);
+    ASSERT_TRUE(gate->waitEntered(1));
+    EXPECT_EQ(getRecord(*storage, "profile0"), "saved");
+    EXPECT_EQ(getRecordOnDisk(*storage, "profile0"), "loaded") << "its save still runs";
+    // While the job runs: a change after it waits for the next save.
+    ASSERT_TRUE(putRecord(*storage, "profile1", "later"));
+    storage->tellWhenWritten(second.tell());
+    gate->open();
+    ASSERT_TRUE(waitIdle(*storage));
+    EXPECT_TRUE(first.heard.empty()) << "not before the job is collected";
+    EXPECT_EQ(playUpdate(*storage), vqSaveStatus::idle);
+    EXPECT_EQ(first.heard, std::vector<std::string>{"written"});
+    EXPECT_TRUE(second.heard.empty());
+    EXPECT_EQ(getRecordOnDisk(*storage, "profile0"), "saved");
+    EXPECT_EQ(getRecordOnDisk(*storage, "profile1"), "<none>");
     EXPECT_EQ(playUpdate(*storage), vqSaveStatus::saving);
     EXPECT_EQ(playUpdate(*storage), vqSaveStatus::idle);
-    EXPECT_FALSE(storage->changed());
-    EXPECT_EQ(saved("game.sav"), chunk("flgG", "unsaved") + chunk("lasttime.bin", "12345678"));
-    // Saved: the next change goes out at once again.
-    ASSERT_TRUE(putRecord(*storage, "flgG", "next"));
-    storage->updateStatus(0);
-    EXPECT_EQ(storage->status(), vqSaveStatus::saving);
-    waitIdle(*storage);
+    EXPECT_EQ(second.heard, std::vector<std::string>{"written"});
+    EXPECT_EQ(getRecordOnDisk(*storage, "profile1"), "later");
+    // A storage released first tells nothing more.
+    HeardTells dropped;
+    ASSERT_TRUE(putRecord(*storage, "profile2", "never"));
+    storage->tellWhenWritten(dropped.tell());
+    storage->release();
+    EXPECT_TRUE(dropped.heard.empty());
 }
 
 TEST_F(SaveMachineTest, ReloadHooksReadTheLoadedImageOnce) {
@@ -316,10 +483,11 @@ TEST_F(SaveMachineTest, BrokenStoragePaths) {
         EXPECT_EQ(playUpdate(*storage, okButton), vqSaveStatus::broken);
     EXPECT_EQ(playUpdate(*storage, okButton), vqSaveStatus::playClean);
     EXPECT_EQ(playUpdate(*storage), vqSaveStatus::playError);
-    // 259 is kept for good.
+    // 259 waits for a key as 262 does, from the tenth update on.
     ASSERT_TRUE(storage->setStatus(vqSaveStatus::playNoSpace));
-    for (int32_t update = 0; update < 20; ++update)
+    for (int32_t update = 1; update < 10; ++update)
         EXPECT_EQ(playUpdate(*storage, okButton), vqSaveStatus::playNoSpace);
+    EXPECT_EQ(playUpdate(*storage, okButton), vqSaveStatus::idle);
 }
 
 TEST_F(SaveMachineTest, StatusTexts) {

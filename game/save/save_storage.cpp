@@ -98,7 +98,8 @@ bool vqSaveStorage::init(const vqSaveConfig& config, const znFolder* saveFolder)
         fileGuard_ = std::make_shared<vqSaveFileGuard>();
         job_->path = imagePath_;
         job_->guard = fileGuard_;
-        ok = worker_->init() && image_.allocate(capacity_) && zeroAlloc(job_->buffer, size_t(capacity_));
+        ok = worker_->init() && image_.allocate(capacity_) && onDisk_.allocate(capacity_) &&
+             zeroAlloc(job_->buffer, size_t(capacity_));
         job_->capacity = capacity_;
     }
     if (!ok) {
@@ -108,6 +109,8 @@ bool vqSaveStorage::init(const vqSaveConfig& config, const znFolder* saveFolder)
     ready_ = true;
     changed_ = false;
     imageLoaded_ = false;
+    onDiskSince_ = hostClock().localTime();
+    onDiskTick_ = hostClock().tickMs();
     removeLeftovers();
     return true;
 }
@@ -117,6 +120,11 @@ void vqSaveStorage::release() {
     mode_ = modeNone;
     dropRecord();
     image_.release();
+    onDisk_.release();
+    tells_.clear();
+    faultShown_ = 0;
+    saverTold_ = false;
+    recordedKey_.clear();
     // A job still running keeps its own share of what it touches; the worker lets it finish.
     worker_.reset();
     job_.reset();
@@ -176,6 +184,16 @@ vqBufferedRecords::Load vqSaveStorage::loadRecord(const char* name, std::vector<
     return ok ? Load::done : Load::failed;
 }
 
+vqBufferedRecords::Load vqSaveStorage::loadRecordOnDisk(const char* name, std::vector<uint8_t>& out) {
+    if (mode_ == modeDisk) return loadRecord(name, out);
+    if (!onDisk_.openChunk(name))
+        return onDisk_.findChunk(name, nullptr, nullptr) ? Load::failed : Load::missing;
+    out.resize(onDisk_.openDataSize());
+    const bool ok = out.empty() || onDisk_.read(out.data(), 1, out.size());
+    onDisk_.closeChunk();
+    return ok ? Load::done : Load::failed;
+}
+
 bool vqSaveStorage::storeRecord(const std::string& name, const std::vector<uint8_t>& data) {
     if (mode_ == modeDisk) return replaceFileAtPath(folder_->base() + "/" + name, data.data(), data.size());
     if (!image_.beginChunk(name.c_str())) return false;
@@ -183,7 +201,26 @@ bool vqSaveStorage::storeRecord(const std::string& name, const std::vector<uint8
     if (!image_.closeChunk() || !written) return false;
     changed_ = true;
     freshChange_ = true;
+    ++changeSequence_;
     return true;
+}
+
+void vqSaveStorage::tellWhenWritten(WriteTell tell) {
+    if (!tell) return;
+    if (!ready_) {
+        tell(false);
+        return;
+    }
+    // Nothing waits for the disk: every record is there already.
+    if (mode_ != modeMemory || (!changed_ && !saveUncollected_)) {
+        tell(true);
+        return;
+    }
+    tells_.push_back({changeSequence_, std::move(tell), false});
+}
+
+std::string vqSaveStorage::folderPath() const {
+    return folder_ ? folder_->base() : "";
 }
 
 namespace {
@@ -217,6 +254,7 @@ bool vqSaveStorage::removeStored(const char* name) {
     if (!image_.removeChunk(name)) return false;
     changed_ = true;
     freshChange_ = true;
+    ++changeSequence_;
     return true;
 }
 

@@ -13,16 +13,29 @@
 // next start, and a session whose image could not be loaded never writes the image file.
 // A loaded image is taken only when its chunk list ends exactly at the end of the file.
 //
+// A save is told as done only once its job is collected as written: the savers' tells
+// (tellWhenWritten) and a slot's header (openReadOnDisk reads the image as last written) wait for
+// it. A failed save keeps its change for a later one. A fault is shown over play (259 for no room,
+// a full disk or quota: ENOSPC, EDQUOT; 262 for every other), the scenes held until a key, when it
+// first happens, when it turns into the other one, and when the failed save held one that a saver
+// asked to be told of (the player's own: the menu's save, a crystal, a relay line); the retries in
+// between fail quietly while play goes on. The save that goes in again is told: its savers' words,
+// or the saved-again tell when none waited. Day log: "svfail:shown|quiet,<cause>" for every failed
+// save, "svagain:<bytes>" for the save that ended a fault. A shown failure records "svsave:<cause>"
+// (the error screen shows it beside the notice), which the key that closes the notice clears.
+//
 // Threads: everything runs on the main thread except the job. What a job touches (its buffer,
 // byte count, result, cause and path) is shared between the storage and the running job, so a
 // storage released while a job still runs frees nothing under it. Results are read only after
 // the job's thread has ended (waitJob).
 
 #include "engine/data/chunk_store.h"
+#include "engine/platform/host.h"
 #include "game/save/buffered_records.h"
 #include "game/save/save_draw.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,7 +120,7 @@ public:
     bool setStatus(int32_t status);
     bool updatePrepare();
     // A save that failed is tried again on the next record written, or after retryUpdates of 256
-    // (a lasting fault, such as a full disk, never stops play for more than the key of 262).
+    // (a lasting fault, such as a full disk, never stops play but for its one notice).
     static constexpr int32_t retryUpdates = 600;
     void updateStatus(uint32_t pressedButtons);
     void drawPrepare(vqSaveDrawTarget& target) const;
@@ -123,6 +136,16 @@ public:
     // left unsaved; otherwise `why` tells the cause.
     bool saveBeforeRelease();
     bool saveBeforeRelease(std::string& why);
+    // When the disk last held every change (the last save that went in, or the image loaded at
+    // start-up; the host clock's local time and tick), and the save folder: what a loss tells.
+    const znLocalTime& onDiskSince() const { return onDiskSince_; }
+    uint32_t onDiskTick() const { return onDiskTick_; }
+    std::string folderPath() const;
+
+    // Records are told written once a save that holds them has gone in ("on_mem"), at once else.
+    void tellWhenWritten(WriteTell tell) override;
+    // Told when a save goes in after a fault was shown and no saver's tell waited for it.
+    void setSavedAgainTell(std::function<void()> tell) { savedAgainTell_ = std::move(tell); }
 
     // The event sections that give the status texts (not owned; none: empty lines).
     void setTexts(vqSectionTexts* texts) { texts_ = texts; }
@@ -148,6 +171,7 @@ public:
 protected:
     bool available() const override { return ready_; }
     Load loadRecord(const char* name, std::vector<uint8_t>& out) override;
+    Load loadRecordOnDisk(const char* name, std::vector<uint8_t>& out) override;
     bool storeRecord(const std::string& name, const std::vector<uint8_t>& data) override;
     bool listStored(std::vector<std::string>& out) override;
     bool removeStored(const char* name) override;
@@ -161,6 +185,14 @@ private:
     bool prepareStep();
     bool jobWaitStep(int32_t& result, bool& waiting);
     bool failPrepare(int32_t status, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // A collected save job: what it wrote is on disk, or its change waits again.
+    void collectSave(int32_t result);
+    // What went in: the view of the disk, the time, the tells of the change it held.
+    void markWritten(const uint8_t* bytes, int32_t count, uint64_t change);
+    // Play: a save that failed, shown (status 259 or 262) or quietly tried again later.
+    void saveFailed(int32_t status, const std::string& cause);
+    // Clears the error record when it holds what the storage recorded with its notice.
+    void forgetRecordedFault();
 
     // Machine state.
     int32_t framesInStatus_ = 0;
@@ -178,8 +210,31 @@ private:
     int32_t mode_ = modeNone;
     const znFolder* folder_ = nullptr;
 
+    // The savers' tells, each with the change it waits for (changeSequence_ when it came).
+    struct PendingTell {
+        uint64_t change;
+        WriteTell tell;
+        bool failureTold;
+    };
+    std::vector<PendingTell> tells_;
+    std::function<void()> savedAgainTell_;
+    // Every stored change counts one; a save job holds those up to jobChange_.
+    uint64_t changeSequence_ = 0;
+    uint64_t jobChange_ = 0;
+    // The status of the fault shown since the last save that went in (0: none), whether the last
+    // failure told a saver that waited, and why it failed.
+    int32_t faultShown_ = 0;
+    bool saverTold_ = false;
+    std::string failureCause_;
+    // The error record's text when the storage recorded it with a notice still standing.
+    std::string recordedKey_;
+    znLocalTime onDiskSince_;
+    uint32_t onDiskTick_ = 0;
+
     // "on_mem".
     znChunkStore image_;
+    // The image as the disk holds it: as loaded, then as each save that went in wrote it.
+    znChunkStore onDisk_;
     std::string memName_;
     std::string imagePath_;
     int32_t capacity_ = 0;

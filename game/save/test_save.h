@@ -125,6 +125,28 @@ inline std::string getRecord(vqRecordIo& io, const char* name) {
     return ok ? bytes : "<none>";
 }
 
+// Reads one record whole as the disk holds it; "<none>" when it cannot be read.
+inline std::string getRecordOnDisk(vqRecordIo& io, const char* name) {
+    if (!io.openReadOnDisk(name)) return "<none>";
+    int32_t size = 0;
+    std::string bytes;
+    bool ok = io.size(size);
+    if (ok) {
+        bytes.resize(size_t(size));
+        ok = io.read(bytes.data(), 1, size);
+    }
+    io.close();
+    return ok ? bytes : "<none>";
+}
+
+// What a saver's tell heard, in order: "written" or "failed".
+struct HeardTells {
+    std::vector<std::string> heard;
+    vqRecordIo::WriteTell tell() {
+        return [this](bool written) { heard.push_back(written ? "written" : "failed"); };
+    }
+};
+
 // Holds every job at its start until opened; tells which jobs came by.
 class LatchGate : public vqSaveJobGate {
 public:

@@ -25,6 +25,7 @@ znTestHost::znTestHost() {
     hostSetDebugOut(&debug_);
     hostSetMessageBox(&boxes);
     hostSetFileSteps(nullptr);
+    hostSetStopSignals(&stopSignals);
     errorInit();
 }
 
@@ -33,6 +34,7 @@ znTestHost::~znTestHost() {
     logClose();
     hostSetMessageBox(nullptr);
     hostSetFileSteps(nullptr);
+    hostSetStopSignals(nullptr);
     hostSetDebugOut(nullptr);
     hostSetClock(nullptr);
     hostSetProgramFolder("");
@@ -97,6 +99,11 @@ bool znFailingFileSteps::strikes(std::atomic<int32_t>& countdown) {
 }
 
 ssize_t znFailingFileSteps::write(int fd, const void* data, size_t size) {
+    if (failEveryWrite) {
+        ++calls;
+        errno = error;
+        return -1;
+    }
     if (strikes(failWriteIn)) return -1;
     return ::write(fd, data, size);
 }

@@ -37,11 +37,26 @@ public:
     }
 };
 
+// Stop signals the test raises itself: `raised` is what received() gives.
+class znFakeStopSignals : public zniHostStopSignals {
+public:
+    std::atomic<int> raised{0};
+    int installs = 0;
+    bool install() override {
+        ++installs;
+        return true;
+    }
+    int received() override { return raised; }
+};
+
 // File steps that pass through to the real ones until a countdown reaches its step: the write, sync
-// or rename that brings its count to 0 fails with `error` (ENOSPC: a full disk). Safe on workers.
+// or rename that brings its count to 0 fails with `error` (ENOSPC: a full disk); with
+// `failEveryWrite` every write fails so (a lasting fault). Safe on workers; `error` is set while no
+// job runs.
 class znFailingFileSteps : public zniHostFileSteps {
 public:
     std::atomic<int32_t> failWriteIn{0}, failSyncIn{0}, failRenameIn{0};
+    std::atomic<bool> failEveryWrite{false};
     std::atomic<int32_t> calls{0};
     int error = ENOSPC;
     ssize_t write(int fd, const void* data, size_t size) override;
@@ -55,7 +70,7 @@ private:
 class znTestHost {
 public:
     znTestHost();  // fresh temporary program folder, fake clock, silent debugger, recording boxes,
-                   // empty error record, real file steps
+                   // empty error record, real file steps, stop signals that only the test raises
     ~znTestHost(); // closes the log, removes the folder and restores the real seams
     znTestHost(const znTestHost&) = delete;
     znTestHost& operator=(const znTestHost&) = delete;
@@ -69,6 +84,7 @@ public:
 
     znFakeClock clock;
     znRecordingMessageBox boxes;
+    znFakeStopSignals stopSignals;
     std::vector<std::string> debugLines;
 
 private:

@@ -59,7 +59,8 @@ bool settle(vqSaveStorage& storage) {
     // The play machine takes the change through the worker: 256, 257, then 256 again.
     do {
         storage.updateStatus(0);
-        if (storage.status() == vqSaveStatus::playError) return false;
+        if (storage.status() == vqSaveStatus::playError || storage.status() == vqSaveStatus::playNoSpace)
+            return false;
         if (storage.isJobBusy()) breathe();
     } while (storage.status() != vqSaveStatus::idle || storage.changed());
     return true;
