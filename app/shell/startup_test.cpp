@@ -3,8 +3,12 @@
 #include "app/shell/test_shell.h"
 #include "engine/data/catalog.h"
 #include "engine/data/region.h"
+#include "engine/graphics/test_recording_draw.h"
 #include "engine/platform/single_instance.h"
 #include "game/state/cloud_doubles.h"
+#include "ui/draw/draw_context.h"
+#include "ui/fixture/ui_fixture.h"
+#include "ui/screen/language_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -167,46 +171,73 @@ TEST_F(Startup, ARunThroughToShutDownInOrder) {
     EXPECT_EQ(gScreenMetrics, nullptr);
 }
 
+// The dialog is drawn in the main window once it is made (on the recording renderer here, with the
+// demo package's font0) and takes the keys the window gets.
 TEST_F(Startup, LanguageChoiceTable) {
+    drawSetRendererMaker([](vqRendererKind kind) -> zniDraw* {
+        return kind == vqRendererKind::openGl ? new znRecordingDraw : nullptr;
+    });
+    constexpr int32_t down = dialogKeyDown, enter = dialogKeyReturn;
     const struct {
         const char* langInit;
-        const char* storedRegion; // null: none
-        std::deque<int32_t> dialogAnswers;
-        int32_t dialogs;
-        int32_t state;      // -1: quit quietly before the window
+        const char* storedRegion;  // null: none
+        std::vector<int32_t> keys; // typed into the dialog
+        bool asked;
+        int32_t state;      // -1: quit quietly once the window showed the dialog
         const char* region; // the file afterwards, null: none
     } cases[] = {
-        {"en", nullptr, {}, 0, 2, "\x00"},         {"ja", nullptr, {}, 0, 2, "\x01"},
-        {"fr", nullptr, {}, 0, 2, nullptr}, // the stored language is not changed
-        {"selist", nullptr, {}, 0, 1, nullptr},    {"selist", "\x03", {}, 0, 2, "\x03"},
-        {"dialog", "\x01", {}, 0, 2, "\x01"},  // a readable region file: no dialog
-        {"dialog", "\x09", {0}, 1, 2, "\x00"}, // 9 is no language
-        {"dialog", nullptr, {1}, 1, 2, "\x01"},    {"dialog", nullptr, {2}, 1, -1, nullptr}, // Cancel
-        {"dialog", nullptr, {-1}, 1, -1, nullptr},                                           // closed
+        {"en", nullptr, {}, false, 2, "\x00"},
+        {"ja", nullptr, {}, false, 2, "\x01"},
+        {"fr", nullptr, {}, false, 2, nullptr}, // the stored language is not changed
+        {"selist", nullptr, {}, false, 1, nullptr},
+        {"selist", "\x03", {}, false, 2, "\x03"},
+        {"dialog", "\x01", {}, false, 2, "\x01"},     // a readable region file: no dialog
+        {"dialog", "\x09", {enter}, true, 2, "\x00"}, // 9 is no language
+        {"dialog", nullptr, {down, enter}, true, 2, "\x01"},
+        {"dialog", nullptr, {down, down, down, enter}, true, 2, "\x03"},
+        {"dialog", nullptr, {down, dialogKeyEscape}, true, -1, nullptr}, // Cancel
+        {"dialog", nullptr, {}, true, -1, nullptr},                      // the window closed
     };
     for (const auto& c : cases) {
         host.boxes.shown.clear();
-        windowHostFake.boxes.clear();
-        windowHostFake.answers = c.dialogAnswers;
         windowHostFake.createCount = 0;
+        windowHostFake.shown = false;
+        windowHostFake.pollsUntilQuit = 2;
+        for (const int32_t key : c.keys) windowHostFake.events.push_back({znWindowEventKind::keyDown, key});
         observed = Observed{};
         if (c.storedRegion)
             host.writeFile("profile/region", std::string(c.storedRegion, 1) + std::string(3, '\0'));
         else
             std::remove(host.path("profile/region").c_str());
-        writePackage(appSection(mutex, {{"lang_init", c.langInit}}));
-        EXPECT_EQ(gameMain(), 0);
+        std::remove(host.path("dlog/20260115.txt").c_str());
+        host.writeFile("data.bin",
+                       znUiFixture::demoPackage(
+                           {{"system", "app", "ini", appSection(mutex, {{"lang_init", c.langInit}})}}, 1));
+        EXPECT_EQ(gameMain(), 0) << c.langInit;
         EXPECT_TRUE(host.boxes.shown.empty()) << c.langInit << ": nothing to say";
-        EXPECT_EQ(static_cast<int32_t>(windowHostFake.boxes.size()), c.dialogs) << c.langInit;
-        if (c.dialogs) {
-            EXPECT_EQ(windowHostFake.boxes[0].caption, "Kix");
-            EXPECT_EQ(windowHostFake.boxes[0].labels,
-                      (std::vector<std::string>{"English", "日本語", "Cancel / 中止"}));
+        EXPECT_TRUE(windowHostFake.events.empty()) << c.langInit << ": every key taken";
+        windowHostFake.events.clear();
+        const std::string text = log();
+        EXPECT_EQ(text.find(",- lang begin\n") != std::string::npos, c.asked) << c.langInit;
+        if (c.asked && c.region) {
+            const std::string chosen = languageRadios[static_cast<uint8_t>(c.region[0])].logText;
+            EXPECT_NE(text.find("," + chosen + "\n"), std::string::npos) << text;
+        }
+        EXPECT_EQ(windowHostFake.createCount, 1) << c.langInit;
+        if (c.asked) {
+            // Asked in the window, before the game.
+            const size_t window = text.find(",mag and center:"), asked = text.find(",- lang begin\n");
+            EXPECT_LT(window, asked) << text;
+            EXPECT_TRUE(windowHostFake.shown);
         }
         if (c.state < 0) {
-            EXPECT_EQ(windowHostFake.createCount, 0) << c.langInit;
+            EXPECT_EQ(observed.inits, 0) << c.langInit;
+            EXPECT_EQ(text.find(",- lang end\n"), std::string::npos) << text;
         } else {
             EXPECT_EQ(observed.stateAtInit, c.state) << c.langInit;
+            if (c.asked) {
+                EXPECT_LT(text.find(",- lang end\n"), text.find(",- game init begin\n")) << text;
+            }
         }
         if (c.region)
             EXPECT_EQ(host.readFile("profile/region"), std::string(c.region, 1) + std::string(3, '\0'))
@@ -214,6 +245,32 @@ TEST_F(Startup, LanguageChoiceTable) {
         else
             EXPECT_FALSE(host.fileExists("profile/region")) << c.langInit;
     }
+    drawSetRendererMaker(nullptr);
+}
+
+// A dialog that cannot be drawn (a package without section "game") or whose choice cannot be kept
+// (a folder where "region" would go) ends in the failure box, before the game.
+TEST_F(Startup, ALanguageDialogThatFailsShowsTheFailureBox) {
+    drawSetRendererMaker([](vqRendererKind kind) -> zniDraw* {
+        return kind == vqRendererKind::openGl ? new znRecordingDraw : nullptr;
+    });
+    const std::string app = appSection(mutex, {{"lang_init", "dialog"}});
+    writePackage(app);
+    EXPECT_EQ(gameMain(), 1);
+    ASSERT_EQ(host.boxes.shown.size(), 1u);
+    EXPECT_EQ(host.boxes.shown[0].caption, "Kix");
+    EXPECT_EQ(host.boxes.shown[0].text, "no game.ini");
+    EXPECT_EQ(observed.inits, 0);
+
+    host.boxes.shown.clear();
+    host.writeFile("data.bin", znUiFixture::demoPackage({{"system", "app", "ini", app}}, 1));
+    std::filesystem::create_directories(host.path("profile/region/taken"));
+    windowHostFake.events.push_back({znWindowEventKind::keyDown, dialogKeyReturn});
+    EXPECT_EQ(gameMain(), 1);
+    EXPECT_EQ(host.boxes.shown.size(), 1u);
+    EXPECT_EQ(observed.inits, 0);
+    EXPECT_NE(log().find(",set lang: en\n"), std::string::npos) << "chosen, not kept";
+    drawSetRendererMaker(nullptr);
 }
 
 TEST_F(Startup, SecondInstanceHandsOverAndLeavesQuietly) {
