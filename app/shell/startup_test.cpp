@@ -177,11 +177,22 @@ TEST_F(Startup, LanguageChoiceTable) {
     drawSetRendererMaker([](vqRendererKind kind) -> zniDraw* {
         return kind == vqRendererKind::openGl ? new znRecordingDraw : nullptr;
     });
-    constexpr int32_t down = dialogKeyDown, enter = dialogKeyReturn;
+    using Events = std::vector<znWindowEvent>;
+    const auto key = [](int32_t k) { return znWindowEvent{.kind = znWindowEventKind::keyDown, .key = k}; };
+    const znWindowEvent down = key(dialogKeyDown), enter = key(dialogKeyReturn);
+    // A click in client pixels at the window's magnification, 4 (the largest on 1920 x 1080), on a
+    // point in base pixels: Français's row (44..156 by 136..154), OK (62..126 by 182..202).
+    const auto click = [](float x, float y) {
+        const int32_t cx = static_cast<int32_t>(x * 4), cy = static_cast<int32_t>(y * 4);
+        return Events{{.kind = znWindowEventKind::buttonDown, .x = cx, .y = cy, .button = 0},
+                      {.kind = znWindowEventKind::buttonUp, .x = cx, .y = cy, .button = 0}};
+    };
+    Events clicks = click(100, 145);
+    for (const znWindowEvent& e : click(94, 192)) clicks.push_back(e);
     const struct {
         const char* langInit;
-        const char* storedRegion;  // null: none
-        std::vector<int32_t> keys; // typed into the dialog
+        const char* storedRegion; // null: none
+        Events events;            // what the window gets while the dialog shows
         bool asked;
         int32_t state;      // -1: quit quietly once the window showed the dialog
         const char* region; // the file afterwards, null: none
@@ -195,15 +206,16 @@ TEST_F(Startup, LanguageChoiceTable) {
         {"dialog", "\x09", {enter}, true, 2, "\x00"}, // 9 is no language
         {"dialog", nullptr, {down, enter}, true, 2, "\x01"},
         {"dialog", nullptr, {down, down, down, enter}, true, 2, "\x03"},
-        {"dialog", nullptr, {down, dialogKeyEscape}, true, -1, nullptr}, // Cancel
-        {"dialog", nullptr, {}, true, -1, nullptr},                      // the window closed
+        {"dialog", nullptr, clicks, true, 2, "\x03"},
+        {"dialog", nullptr, {down, key(dialogKeyEscape)}, true, -1, nullptr}, // Cancel
+        {"dialog", nullptr, {}, true, -1, nullptr},                           // the window closed
     };
     for (const auto& c : cases) {
         host.boxes.shown.clear();
         windowHostFake.createCount = 0;
         windowHostFake.shown = false;
         windowHostFake.pollsUntilQuit = 2;
-        for (const int32_t key : c.keys) windowHostFake.events.push_back({znWindowEventKind::keyDown, key});
+        for (const znWindowEvent& e : c.events) windowHostFake.events.push_back(e);
         observed = Observed{};
         if (c.storedRegion)
             host.writeFile("profile/region", std::string(c.storedRegion, 1) + std::string(3, '\0'));
@@ -215,7 +227,7 @@ TEST_F(Startup, LanguageChoiceTable) {
                            {{"system", "app", "ini", appSection(mutex, {{"lang_init", c.langInit}})}}, 1));
         EXPECT_EQ(gameMain(), 0) << c.langInit;
         EXPECT_TRUE(host.boxes.shown.empty()) << c.langInit << ": nothing to say";
-        EXPECT_TRUE(windowHostFake.events.empty()) << c.langInit << ": every key taken";
+        EXPECT_TRUE(windowHostFake.events.empty()) << c.langInit << ": every event taken";
         windowHostFake.events.clear();
         const std::string text = log();
         EXPECT_EQ(text.find(",- lang begin\n") != std::string::npos, c.asked) << c.langInit;

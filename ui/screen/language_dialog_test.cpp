@@ -228,7 +228,8 @@ TEST(LanguageDialog, DrawsEveryTextInFont0OnItsOwnTexture) {
             int32_t n = 0;
             ASSERT_TRUE(utf8Char(p, &code, &n));
             if (code != ' ') {
-                EXPECT_NE(font.find(code), nullptr) << text << ": U+" << std::hex << code;
+                EXPECT_NE(font.find(code), nullptr)
+                    << text << ": the character 0x" << std::hex << code << " (its bytes)";
                 ++glyphs;
             }
             p += n;
