@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,11 @@ struct FirstArea {
     const char* code;
     std::vector<std::string> backGrove;
 };
+
+// Named by its code in the test's report.
+void PrintTo(const FirstArea& language, std::ostream* out) {
+    *out << language.code;
+}
 
 class PlaythroughFirstArea : public ::testing::TestWithParam<FirstArea> {};
 
