@@ -1,8 +1,9 @@
 #pragma once
 // The first-start language dialog, drawn by the game itself in its window with font0: a desktop
-// message box shows only what the desktop's fonts and locale show, and the nine names need four
-// scripts. The template: a title bar with the caption, the static text, nine radio buttons (each
-// language named in its own language and script, two columns), the default button OK and Cancel.
+// message box shows only what the desktop's fonts and locale show, and the nine names need Latin
+// letters, Chinese characters (as Japanese and as Simplified Chinese write them) and Cyrillic. The
+// template: a title bar with the caption, the static text, nine radio buttons (each language named
+// in its own language and script, two columns), the default button OK and Cancel.
 //
 // The procedure: OK is disabled until a radio is clicked; OK takes the first checked radio in the
 // procedure's order (languageRadios), logs its "set lang: xx" and ends with its language index;
