@@ -546,7 +546,8 @@ TEST_F(MenuScenes, ManualTurnsItsPages) {
     openFromTheField(sceneManual, -1);
     auto* manual = scene<vqScene_manual>(sceneManual);
     ASSERT_EQ(manual->state, vqScene_manual::stateReading) << recordedError();
-    EXPECT_EQ(manual->manual->pageCount, 6);
+    EXPECT_EQ(manual->manual->pageCount, 7);
+    const int32_t last = manual->manual->pageCount - 1;
     EXPECT_EQ(manager.caption.word, 10);
     sounds->take();
     press({keyLeft});
@@ -567,16 +568,18 @@ TEST_F(MenuScenes, ManualTurnsItsPages) {
     settle(5);
     press({keyRight});
     EXPECT_EQ(manual->manual->currentPage, 3);
-    for (int32_t page = 4; page <= 5; ++page) {
+    for (int32_t page = 4; page <= last; ++page) {
         settle(5);
         press({keyRight});
         EXPECT_EQ(manual->manual->currentPage, page);
     }
     settle(5);
     press({keyRight});
-    EXPECT_EQ(manual->manual->currentPage, 5) << "the last page";
-    settle(12);
-    EXPECT_EQ(manual->manual->pages[5].centreX, 160) << "slid into place";
+    EXPECT_EQ(manual->manual->currentPage, last) << "the last page";
+    // The pages slide 32 an update and fall behind the turns, which come faster: each turn adds a
+    // page width (296) to their way and the next turn comes 7 updates (224) later.
+    settle(30);
+    EXPECT_EQ(manual->manual->pages[last].centreX, 160) << "slid into place";
 }
 
 TEST_F(MenuScenes, ManualReturnsAndTheFirstPage) {
@@ -592,7 +595,7 @@ TEST_F(MenuScenes, ManualReturnsAndTheFirstPage) {
     openFromTheField(sceneManual, -1);
     EXPECT_EQ(manual->manual->currentPage, 2);
     openFromTheField(sceneManual, 9);
-    EXPECT_EQ(manual->manual->currentPage, 5) << "clamped to the last";
+    EXPECT_EQ(manual->manual->currentPage, manual->manual->pageCount - 1) << "clamped to the last";
 
     // With an event name: to the field with it, the stack cleared.
     ASSERT_TRUE(manager.select(sceneSystemMenu, true));

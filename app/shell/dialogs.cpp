@@ -1,9 +1,18 @@
 #include "app/shell/dialogs.h"
 
+#include "app/shell/frame_loop.h"
 #include "app/shell/main_window.h"
-#include "engine/data/log.h"
+#include "app/shell/startup.h"
+#include "engine/data/catalog.h"
 #include "engine/data/region.h"
+#include "engine/data/text_table.h"
+#include "engine/graphics/texture.h"
 #include "engine/platform/window_host.h"
+#include "ui/draw/draw_context.h"
+#include "ui/draw/font.h"
+#include "ui/screen/config_values.h"
+#include "ui/screen/language_dialog.h"
+#include "ui/screen/screen_metrics.h"
 
 #include <cstring>
 #include <string>
@@ -20,26 +29,95 @@ void cutUtf8Characters(char* text, int limit) {
     }
 }
 
-bool runLanguageDialog(bool& quit, const char* caption) {
-    static constexpr const char* labels[] = {"English", "日本語", "Cancel / 中止"};
-    int32_t result = 9;
-    switch (windowHost().chooseButton(caption, "Language / 言語設定", labels, 3, -1, 2)) {
-    case 0:
-        logPrintf("set lang: en");
-        result = 0;
+namespace {
+
+// The dialog draws on a context of its own on the main window, released before game
+// initialisation makes the game's: a fill texture under font0's.
+constexpr int32_t dialogFillSlot = 1, dialogFontSlot = 14, dialogFontArea = 37;
+constexpr int32_t dialogFillQueue = 128;
+constexpr uint64_t dialogFrameMicroseconds = 16000;
+
+// The renderer "option.ini" asks for, OpenGL when it names none.
+std::string askedRenderer() {
+    znTextTable options;
+    const char* name = openOptionIni(options) ? iniGetOptional(options, "draw") : nullptr;
+    return name ? name : "OpenGL";
+}
+
+bool openDialogDraw(vqMainWindow& window, vqDraw& draw, vqFont& font) {
+    znTextTable game;
+    const char* name = nullptr;
+    if (!gCatalog || !gCatalog->loadIni(game, "game", true) || !game.getCell(name, 1, "font0")) return false;
+    return draw.create(window.host.handle(), askedRenderer().c_str(), static_cast<int32_t>(metricsWidth()),
+                       static_cast<int32_t>(metricsHeight()), static_cast<float>(window.magnification)) &&
+           draw.createFillTexture(dialogFillSlot, dialogFillQueue) &&
+           loadFontOnOwnTexture(draw, *gCatalog, name, font, dialogFontSlot, dialogFontArea);
+}
+
+void presentDialog(vqDraw& draw) {
+    draw.table.uploadSurfaces(false);
+    if (draw.table.beginFrame()) {
+        for (const int32_t slot : {dialogFillSlot, dialogFontSlot})
+            if (znwTexture* t = draw.texture(slot)) t->drawQueue();
+        draw.renderer->endFrame(true);
+    }
+    draw.table.resetQueues();
+}
+
+void takeEvent(vqMainWindow& window, vqLanguageDialog& dialog, const znWindowEvent& e) {
+    const float m = static_cast<float>(window.magnification < 1 ? 1 : window.magnification);
+    switch (e.kind) {
+    case znWindowEventKind::close:
+    case znWindowEventKind::quit:
+        dialog.cancel();
         break;
-    case 1:
-        logPrintf("set lang: ja");
-        result = 1;
+    case znWindowEventKind::keyDown:
+        dialog.keyDown(e.key);
+        break;
+    case znWindowEventKind::systemKeyDown:
+        if (e.key == 115) dialog.cancel(); // Alt+F4 closes a dialog
+        break;
+    case znWindowEventKind::buttonDown:
+        if (e.button == 0) dialog.pressMouse(static_cast<float>(e.x) / m, static_cast<float>(e.y) / m);
+        break;
+    case znWindowEventKind::buttonUp:
+        if (e.button == 0) dialog.releaseMouse(static_cast<float>(e.x) / m, static_cast<float>(e.y) / m);
+        break;
+    case znWindowEventKind::activated:
+    case znWindowEventKind::deactivated:
+    case znWindowEventKind::moved:
+    case znWindowEventKind::padDevicesChanged:
+        window.handleMessage(e); // the window's own state goes on as in the game
         break;
     default:
         break;
     }
-    if (result == 9) {
+}
+
+} // namespace
+
+bool runLanguageDialog(vqMainWindow& window, bool& quit, const char* caption) {
+    vqLanguageDialog dialog;
+    {
+        vqDraw draw;
+        vqFont font;
+        if (!openDialogDraw(window, draw, font)) return false;
+        dialog.open(font, metricsWidth(), metricsHeight());
+        window.host.show();
+        while (!dialog.ended()) {
+            znWindowEvent e;
+            while (!dialog.ended() && window.host.pollEvent(e)) takeEvent(window, dialog, e);
+            if (dialog.ended()) break;
+            dialog.draw(draw, font, dialogFillSlot, caption);
+            presentDialog(draw);
+            loopClock().sleepMicroseconds(dialogFrameMicroseconds);
+        }
+    }
+    if (dialog.result() == vqLanguageDialog::cancelled) {
         quit = true;
         return false;
     }
-    return regionSet(result);
+    return regionSet(dialog.result());
 }
 
 void runReportDialog(vqMainWindow& window, const char* text) {

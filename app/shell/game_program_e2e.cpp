@@ -5,6 +5,7 @@
 
 #include "app/shell/test_program.h"
 #include "app/shell/test_quiet_new_game.h"
+#include "ui/screen/language_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -95,29 +96,88 @@ TEST(GameProgram, RunsInARealWindow) {
     EXPECT_NE(readAll(headless.errors).find("[Kix] "), std::string::npos) << readAll(headless.errors);
 }
 
-TEST(GameProgram, FirstStartAsksForTheLanguageBeforeTheWindow) {
+// A first start (lang_init "dialog", no "region") asks in the game's own window before the game is
+// made: the nine languages, each named in its own script in font0, and OK disabled until one is
+// chosen. Escape ends the program quietly. The next start asks again: three times Down checks
+// Français, Return writes its index 3, and the boot room opens with its French words.
+TEST(GameProgram, AFirstStartAsksForTheLanguageInTheWindow) {
     Display x;
     ZN_REQUIRE_DISPLAY(x);
     ProgramFolder program(false);
-    const std::string caption = program.writePackage("language", "dialog");
-    Child child = start(program, "errors.txt");
-    ASSERT_GT(child.pid, 0);
-    // The choice comes up as a box of its own, before the game's window.
-    const Window box = x.windowNamed(caption.c_str(), 20s);
-    ASSERT_NE(box, 0u) << readAll(child.errors);
-    EXPECT_TRUE(x.windowsOf(child.pid).empty()) << "no game window yet";
-    // Cancel: the program ends quietly. The box may not read keys yet when it first shows.
-    int code = -1;
-    for (int i = 0; i < 40 && code < 0; ++i) {
-        x.sendKey(box, XK_Escape);
-        code = finish(child, 250ms, nullptr, false);
+    program.gameBoot = true;
+    const std::string caption = program.writePackage("language", "dialog", {}, {shortSplash()});
+    ASSERT_FALSE(caption.empty());
+    // At magnification 1 the panel of 256 x 180 is centred at (32, 30): the static text at (44, 58),
+    // the radios' rows from (44, 82), 18 apart, the second column 116 to the right, each label 18
+    // to the right of its row's left and 1 down; Cancel (104 wide, in a button of 120 beside OK's
+    // 64, 12 apart, centred) at (146, 184).
+    const auto labelAt = [](int i) { return std::make_pair(i < 5 ? 62 : 178, 83 + 18 * (i % 5)); };
+    const auto dialogShown = [&](const Shot& s) {
+        return s.width == 320 && pixelsNotOfCaption(s, expectedText("English", 62, 83, 1)) == 0;
+    };
+    const fs::path region = program.folder / "profile" / "region";
+    {
+        Child child = start(program, "errors.txt");
+        ASSERT_GT(child.pid, 0);
+        const Window window = x.waitForWindow(child.pid, 30s);
+        ASSERT_NE(window, 0u) << readAll(child.errors);
+        Shot dialog;
+        const bool shown = waitForSettledPicture(x, window, dialog, dialogShown, 20s);
+        keep(dialog, "language_dialog");
+        ASSERT_TRUE(shown) << readAll(child.errors);
+        for (int i = 0; i < 9; ++i) {
+            SCOPED_TRACE(languageRadios[i].label);
+            expectCaption(dialog,
+                          expectedText(languageRadios[i].label, labelAt(i).first, labelAt(i).second, 1));
+        }
+        expectCaption(dialog, expectedText(vqLanguageDialog::heading, 44, 58, 1));
+        expectCaption(dialog, expectedText(vqLanguageDialog::cancelText, 146, 184, 1));
+        EXPECT_EQ(dialog.whiteIn(62, 182, 126, 202), 0) << "OK disabled";
+        tapKey(x, window, "Escape");
+        EXPECT_EQ(finish(child, 20s), 0) << "a cancelled choice ends normally" << readAll(child.errors);
+        EXPECT_EQ(readAll(child.errors).find("[" + caption + "]"), std::string::npos)
+            << readAll(child.errors);
+        EXPECT_FALSE(fs::exists(region));
+        const std::string log = program.dayLog();
+        EXPECT_NE(log.find(",- lang begin\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find(",- lang end\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find(",- game init begin\n"), std::string::npos) << log;
     }
-    EXPECT_EQ(code, 0) << "a cancelled choice ends normally";
-    EXPECT_EQ(readAll(child.errors).find("[" + caption + "]"), std::string::npos) << readAll(child.errors);
-    EXPECT_FALSE(fs::exists(program.folder / "profile" / "region"));
+
+    fs::remove_all(program.folder / "dlog");
+    Child child = start(program, "errors2.txt");
+    ASSERT_GT(child.pid, 0);
+    const Window window = x.waitForWindow(child.pid, 30s);
+    ASSERT_NE(window, 0u) << readAll(child.errors);
+    Shot dialog;
+    ASSERT_TRUE(waitForSettledPicture(x, window, dialog, dialogShown, 20s)) << readAll(child.errors);
+    for (int i = 0; i < 3; ++i) tapKey(x, window, "Down");
+    // The checked radio's dot: the middle of its mark, 8 right of the row's left and 9 down.
+    const auto checked = [](const Shot& s, int i) {
+        return s.near(44 + 8, 82 + 18 * i + 9, 217, 219, 230, 3);
+    };
+    ASSERT_TRUE(waitForSettledPicture(x, window, dialog, [&](const Shot& s) { return checked(s, 3); }));
+    keep(dialog, "language_dialog_french");
+    EXPECT_FALSE(checked(dialog, 0));
+    EXPECT_GT(dialog.whiteIn(62, 182, 126, 202), 10) << "OK enabled";
+    tapKey(x, window, "Return");
+    for (int i = 0; i < 100 && readAll(region).size() != 4; ++i)
+        x.keepFocus(window, std::chrono::steady_clock::now());
+    EXPECT_EQ(readAll(region), std::string("\x03\x00\x00\x00", 4));
+    // The boot room's first line in the French file, in the balloon in the middle of the screen.
+    EXPECT_TRUE(waitForText(x, window, "Kix et les lumières de Sola", 32, 88, 100, "language_french_boot"))
+        << readAll(child.errors);
+    x.askToClose(window);
+    EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
     const std::string log = program.dayLog();
-    EXPECT_NE(log.find(",- lang begin\n"), std::string::npos) << log;
-    EXPECT_EQ(log.find(",mag and center:"), std::string::npos) << log;
+    size_t at = 0;
+    for (const char* line : {",- lang begin\n", ",set lang: fr\n", ",- lang end\n", ",- game init begin\n",
+                             ",ever load:00boot\n", ",end\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
 }
 
 TEST(GameProgram, AWindowDestroyedFromOutsideShutsDownInOrder) {

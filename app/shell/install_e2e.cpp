@@ -184,12 +184,28 @@ void playInstalled(Scratch& scratch, const fs::path& root, const std::vector<std
         EXPECT_EQ(iconWidth, 64);
         EXPECT_EQ(iconHeight, 64);
         EXPECT_TRUE(icon == theme) << "the window's icon is the theme's picture, pixel for pixel";
+        // A first start asks for the language in the game's window: its first radio, English, at
+        // base (62, 83) in the panel laid out for 320 x 240, at the window's magnification. Return
+        // takes it, "region" keeps it, and the game starts.
+        Shot shot;
+        const auto dialog = [&shot] {
+            const int m = shot.width / 320;
+            return m >= 1 && pixelsNotOfCaption(shot, expectedText("English", 62, 83, m)) == 0;
+        };
+        const auto asked = std::chrono::steady_clock::now() + 20s;
+        while (!dialog() && std::chrono::steady_clock::now() < asked) {
+            x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+            shot = take(x, w);
+        }
+        keep(shot, (shots + "_1_language").c_str());
+        ASSERT_TRUE(dialog()) << readAll(first.errors);
+        tapKey(x, w, "Return");
         const auto until = std::chrono::steady_clock::now() + 20s;
         while (dayLogIn(root).find(",- game init end\n") == std::string::npos &&
                std::chrono::steady_clock::now() < until)
             x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        EXPECT_EQ(readAll(root / "profile" / "region"), int32Bytes(0));
         // Its first frames: the splash over the window.
-        Shot shot;
         const auto splash = [&shot] { return shot.width > 10 && shot.height > 10 && splashBackground(shot); };
         const auto shown = std::chrono::steady_clock::now() + 10s;
         while (!splash() && std::chrono::steady_clock::now() < shown) {
@@ -198,26 +214,13 @@ void playInstalled(Scratch& scratch, const fs::path& root, const std::vector<std
         }
         keep(shot, (shots + "_1_first_start").c_str());
         EXPECT_TRUE(splash()) << "the game draws";
-        // A first start asks for the language: English, kept in "region", and the game starts.
-        // The list opens on its heading; English is the next row. A key the list did not see yet is
-        // tried again.
-        const auto chosen = std::chrono::steady_clock::now() + 20s;
-        bool kept = false;
-        while (!kept && std::chrono::steady_clock::now() < chosen) {
-            x.keepFocus(w, std::chrono::steady_clock::now() + 1000ms);
-            keep(take(x, w), (shots + "_1_language").c_str());
-            tapKeys(x, w, {"Down", "z"});
-            x.keepFocus(w, std::chrono::steady_clock::now() + 1000ms);
-            kept = fs::is_regular_file(root / "profile" / "region");
-            if (!kept) tapKey(x, w, "Up");
-        }
-        EXPECT_TRUE(fs::is_regular_file(root / "profile" / "region"));
         x.askToClose(w);
         ASSERT_EQ(finish(first, 20s), 0) << readAll(first.errors);
     }
     EXPECT_EQ(readAll(root / "option.ini"), defaultOptionText);
     for (const char* made : {"dlog", "profile", "save"}) EXPECT_TRUE(fs::is_directory(root / made)) << made;
-    expectInOrder(dayLogIn(root), {",start\n", ",ctlgimpted\n", ",- game init end\n", ",end\n"});
+    expectInOrder(dayLogIn(root), {",start\n", ",ctlgimpted\n", ",- lang begin\n", ",set lang: en\n",
+                                   ",- game init end\n", ",end\n"});
 
     // The helpers look at the window at magnification 2.
     std::ofstream(root / "profile" / "screensize.bin", std::ios::binary) << int32Bytes(2);

@@ -4,6 +4,7 @@
 // hold the route of app/shell/test_playthrough_route.h in order.
 #include "app/shell/test_playthrough.h"
 #include "app/shell/test_playthrough_route.h"
+#include "engine/data/region.h"
 #include "game/script/game_script.h"
 #include "game/script/talk_parts.h"
 #include "ui/text/message_parts.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,24 +77,54 @@ bool talkShows(const std::vector<std::string>& expected) {
     return at == expected.size();
 }
 
-// The first area in Japanese: the same way through the harbour, the shrine and Whisper Grove; back
-// at the shrine Tessa's words on the Sun Shell are the Japanese file's.
-TEST(Playthrough, TheFirstAreaInJapanese) {
+// The first area in each of the nine languages: the same way through the harbour, the shrine and
+// Whisper Grove, with no error; back at the shrine Tessa's first words on the Sun Shell are the
+// language's own file's (s01@CODE.zneve, section backGrove, its first page).
+struct FirstArea {
+    const char* code;
+    std::vector<std::string> backGrove;
+};
+
+// Named by its code in the test's report.
+void PrintTo(const FirstArea& language, std::ostream* out) {
+    *out << language.code;
+}
+
+class PlaythroughFirstArea : public ::testing::TestWithParam<FirstArea> {};
+
+TEST_P(PlaythroughFirstArea, InItsLanguage) {
+    const FirstArea& language = GetParam();
     vqPlaythrough run;
-    run.run.region.index = 1; // ja
-    ASSERT_TRUE(run.start(testSourceDir() + "/app/shell/playthrough/japanese.input")) << recorded();
+    run.run.region.index = languageIndexOfCode(language.code);
+    ASSERT_GE(run.run.region.index, 0);
+    ASSERT_TRUE(run.start(testSourceDir() + "/app/shell/playthrough/first_area.input")) << recorded();
     const int32_t frames = run.play(12000);
     const std::string log = run.log();
     ASSERT_EQ(run.player.state(), vqScriptPlayer::ended) << run.player.failure() << "\n" << log;
     for (const char* line : {",fld:00title[ph:-]\n", ",*[Pim]\n", ",fld:s01[ph:-]\n", ",*[TessaFirst]\n",
                              ",fld:g01[ph:-]\n", ",fld:g02[ph:-]\n", ",*[g02Take]\n", ",*[backGrove]\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
-    // s01@ja.zneve, section backGrove: its first page.
-    EXPECT_TRUE(talkShows({"太陽の貝！", "暖かな光が戻りました。"}));
-    EXPECT_FALSE(talkShows({"The Sun Shell! Its warm", "light is home again."}));
+    EXPECT_TRUE(talkShows(language.backGrove));
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
     EXPECT_FALSE(errorRecorded()) << recorded();
-    std::printf("the first area played in Japanese in %d updates\n", frames);
+    std::printf("the first area played in %s in %d updates\n", language.code, frames);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, PlaythroughFirstArea,
+    ::testing::Values(FirstArea{"en", {"The Sun Shell! Its warm", "light is home again."}},
+                      FirstArea{"ja", {"太陽の貝！", "暖かな光が戻りました。"}},
+                      FirstArea{"zh-Hans", {"太阳贝！", "温暖的光回来了。"}},
+                      FirstArea{"fr", {"Le Coquillage du Soleil !", "Sa chaude lumière est revenue."}},
+                      FirstArea{"it", {"La Conchiglia del Sole! La", "sua luce calda è tornata."}},
+                      FirstArea{"de", {"Die Sonnenmuschel! Ihr", "warmes Licht ist zurück."}},
+                      FirstArea{"es", {"¡La Concha del Sol! Su luz", "cálida ha vuelto."}},
+                      FirstArea{"pt", {"A Concha do Sol! Sua luz", "quente voltou."}},
+                      FirstArea{"ru", {"Солнечная ракушка! Её тёплый", "свет снова дома."}}),
+    [](const ::testing::TestParamInfo<FirstArea>& row) {
+        std::string name = row.param.code;
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        return name;
+    });
 
 } // namespace

@@ -233,6 +233,7 @@ void bringToFront(void* context) {
 struct StartUp {
     vqProcessServices& process;
     bool quiet = false;              // ends without the failure box
+    bool languageAsked = false;      // the dialog asks for the language
     bool languageListNeeded = false; // the game begins in state 1
     bool loopEnded = false;          // the main loop ended with a quit
 };
@@ -280,22 +281,32 @@ bool checkSingleInstance(StartUp& s) {
     return !found;
 }
 
+// Mode 0 sets the language of the section; mode 1 asks for one when "region" cannot be read, in
+// the dialog the main window shows once it is made.
 bool settleLanguage(StartUp& s) {
     const vqAppConfig& config = s.process.config;
     if (config.languageMode == 0) {
         if (config.languageIndex >= 0) regionSet(config.languageIndex); // 9 is refused there
         return true;
     }
-    if (config.languageMode == 1 && !regionLoad()) {
+    s.languageAsked = config.languageMode == 1 && !regionLoad();
+    return true;
+}
+
+// The dialog in the main window, before the game is initialised: Cancel ends quietly. Modes 1 and
+// 2 begin with the language list when "region" still cannot be read.
+bool askLanguage(StartUp& s) {
+    const vqAppConfig& config = s.process.config;
+    if (s.languageAsked) {
         logPrintf("- lang begin");
         bool quit = false;
-        if (!runLanguageDialog(quit, config.caption)) {
+        if (!runLanguageDialog(*s.process.window.get(), quit, config.caption)) {
             s.quiet = quit;
             return false;
         }
         logPrintf("- lang end");
     }
-    if (!regionLoad()) s.languageListNeeded = true;
+    if (config.languageMode != 0 && !regionLoad()) s.languageListNeeded = true;
     return true;
 }
 
@@ -337,6 +348,7 @@ const struct {
     {"single instance", checkSingleInstance},
     {"language", settleLanguage},
     {"main window", openMainWindow},
+    {"language dialog", askLanguage},
     {"game", initGame},
     {"screen mode, frame timer, main loop", runGame},
 };

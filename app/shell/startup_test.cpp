@@ -4,8 +4,12 @@
 #include "engine/data/catalog.h"
 #include "engine/data/region.h"
 #include "engine/graphics/test_png_writer.h"
+#include "engine/graphics/test_recording_draw.h"
 #include "engine/platform/single_instance.h"
 #include "game/state/cloud_doubles.h"
+#include "ui/draw/draw_context.h"
+#include "ui/fixture/ui_fixture.h"
+#include "ui/screen/language_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -217,46 +221,85 @@ TEST_F(Startup, TheWindowTakesTheIconOfThePackage) {
     }
 }
 
+// The dialog is drawn in the main window once it is made (on the recording renderer here, with the
+// demo package's font0) and takes the keys the window gets.
 TEST_F(Startup, LanguageChoiceTable) {
+    drawSetRendererMaker([](vqRendererKind kind) -> zniDraw* {
+        return kind == vqRendererKind::openGl ? new znRecordingDraw : nullptr;
+    });
+    using Events = std::vector<znWindowEvent>;
+    const auto key = [](int32_t k) { return znWindowEvent{.kind = znWindowEventKind::keyDown, .key = k}; };
+    const znWindowEvent down = key(dialogKeyDown), enter = key(dialogKeyReturn);
+    // A click in client pixels at the window's magnification, 4 (the largest on 1920 x 1080), on a
+    // point in base pixels: Français's row (44..156 by 136..154), OK (62..126 by 182..202).
+    const auto click = [](float x, float y) {
+        const int32_t cx = static_cast<int32_t>(x * 4), cy = static_cast<int32_t>(y * 4);
+        return Events{{.kind = znWindowEventKind::buttonDown, .x = cx, .y = cy, .button = 0},
+                      {.kind = znWindowEventKind::buttonUp, .x = cx, .y = cy, .button = 0}};
+    };
+    Events clicks = click(100, 145);
+    for (const znWindowEvent& e : click(94, 192)) clicks.push_back(e);
     const struct {
         const char* langInit;
         const char* storedRegion; // null: none
-        std::deque<int32_t> dialogAnswers;
-        int32_t dialogs;
-        int32_t state;      // -1: quit quietly before the window
+        Events events;            // what the window gets while the dialog shows
+        bool asked;
+        int32_t state;      // -1: quit quietly once the window showed the dialog
         const char* region; // the file afterwards, null: none
     } cases[] = {
-        {"en", nullptr, {}, 0, 2, "\x00"},         {"ja", nullptr, {}, 0, 2, "\x01"},
-        {"fr", nullptr, {}, 0, 2, nullptr}, // the stored language is not changed
-        {"selist", nullptr, {}, 0, 1, nullptr},    {"selist", "\x03", {}, 0, 2, "\x03"},
-        {"dialog", "\x01", {}, 0, 2, "\x01"},  // a readable region file: no dialog
-        {"dialog", "\x09", {0}, 1, 2, "\x00"}, // 9 is no language
-        {"dialog", nullptr, {1}, 1, 2, "\x01"},    {"dialog", nullptr, {2}, 1, -1, nullptr}, // Cancel
-        {"dialog", nullptr, {-1}, 1, -1, nullptr},                                           // closed
+        {"en", nullptr, {}, false, 2, "\x00"},
+        {"ja", nullptr, {}, false, 2, "\x01"},
+        {"fr", nullptr, {}, false, 2, nullptr}, // the stored language is not changed
+        {"selist", nullptr, {}, false, 1, nullptr},
+        {"selist", "\x03", {}, false, 2, "\x03"},
+        {"dialog", "\x01", {}, false, 2, "\x01"},     // a readable region file: no dialog
+        {"dialog", "\x09", {enter}, true, 2, "\x00"}, // 9 is no language
+        {"dialog", nullptr, {down, enter}, true, 2, "\x01"},
+        {"dialog", nullptr, {down, down, down, enter}, true, 2, "\x03"},
+        {"dialog", nullptr, clicks, true, 2, "\x03"},
+        {"dialog", nullptr, {down, key(dialogKeyEscape)}, true, -1, nullptr}, // Cancel
+        {"dialog", nullptr, {}, true, -1, nullptr},                           // the window closed
     };
     for (const auto& c : cases) {
         host.boxes.shown.clear();
-        windowHostFake.boxes.clear();
-        windowHostFake.answers = c.dialogAnswers;
         windowHostFake.createCount = 0;
+        windowHostFake.shown = false;
+        windowHostFake.pollsUntilQuit = 2;
+        for (const znWindowEvent& e : c.events) windowHostFake.events.push_back(e);
         observed = Observed{};
         if (c.storedRegion)
             host.writeFile("profile/region", std::string(c.storedRegion, 1) + std::string(3, '\0'));
         else
             std::remove(host.path("profile/region").c_str());
-        writePackage(appSection(mutex, {{"lang_init", c.langInit}}));
-        EXPECT_EQ(gameMain(), 0);
+        std::remove(host.path("dlog/20260115.txt").c_str());
+        host.writeFile("data.bin",
+                       znUiFixture::demoPackage(
+                           {{"system", "app", "ini", appSection(mutex, {{"lang_init", c.langInit}})}}, 1));
+        EXPECT_EQ(gameMain(), 0) << c.langInit;
         EXPECT_TRUE(host.boxes.shown.empty()) << c.langInit << ": nothing to say";
-        EXPECT_EQ(static_cast<int32_t>(windowHostFake.boxes.size()), c.dialogs) << c.langInit;
-        if (c.dialogs) {
-            EXPECT_EQ(windowHostFake.boxes[0].caption, "Kix");
-            EXPECT_EQ(windowHostFake.boxes[0].labels,
-                      (std::vector<std::string>{"English", "日本語", "Cancel / 中止"}));
+        EXPECT_TRUE(windowHostFake.events.empty()) << c.langInit << ": every event taken";
+        windowHostFake.events.clear();
+        const std::string text = log();
+        EXPECT_EQ(text.find(",- lang begin\n") != std::string::npos, c.asked) << c.langInit;
+        if (c.asked && c.region) {
+            const std::string chosen = languageRadios[static_cast<uint8_t>(c.region[0])].logText;
+            EXPECT_NE(text.find("," + chosen + "\n"), std::string::npos) << text;
+        }
+        EXPECT_EQ(windowHostFake.createCount, 1) << c.langInit;
+        if (c.asked) {
+            // Asked in the window, before the game.
+            const size_t window = text.find(",mag and center:"), asked = text.find(",- lang begin\n");
+            EXPECT_LT(window, asked) << text;
+            EXPECT_TRUE(windowHostFake.shown);
         }
         if (c.state < 0) {
-            EXPECT_EQ(windowHostFake.createCount, 0) << c.langInit;
+            EXPECT_EQ(observed.inits, 0) << c.langInit;
+            EXPECT_EQ(text.find(",- lang end\n"), std::string::npos) << text;
         } else {
             EXPECT_EQ(observed.stateAtInit, c.state) << c.langInit;
+            if (c.asked) {
+                EXPECT_LT(text.find(",- lang end\n"), text.find(",- game init begin\n")) << text;
+            }
         }
         if (c.region)
             EXPECT_EQ(host.readFile("profile/region"), std::string(c.region, 1) + std::string(3, '\0'))
@@ -264,6 +307,32 @@ TEST_F(Startup, LanguageChoiceTable) {
         else
             EXPECT_FALSE(host.fileExists("profile/region")) << c.langInit;
     }
+    drawSetRendererMaker(nullptr);
+}
+
+// A dialog that cannot be drawn (a package without section "game") or whose choice cannot be kept
+// (a folder where "region" would go) ends in the failure box, before the game.
+TEST_F(Startup, ALanguageDialogThatFailsShowsTheFailureBox) {
+    drawSetRendererMaker([](vqRendererKind kind) -> zniDraw* {
+        return kind == vqRendererKind::openGl ? new znRecordingDraw : nullptr;
+    });
+    const std::string app = appSection(mutex, {{"lang_init", "dialog"}});
+    writePackage(app);
+    EXPECT_EQ(gameMain(), 1);
+    ASSERT_EQ(host.boxes.shown.size(), 1u);
+    EXPECT_EQ(host.boxes.shown[0].caption, "Kix");
+    EXPECT_EQ(host.boxes.shown[0].text, "no game.ini");
+    EXPECT_EQ(observed.inits, 0);
+
+    host.boxes.shown.clear();
+    host.writeFile("data.bin", znUiFixture::demoPackage({{"system", "app", "ini", app}}, 1));
+    std::filesystem::create_directories(host.path("profile/region/taken"));
+    windowHostFake.events.push_back({znWindowEventKind::keyDown, dialogKeyReturn});
+    EXPECT_EQ(gameMain(), 1);
+    EXPECT_EQ(host.boxes.shown.size(), 1u);
+    EXPECT_EQ(observed.inits, 0);
+    EXPECT_NE(log().find(",set lang: en\n"), std::string::npos) << "chosen, not kept";
+    drawSetRendererMaker(nullptr);
 }
 
 TEST_F(Startup, SecondInstanceHandsOverAndLeavesQuietly) {

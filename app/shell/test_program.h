@@ -160,8 +160,11 @@ public:
     }
     // The demo package as the build packs it, but for the guard name of its section "app": the
     // test's own, so that a demo game running elsewhere for the same user (a player's) is not
-    // taken for the first instance. False when the tree could not be read.
+    // taken for the first instance. English is kept in the profile's "region", as after a first
+    // start, so that the demo asks no language. False when the tree could not be read.
     bool writeDemoPackage(const char* test) const {
+        fs::create_directories(folder / "profile");
+        std::ofstream(folder / "profile" / "region", std::ios::binary) << int32Bytes(0);
         dpPackage package;
         if (!readDemoTree(package)) return false;
         bool renamed = false;

@@ -453,7 +453,7 @@ TEST_F(Catalog, DemoPackage) {
     ASSERT_TRUE(app.getCell(v, 1, "mod"));
     EXPECT_STREQ(v, "kix");
     ASSERT_TRUE(app.getCell(v, 1, "lang_init"));
-    EXPECT_STREQ(v, "selist") << "a first start asks for the language";
+    EXPECT_STREQ(v, "dialog") << "a first start asks for the language in the dialog of nine";
 
     // The word table in every language: the same count, multi-byte text where it is expected.
     catalog.setRegion(&region);

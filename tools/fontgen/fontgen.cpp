@@ -1,8 +1,10 @@
 #include "tools/fontgen/fontgen.h"
 
+#include "engine/data/region.h"
 #include "engine/data/stream.h"
 #include "engine/data/text_table.h"
 #include "engine/graphics/surface.h"
+#include "ui/screen/language_dialog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -273,6 +275,15 @@ bool fgCollect(const fgDescription& d, const std::string& dataFolder, std::vecto
                 return false;
             }
             if (!c.addText(name, false, file.string(), error)) return false;
+        } else if (set == "dialog") {
+            // The language dialog's template texts: the static text and Cancel give their Japanese
+            // beside the English, and each radio names its language in that language.
+            for (const char* text :
+                 {vqLanguageDialog::heading, vqLanguageDialog::okText, vqLanguageDialog::cancelText})
+                if (!c.addText(text, true, self, error)) return false;
+            for (const vqLanguageRadio& radio : languageRadios)
+                if (!c.addText(radio.label, radio.language == languageIndexOfCode("ja"), self, error))
+                    return false;
         } else if (set == "word14") {
             for (const fs::path& file : texts) {
                 if (file.filename().string().rfind("words", 0) != 0) continue;

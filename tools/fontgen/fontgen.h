@@ -15,7 +15,8 @@
 //                             cell over a pixel of it that is not transparent is refused
 //   chars = SET...            ascii (0x21..0x7E), text (every character of group "text"), app
 //                             (the "app" name), arrows (the four arrows), dot ("・"), word14
-//                             (word 14 of every language)
+//                             (word 14 of every language), dialog (the texts of the language
+//                             dialog, ui/screen/language_dialog.h)
 // Cell (0, 0) is named by no entry: it holds a hollow box for unknown characters. Then come the
 // ASCII characters and after them the others by code point, row by row. Characters of Japanese
 // texts ("@ja") take the glyphs of unifont_jp.hex, all others those of unifont.hex.

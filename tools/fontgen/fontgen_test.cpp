@@ -3,6 +3,7 @@
 #include "engine/data/stream.h"
 #include "engine/graphics/surface.h"
 #include "tests/support/test_host.h"
+#include "ui/screen/language_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -108,8 +109,9 @@ TEST(Fontgen, TwoRunsOfTheToolGiveTheSameBytes) {
     }
 }
 
-// Every character of every demo text has a cell in font0, and the cell's pixels are its Unifont
-// glyph (unifont_jp's for Japanese texts): white where the glyph is set, clear elsewhere.
+// Every character of every demo text and of the language dialog has a cell in font0, and the
+// cell's pixels are its Unifont glyph (unifont_jp's for Japanese texts): white where the glyph is
+// set, clear elsewhere.
 TEST(Fontgen, EveryDemoTextCharacterIsItsUnifontGlyph) {
     std::map<uint32_t, fgGlyph> unifont, japanese;
     std::string error;
@@ -125,6 +127,15 @@ TEST(Fontgen, EveryDemoTextCharacterIsItsUnifontGlyph) {
         for (uint32_t c : scalars(readAll(e.path())))
             if (c > 0x20 && c != 0xFEFF) used[c] = used[c] || ja;
     }
+    // The language dialog's texts: its static text, Cancel and the Japanese radio take unifont_jp's
+    // glyphs (简, of the Chinese radio only, Unifont's).
+    for (const char* text :
+         {vqLanguageDialog::heading, vqLanguageDialog::okText, vqLanguageDialog::cancelText})
+        for (uint32_t c : scalars(text))
+            if (c > 0x20) used[c] = true;
+    for (const vqLanguageRadio& radio : languageRadios)
+        for (uint32_t c : scalars(radio.label)) used[c] = used[c] || std::string(radio.label) == "日本語";
+    ASSERT_FALSE(used.at(0x7B80)) << "简";
     ASSERT_GT(used.size(), 250u);
     int checked = 0;
     for (const auto& [code, ja] : used) {

@@ -123,9 +123,9 @@ TEST_F(Manual, TheDemoManualInEachLanguage) {
         ui.region.index = language;
         errorClear();
         ASSERT_TRUE(manual.load(ui.catalog)) << recordedError();
-        EXPECT_EQ(manual.pageCount, 6);
+        EXPECT_EQ(manual.pageCount, 7);
         EXPECT_GT(manual.pages[1].picture.width(), 0) << "the second page has a picture";
-        for (int32_t p = 0; p < 6; ++p) EXPECT_GT(manual.pages[p].lineCount, 0);
+        for (int32_t p = 0; p < manual.pageCount; ++p) EXPECT_GT(manual.pages[p].lineCount, 0);
     }
 }
 
