@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (loaded) {
         const int32_t shift = static_cast<int8_t>(data[size - 1]) / 4;
         for (int32_t mode = 0; mode < 4; ++mode)
-            sheet.blit(fresh, shift, -shift, fresh.width + shift, fresh.height, 40 - fresh.width / 2, shift, mode);
+            sheet.blit(fresh, shift, -shift, fresh.width + shift, fresh.height, 40 - fresh.width / 2, shift,
+                       mode);
     }
     errorClear();
     return 0;

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string back = writtenSlot(flags);
         const size_t n = size_t(flags.byteCount());
         check(back.size() == 8 + n && recordSize >= back.size());
-        check(std::memcmp(back.data(), record, 8) == 0 && std::memcmp(back.data() + 9, record + 9, n - 1) == 0);
+        check(std::memcmp(back.data(), record, 8) == 0 &&
+              std::memcmp(back.data() + 9, record + 9, n - 1) == 0);
         check(static_cast<uint8_t>(back[8]) == ((record[8] & ~1) | 2));
     }
 
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const char* name = nullptr;
         check(flags.nameOf(number, name));
         int32_t parsed = -1;
-        const bool digits = std::all_of(entry.name.begin(), entry.name.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digits =
+            std::all_of(entry.name.begin(), entry.name.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!digits) check(flags.parseName(entry.name.c_str(), parsed) && parsed == number);
         flags.pour(entry.name.c_str(), 3);
         isGlobalFlagSet(flags, entry.name.c_str());

@@ -26,19 +26,19 @@ using Seeds = std::vector<std::pair<std::string, std::string>>; // file name, by
 
 inline const char* const flagSection =
     "version = 3\nflag_num = 20\nname_begin = 10\nname_num = 2\nno0010 = door\nno0011 = key\n";
-inline const char* const itemSection = "table = 8\nbag = 4\nicon_rect = {0,0,16,16}\nicon_numx = 4\ntype = listbox\n"
-                                       "listbox = icon-text = 60 = 20\nlist_rect = {10,20,150,100}\n"
-                                       "explain = {10,110,300,200}\n";
+inline const char* const itemSection =
+    "table = 8\nbag = 4\nicon_rect = {0,0,16,16}\nicon_numx = 4\ntype = listbox\n"
+    "listbox = icon-text = 60 = 20\nlist_rect = {10,20,150,100}\n"
+    "explain = {10,110,300,200}\n";
 
 inline const znCatalog& catalog() {
     static znCatalog made;
-    static const bool loaded = stateCatalog(
-        made,
-        {{"flgU", flagSection},
-         {"item", itemSection},
-         {"integer", "int_num = 3\nint00 = coins = 0 = 0 = 9999\nint00type = hide\n"
-                     "int01 = hp = -5 = 5 = 10\nint01type = hide\n"
-                     "int02 = wide = -2147483648 = 0 = 2147483647\nint02type = hide\n"}});
+    static const bool loaded =
+        stateCatalog(made, {{"flgU", flagSection},
+                            {"item", itemSection},
+                            {"integer", "int_num = 3\nint00 = coins = 0 = 0 = 9999\nint00type = hide\n"
+                                        "int01 = hp = -5 = 5 = 10\nint01type = hide\n"
+                                        "int02 = wide = -2147483648 = 0 = 2147483647\nint02type = hide\n"}});
     (void)loaded;
     return made;
 }
@@ -91,7 +91,8 @@ inline FlagInput splitFlagInput(const uint8_t* data, size_t size) {
     std::vector<std::string> parts = splitInput(data, size, 2);
     return {parts[0], parts[1], parts[2]};
 }
-inline std::string flagInput(const std::string& section, const std::string& extension, const std::string& record) {
+inline std::string flagInput(const std::string& section, const std::string& extension,
+                             const std::string& record) {
     return section + '\0' + extension + '\0' + record;
 }
 
@@ -134,7 +135,9 @@ struct SavedRecord {
         : bytes(sourceFile(sourceDir, "app/shell/save_image/profile2")) {}
     std::string header() const { return part(8, vqSlotHeader::storedBytes); }
     std::string userFlags() const { return part(flagsAt, flagBytes()); }
-    std::string goods(int32_t list) const { return part(flagsAt + flagBytes() + list * goodsBytes, goodsBytes); }
+    std::string goods(int32_t list) const {
+        return part(flagsAt + flagBytes() + list * goodsBytes, goodsBytes);
+    }
 
     static constexpr size_t flagsAt = 8 + vqSlotHeader::storedBytes + 4;
     static constexpr size_t goodsBytes = 3 + 10 * 8;
@@ -196,8 +199,8 @@ inline Seeds goodsSeeds() {
     // A list shown as the HUD's row of icons, holding one.
     znCatalog statusCatalog;
     vqGoodsList row;
-    if (stateCatalog(statusCatalog, {{"item", statusItemSection}}) && row.load(statusCatalog, "item", vqStateScreen{}) &&
-        row.define(2, "shell", "Shell"))
+    if (stateCatalog(statusCatalog, {{"item", statusItemSection}}) &&
+        row.load(statusCatalog, "item", vqStateScreen{}) && row.define(2, "shell", "Shell"))
         row.addByName("shell");
     seeds.push_back({"status_row.bin", goodsInput(statusItemSection, writtenSlot(row))});
     return seeds;
