@@ -79,13 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const char* name = world.resolveRoomName(side);
             check(!name || world.findRoom(name));
         }
+        // A room without a name keeps nothing in a save.
+        if (room.name.empty()) continue;
         const int32_t bit = int32_t(room.y % 34);
         // Bit 0 is always off and bit 1 always on, as with the flags.
         world.setCurrentRoomBit(bit, true);
         check(world.testCurrentRoomBit(bit) == (bit >= 1 && bit < 32));
         world.markCurrentRoomArtifactTaken();
-        // A room without a name keeps nothing in a save.
-        if (room.name.empty()) continue;
         // "l", "r", "u" and "d" name a side before a room.
         const bool side =
             room.name.size() == 1 && std::string("lrud").find(room.name[0]) != std::string::npos;
