@@ -75,9 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(world.getRoomMapCentre(&room, x, y));
         world.setCursorRoom(&room);
         check(world.selectRoomUnderCursor() && world.currentRoom() == &room);
+        // A neighbour without a name resolves to "", which names no room.
         for (const char* side : {"l", "r", "u", "d"}) {
             const char* name = world.resolveRoomName(side);
-            check(!name || world.findRoom(name));
+            check(!name || !*name || world.findRoom(name));
         }
         // A room without a name keeps nothing in a save.
         if (room.name.empty()) continue;
