@@ -333,7 +333,9 @@ TEST_F(SurfaceTest, AChunkLongerThanTheFileIsRefusedBeforeAllocating) {
         ASSERT_TRUE(s.create(0, 0, "claim"));
         EXPECT_FALSE(load(s, withChunkAfterHeader(png, 0x70000000u, type, "Comment", true))) << type;
         EXPECT_EQ(s.pixels, nullptr) << type;
-        if (allocationsWatched) EXPECT_LT(largestAllocation.load(), size_t(1) << 20) << type;
+        if (allocationsWatched) {
+            EXPECT_LT(largestAllocation.load(), size_t(1) << 20) << type;
+        }
     }
 }
 
