@@ -1,4 +1,5 @@
-// WAV headers and samples from any bytes: the reader refuses or reads, never overruns.
+// WAV headers and samples from any bytes: the reader refuses or reads, never overruns, and gives
+// the frames it announced whole, in pieces.
 #include "engine/audio/wav_reader.h"
 #include "engine/data/memory.h"
 #include "engine/data/stream.h"
@@ -19,8 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bytes == 0) return 0;
     void* buffer = nullptr;
     if (!zeroAllocBytes(buffer, bytes)) return 0;
-    int32_t got = 0;
-    if (!r.readFrames(s, buffer, frames, got) || got != frames) __builtin_trap();
+    // In pieces as a streaming reader takes them, the size set by the last byte; past the last
+    // frame a read gives none.
+    const int32_t piece = 1 + data[size - 1] % 64;
+    const size_t frameBytes = static_cast<size_t>(channels) * (bits / 8);
+    int32_t done = 0;
+    while (done < frames) {
+        int32_t got = 0;
+        if (!r.readFrames(s, static_cast<uint8_t*>(buffer) + done * frameBytes, piece, got) || got < 1 ||
+            got > piece)
+            __builtin_trap();
+        done += got;
+    }
+    int32_t none = -1;
+    if (done != frames || !r.readFrames(s, buffer, piece, none) || none != 0) __builtin_trap();
     freeBytes(buffer);
     return 0;
 }

@@ -6,9 +6,12 @@
 #include "engine/data/error.h"
 #include "engine/data/region.h"
 #include "engine/data/stream.h"
+#include "engine/data/strings.h"
+#include "engine/data/text_table.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,5 +42,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     int32_t projects = 0;
     catalog.countBgmEntries(projects);
+    znStringList* list = nullptr;
+    if (catalog.listBgmEntries(list)) {
+        for (int32_t i = 0; i < list->count; ++i) {
+            znStream* s = nullptr;
+            if (list->items[i] && catalog.openBgm(s, list->items[i])) deleteStream(s);
+        }
+        delete list;
+    }
+    // In every language, as the game looks things up: a configuration section read as a table,
+    // and each entry found by its name and extension, never one of another language.
+    for (region.index = 0; region.index < languageCount; ++region.index) {
+        for (int32_t g = 0; g < catalog.groupCount; ++g) {
+            const znCatalogGroup& group = *catalog.groups[g];
+            for (int32_t i = 0; i < group.count && group.name; ++i) {
+                const znCatalogEntry& e = *group.entries[i];
+                const znCatalogEntry* found = nullptr;
+                if (catalog.findEntry(&found, group.name, e.name, e.extension) &&
+                    (found->language != -1 && found->language != region.index))
+                    __builtin_trap();
+                znTextTable table;
+                if (e.name && e.extension && std::strcmp(group.name, "system") == 0 &&
+                    std::strcmp(e.extension, "ini") == 0)
+                    catalog.loadIni(table, e.name, true);
+            }
+        }
+    }
+    errorClear();
     return 0;
 }

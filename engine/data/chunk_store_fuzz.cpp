@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t end = 0;
     const bool listed = store.findEnd(&end);
     if (listed) check(end >= 0 && end <= store.storeSize());
+    // The list of names walks as far as the end does, and every name on it is found.
+    std::vector<std::string> chunkNames;
+    check(store.listChunks(chunkNames) == listed);
+    if (listed)
+        for (const std::string& name : chunkNames)
+            if (!name.empty() && name.find('\0') == std::string::npos)
+                check(store.findChunk(name.c_str(), nullptr, nullptr));
     for (const char* name : names) {
         int32_t at = 0, total = 0;
         if (store.findChunk(name, &at, &total)) {

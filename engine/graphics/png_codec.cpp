@@ -26,6 +26,10 @@ bool pngCreateRead(png_structp* png, png_infop* info, void* io) {
         return false;
     }
     png_set_read_fn(*png, io, &znPngCodec::streamRead);
+    // Every chunk but the header, palette, transparency, data and end is skipped unread: nothing
+    // here uses them, and libpng would allocate a text's or a profile's stated length before
+    // reading it, so that a few bytes claiming gigabytes would get them.
+    png_set_keep_unknown_chunks(*png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     return true;
 }
 

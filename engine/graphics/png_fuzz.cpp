@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(fresh.create(0, 0, "fuzz"));
     znStream stream;
     check(stream.openMemory(mended.data(), length));
-    if (fresh.loadPngAt(stream, 1, "1")) {
+    const bool loaded = fresh.loadPngAt(stream, 1, "1");
+    if (loaded) {
         check(fresh.width > 0 && fresh.width <= kSurfaceMaxSide);
         check(fresh.height > 0 && fresh.height <= kSurfaceMaxSide);
         checkPremultiplied(fresh);
@@ -61,6 +63,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(stream.openMemory(mended.data(), length));
     sheet.applyAlphaPng(stream);
     checkPremultiplied(sheet);
+
+    // A picture as the game uses one: scaled by the screen's stretch (a small one), and copied
+    // into a sheet in each mode, from a rectangle that may lie partly outside either.
+    if (loaded && int64_t(fresh.width) * fresh.height <= 64 * 64) {
+        const int32_t w = fresh.width, h = fresh.height;
+        const std::string before(reinterpret_cast<const char*>(fresh.pixels), size_t(w) * h * 4);
+        check(fresh.scale(2.0f) && fresh.width == 2 * w && fresh.height == 2 * h);
+        checkPremultiplied(fresh);
+        // Every second pixel of every second row is the picture again.
+        check(fresh.scale(0.5f) && fresh.width == w && fresh.height == h);
+        check(std::memcmp(fresh.pixels, before.data(), before.size()) == 0);
+    }
+    if (loaded) {
+        const int32_t shift = static_cast<int8_t>(data[size - 1]) / 4;
+        for (int32_t mode = 0; mode < 4; ++mode)
+            sheet.blit(fresh, shift, -shift, fresh.width + shift, fresh.height, 40 - fresh.width / 2, shift,
+                       mode);
+    }
     errorClear();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "engine/graphics/png_codec.h"
 #include "engine/graphics/surface.h"
 #include "engine/graphics/test_png_writer.h"
+#include "tests/support/test_allocation_watch.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +347,45 @@ TEST_F(SurfaceTest, HugeHeadersAreRefusedBeforeAllocating) {
     // Within the limit but far more rows than the data could inflate to: no surface is made.
     EXPECT_FALSE(load(s, setSize(16000, 16000)));
     EXPECT_EQ(s.pixels, nullptr);
+}
+
+// The PNG with a chunk put in after its header: the stated length (which may be far more than the
+// data that follows), the type and the data, and the CRC of type and data unless `cut`.
+std::string withChunkAfterHeader(const std::string& png, uint32_t length, const std::string& type,
+                                 const std::string& data, bool cut) {
+    std::string chunk(4, '\0');
+    zn_test_png_detail::putBigEndian(chunk, 0, length);
+    chunk += type + data;
+    if (!cut) {
+        chunk += std::string(4, '\0');
+        const uLong crc =
+            crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), uInt(type.size() + data.size()));
+        zn_test_png_detail::putBigEndian(chunk, chunk.size() - 4, uint32_t(crc));
+    }
+    const size_t afterHeader = 8 + 4 + 4 + 13 + 4;
+    return png.substr(0, afterHeader) + chunk + (cut ? "" : png.substr(afterHeader));
+}
+
+TEST_F(SurfaceTest, AChunkLongerThanTheFileIsRefusedBeforeAllocating) {
+    const std::string png = makeTestPng(rgba(2, 1, {1, 2, 3, 4, 5, 6, 7, 8}));
+    // A text chunk that fits is read past, and the image loads as it is.
+    znSurface plain;
+    ASSERT_TRUE(plain.create(0, 0, "text"));
+    ASSERT_TRUE(load(plain, withChunkAfterHeader(png, 13, "tEXt", std::string("Comment\0hello", 13), false)))
+        << heldError();
+    EXPECT_EQ(pixels(plain), (Bytes{0, 0, 0, 4, 0, 0, 0, 8}));
+    // Chunks that claim 1.75 GiB in a file of some 60 bytes: a compressed text, a plain text and one
+    // unknown to the decoder.
+    for (const char* type : {"zTXt", "tEXt", "prIv"}) {
+        largestAllocation = 0;
+        znSurface s;
+        ASSERT_TRUE(s.create(0, 0, "claim"));
+        EXPECT_FALSE(load(s, withChunkAfterHeader(png, 0x70000000u, type, "Comment", true))) << type;
+        EXPECT_EQ(s.pixels, nullptr) << type;
+        if (allocationsWatched) {
+            EXPECT_LT(largestAllocation.load(), size_t(1) << 20) << type;
+        }
+    }
 }
 
 // Small images to cut and damage: RGBA, a 4-bit palette with transparency, interlaced RGBA.

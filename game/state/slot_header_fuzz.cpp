@@ -1,8 +1,11 @@
 // Reads the input as a slot header, then uses its bytes as an area name: a refused read clears the
-// header, an accepted one writes back what it read (its name cut at the last byte), and a name
-// is taken only when it is UTF-8 below 64 bytes.
+// header, an accepted one writes back what it read (its name cut at the last byte) and is drawn as
+// the slot screens draw it, and a name is taken only when it is UTF-8 below 64 bytes.
 #include "game/state/slot_header.h"
+#include "game/state/state_draw.h"
 #include "game/state/test_fuzz_fixtures.h"
+#include "ui/draw/game_textures.h"
+#include "ui/fixture/ui_fixture.h"
 
 #include <cstdint>
 #include <cstring>
@@ -11,8 +14,22 @@
 using vqFuzzFixtures::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool once = errorInit();
-    (void)once;
+    // The demo's fonts, frames and pictures (the clock and the calendar of area 31), and the box
+    // of its section "slothead".
+    static znUiFixture* ui = [] {
+        errorInit();
+        auto* made = new znUiFixture;
+        if (made->ready) loadTextureImages(made->draw, made->catalog);
+        return made;
+    }();
+    static vqSlotHeader layout = [] {
+        vqSlotHeader h;
+        if (!h.loadLayout(ui->catalog, 1)) {
+            h.boxWidth = 208;
+            h.boxHeight = 32;
+        }
+        return h;
+    }();
     vqSlotHeader header;
     header.flags = 9;
     vqMemoryRecords io;
@@ -31,6 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         char text[32];
         vqSlotHeader::formatPlayTime(header.playFrames, text, sizeof text);
         header.formatDate(text, sizeof text);
+        if (ui->ready) {
+            const vqStatePainter painter{ui->draw, ui->font0, &ui->frames};
+            header.boxWidth = layout.boxWidth;
+            header.boxHeight = layout.boxHeight;
+            ui->resetQueues();
+            header.draw(painter, 160, 40, int32_t(size % 4), (size & 1) != 0);
+            header.drawPlayTime(painter, 8, 8);
+            header.drawDate(painter, 8, 24);
+        }
     }
     const std::string name(reinterpret_cast<const char*>(data),
                            strnlen(reinterpret_cast<const char*>(data), size));
