@@ -28,6 +28,14 @@
 //   and "equip");
 // - any character font0 has no cell for (it would draw as the empty cell).
 //
+// Texts that a table's separator cuts, in every language's file: a word, an area name, a manual
+// line or the window's title ("name" of section "app") that holds the separator outside quotes is
+// shown up to it only, and a staff roll leaves out a row of three cells or more.
+//
+// Manual lines that name a key the game does not use: a key of section "key-default" bound to a
+// button that neither the player's behaviour nor the command menu reads (the shot, the arm), as a
+// word of its own.
+//
 // References that do not resolve:
 // - every label of a jump, call, choice, skip and scene request (the current file's sections, then
 //   the resident files' "fix" and "explain"); every room that a transfer, phase or map command
@@ -70,7 +78,7 @@ struct Refusal {
     std::string text() const;
 };
 
-// Every refusal of the three checks, in a stable order without repeats. `data` is the data tree,
+// Every refusal of the checks, in a stable order without repeats. `data` is the data tree,
 // `generated` the generated one (fonts, pictures, sounds, music); `prefix` goes before the paths
 // in messages ("data/").
 std::vector<Refusal> checkData(const Files& data, const Files& generated,
@@ -80,6 +88,7 @@ std::vector<Refusal> checkData(const Files& data, const Files& generated,
 std::vector<Refusal> checkTexts(const Files& data, const Files& generated, const std::string& prefix);
 std::vector<Refusal> checkReferences(const Files& data, const Files& generated, const std::string& prefix);
 std::vector<Refusal> checkReach(const Files& data, const std::string& prefix);
+std::vector<Refusal> checkTables(const Files& data, const std::string& prefix);
 std::vector<Refusal> checkFrames(const Files& data, const Files& generated, const std::string& prefix);
 
 // datacheck DATA_DIR GENERATED_DIR STAMP: prints every refusal and fails, or writes STAMP.

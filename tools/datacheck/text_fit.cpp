@@ -42,14 +42,6 @@ int32_t number(const std::map<std::string, std::string>& section, const char* ke
     return std::atoi(it->second.c_str());
 }
 
-// A text table of one of the files' forms, read from bytes.
-bool readTable(const std::string& bytes, char separator, bool trim, znTextTable& table) {
-    table.setForm(separator);
-    table.trim = trim ? 1 : 0;
-    znStream stream;
-    return stream.openMemory(bytes.data(), static_cast<int32_t>(bytes.size())) && table.load(&stream);
-}
-
 // font0 and the windows, as the game makes them.
 struct Metrics {
     vqFont font;
@@ -473,10 +465,6 @@ private:
 
 // ---- the other texts
 
-std::string cell(const znTextTableRow& row, int32_t i) {
-    return i < row.cellCount && row.cells[i] ? row.cells[i] : "";
-}
-
 // Checks one drawn text: its characters have cells, it fits `limit` pixels.
 void fitText(const Metrics& m, Findings& findings, const Refusal& where, const std::string& text,
              int32_t limit, const std::string& window) {
@@ -499,23 +487,6 @@ void fitText(const Metrics& m, Findings& findings, const Refusal& where, const s
         findings.add(where, "the text " + quoted(text) + " is " + std::to_string(w) +
                                 " pixels wide: " + window + " holds " + std::to_string(limit));
     }
-}
-
-// The line of a text table's row: tables keep no lines, so the row's own is searched for.
-int32_t rowLine(const std::string& bytes, int32_t row) {
-    int32_t line = 1, rows = 0;
-    bool blank = true;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n') {
-            if (!blank) ++rows;
-            if (rows > row) return line;
-            ++line;
-            blank = true;
-        } else if (bytes[i] != '\r' && bytes[i] != ' ' && bytes[i] != '\t') {
-            blank = false;
-        }
-    }
-    return line;
 }
 
 // Every language's own file of a text table (the base one once), read in the table's form; one
