@@ -21,6 +21,9 @@
 //   (screen width - 48), at most 10 lines a page and 16 pages;
 // - the credits texts (every other text/*.txt): lines of at most 127 bytes within the screen, at
 //   most 24 lines a group and 31 groups;
+// - the map's room names (sections "rm-NAME", at most 31 bytes) within the pop-over's box
+//   ("info_rect" of section "world") less the font's frame padding on both sides, and the save
+//   storage's status lines (sections "sv_...", at most 62 bytes) left of their margin;
 // - the area names and the empty slot's word in a save slot's box (section "slothead"): a name
 //   beside the play time, the word beside the slot number;
 // - the actions' words of the key configuration within their columns (section "key-config");

@@ -186,6 +186,18 @@ TEST(DataCheck, WordsAreasManualCreditsAndTextSections) {
             long39 + "\" is 312 pixels wide: a list on the screen holds 304\n");
 }
 
+// A room's name on the map stands in the pop-over's box of section "world" with the font's frame
+// padding on both sides: a box of 120 holds 104 pixels, 13 characters; without the section the
+// screen is the box.
+TEST(DataCheck, TheMapsRoomNamesInThePopOver) {
+    Files data = dataTree();
+    data["text/island.zneve"] = "*[rm-a]\nThirteen char\n*[rm-b]\nFourteen chars\n";
+    EXPECT_EQ(texts(check(data)), "");
+    data["system/world.ini"] = "info_rect = {0,0,120,20}\n";
+    EXPECT_EQ(texts(check(data)), "data/text/island.zneve:4: section rm-b, [en] the text \"Fourteen chars\" is "
+                                  "112 pixels wide: the map's pop-over holds 104\n");
+}
+
 TEST(DataCheck, ReferencesThatDoNotResolve) {
     Files data = dataTree();
     data["text/a.zneve"] = "*[IN]\n"

@@ -48,6 +48,7 @@ struct Metrics {
     int32_t capacity = 0, boxWidth = 0, lines = 0;
     int32_t balloonWidth = 0, faceSpace = 0;
     int32_t screenWidth = 0;
+    int32_t labelWidth = 0; // the map's pop-over ("info_rect" of section "world"), else the screen
     std::string fontPath;
     std::map<std::string, std::string> integers; // each named integer's widest text
 
@@ -101,6 +102,12 @@ bool loadMetrics(const Files& data, const Files& generated, Metrics& m, std::str
         why = "a key of the sections script and app";
         return false;
     }
+    std::map<std::string, std::string> world;
+    float info[4] = {};
+    m.labelWidth = readSection(data, "world", world) && world.count("info_rect") &&
+                           parseRectValue(info, world["info_rect"].c_str())
+                       ? static_cast<int32_t>(info[2] - info[0])
+                       : m.screenWidth;
     // The message text as the event reader makes it: its line capacity and box width.
     vqFont* saved = gFont0;
     gFont0 = &m.font;
@@ -588,8 +595,9 @@ void checkCredits(const Files& data, const Metrics& m, Findings& findings, const
     }
 }
 
-// The texts read from sections: a room's name on the map (a buffer of 33 bytes) and the save
-// storage's status lines (64 bytes, right-aligned 32 pixels before the screen's right edge).
+// The texts read from sections: a room's name on the map (a buffer of 33 bytes, centred in the
+// pop-over's box, the font's frame padding on both sides) and the save storage's status lines (64
+// bytes, right-aligned 32 pixels before the screen's right edge).
 void checkTextSections(const Script& script, const Metrics& m, Findings& findings,
                        const std::string& prefix) {
     for (const EventFile& f : script.files)
@@ -606,8 +614,8 @@ void checkTextSections(const Script& script, const Metrics& m, Findings& finding
                 continue;
             }
             fitText(m, findings, where, text,
-                    room ? m.screenWidth - 2 * m.font.framePadX : m.screenWidth - 32,
-                    room ? "the map's pop-over on the screen" : "the status line left of its margin");
+                    room ? m.labelWidth - 2 * m.font.framePadX : m.screenWidth - 32,
+                    room ? "the map's pop-over" : "the status line left of its margin");
         }
 }
 
