@@ -17,10 +17,16 @@
 
 #include "app/scenes/field_requests.h"
 #include "game/script/goods_list_box.h"
+#include "ui/input/input.h"
 #include "ui/input/select_list.h"
 #include "ui/scene/scene.h"
 
 #include <cstdint>
+
+// The game buttons the command menu reads: Menu opens it, the arrows move in it and in the lists
+// and talks it leads to, OK decides and cancel goes back.
+constexpr uint32_t commandMenuButtons =
+    buttonMenu | buttonLeft | buttonUp | buttonRight | buttonDown | buttonOk | buttonCancel;
 
 class vqEventExit;
 class vqField;

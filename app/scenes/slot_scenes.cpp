@@ -22,6 +22,7 @@
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -108,8 +109,11 @@ bool vqScene_slots::update(vqInput& input, vqSysRequest& request) {
     const float s = sceneStretch(), w = sceneWidth();
     const vqSelectItem* copy = slotMenu.itemOfType(itemCopy);
     if (copy && copy->shown()) {
+        // Back a line of font0 below copy, 13 pixels at least: a font taller than that would draw
+        // the two words into each other.
+        const float line = gFont0 ? float(gFont0->cellHeight + gFont0->spacingY) : 0;
         slotMenu.centreItemAt(w / 2, 150 * s, itemCopy);
-        slotMenu.centreItemAt(w / 2, 150 * s + 13 * s, itemBack);
+        slotMenu.centreItemAt(w / 2, 150 * s + std::max(13 * s, line), itemBack);
     } else {
         slotMenu.centreItemAt(w / 2, std::trunc(6.5f * s) + 150 * s, itemBack);
     }

@@ -21,6 +21,7 @@
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
+#include <algorithm>
 #include <new>
 
 bool vqScene_auto::init(znCatalog& catalog) {
@@ -97,7 +98,10 @@ bool vqScene_auto::draw(vqDraw& context, const znRectF& view) {
     const float s = sceneStretch(), w = sceneWidth();
     if (backImage) backImage->draw(context, view, 0, 0);
     if (gFont0) preview.draw({context, *gFont0, gFrames}, w / 2 - 52 * s, 64 * s, previewSlot, false);
-    menu.draw(context, w / 2, 96 * s);
+    // The menu under the preview box: at 96, or lower where the box (its height from "slothead")
+    // would reach the menu's frame there, which then stands 4 pixels below it.
+    const float frameTop = menu.frame && menu.frameValid ? menu.frameRect.top - menu.frame->padY : 0;
+    menu.draw(context, w / 2, std::max(96 * s, 64 * s + preview.boxHeight + 4 * s - frameTop));
     sceneDrawEventWindows(context, view);
     return true;
 }

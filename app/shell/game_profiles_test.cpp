@@ -329,7 +329,8 @@ TEST_F(GameProfiles, CopyPasteAndClearThroughTheSlotScenes) {
     EXPECT_EQ(menu.cursor, 2) << "on the current slot's row";
     EXPECT_FLOAT_EQ(menu.items[1].centreY(), 58 + 36);
     EXPECT_FLOAT_EQ(menu.itemOfType(vqScene_slots::itemCopy)->centreY(), 150);
-    EXPECT_FLOAT_EQ(menu.itemOfType(vqScene_slots::itemBack)->centreY(), 163);
+    EXPECT_FLOAT_EQ(menu.itemOfType(vqScene_slots::itemBack)->centreY(), 150 + 16 + 2)
+        << "a line of font0 (its cell and spacing) below copy";
 
     // Copy opens the operations over the slot scene; its copy item the slot scene in copy mode.
     decide(menu, vqScene_slots::itemCopy);

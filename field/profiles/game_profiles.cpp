@@ -42,6 +42,11 @@ std::string vqGameProfileField::areaName() {
     return gAreaName->text ? gAreaName->text : gAreaName->key;
 }
 
+std::string vqGameProfileField::areaNameOfKey(const std::string& key) {
+    const char* text = gAreaName ? gAreaName->textOfKey(key.c_str()) : nullptr;
+    return text ? text : "";
+}
+
 bool vqGameProfileField::hasRestartPoint() {
     return gField && gField->restart.valid;
 }

@@ -16,6 +16,7 @@ class vqGameProfileField : public vqProfileField {
 public:
     void playerLife(int32_t& life, int32_t& maximum) override;
     std::string areaName() override;
+    std::string areaNameOfKey(const std::string& key) override;
     bool hasRestartPoint() override;
     void setRestartPointAtPlayer() override;
     bool writeFieldState(vqRecordIo& io) override;

@@ -23,6 +23,9 @@ public:
     // (its text from the area table, else the key itself; empty without an area).
     virtual void playerLife(int32_t& life, int32_t& maximum) = 0;
     virtual std::string areaName() = 0;
+    // The name an area key shows in the game's language now (its text from the area table), for
+    // a slot's box; empty when the table has none for it.
+    virtual std::string areaNameOfKey(const std::string& key) = 0;
 
     // A save without a valid restart point first sets it at the player, so every record names a
     // room.

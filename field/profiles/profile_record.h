@@ -57,6 +57,7 @@ struct vqProfileRecord {
     static constexpr char tag[8] = "210530a";
     static constexpr char oldTag[8] = "210622a";
     static constexpr int32_t tagBytes = 8;
+    static constexpr int32_t areaKeyBytes = 16; // the last section
 
     // Sections 1 to 13 at the open record's position.
     static bool write(vqRecordIo& io, const vqProfileParts& parts, const vqSlotHeader& header);

@@ -270,6 +270,18 @@ bool vqProfiles::readHeader(int32_t slot, vqSlotHeader& out) {
     if (!storage_->openReadOnDisk(name.c_str())) return false;
     bool shortName = false;
     const bool ok = vqProfileRecord::readTag(*storage_, shortName) && out.read(*storage_);
+    // The stored name is in the language the game was saved in: the box shows the name of the
+    // record's area key (its last 16 bytes) in the language of now, or the stored one when the
+    // key has none.
+    char key[vqProfileRecord::areaKeyBytes] = {};
+    const int32_t read = vqProfileRecord::tagBytes + vqSlotHeader::storedBytes, last = int32_t(sizeof key);
+    int32_t size = 0;
+    if (ok && parts_.field && storage_->size(size) && size - last >= read && storage_->seek(size - last - read, 1) &&
+        storage_->read(key, 1, last)) {
+        key[last - 1] = '\0';
+        const std::string shown = key[0] ? parts_.field->areaNameOfKey(key) : "";
+        if (!shown.empty()) out.setName(shown.c_str());
+    }
     storage_->close();
     if (!ok) out.clear();
     return ok;

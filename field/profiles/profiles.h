@@ -62,7 +62,9 @@ public:
     bool saveCurrent();
     static bool isBackupName(const std::string& name);
     bool checkTag(int32_t slot);
-    // The header of slot 0..2 for display, as the disk holds it; cleared and false on any failure.
+    // The header of slot 0..2 for display, as the disk holds it, its area named as the record's
+    // area key is named in the language of now (the stored name where the key has no text);
+    // cleared and false on any failure.
     bool readHeader(int32_t slot, vqSlotHeader& out);
     // A slot record byte for byte; refused for equal slots, slots outside 0..2 and a source that
     // cannot be read or is empty.

@@ -188,6 +188,28 @@ TEST_F(Profiles, GoldenRecordAndItsWayBack) {
     EXPECT_EQ(header.playFrames, 0x01020304);
 }
 
+// A slot's box names the area as the game's language names it now: the record's last 16 bytes are
+// its area key, whose text replaces the name stored when it was saved (in the language of then).
+// A key without a text, and a record without a key, keep the stored name.
+TEST_F(Profiles, TheSlotsBoxNamesItsAreaInTheLanguageOfNow) {
+    goldenState(game);
+    ASSERT_TRUE(game.profiles.save(0, false)) << recordedError();
+    game.field.setAreaKey("");
+    ASSERT_TRUE(game.profiles.save(1, false)) << recordedError();
+    ASSERT_EQ(recordOf(game, 0).substr(8 + 20, 8), "The Moor") << "the name as stored";
+    game.field.areaTable["moor"] = "\xE8\x8D\x92\xE9\x87\x8E"; // the language changed
+    vqSlotHeader header;
+    ASSERT_TRUE(game.profiles.readHeader(0, header)) << recordedError();
+    EXPECT_STREQ(header.displayName(), "\xE8\x8D\x92\xE9\x87\x8E");
+    EXPECT_EQ(header.playFrames, 0x01020304) << "the rest of the header as stored";
+    game.field.areaTable.erase("moor");
+    ASSERT_TRUE(game.profiles.readHeader(0, header));
+    EXPECT_STREQ(header.displayName(), "The Moor");
+    game.field.areaTable[""] = "nowhere";
+    ASSERT_TRUE(game.profiles.readHeader(1, header));
+    EXPECT_STREQ(header.displayName(), "");
+}
+
 TEST_F(Profiles, AnOlderRecordLoadsWithTheShortMusicNameAndIsWrittenAnew) {
     goldenState(game);
     std::string old = goldenRecord();

@@ -23,7 +23,8 @@ std::string Refusal::text() const {
 std::vector<Refusal> checkData(const Files& data, const Files& generated, const std::string& prefix) {
     std::vector<Refusal> all = checkTexts(data, generated, prefix);
     for (std::vector<Refusal> part :
-         {checkReferences(data, generated, prefix), checkReach(data, prefix), checkFrames(data, generated, prefix)})
+         {checkReferences(data, generated, prefix), checkReach(data, prefix), checkFrames(data, generated, prefix),
+          checkTables(data, prefix)})
         all.insert(all.end(), part.begin(), part.end());
     const auto key = [](const Refusal& r) { return std::tie(r.file, r.line, r.section, r.what, r.language); };
     std::stable_sort(all.begin(), all.end(),

@@ -21,12 +21,23 @@
 //   (screen width - 48), at most 10 lines a page and 16 pages;
 // - the credits texts (every other text/*.txt): lines of at most 127 bytes within the screen, at
 //   most 24 lines a group and 31 groups;
+// - the map's room names (sections "rm-NAME", at most 31 bytes) within the pop-over's box
+//   ("info_rect" of section "world") less the font's frame padding on both sides, and the save
+//   storage's status lines (sections "sv_...", at most 62 bytes) left of their margin;
 // - the area names and the empty slot's word in a save slot's box (section "slothead"): a name
 //   beside the play time, the word beside the slot number;
 // - the actions' words of the key configuration within their columns (section "key-config");
 // - the goods' names (invR, equR) within a cell of the item and equipment lists (sections "item"
 //   and "equip");
 // - any character font0 has no cell for (it would draw as the empty cell).
+//
+// Texts that a table's separator cuts, in every language's file: a word, an area name, a manual
+// line or the window's title ("name" of section "app") that holds the separator outside quotes is
+// shown up to it only, and a staff roll leaves out a row of three cells or more.
+//
+// Manual lines that name a key the game does not use: a key of section "key-default" bound to a
+// button that neither the player's behaviour nor the command menu reads (the shot, the arm), as a
+// word of its own.
 //
 // References that do not resolve:
 // - every label of a jump, call, choice, skip and scene request (the current file's sections, then
@@ -73,7 +84,7 @@ struct Refusal {
     std::string text() const;
 };
 
-// Every refusal of the three checks, in a stable order without repeats. `data` is the data tree,
+// Every refusal of the checks, in a stable order without repeats. `data` is the data tree,
 // `generated` the generated one (fonts, pictures, sounds, music); `prefix` goes before the paths
 // in messages ("data/").
 std::vector<Refusal> checkData(const Files& data, const Files& generated,
@@ -83,6 +94,7 @@ std::vector<Refusal> checkData(const Files& data, const Files& generated,
 std::vector<Refusal> checkTexts(const Files& data, const Files& generated, const std::string& prefix);
 std::vector<Refusal> checkReferences(const Files& data, const Files& generated, const std::string& prefix);
 std::vector<Refusal> checkReach(const Files& data, const std::string& prefix);
+std::vector<Refusal> checkTables(const Files& data, const std::string& prefix);
 std::vector<Refusal> checkFrames(const Files& data, const Files& generated, const std::string& prefix);
 
 // datacheck DATA_DIR GENERATED_DIR STAMP: prints every refusal and fails, or writes STAMP.

@@ -19,14 +19,14 @@ using dc::Files;
 using dc::Refusal;
 
 // font0 as the demo has it: 16-pixel cells, every advance 8 (the wide characters take the cell),
-// no spacing; its table holds ASCII and the kana あ to こ. The talk window is 16 cells of 32
+// no spacing; its table holds ASCII, the kana あ to こ and ê. The talk window is 16 cells of 32
 // characters and 256 pixels, 3 lines; the balloon 256 wide, 216 beside a face (32 + 4 + 4).
 Files generatedTree() {
     std::string table;
     for (char c = ' '; c < 0x7F; ++c) table += c;
     table += "\n\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x81\x8B\xE3\x81\x8D\xE3\x81"
              "\x8F\xE3"
-             "\x81\x91\xE3\x81\x93\n";
+             "\x81\x91\xE3\x81\x93\xC3\xAA\n";
     return {{"system/font0.ini",
              "grid_w = 16\ngrid_h = 16\nw_byte = 8\nw_ilI = 8\nw_mwMW = 8\nw_nmbr = 8\n"
              "intvlx = 0\nintvly = 2\nclmn_pad = 8\nfrm_padx = 8\nstretch = 1\npng-w = 512\n"},
@@ -184,6 +184,18 @@ TEST(DataCheck, WordsAreasManualCreditsAndTextSections) {
             "\" is 280 pixels wide: the page's text area holds 272\n"
             "data/text/words.txt:2: section wide, [en] the text \"" +
             long39 + "\" is 312 pixels wide: a list on the screen holds 304\n");
+}
+
+// A room's name on the map stands in the pop-over's box of section "world" with the font's frame
+// padding on both sides: a box of 120 holds 104 pixels, 13 characters; without the section the
+// screen is the box.
+TEST(DataCheck, TheMapsRoomNamesInThePopOver) {
+    Files data = dataTree();
+    data["text/island.zneve"] = "*[rm-a]\nThirteen char\n*[rm-b]\nFourteen chars\n";
+    EXPECT_EQ(texts(check(data)), "");
+    data["system/world.ini"] = "info_rect = {0,0,120,20}\n";
+    EXPECT_EQ(texts(check(data)), "data/text/island.zneve:4: section rm-b, [en] the text \"Fourteen chars\" is "
+                                  "112 pixels wide: the map's pop-over holds 104\n");
 }
 
 TEST(DataCheck, ReferencesThatDoNotResolve) {
@@ -363,6 +375,62 @@ TEST(DataCheck, TheTextsOfTheSlotBoxesTheKeyRowsAndTheGoodsCells) {
                   "of the key configuration holds 80\n"
                   "data/text/words.txt:53: section w52, [en] the text \"Nine char\" is 72 pixels wide: its column of "
                   "the key configuration holds 64\n");
+}
+
+// A separator outside quotes ends a cell: a word, an area name, a manual line and the window's
+// title show only the text before it, and a staff roll leaves out a row of three cells. A quoted
+// separator keeps the text whole; a blank line is a row of its own and counts as a line.
+TEST(DataCheck, TextsThatTheSeparatorCuts) {
+    Files data = dataTree();
+    data["system/app.ini"] += "name = Kix = the game\n";
+    data["text/words.txt"] = "ok; OK\n\nedit; Edit; slots\n";
+    data["text/areas@ja.txt"] = "cove=\xE3\x81\x82\xE3\x81\x84=\xE3\x81\x86\n";
+    data["text/manual.txt"] = "t;Page one\n/\nt;hand; then Items, Save,\nt;\"kept; whole\"\n";
+    data["text/credits.txt"] = "t;*title\ng;*group\n1;Made by;the team\n// a comment; of; cells\ns;*stop\n";
+    EXPECT_EQ(texts(check(data)),
+              "data/system/app.ini:3: section name, the separator '=' cuts the text after \"Kix\": the game "
+              "leaves out \"=the game\"\n"
+              "data/text/areas@ja.txt:1: section cove, [ja] the separator '=' cuts the text after "
+              "\"\xE3\x81\x82\xE3\x81\x84\": the game leaves out \"=\xE3\x81\x86\"\n"
+              "data/text/credits.txt:3: section group 1, [en] the separator ';' cuts the row \"Made by;the "
+              "team\" into 3 cells: the roll leaves it out\n"
+              "data/text/manual.txt:3: section page 2, [en] the separator ';' cuts the text after \"hand\": "
+              "the game leaves out \"; then Items, Save,\"\n"
+              "data/text/words.txt:3: section edit, [en] the separator ';' cuts the text after \"Edit\": the "
+              "game leaves out \";slots\"\n");
+}
+
+// The keys of section "key-default" whose buttons nothing reads (the shot on V, the arm on Q and
+// W) are refused where a manual line names them as words of their own, in every language; a
+// letter inside a word (beside a letter with a mark, too) and the keys of the player's and the
+// menu's buttons are not.
+TEST(DataCheck, ManualLinesThatNameKeysTheGameDoesNotUse) {
+    Files data = dataTree();
+    data["system/key-default.ini"] = "code = 210119a\nkeyOk = z\nkeyCancel = x\nkeyL = \xE2\x86\x90\n"
+                                     "keyU = \xE2\x86\x91\nkeyR = \xE2\x86\x92\nkeyD = \xE2\x86\x93\n"
+                                     "keyJump = c\nkeyShot = v\nkeyMenu = a\nkeyStop = no-use\n"
+                                     "keyArmL = q\nkeyArmR = w\n";
+    data["text/manual.txt"] = "t;How to play\nt;C: jump.   V: shoot.\nt;Views of a quiet bay.\n/\n"
+                              "t;Q and W turn the arm.\nt;A: the menu, Z: OK, X: back.\n";
+    data["text/manual@ja.txt"] = "t;Q\xE3\x81\x82W\xE3\x81\x84\n";
+    data["text/manual@pt.txt"] = "t;v\xC3\xAAm Itens, Salvar.\n";
+    const std::string unused = " to a button that neither the player nor the command menu uses\n";
+    EXPECT_EQ(texts(check(data)),
+              "data/text/manual.txt:2: section page 1, [en] the line \"C: jump.   V: shoot.\" names the key "
+              "\"V\", bound as keyShot" +
+                  unused +
+                  "data/text/manual.txt:5: section page 2, [en] the line \"Q and W turn the arm.\" names the key "
+                  "\"Q\", bound as keyArmL" +
+                  unused +
+                  "data/text/manual.txt:5: section page 2, [en] the line \"Q and W turn the arm.\" names the key "
+                  "\"W\", bound as keyArmR" +
+                  unused +
+                  "data/text/manual@ja.txt:1: section page 1, [ja] the line \"Q\xE3\x81\x82W\xE3\x81\x84\" "
+                  "names the key \"Q\", bound as keyArmL" +
+                  unused +
+                  "data/text/manual@ja.txt:1: section page 1, [ja] the line \"Q\xE3\x81\x82W\xE3\x81\x84\" "
+                  "names the key \"W\", bound as keyArmR" +
+                  unused);
 }
 
 // A frame repeats its middles to fill a window: a frame whose inner rectangle is its whole picture

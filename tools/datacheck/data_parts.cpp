@@ -409,6 +409,31 @@ std::string worldNeighbour(const Files& data, const std::string& room, char side
     return best ? best->name : "";
 }
 
+// ---- text tables
+
+bool readTable(const std::string& bytes, char separator, bool trim, znTextTable& table) {
+    table.setForm(separator);
+    table.trim = trim ? 1 : 0;
+    znStream stream;
+    return stream.openMemory(bytes.data(), static_cast<int32_t>(bytes.size())) && table.load(&stream);
+}
+
+std::string cell(const znTextTableRow& row, int32_t i) {
+    return i < row.cellCount && row.cells[i] ? row.cells[i] : "";
+}
+
+int32_t rowLine(const std::string& bytes, int32_t row) {
+    // Every line break the table reads (CR LF, a lone CR, a lone LF) starts a row, a blank line's
+    // too; the lines are counted by LF.
+    int32_t line = 1;
+    for (size_t i = 0, rows = 0; i < bytes.size() && rows < size_t(row); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        if (bytes[i] == '\n' || bytes[i] == '\r') ++rows;
+        if (bytes[i] == '\n') ++line;
+    }
+    return line;
+}
+
 // ---- configuration
 
 bool readSection(const Files& files, const std::string& name, std::map<std::string, std::string>& out) {

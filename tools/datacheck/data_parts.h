@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+class znTextTable;
+class znTextTableRow;
+
 namespace dc {
 
 // ---- languages: "NAME.EXT" serves every language without its own "NAME@CODE.EXT".
@@ -108,6 +111,15 @@ bool readWorld(const Files& data, std::map<std::string, std::vector<std::string>
 // included: the nearest room on that side whose rows or columns overlap, the smaller offset along
 // the side first); empty when there is none or the world does not read.
 std::string worldNeighbour(const Files& data, const std::string& room, char side);
+
+// ---- text tables
+
+// A text table in one of the files' forms (separator, blank trimming), read from bytes.
+bool readTable(const std::string& bytes, char separator, bool trim, znTextTable& table);
+// A row's cell, "" for an empty or missing one.
+std::string cell(const znTextTableRow& row, int32_t i);
+// The line a row of the table stands on.
+int32_t rowLine(const std::string& bytes, int32_t row);
 
 // ---- configuration
 

@@ -42,20 +42,13 @@ int32_t number(const std::map<std::string, std::string>& section, const char* ke
     return std::atoi(it->second.c_str());
 }
 
-// A text table of one of the files' forms, read from bytes.
-bool readTable(const std::string& bytes, char separator, bool trim, znTextTable& table) {
-    table.setForm(separator);
-    table.trim = trim ? 1 : 0;
-    znStream stream;
-    return stream.openMemory(bytes.data(), static_cast<int32_t>(bytes.size())) && table.load(&stream);
-}
-
 // font0 and the windows, as the game makes them.
 struct Metrics {
     vqFont font;
     int32_t capacity = 0, boxWidth = 0, lines = 0;
     int32_t balloonWidth = 0, faceSpace = 0;
     int32_t screenWidth = 0;
+    int32_t labelWidth = 0; // the map's pop-over ("info_rect" of section "world"), else the screen
     std::string fontPath;
     std::map<std::string, std::string> integers; // each named integer's widest text
 
@@ -109,6 +102,12 @@ bool loadMetrics(const Files& data, const Files& generated, Metrics& m, std::str
         why = "a key of the sections script and app";
         return false;
     }
+    std::map<std::string, std::string> world;
+    float info[4] = {};
+    m.labelWidth = readSection(data, "world", world) && world.count("info_rect") &&
+                           parseRectValue(info, world["info_rect"].c_str())
+                       ? static_cast<int32_t>(info[2] - info[0])
+                       : m.screenWidth;
     // The message text as the event reader makes it: its line capacity and box width.
     vqFont* saved = gFont0;
     gFont0 = &m.font;
@@ -473,10 +472,6 @@ private:
 
 // ---- the other texts
 
-std::string cell(const znTextTableRow& row, int32_t i) {
-    return i < row.cellCount && row.cells[i] ? row.cells[i] : "";
-}
-
 // Checks one drawn text: its characters have cells, it fits `limit` pixels.
 void fitText(const Metrics& m, Findings& findings, const Refusal& where, const std::string& text,
              int32_t limit, const std::string& window) {
@@ -499,23 +494,6 @@ void fitText(const Metrics& m, Findings& findings, const Refusal& where, const s
         findings.add(where, "the text " + quoted(text) + " is " + std::to_string(w) +
                                 " pixels wide: " + window + " holds " + std::to_string(limit));
     }
-}
-
-// The line of a text table's row: tables keep no lines, so the row's own is searched for.
-int32_t rowLine(const std::string& bytes, int32_t row) {
-    int32_t line = 1, rows = 0;
-    bool blank = true;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n') {
-            if (!blank) ++rows;
-            if (rows > row) return line;
-            ++line;
-            blank = true;
-        } else if (bytes[i] != '\r' && bytes[i] != ' ' && bytes[i] != '\t') {
-            blank = false;
-        }
-    }
-    return line;
 }
 
 // Every language's own file of a text table (the base one once), read in the table's form; one
@@ -617,8 +595,9 @@ void checkCredits(const Files& data, const Metrics& m, Findings& findings, const
     }
 }
 
-// The texts read from sections: a room's name on the map (a buffer of 33 bytes) and the save
-// storage's status lines (64 bytes, right-aligned 32 pixels before the screen's right edge).
+// The texts read from sections: a room's name on the map (a buffer of 33 bytes, centred in the
+// pop-over's box, the font's frame padding on both sides) and the save storage's status lines (64
+// bytes, right-aligned 32 pixels before the screen's right edge).
 void checkTextSections(const Script& script, const Metrics& m, Findings& findings,
                        const std::string& prefix) {
     for (const EventFile& f : script.files)
@@ -635,8 +614,8 @@ void checkTextSections(const Script& script, const Metrics& m, Findings& finding
                 continue;
             }
             fitText(m, findings, where, text,
-                    room ? m.screenWidth - 2 * m.font.framePadX : m.screenWidth - 32,
-                    room ? "the map's pop-over on the screen" : "the status line left of its margin");
+                    room ? m.labelWidth - 2 * m.font.framePadX : m.screenWidth - 32,
+                    room ? "the map's pop-over" : "the status line left of its margin");
         }
 }
 

@@ -241,9 +241,19 @@ void localize(Picture& p) {
     titleLetters(p, 70, 934, 4, amber, navy);
 }
 
+// The attention mark over a talk target (its first cell, 16 x 16): an amber bubble with an
+// exclamation mark and a tail towards the head below, clear around it, so that it never hides what
+// it points at.
 bool notify(const fs::path& out) {
     Picture p(128, 128);
-    for (int32_t i = 0; i < 8; ++i) p.fill(16 * i, 0, 16 * i + 16, 16, mix(amber, red, i, 8));
+    static const char* const mark[] = {
+        "...oooooooooo...", "..oAAAAAAAAAAo..", ".oAAAAAnnAAAAAo.", ".oAAAAAnnAAAAAo.",
+        ".oAAAAAnnAAAAAo.", ".oAAAAAnnAAAAAo.", ".oAAAAAnnAAAAAo.", ".oAAAAAAAAAAAAo.",
+        ".oAAAAAnnAAAAAo.", ".oAAAAAnnAAAAAo.", "..oAAAAAAAAAAo..", "...oooAAAAooo...",
+        "......oAAo......", ".......oo.......",
+    };
+    const Rgba colours[] = {navy, amber, navy};
+    art(p, 0, 1, mark, 14, "oAn", colours);
     return p.save(out / "img" / "notify.png");
 }
 

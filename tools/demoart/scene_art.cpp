@@ -62,9 +62,10 @@ void islandPicture(Picture& p, bool lit) {
 bool sky(const fs::path& out) {
     Picture p(320, 240);
     skyPicture(p, {8, 12, 36, 255}, {30, 50, 96, 255}, 48);
-    // The moon.
-    ellipse(p, 250, 30, 270, 50, {240, 235, 205, 255}, {200, 195, 170, 255});
-    ellipse(p, 256, 28, 274, 46, {0, 0, 0, 0}, {0, 0, 0, 0});
+    // The moon, below the rows the cut-scenes type their text on (from y 16, three lines of 18) as
+    // the sky scrolls under them, above the hills.
+    ellipse(p, 250, 78, 270, 98, {240, 235, 205, 255}, {200, 195, 170, 255});
+    ellipse(p, 256, 76, 274, 94, {0, 0, 0, 0}, {0, 0, 0, 0});
     return p.save(out / "img" / "dsky.png");
 }
 

@@ -73,6 +73,13 @@ void vqAreaName::lookUpText(bool recordMissing) {
     text = r.cellCount > 1 && r.cells[1] ? r.cells[1] : "";
 }
 
+const char* vqAreaName::textOfKey(const char* wanted) const {
+    int32_t row = 0;
+    if (!table || !wanted || !wanted[0] || !table->findRow(row, wanted)) return nullptr;
+    const znTextTableRow& r = table->rows[row];
+    return r.cellCount > 1 && r.cells[1] ? r.cells[1] : nullptr;
+}
+
 bool vqAreaName::setArea(const char* newKey) {
     key[0] = '\0';
     text = nullptr;

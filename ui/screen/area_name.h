@@ -40,6 +40,8 @@ public:
     // The 16 stored bytes of a saved game, or null when the record could not give them (false).
     // Byte 15 is taken as 0, so a damaged record never reads past them. The state stays.
     bool readSlot(const uint8_t* stored);
+    // The table's text of a key, null when it has none (nothing is recorded).
+    const char* textOfKey(const char* key) const;
     // Hidden, with no key (the restart).
     void reset() { setArea(nullptr); }
     void update();

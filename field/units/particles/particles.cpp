@@ -177,7 +177,12 @@ bool attentionStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             return true;
         }
     }
-    unitStickToParent(u);
+    // One queued without a parent (an atten unit's act) rises from the place it was queued at: it
+    // would stay on the talker's head otherwise.
+    if (parent)
+        unitStickToParent(u);
+    else
+        u->y = u->homeY;
     unitResetAnimation(u);
     show(u, 0, 0);
     return true;

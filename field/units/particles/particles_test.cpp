@@ -100,6 +100,19 @@ TEST_F(Particles, AttentionMarkLastsWhileItsTargetsEventRuns) {
     EXPECT_FALSE(unitAlive(mark));
 }
 
+// An atten unit queues its mark without a parent, at its head (its y less half its frame): the
+// mark rises from there as a parent's would from its offset, 20 up and 4 back down, so that it
+// ends 16 above the head, and goes after 69 steps.
+TEST_F(Particles, AnAttentionMarkWithoutAParentRisesFromWhereItWasQueued) {
+    vqFieldUnit* mark = particle(box, 30, 100, 88);
+    for (int i = 0; i < 5; ++i) box.update();
+    EXPECT_FLOAT_EQ(mark->y, 88 - 20);
+    for (int i = 0; i < 4; ++i) box.update();
+    EXPECT_FLOAT_EQ(mark->y, 88 - 16);
+    EXPECT_FLOAT_EQ(mark->x, 100);
+    EXPECT_EQ(goneAt(box, mark, 100) + 9, 70);
+}
+
 TEST_F(Particles, PoseAttachedEffectFollowsThePlayersPose) {
     player()->x = 100, player()->y = 100;
     player()->pose = 1;

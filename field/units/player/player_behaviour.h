@@ -3,10 +3,15 @@
 // idle behaviour is in behaviours.h beside every other row's. The input is the game-button state:
 // held mask and pressed edges (L 1, U 2, R 4, D 8, Jump 0x10).
 
+#include "ui/input/input.h"
+
 #include <cstdint>
 
 struct vqFieldUnit;
 struct vqFieldContext;
+
+// The game buttons the player's behaviour reads; it has no shot and no arm.
+constexpr uint32_t playerButtons = buttonLeft | buttonUp | buttonRight | buttonDown | buttonJump;
 
 // Acts of the player: 1 ground, 2 air, 3 jump, 4 step-up, 5 ladder, 6 blink, 190 shown, 191 hidden.
 // While on a ladder the second player-state byte holds this bit.

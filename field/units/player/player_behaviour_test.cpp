@@ -8,6 +8,8 @@
 #include "ui/input/input.h"
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -380,6 +382,42 @@ TEST_F(PlayerLife, APitKills) {
             }
         }
     }
+}
+
+// The player reads only the buttons of its list: a walk, a jump onto a step, a climb and a fall
+// go the same, update by update, with every other button held besides (the shot, stop, the arm,
+// menu, OK, cancel and Enter).
+TEST_F(Player, TheButtonsOutsideItsListChangeNothing) {
+    constexpr uint32_t others = buttonShot | buttonStop | buttonMenu | buttonArmLeft | buttonArmRight |
+                                buttonOk | buttonCancel | buttonEnter;
+    static_assert((others & playerButtons) == 0);
+    std::vector<std::string> rows = room();
+    rows[9][8] = '#';
+    for (int r = 5; r < 10; ++r) rows[size_t(r)][14] = 'H';
+    rows[4][14] = 'T';
+    std::vector<uint32_t> script;
+    for (int i = 0; i < 30; ++i) script.push_back(buttonRight);
+    for (int i = 0; i < 20; ++i) script.push_back(buttonRight | buttonJump);
+    for (int i = 0; i < 50; ++i) script.push_back(i < 10 || i >= 30 ? 0u : uint32_t(buttonRight));
+    for (int i = 0; i < 60; ++i) script.push_back(buttonUp);
+    for (int i = 0; i < 40; ++i) script.push_back(i % 7 < 3 ? uint32_t(buttonLeft) : uint32_t(buttonDown));
+    const auto run = [&](uint32_t besides) {
+        EXPECT_TRUE(box.resetPlayer(playerBehaviour));
+        map(rows);
+        standAt(100, 160);
+        input = vqInput();
+        std::vector<std::tuple<float, float, int32_t, int32_t>> track;
+        for (const uint32_t held : script) {
+            update(held | besides);
+            track.emplace_back(player()->x, player()->y, player()->act, player()->direction);
+        }
+        return track;
+    };
+    const auto plain = run(0);
+    EXPECT_EQ(run(others), plain);
+    EXPECT_GT(std::get<0>(plain.back()), 100 + 32) << "the run went somewhere";
+    EXPECT_TRUE(std::any_of(plain.begin(), plain.end(), [](const auto& t) { return std::get<2>(t) == 5; }))
+        << "it climbed";
 }
 
 TEST_F(Player, CompanionsStayHidden) {
