@@ -219,6 +219,11 @@ bool translateWindowEvent(const SDL_Event& event, uint32_t windowId, znWindowEve
         return forWindow(event.button.windowID, windowId) && translateMouseButton(event.button, out);
     case SDL_MOUSEWHEEL:
         return forWindow(event.wheel.windowID, windowId) && translateWheel(event.wheel, out);
+    case SDL_JOYBUTTONDOWN:
+        out.kind = znWindowEventKind::padButtonDown;
+        out.device = event.jbutton.which;
+        out.button = event.jbutton.button;
+        return true;
     default:
         if (padIsDeviceChange(event.type)) {
             out.kind = znWindowEventKind::padDevicesChanged;
