@@ -149,15 +149,36 @@ TEST(GameProgram, AWindowDestroyedFromOutsideShutsDownInOrder) {
     }
 }
 
+// Without its package the program says which file it could not read and why; without a display,
+// that no window could be opened and SDL's reason. The day log keeps the recorded key, and in the
+// player's build its lines stay there, off stderr.
 TEST(GameProgram, WithoutPackageOrDisplayItPrintsAndExits) {
     ProgramFolder program(false);
     Child child = start(program, "errors.txt", true);
     ASSERT_GT(child.pid, 0);
     EXPECT_EQ(finish(child, 20s), 1);
-    const std::string errors = readAll(child.errors);
+    std::string errors = readAll(child.errors);
     const size_t prep = errors.find("[ERROR] prep-path");
     ASSERT_NE(prep, std::string::npos) << errors;
-    EXPECT_NE(errors.find("[] ", prep), std::string::npos) << "then the failure box: " << errors;
+    const std::string file = fs::canonical(program.folder).string() + "/data.bin";
+    EXPECT_NE(errors.find("[] The game's data file could not be read.\n" + file + ": No such file or directory\n",
+                          prep),
+              std::string::npos)
+        << "then the failure box: " << errors;
+#ifndef ZN_DEBUG_SCENES
+    EXPECT_EQ(errors.find("ctlgimpt"), std::string::npos) << "the day log's lines stay there: " << errors;
+#endif
+    EXPECT_NE(program.dayLog().find(",ctlgimpt\n"), std::string::npos);
+
+    ASSERT_TRUE(program.writeDemoPackage("nodisplay"));
+    Child again = start(program, "again.txt", true);
+    ASSERT_GT(again.pid, 0);
+    EXPECT_EQ(finish(again, 20s), 1);
+    errors = readAll(again.errors);
+    const size_t box = errors.find("] No window could be opened: ");
+    ASSERT_NE(box, std::string::npos) << errors;
+    EXPECT_GT(errors.find('\n', box), box + std::strlen("] No window could be opened: ")) << "SDL's reason";
+    EXPECT_NE(program.dayLog().find(",Err:mwnd-crt\n"), std::string::npos) << program.dayLog();
 }
 
 // The first second shows the splash on its background (state 2), then the loading boxes on

@@ -131,6 +131,8 @@ bool vqMainWindow::createMainWindow(const char* caption, int32_t magnificationMo
     if (!host.create(title, static_cast<int32_t>(bw * static_cast<float>(m)),
                      static_cast<int32_t>(bh * static_cast<float>(m)))) {
         errorSet("mwnd-crt");
+        openFailed = true;
+        openFailure = host.createFailure();
         return false;
     }
     active = true;

@@ -63,6 +63,8 @@ public:
 
     // Made hidden, without frame, for OpenGL when GL loads and plain otherwise.
     virtual bool create(const char* title, int32_t width, int32_t height) = 0;
+    // Why the last create failed, as the system told it ("" after one that worked).
+    virtual const char* createFailure() = 0;
     virtual void destroy() = 0;
     virtual SDL_Window* handle() = 0;
     virtual void setClientSize(int32_t width, int32_t height) = 0;
