@@ -89,10 +89,16 @@ TEST(GameProgram, RunsInARealWindow) {
     std::printf("%u updates, %u frames in %u ms, %u active (%.1f per second); %.2f s CPU over %.2f s\n",
                 updates, frames, ms, activeMs, rate, cpu, seconds);
 
-    // Without a display the same program says why and ends instead of waiting on a box.
+    // Without a display the same program says why, with SDL's reason, and ends instead of waiting
+    // on a box; the day log keeps the recorded key.
     Child headless = start(program, "headless.err", true);
     EXPECT_EQ(finish(headless, 20s), 1);
-    EXPECT_NE(readAll(headless.errors).find("[Kix] "), std::string::npos) << readAll(headless.errors);
+    const std::string errors = readAll(headless.errors);
+    const std::string said = "[Kix] No window could be opened: ";
+    const size_t box = errors.find(said);
+    ASSERT_NE(box, std::string::npos) << errors;
+    EXPECT_GT(errors.find('\n', box), box + said.size()) << "SDL's reason: " << errors;
+    EXPECT_NE(program.dayLog().rfind(",Err:mwnd-crt\n"), std::string::npos);
 }
 
 TEST(GameProgram, FirstStartAsksForTheLanguageBeforeTheWindow) {
@@ -149,15 +155,15 @@ TEST(GameProgram, AWindowDestroyedFromOutsideShutsDownInOrder) {
     }
 }
 
-// Without its package the program says which file it could not read and why; without a display,
-// that no window could be opened and SDL's reason. The day log keeps the recorded key, and in the
-// player's build its lines stay there, off stderr.
+// Without its package the program says which file it could not read and why (RunsInARealWindow
+// starts it without a display). In the player's build the day log's lines stay in the day log, off
+// stderr.
 TEST(GameProgram, WithoutPackageOrDisplayItPrintsAndExits) {
     ProgramFolder program(false);
     Child child = start(program, "errors.txt", true);
     ASSERT_GT(child.pid, 0);
     EXPECT_EQ(finish(child, 20s), 1);
-    std::string errors = readAll(child.errors);
+    const std::string errors = readAll(child.errors);
     const size_t prep = errors.find("[ERROR] prep-path");
     ASSERT_NE(prep, std::string::npos) << errors;
     const std::string file = fs::canonical(program.folder).string() + "/data.bin";
@@ -169,16 +175,6 @@ TEST(GameProgram, WithoutPackageOrDisplayItPrintsAndExits) {
     EXPECT_EQ(errors.find("ctlgimpt"), std::string::npos) << "the day log's lines stay there: " << errors;
 #endif
     EXPECT_NE(program.dayLog().find(",ctlgimpt\n"), std::string::npos);
-
-    ASSERT_TRUE(program.writeDemoPackage("nodisplay"));
-    Child again = start(program, "again.txt", true);
-    ASSERT_GT(again.pid, 0);
-    EXPECT_EQ(finish(again, 20s), 1);
-    errors = readAll(again.errors);
-    const size_t box = errors.find("] No window could be opened: ");
-    ASSERT_NE(box, std::string::npos) << errors;
-    EXPECT_GT(errors.find('\n', box), box + std::strlen("] No window could be opened: ")) << "SDL's reason";
-    EXPECT_NE(program.dayLog().find(",Err:mwnd-crt\n"), std::string::npos) << program.dayLog();
 }
 
 // The first second shows the splash on its background (state 2), then the loading boxes on
