@@ -316,13 +316,13 @@ void placementOfLinkSide(uint8_t side, const char*& name, int32_t& mode, int32_t
 bool vqScene_field::enterRoom(const char* roomName, bool reset, const char* place, int32_t mode,
                               int32_t direction, const char* label) {
     vqRoom* room = nullptr;
-    if (!selectWorldRoom(roomName, room) || !loadField(*field, room, reset)) {
-        // A room that cannot be entered ends play with its error, not a frozen black screen.
-        if (gScenes) gScenes->playFailed = true;
+    // A room the world does not hold changes nothing: play goes on where it was, under the error.
+    if (!selectWorldRoom(roomName, room)) return false;
+    if (!loadField(*field, room, reset)) {
+        // A load that failed after it emptied the room it left leaves nothing to play.
+        if (gScenes && field->room == room) gScenes->playFailed = true;
         return false;
     }
-    // A gate "-" is the room's default place.
-    if (place && std::strcmp(place, "-") == 0) place = "";
     // After a good load the event still starts where the player could not be placed.
     if (!placePlayer(*field, place, mode, direction)) logPrintf("fld place:%s(%d)", place ? place : "", mode);
     if (mode >= placeLeftOfUnit && mode <= placeBelowUnit) stepFllr(*field);
@@ -457,8 +457,7 @@ bool vqScene_field::updateGameOverMenu(vqInput& input, vqSysRequest& request) {
             errorSet("profld");
             return true;
         }
-        // The record keeps the life the player had when it was written: a new try starts whole.
-        fillPlayerLife(*field);
+        // The player goes on with the life the record holds; the meter shows it at once.
         field->playerMeter.resync();
         if (vqFieldEvents* e = events(field)) e->startSection("IN", 2, nullptr);
         return true;

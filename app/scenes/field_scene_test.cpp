@@ -372,11 +372,17 @@ TEST_F(FieldScene, ExitRequestsIntoRooms) {
     EXPECT_EQ(gField->player.x, marker->homeX);
     EXPECT_EQ(gField->player.y, marker->homeY);
 
-    // Gate "-" is the default place, pos1; r01 has none: the placement is logged and the event
-    // still starts.
-    ASSERT_TRUE(exit.setGate("-") && exit.setLabel("INTRO"));
+    // A transfer without a place ("-", which the command makes empty): the placement fails with
+    // "mpcpos:", the player keeps his place, and the event still starts.
+    const float x = gField->player.x, y = gField->player.y;
+    ASSERT_TRUE(exit.setGate("") && exit.setLabel("INTRO"));
+    errorClear();
     ASSERT_TRUE(scene->executeFieldRequest(exit)) << recorded();
+    EXPECT_EQ(recorded(), "mpcpos:");
+    EXPECT_EQ(gField->player.x, x);
+    EXPECT_EQ(gField->player.y, y);
     EXPECT_STREQ(gEventReader->currentSection(), "INTRO");
+    errorClear();
 
     // Back from the world link with no side: into its room at pos1; the link's artifact, goal and
     // side are cleared; INTRO starts.
@@ -400,16 +406,32 @@ TEST_F(FieldScene, ExitRequestsIntoRooms) {
     EXPECT_EQ(gWorldLink.side, 0);
     EXPECT_STREQ(gEventReader->currentSection(), "INTRO");
 
-    // A room that does not exist fails play, and the field keeps its room.
+    // A room the world does not hold: the request fails with its error, and play goes on in the
+    // room it was in, with its units.
     ASSERT_FALSE(gScenes && gScenes->playFailed);
     vqSceneManager manager;
     gScenes = &manager;
     ASSERT_TRUE(exit.setRoom("nowhere"));
     errorClear();
+    const int32_t units = gField->npc.liveCount();
+    ASSERT_GT(units, 0);
     EXPECT_FALSE(scene->executeFieldRequest(exit));
-    EXPECT_TRUE(manager.playFailed);
+    EXPECT_FALSE(manager.playFailed) << "nothing was torn down";
     EXPECT_EQ(recorded(), "rm:nowhere");
     EXPECT_EQ(roomOf(*gField), "r01");
+    EXPECT_EQ(gField->npc.liveCount(), units);
+    EXPECT_TRUE(gField->loaded);
+    // A room whose file cannot be read: its load has emptied the room it left before it fails,
+    // and play stops with the error.
+    const znCatalog* catalog = gField->catalog;
+    znCatalog empty;
+    gField->catalog = &empty;
+    ASSERT_TRUE(exit.setRoom("r02"));
+    errorClear();
+    EXPECT_FALSE(scene->executeFieldRequest(exit));
+    gField->catalog = catalog;
+    EXPECT_TRUE(manager.playFailed);
+    EXPECT_EQ(recorded(), "LDf-prm:r02");
     gScenes = nullptr;
 }
 
@@ -898,10 +920,10 @@ TEST_F(CommandMenu, TheLastLifeTakenEndsInTheGameOverMenu) {
     EXPECT_FALSE(scene->menuMayOpen(true)) << "no command menu for the dead";
 }
 
-// A continue after a death starts whole: the resume record holds the life the player had when it
-// was written; the continue fills it, the meter shows it at once (no flash), and the named
-// integer keeps it past the next step.
-TEST_F(CommandMenu, AContinueAfterDeathStartsWithAFullLife) {
+// A continue after a death goes on with the life the resume record holds (two of five here): the
+// continue leaves it as loaded, the meter shows it at once (no flash), and the named integer keeps
+// it past the next step.
+TEST_F(CommandMenu, AContinueAfterDeathKeepsTheLifeTheRecordHolds) {
     requests.resumeLoads = true;
     vqFieldUnit& p = gField->player;
     ASSERT_NE(p.lifeInteger, nullptr) << "the demo keeps the life in the named integers";
@@ -916,14 +938,14 @@ TEST_F(CommandMenu, AContinueAfterDeathStartsWithAFullLife) {
     scene->update(input, request);
     EXPECT_EQ(requests.calls, std::vector<std::string>{"resume"});
     EXPECT_EQ(scene->subMode, vqScene_field::subPlay);
-    EXPECT_EQ(unitLifeValue(&p), 5);
-    EXPECT_EQ(gField->playerMeter.lastValue, 5);
+    EXPECT_EQ(unitLifeValue(&p), 2);
+    EXPECT_EQ(gField->playerMeter.lastValue, 2);
     EXPECT_EQ(gField->playerMeter.flashCounter, 0);
     EXPECT_STREQ(gEventReader->currentSection(), "IN");
     scene->update(input, request);
     int32_t stored = 0;
     ASSERT_TRUE(integers.get(&stored, "mpc_life"));
-    EXPECT_EQ(stored, 5);
+    EXPECT_EQ(stored, 2);
 }
 
 // The artifact carried back from the world map shows its icon centred at (16, 16) while the list

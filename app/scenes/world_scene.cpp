@@ -46,10 +46,13 @@ void returnToField(const char* label) {
     switchToField(label);
 }
 
-// A room that cannot be entered ends play with its error (the error screen), as room play does,
-// rather than leaving the map frozen.
-bool failPlay() {
-    if (gScenes) gScenes->playFailed = true;
+// A room the world does not hold changes nothing: the map stays, under the error. A load that
+// failed after it emptied the room it left leaves nothing to play: play stops with its error.
+bool enterWorldRoom(const char* name, bool reset) {
+    vqRoom* room = nullptr;
+    if (!selectWorldRoom(name, room)) return false;
+    if (loadField(*gField, room, reset)) return true;
+    if (gScenes && gField->room == room) gScenes->playFailed = true;
     return false;
 }
 
@@ -331,18 +334,15 @@ bool vqScene_world::serveExit(const vqEventExit& exit, bool& served) {
     served = false;
     if (exit.code != vqEventExit::enterRoom && exit.code != vqEventExit::worldLinkRoom) return true;
     served = true;
-    vqRoom* room = nullptr;
     if (!gField) return false;
     if (exit.code == vqEventExit::enterRoom) {
-        if (!selectWorldRoom(exit.room(), room) || !loadField(*gField, room, false)) return failPlay();
+        if (!enterWorldRoom(exit.room(), false)) return false;
         placeOrLog(exit.gate(), placeAtUnit, 4);
         returnToField(exit.label());
         return true;
     }
     const char* linked = nullptr;
-    if (!getWorldLinkRoom(gWorldLink, linked) || !selectWorldRoom(linked, room) ||
-        !loadField(*gField, room, true))
-        return failPlay();
+    if (!getWorldLinkRoom(gWorldLink, linked) || !enterWorldRoom(linked, true)) return false;
     static const struct {
         char side;
         int32_t mode, direction;

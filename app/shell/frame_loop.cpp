@@ -210,9 +210,7 @@ void vqMainWindow::serveRateKey() {
 
 // The mouse's edges and wheel of this update, then the pads and the pointers.
 void vqMainWindow::latchPointerInput() {
-    mouse.pressed = mouse.buttons & ~mouse.previousButtons;
-    mouse.released = mouse.previousButtons & ~mouse.buttons;
-    mouse.previousButtons = mouse.buttons;
+    latchMouseButtons(mouse);
     mouse.wheelDirection = mouse.wheel < mouse.previousWheel ? -1 : mouse.wheel > mouse.previousWheel ? 1 : 0;
     mouse.previousWheel = mouse.wheel;
 
@@ -221,7 +219,7 @@ void vqMainWindow::latchPointerInput() {
         znPointerMouse m;
         m.x = mouse.x;
         m.y = mouse.y;
-        m.held = (mouse.buttons & 1) != 0;
+        m.held = (mouse.held & 1) != 0;
         m.pressed = (mouse.pressed & 1) != 0;
         m.released = (mouse.released & 1) != 0;
         pointers->onMouse(m, static_cast<float>(magnification));

@@ -389,6 +389,26 @@ TEST_F(FrameLoop, MouseLatchEdgesAndWheelDirection) {
     EXPECT_EQ(window->mouse.wheelDirection, 0);
 }
 
+// A click shorter than an update: its press is seen by the update after it, its release by the
+// one after that; the right button's click belongs to the pop-up menu it opened.
+TEST_F(FrameLoop, AClickWithinOneEventBatchIsPressedThenReleased) {
+    window->timer->accumulator = 60;
+    window->handleMessage({znWindowEventKind::buttonDown, 0, 0, 40, 200, 0});
+    window->handleMessage({znWindowEventKind::buttonUp, 0, 0, 40, 200, 0});
+    EXPECT_EQ(window->mouse.buttons, 0) << "the button is up";
+    frame();
+    EXPECT_EQ(window->mouse.held, 1);
+    EXPECT_EQ(window->mouse.pressed, 1);
+    EXPECT_EQ(window->pointers->count(), 1) << "the pointer set took the press";
+    frame();
+    EXPECT_EQ(window->mouse.held, 0);
+    EXPECT_EQ(window->mouse.released, 1);
+    EXPECT_EQ(window->mouse.pressed, 0);
+    window->handleMessage({znWindowEventKind::buttonDown, 0, 0, 40, 200, 1});
+    frame();
+    EXPECT_EQ(window->mouse.pressed, 0);
+}
+
 TEST_F(FrameLoop, PerSecondCountersRollOver) {
     window->timer->accumulator = 60;
     for (int i = 0; i < 125; ++i) frame(); // about two seconds of paced frames

@@ -90,10 +90,16 @@ TEST(GameProgram, RunsInARealWindow) {
     std::printf("%u updates, %u frames in %u ms, %u active (%.1f per second); %.2f s CPU over %.2f s\n",
                 updates, frames, ms, activeMs, rate, cpu, seconds);
 
-    // Without a display the same program says why and ends instead of waiting on a box.
+    // Without a display the same program says why, with SDL's reason, and ends instead of waiting
+    // on a box; the day log keeps the recorded key.
     Child headless = start(program, "headless.err", true);
     EXPECT_EQ(finish(headless, 20s), 1);
-    EXPECT_NE(readAll(headless.errors).find("[Kix] "), std::string::npos) << readAll(headless.errors);
+    const std::string errors = readAll(headless.errors);
+    const std::string said = "[Kix] No window could be opened: ";
+    const size_t box = errors.find(said);
+    ASSERT_NE(box, std::string::npos) << errors;
+    EXPECT_GT(errors.find('\n', box), box + said.size()) << "SDL's reason: " << errors;
+    EXPECT_NE(program.dayLog().rfind(",Err:mwnd-crt\n"), std::string::npos);
 }
 
 // A first start (lang_init "dialog", no "region") asks in the game's own window before the game is
@@ -209,6 +215,9 @@ TEST(GameProgram, AWindowDestroyedFromOutsideShutsDownInOrder) {
     }
 }
 
+// Without its package the program says which file it could not read and why (RunsInARealWindow
+// starts it without a display). In the player's build the day log's lines stay in the day log, off
+// stderr.
 TEST(GameProgram, WithoutPackageOrDisplayItPrintsAndExits) {
     ProgramFolder program(false);
     Child child = start(program, "errors.txt", true);
@@ -217,7 +226,15 @@ TEST(GameProgram, WithoutPackageOrDisplayItPrintsAndExits) {
     const std::string errors = readAll(child.errors);
     const size_t prep = errors.find("[ERROR] prep-path");
     ASSERT_NE(prep, std::string::npos) << errors;
-    EXPECT_NE(errors.find("[] ", prep), std::string::npos) << "then the failure box: " << errors;
+    const std::string file = fs::canonical(program.folder).string() + "/data.bin";
+    EXPECT_NE(errors.find("[] The game's data file could not be read.\n" + file + ": No such file or directory\n",
+                          prep),
+              std::string::npos)
+        << "then the failure box: " << errors;
+#ifndef ZN_DEBUG_SCENES
+    EXPECT_EQ(errors.find("ctlgimpt"), std::string::npos) << "the day log's lines stay there: " << errors;
+#endif
+    EXPECT_NE(program.dayLog().find(",ctlgimpt\n"), std::string::npos);
 }
 
 // The first second shows the splash on its background (state 2), then the loading boxes on

@@ -6,7 +6,11 @@
 
 #include "app/shell/services.h"
 #include "app/shell/test_game_run.h"
+#include "engine/data/catalog.h"
+#include "field/play/field.h"
+#include "field/play/game_field.h"
 #include "field/profiles/game_profiles.h"
+#include "field/world/world.h"
 #include "field/units/type_registry.h"
 #include "game/save/save_storage.h"
 #include "game/save/test_save.h"
@@ -332,9 +336,11 @@ TEST(GameServices, TheReportShowsUserFlags103To112) {
     EXPECT_NE(std::string(report).find(",10,oxoxxxxxxo,"), std::string::npos) << report;
 }
 
-// After the boot, scene 8 runs the first room's INTRO from its event file; an event's request into a
-// room that cannot be entered ends the running state with the room's error.
-TEST(GameServices, TheFirstRoomRunsItsIntroAndARoomThatCannotBeEnteredEndsPlay) {
+// After the boot, scene 8 runs the first room's INTRO from its event file. An event's request into a
+// room the world does not hold leaves play going on in the room it was in, the error recorded to
+// show over it; one whose load failed after it emptied the room it left ends the running state
+// with the room's error.
+TEST(GameServices, TheFirstRoomRunsItsIntroAndARoomThatCannotBeEnteredShowsItsError) {
     GameRun run;
     ASSERT_TRUE(run.init()) << recorded();
     ASSERT_EQ(run.prepare(100), 60);
@@ -346,14 +352,28 @@ TEST(GameServices, TheFirstRoomRunsItsIntroAndARoomThatCannotBeEnteredEndsPlay) 
     EXPECT_STREQ(gEventReader->currentSection(), "INTRO");
     EXPECT_NE(gEventReader->state(), eventIdle);
 
-    vqEventExit& exit = gEventReader->exitBlock();
-    ASSERT_TRUE(exit.setRoom("nowhere") && exit.setLabel("IN"));
-    exit.placement = 2;
-    gEventReader->setState(eventTransferFade);
-    gFaderA->show();
-    errorClear();
-    EXPECT_FALSE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
+    const auto transferTo = [](const char* room) {
+        vqEventExit& exit = gEventReader->exitBlock();
+        ASSERT_TRUE(exit.setRoom(room) && exit.setLabel("IN"));
+        exit.placement = 2;
+        gEventReader->setState(eventTransferFade);
+        gFaderA->show();
+        errorClear();
+    };
+    transferTo("nowhere");
+    EXPECT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
     EXPECT_EQ(recorded(), "rm:nowhere");
+    ASSERT_NE(gField->room, nullptr);
+    EXPECT_EQ(gField->room->name, "00boot");
+    EXPECT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request)) << "and goes on";
+
+    const znCatalog* catalog = gField->catalog;
+    znCatalog empty;
+    gField->catalog = &empty;
+    transferTo("r01");
+    EXPECT_FALSE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
+    gField->catalog = catalog;
+    EXPECT_EQ(recorded(), "LDf-prm:r01");
 }
 
 TEST(GameServices, TheSplashShowsTheStorageMarker) {

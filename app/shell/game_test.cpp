@@ -691,6 +691,28 @@ TEST(Game, TheFirstItemChoosesLanguageZero) {
     EXPECT_EQ(gRegion->index, 0);
 }
 
+// A key pressed and let go between two updates, as a loaded machine delivers a quick tap: both
+// events come in one batch, and the update after it still moves the cursor, once.
+TEST(Game, ATapWithinOneEventBatchMovesTheLanguageList) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    clearKeyTables();
+    const auto update = [&] {
+        ASSERT_TRUE(run.window->pumpMessages());
+        latchInputEdges();
+        bool done = false;
+        run.game->updateLanguageList(done, nullptr, run.window->mouse, run.window->request);
+    };
+    ASSERT_EQ(run.list().cursor, 0);
+    run.windowHost.events = {{znWindowEventKind::keyDown, 40}, {znWindowEventKind::keyUp, 40}};
+    update();
+    EXPECT_EQ(run.list().cursor, 1) << "the tap moved it";
+    update();
+    update();
+    EXPECT_EQ(run.list().cursor, 1) << "and only once";
+    EXPECT_EQ(gKeyDown[40], 0);
+}
+
 // A scene that counts its enters and leaves and, when the restart reloads resources, notes what
 // the other steps had done by then.
 struct SceneSpy {

@@ -152,6 +152,8 @@ bool vqMainWindow::createMainWindow(const char* caption, int32_t magnificationMo
     if (!host.create(title, static_cast<int32_t>(bw * static_cast<float>(m)),
                      static_cast<int32_t>(bh * static_cast<float>(m)))) {
         errorSet("mwnd-crt");
+        openFailed = true;
+        openFailure = host.createFailure();
         return false;
     }
     active = true;
@@ -214,8 +216,9 @@ bool vqMainWindow::showPopupMenu(int32_t, int32_t) {
     cutUtf8Characters(label, 99);
     const char* labels[] = {label};
     const int32_t chosen = host.chooseButton(title, "", labels, 1, 0, -1);
-    // The box took the button's release.
+    // The box took the click, its release too.
     mouse.buttons &= static_cast<uint8_t>(~2u);
+    mouse.wentDown &= static_cast<uint8_t>(~2u);
     if (chosen == 0) handleMessage({znWindowEventKind::close});
     return true;
 }
@@ -278,14 +281,14 @@ void vqMainWindow::handleMessage(const znWindowEvent& e) {
         break;
     case znWindowEventKind::buttonDown:
         if (e.button == 0 && dragTest(this, e.x, e.y)) break; // the host drags the window
-        mouse.buttons |= static_cast<uint8_t>(1u << e.button);
+        recordMouseButton(mouse, e.button, true);
         mouse.x = static_cast<int16_t>(e.x);
         mouse.y = static_cast<int16_t>(e.y);
         if (e.button == 0) host.captureMouse(true);
         if (e.button == 1) showPopupMenu(e.x, e.y);
         break;
     case znWindowEventKind::buttonUp:
-        mouse.buttons &= static_cast<uint8_t>(~(1u << e.button));
+        recordMouseButton(mouse, e.button, false);
         mouse.x = static_cast<int16_t>(e.x);
         mouse.y = static_cast<int16_t>(e.y);
         if (e.button == 0) host.captureMouse(false);
@@ -296,6 +299,9 @@ void vqMainWindow::handleMessage(const znWindowEvent& e) {
         break;
     case znWindowEventKind::padDevicesChanged:
         if (pads) pads->refreshDevices();
+        break;
+    case znWindowEventKind::padButtonDown:
+        if (pads) pads->noteButtonDown(e.device, e.button);
         break;
     case znWindowEventKind::none:
         break;

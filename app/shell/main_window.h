@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class vqGame;
 class vqCloud;
@@ -37,6 +38,7 @@ public:
     vqMainWindow& operator=(const vqMainWindow&) = delete;
 
     // Makes the window hidden at the chosen magnification, centred, with pads, pointers and the game.
+    // When the window itself cannot be made, `openFailure` holds the system's reason.
     bool createMainWindow(const char* caption, int32_t magnificationMode);
     // The program's icon from the package on the window; "win-icon:none" or "win-icon:bad" in the
     // day log when the package has none or one that cannot be read.
@@ -94,6 +96,8 @@ public:
     uint32_t updateCount = 0, frameCount = 0;
     // The report dialog's text, filled by request 9.
     char report[256] = {};
+    bool openFailed = false;
+    std::string openFailure;
 
     // Makes the game object; tests put their own in.
     static std::unique_ptr<vqGame> (*makeGame)();

@@ -228,12 +228,23 @@ TEST_F(MainWindow, KeyEventsFillTheKeyTable) {
     window->handleMessage(shift);
     EXPECT_EQ(gKeyDown[16], 1);
     EXPECT_EQ(gKeyDown[160], 1);
+    latchInputEdges();
     shift.kind = znWindowEventKind::keyUp;
     window->handleMessage(shift);
-    EXPECT_EQ(gKeyDown[16], 0);
+    EXPECT_EQ(gKeyDown[16], 0) << "held through an update: let go at once";
     EXPECT_EQ(gKeyDown[160], 0);
     send(znWindowEventKind::keyUp, 'Z');
     EXPECT_EQ(gKeyDown[int('Z')], 0);
+    // Down and up again before an update saw it: held for the next one, pressed in it, then up.
+    send(znWindowEventKind::keyDown, 'X');
+    send(znWindowEventKind::keyUp, 'X');
+    EXPECT_EQ(gKeyDown[int('X')], 1);
+    latchInputEdges();
+    EXPECT_EQ(gKeyDown[int('X')], 1);
+    EXPECT_EQ(gKeyPressed[int('X')], 1);
+    latchInputEdges();
+    EXPECT_EQ(gKeyDown[int('X')], 0);
+    EXPECT_EQ(gKeyPressed[int('X')], 0);
     send(znWindowEventKind::systemKeyDown, 115); // Alt+F4
     EXPECT_EQ(window->request.code, vqSysRequest::askQuit);
     EXPECT_EQ(gKeyDown[115], 0);

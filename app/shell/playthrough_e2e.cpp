@@ -2,7 +2,8 @@
 // real window: the program takes the script from ZN_INPUT_SCRIPT and steps one update a displayed
 // frame while it plays. The script's waits are the checkpoints (a failing one is logged with what
 // came instead), and the log must hold the route of app/shell/test_playthrough_route.h in order;
-// the test looks at the window on the way and keeps a picture of each place.
+// the test looks at the window on the way and keeps a picture of each place: the credits' last
+// line rolled up, the title with the slot saved last.
 #include "app/shell/test_playthrough_route.h"
 #include "app/shell/test_program.h"
 
@@ -69,7 +70,9 @@ TEST(Playthrough, TheDemoInTheRealWindow) {
         {",fld-over\n", ",prof loaded:profileR", "play_16_game_over", gameOverMenuShown},
         {",*[backRuins]\n", ",*[toHall]\n", "play_17_three_lights", fillOf(250, 200, 160), ms(1500)},
         {",*[epilogue]\n", ",fld-ent:theEnd\n", "play_18_ending_drama", any, ms(600)},
-        {",*[theEnd]\n", ",inscr end:", "play_19_credits", any, ms(9000)},
+        // The roll's last line, centred (22 characters of 8 pixels from x 72), once it has come up.
+        {",*[theEnd]\n", ",inscr end:", "play_19_credits",
+         [](const Shot& s) { return s.width == 320 && textAt(s, "Thank you for playing!", 72, 0, 228); }},
     };
     std::string log;
     const auto until = began + 420s;
@@ -94,10 +97,14 @@ TEST(Playthrough, TheDemoInTheRealWindow) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     ASSERT_NE(log.find(",inscr end:"), std::string::npos) << "the script did not end\n" << log;
-    // The script ends on the title, which stays.
+    // The script ends on the title, which stays, with the slot saved last: its box (208 wide,
+    // centred at x 108, from y 64) names the shrine right-aligned 8 from its right edge, 4 below
+    // its top.
     Shot title;
     EXPECT_TRUE(waitForSmallPicture(
-        x, w, title, [](const Shot& s) { return textAt(s, "Welcome back.", 8, 24, 32); }, "play_20_title_again"));
+        x, w, title,
+        [](const Shot& s) { return textAt(s, "Welcome back.", 8, 24, 32) && textAt(s, "The Shrine", 124, 68, 68); },
+        "play_20_title_again"));
     x.askToClose(w);
     EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
     log = program.dayLog();

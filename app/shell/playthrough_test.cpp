@@ -1,12 +1,20 @@
 // The demo played headless by its input script (app/shell/playthrough/demo.input): the real game
 // object and frame loop on the recording renderer, one update a frame. The script's waits are the
 // checkpoints; a failing one names the line it wanted and what came instead. The log must then
-// hold the route of app/shell/test_playthrough_route.h in order.
+// hold the route of app/shell/test_playthrough_route.h in order, and the game what the player
+// has won on the way: each light in the bag when he brings it to the shrine, the credits rolled
+// to their end, the title showing the slot he saved in.
+#include "app/scenes/title_scene.h"
 #include "app/shell/test_playthrough.h"
 #include "app/shell/test_playthrough_route.h"
 #include "engine/data/region.h"
+#include "field/play/field.h"
+#include "field/play/game_field.h"
 #include "game/script/game_script.h"
 #include "game/script/talk_parts.h"
+#include "game/state/game_state.h"
+#include "game/state/goods.h"
+#include "ui/scene/scene.h"
 #include "ui/text/message_parts.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +30,31 @@ namespace {
 
 const std::string demoScript = testSourceDir() + "/app/shell/playthrough/demo.input";
 
+// Whether the item bag holds the goods of that name (the lights are items of the demo).
+bool bagHolds(const char* name) {
+    vqGoodsDef* goods = nullptr;
+    return gItems && gItems->find(goods, name, false) && goods && gItems->has(goods->id);
+}
+
 TEST(Playthrough, TheDemoFromTheSplashToTheTitleAgain) {
     vqPlaythrough run;
     ASSERT_TRUE(run.start(demoScript)) << recorded();
+    // Tessa's sections start with the light still in the bag; she takes it a page later.
+    bool rolling = false, rolledToTheEnd = false;
+    vqRouteChecks checks(
+        run.player,
+        {
+            {"*[backGrove]", "the Sun Shell in the bag at the shrine", [] { return bagHolds("sunshell"); }},
+            {"*[backCaves]", "the Moon Bell in the bag at the shrine", [] { return bagHolds("moonbell"); }},
+            {"*[backRuins]", "the Star Seed in the bag at the shrine", [] { return bagHolds("starseed"); }},
+            {"*[theEnd]", "the credits' section", [&] { return rolling = true; }},
+        });
+    run.checkOnTheWay(checks);
+    // The roll ran to its end: it scrolled until its stop marker came into view.
+    run.afterFrame = [&] {
+        if (rolling && gField && gField->credits.loaded && gField->credits.state == vqCredits::creditsStopped)
+            rolledToTheEnd = true;
+    };
     const auto began = std::chrono::steady_clock::now();
     const int32_t frames = run.play(20000);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -36,6 +66,17 @@ TEST(Playthrough, TheDemoFromTheSplashToTheTitleAgain) {
     EXPECT_EQ(static_cast<int32_t>(run.run.window->updateCount), frames) << "one update a frame";
     EXPECT_NE(log.find(",inscr end:" + std::to_string(run.player.updates()) + "\n"), std::string::npos);
     EXPECT_EQ(missingRouteStep(log, demoRoute), "") << log;
+    EXPECT_EQ(checks.failed(), "");
+    EXPECT_TRUE(rolledToTheEnd) << "the credits rolled to their end";
+    // The title at the end shows the game as it was saved last, in slot 1 at the shrine (the first
+    // save was in the harbour).
+    ASSERT_NE(gScenes, nullptr);
+    EXPECT_EQ(gScenes->entry.index, sceneAuto);
+    const auto& title = *static_cast<const vqScene_auto*>(gScenes->scene(sceneAuto));
+    EXPECT_EQ(title.previewSlot, 0);
+    EXPECT_TRUE(title.preview.inUse()) << "a saved slot, not an empty one";
+    EXPECT_STREQ(title.preview.displayName(), "The Shrine");
+    EXPECT_GT(title.preview.playFrames, 0);
     EXPECT_EQ(log.find("Err:"), std::string::npos) << log;
     EXPECT_FALSE(errorRecorded()) << recorded();
     std::printf("the demo played in %d updates, %.1f s\n", frames, seconds);

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -51,7 +53,7 @@ protected:
         fromTheLeft("r01", true);
     }
     // A room entered as the line on its left leads there: the player right of its left marker,
-    // the room's IN talked through until ok.
+    // the room's IN talked through until ok, and the music it asked for loaded.
     void fromTheLeft(const char* name, bool reset) {
         vqRoom* room = nullptr;
         ASSERT_TRUE(selectWorldRoom(name, room));
@@ -60,6 +62,21 @@ protected:
         ASSERT_TRUE(switchToField("IN"));
         update();
         ASSERT_TRUE(okUntil([] { return gEventReader->state() == eventIdle; })) << recorded();
+        ASSERT_TRUE(musicLoaded()) << recorded();
+    }
+    // A piece loads on the music's worker in real time, while these updates take none: a loaded
+    // machine can leave it loading after many of them, where the game's 60 a second would have
+    // had it long since. The updates wait for it (each one collects a load that has ended).
+    bool musicLoaded() {
+        vqBgm* bgm = gameBgm();
+        if (!bgm || !bgm->ready()) return false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (bgm->isLoadPending() && bgm->loaderState() != vqBgm::loaderFailed &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            update();
+        }
+        return !bgm->isLoadPending();
     }
     static bool relayed() { return gField->restart.valid && gField->restart.x == 18 * 16 + 8; }
     // Once the death is carried out, the game-over menu's continue: the resume record's room r01,

@@ -1,6 +1,7 @@
 // One owner for every service: after the game object's teardown and after shut-down no global
-// name of a service points anywhere, the rows ran as their tables list them, and the teardown's
-// log keys came in the table's order.
+// name of a service points anywhere, each cleared by a row of its table rather than by a slot's
+// destructor after them; shut-down's names each at its own row. The place of each service in the
+// game's teardown, and its log keys, are game_steps_test.cpp's.
 #include "app/shell/startup.h"
 #include "app/shell/test_game_run.h"
 #include "app/shell/test_shell.h"
@@ -78,7 +79,7 @@ std::vector<Name> gameNames() {
     return names;
 }
 
-TEST(ServiceOwner, TheTeardownClearsEveryNameInTheOrderOfItsTable) {
+TEST(ServiceOwner, TheTeardownsRowsClearEveryName) {
     GameRun run;
     ASSERT_TRUE(run.init()) << recorded();
     ASSERT_TRUE(run.startPlaying()) << recorded();
@@ -94,24 +95,9 @@ TEST(ServiceOwner, TheTeardownClearsEveryNameInTheOrderOfItsTable) {
             if (get()) setAfterLastRow.emplace_back(name);
     };
     run.game.reset();
+    EXPECT_EQ(ran.size(), gameTeardownStepCount) << "the names were looked at after the last row";
     EXPECT_EQ(setAfterLastRow, std::vector<std::string>{});
     for (const auto& [name, get] : names) EXPECT_EQ(get(), nullptr) << name;
-    ASSERT_EQ(ran.size(), gameTeardownStepCount);
-    for (size_t i = 0; i < gameTeardownStepCount; ++i) EXPECT_EQ(ran[i], gameTeardownSteps[i].name) << i;
-    // The rows' log keys, in the order of the table, after the game's init.
-    const std::string log = run.log();
-    size_t from = log.find(",game init\n");
-    ASSERT_NE(from, std::string::npos);
-    int32_t keys = 0;
-    for (size_t i = 0; i < gameTeardownStepCount; ++i) {
-        if (!gameTeardownSteps[i].log) continue;
-        const std::string line = std::string(",") + gameTeardownSteps[i].log + "\n";
-        const size_t found = log.find(line, from);
-        ASSERT_NE(found, std::string::npos) << line << "\n" << log.substr(from);
-        from = found;
-        ++keys;
-    }
-    EXPECT_EQ(keys, 6) << "end1000. to end1050.";
 }
 
 // Shut-down over everything start-up makes: each row clears its own name, in the table's order.
@@ -149,8 +135,7 @@ TEST(ServiceOwner, ShutDownClearsEachNameAtItsRow) {
                 EXPECT_EQ(cleared, reached) << rows[i].first << " after " << step;
             }
         });
-        ASSERT_EQ(ran.size(), processShutdownStepCount);
-        for (size_t i = 0; i < processShutdownStepCount; ++i) EXPECT_EQ(ran[i], processShutdownSteps[i].name);
+        ASSERT_GE(ran.size(), rows.size());
         for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(ran[i], rows[i].first);
     }
     windowSetHost(nullptr);

@@ -23,10 +23,13 @@
 #include "ui/screen/config_values.h"
 #include "ui/screen/screen_metrics.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 znFolder* gSaveFolder = nullptr;
 znCatalog* gCatalog = nullptr;
@@ -179,10 +182,34 @@ bool readAppConfig(znCatalog& catalog, vqAppConfig& out, vqProcessServices& proc
 
 namespace {
 
-void failureBox(const char* caption) {
+// The failure box says what start-up found in words when it knows them, else the recorded error.
+void failureBox(const char* caption, const std::string& words) {
     char text[1024] = "FATAL ERROR";
-    if (errorRecorded()) errorText(text, sizeof text);
+    if (!words.empty())
+        std::snprintf(text, sizeof text, "%s", words.c_str());
+    else if (errorRecorded())
+        errorText(text, sizeof text);
     hostMessageBox().show(caption ? caption : "", text, znBoxKind::ok);
+}
+
+// A package that cannot be read names every place it was looked for with the system's reason; one
+// that was read but did not import is damaged.
+std::string packageFailure(const znCatalog& catalog) {
+    const std::string tried = catalog.packagePath ? catalog.packagePath : "";
+    if (!tried.empty() && hostReadError(tried) == 0) {
+        char key[256] = "";
+        if (errorRecorded()) errorText(key, sizeof key);
+        return "The game's data file is damaged: " + tried + (key[0] ? std::string(" (") + key + ")" : "");
+    }
+    std::vector<std::string> places = hostPackagePlaces();
+    if (places.empty()) places.push_back(tried);
+    std::string text = "The game's data file could not be read.";
+    if (places.size() > 1) text += " It was looked for at:";
+    for (const std::string& place : places) {
+        const int error = hostReadError(place);
+        text += "\n" + place + ": " + (error ? std::strerror(error) : "readable");
+    }
+    return text;
 }
 
 bool initService(vqMainWindow& window, bool languageListNeeded) {
@@ -236,6 +263,7 @@ struct StartUp {
     bool languageAsked = false;      // the dialog asks for the language
     bool languageListNeeded = false; // the game begins in state 1
     bool loopEnded = false;          // the main loop ended with a quit
+    std::string failure;             // the failure box's words, when a step has them
 };
 
 bool openDayLog(StartUp&) {
@@ -260,6 +288,7 @@ bool makeRegionAndCatalog(StartUp& s) {
     region->setFileName("region");
     region->index = 0;
     if (!importDataPackage(*catalog)) {
+        s.failure = packageFailure(*catalog);
         hostMessageBox().show("ERROR", "prep-path", znBoxKind::ok);
         return false;
     }
@@ -313,8 +342,13 @@ bool askLanguage(StartUp& s) {
 bool openMainWindow(StartUp& s) {
     clearKeyTables();
     vqMainWindow* window = s.process.window.make();
-    if (!window || !window->createMainWindow(s.process.config.caption, s.process.config.magnificationMode))
+    if (!window) return false;
+    if (!window->createMainWindow(s.process.config.caption, s.process.config.magnificationMode)) {
+        if (window->openFailed)
+            s.failure = "No window could be opened" +
+                        (window->openFailure.empty() ? std::string(".") : ": " + window->openFailure);
         return false;
+    }
     s.process.instance->create(bringToFront, window);
     window->instance = s.process.instance.get();
     window->host.stopTextInput(); // no input method for the game's keys
@@ -388,23 +422,33 @@ vqProcessServices::vqProcessServices()
       profileFolder(gProfileFolder), saveFolder(gSaveFolder), metrics(gScreenMetrics), window(gMainWindow) {}
 vqProcessServices::~vqProcessServices() = default;
 
+#ifdef ZN_DEBUG_SCENES
+constexpr bool echoTheDayLog = true;
+#else
+// A player who starts the game from a terminal reads there only what is meant for him.
+constexpr bool echoTheDayLog = false;
+#endif
+
 int gameMain() {
     // Common controls, COM, the process priority and the timer resolution have no counterpart here.
     textMode = 3;
     // Before SDL starts, which would take them otherwise.
     hostStopSignals().install();
+    const bool echoed = logEchoes();
+    logSetEcho(echoTheDayLog);
     vqProcessServices process;
-    StartUp s{process};
+    StartUp s{process, false, false, false, false, {}};
     bool ok = true;
     for (const auto& step : startSteps)
         if (!step.run(s)) {
             ok = false;
             break;
         }
-    if (!ok && !s.quiet) failureBox(process.config.caption);
+    if (!ok && !s.quiet) failureBox(process.config.caption, s.failure);
     shutDownProcess(process);
     logPrintf("end");
     logClose();
+    logSetEcho(echoed);
     // A quit, a hand-over to the first instance or a cancelled language choice is a normal end;
     // a start-up failure, a failed restart or a last change that could not be saved is not.
     const bool lost = takeSaveLoss();

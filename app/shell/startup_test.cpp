@@ -2,6 +2,7 @@
 
 #include "app/shell/test_shell.h"
 #include "engine/data/catalog.h"
+#include "engine/data/log.h"
 #include "engine/data/region.h"
 #include "engine/graphics/test_png_writer.h"
 #include "engine/graphics/test_recording_draw.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -102,7 +105,8 @@ TEST_F(Startup, WithoutThePackagePrepPathThenTheFailureBox) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"ERROR", "prep-path"}));
     EXPECT_EQ(shown[1].first, "") << "no caption before section app";
-    EXPECT_FALSE(shown[1].second.empty());
+    EXPECT_EQ(shown[1].second, "The game's data file could not be read.\n" + host.path("data.bin") +
+                                   ": No such file or directory");
     EXPECT_EQ(windowHostFake.createCount, 0);
     const std::string text = log();
     EXPECT_NE(text.find(",start\n"), std::string::npos);
@@ -112,6 +116,69 @@ TEST_F(Startup, WithoutThePackagePrepPathThenTheFailureBox) {
     EXPECT_NE(text.rfind(",end\n"), std::string::npos);
     EXPECT_EQ(gRegion, nullptr);
     EXPECT_EQ(gProfileFolder, nullptr);
+    // The day log's lines reach the debugger output (stderr) in a development build only.
+    const bool echoed =
+        std::find(host.debugLines.begin(), host.debugLines.end(), "ctlgimpt\r\n") != host.debugLines.end();
+#ifdef ZN_DEBUG_SCENES
+    EXPECT_TRUE(echoed);
+#else
+    EXPECT_FALSE(echoed) << "the player's build keeps them in the day log";
+#endif
+    EXPECT_TRUE(logEchoes()) << "as it was before the start";
+}
+
+// What the failure box says of a package that cannot be had: each place it was looked for with the
+// system's reason, installed both; one that was read but is damaged, by its name. The day log
+// keeps the recorded key.
+TEST_F(Startup, ThePackagesFailureNamesTheFileAndTheReason) {
+    const std::string beside = host.path("bin/data.bin"), installed = host.path("share/kix/data.bin");
+    std::filesystem::create_directories(host.path("bin"));
+    std::filesystem::create_directories(host.path("player"));
+    const struct {
+        const char* what;
+        std::vector<std::string> places;
+        std::function<void()> prepare;
+        std::string text;
+        const char* recorded; // "" none
+    } cases[] = {
+        {"installed, missing from both places",
+         {beside, installed},
+         [] {},
+         "The game's data file could not be read. It was looked for at:\n" + beside +
+             ": No such file or directory\n" + installed + ": No such file or directory",
+         ""},
+        {"a folder in its place",
+         {beside},
+         [&] { std::filesystem::create_directories(beside); },
+         "The game's data file could not be read.\n" + beside + ": Is a directory",
+         ""},
+        {"damaged",
+         {beside},
+         [&] {
+             std::filesystem::remove_all(beside);
+             host.writeFile("bin/data.bin", "not a package at all");
+         },
+         "The game's data file is damaged: " + beside + " (ctlg-bad)",
+         "ctlg-bad"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.boxes.shown.clear();
+        c.prepare();
+        hostSetRoots(znHostRoots{host.path(c.places.size() == 1 ? "bin" : "share/kix"), host.path("player"),
+                                 true, c.places});
+        EXPECT_EQ(gameMain(), 1);
+        const Boxes shown = boxes();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].second, "prep-path");
+        EXPECT_EQ(shown[1].second, c.text);
+        const std::string day = host.readFile("player/dlog/20260115.txt");
+        if (*c.recorded)
+            EXPECT_NE(day.find(std::string(",Err:") + c.recorded + "\n"), std::string::npos) << day;
+        else
+            EXPECT_EQ(day.find(",Err:"), std::string::npos) << day;
+    }
+    hostSetProgramFolder(host.folder());
 }
 
 TEST_F(Startup, BrokenAppSectionTable) {
@@ -389,7 +456,9 @@ TEST_F(Startup, WindowOrGameFailureShowsTheFailureBox) {
     EXPECT_EQ(gameMain(), 1);
     ASSERT_EQ(host.boxes.shown.size(), 1u);
     EXPECT_EQ(host.boxes.shown[0].caption, "Kix");
-    EXPECT_EQ(host.boxes.shown[0].text, "mwnd-crt");
+    EXPECT_EQ(host.boxes.shown[0].text, "No window could be opened: no display here")
+        << "the system's reason";
+    EXPECT_NE(log().find(",Err:mwnd-crt\n"), std::string::npos) << "the day log keeps the key";
 
     host.boxes.shown.clear();
     windowHostFake.createFails = false;

@@ -16,6 +16,8 @@
 #include "ui/input/input_script.h"
 
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +39,39 @@ private:
     }
     znFakeClock& host_;
     uint64_t now_ = 1000000;
+};
+
+// Looks at the game's own state when lines of the day log come (the first time each comes), and
+// hands every line on to the script player, which watches the log too. Runs on the thread that
+// logs, under the log's lock: a check only reads and never logs.
+class vqRouteChecks : public zniLogWatcher {
+public:
+    struct Check {
+        std::string line; // the line's beginning, without its time
+        std::string what; // what must hold then, for the failure
+        std::function<bool()> holds;
+        bool came = false, held = false;
+    };
+    vqRouteChecks(zniLogWatcher& next, std::vector<Check> checks) : next_(next), checks_(std::move(checks)) {}
+    void line(const char* text) override {
+        for (Check& c : checks_)
+            if (!c.came && std::strncmp(text, c.line.c_str(), c.line.size()) == 0) {
+                c.came = true;
+                c.held = c.holds();
+            }
+        next_.line(text);
+    }
+    // The first check whose line never came or that did not hold then; "" when all held.
+    std::string failed() const {
+        for (const Check& c : checks_)
+            if (!c.came || !c.held)
+                return c.what + (c.came ? "" : " (its line \"" + c.line + "\" never came)");
+        return "";
+    }
+
+private:
+    zniLogWatcher& next_;
+    std::vector<Check> checks_;
 };
 
 class vqPlaythrough {
@@ -73,6 +108,11 @@ public:
         run.renderer().painting = false;
         return w.setupFrameTimer();
     }
+    // The day log's lines go through these checks on their way to the script player.
+    void checkOnTheWay(vqRouteChecks& checks) { logSetWatcher(&checks); }
+    // Called after every frame, to look at what lasts less than between two lines of the log.
+    std::function<void()> afterFrame;
+
     // Frames until the script ends or fails, the game stops with an error (state 5) or the
     // window quits, at most `limit`; the frames run.
     int32_t play(int32_t limit) {
@@ -85,6 +125,7 @@ public:
             bool quit = false;
             if (!w.runFrame(quit) || quit) break;
             ++frames;
+            if (afterFrame) afterFrame();
         }
         return frames;
     }

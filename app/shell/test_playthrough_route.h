@@ -1,7 +1,9 @@
 #pragma once
 // The way the committed playthrough (app/shell/playthrough/demo.input) takes through the game, as
 // day-log lines that must come in this order; both ways of playing it (headless and in the real
-// window) check them. When a room or the script changes, this list changes with them.
+// window) check them. When a room or the script changes, this list changes with them. A line says
+// only that something started: what the player won on the way (the lights, the credits, the saved
+// slot) each way checks on its own, by the game's state or by the picture.
 
 #include <string>
 #include <vector>

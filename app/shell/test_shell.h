@@ -26,6 +26,7 @@ public:
     bool screenKnown = true;
     int32_t rate = 60;
     bool createFails = false;
+    std::string createFailureText = "no display here";
     int32_t createCount = 0;
     bool created = false, shown = false, maximised = false;
     int32_t showCount = 0, minimiseCount = 0, raiseCount = 0;
@@ -66,6 +67,7 @@ public:
         width = w, height = h;
         return true;
     }
+    const char* createFailure() override { return createFails ? createFailureText.c_str() : ""; }
     void destroy() override { created = false; }
     SDL_Window* handle() override { return nullptr; }
     bool setIcon(const uint8_t* rgba, int32_t w, int32_t h) override {

@@ -218,8 +218,8 @@ TEST_F(WorldScene, TheExitsOfMapEvents) {
     run.game->updateRunning(nullptr, run.window->mouse, run.window->request);
     EXPECT_STREQ(gScenes->entry.name, "INTRO");
 
-    // A room the world lacks: false, room play stays where it was and play fails with the error
-    // (the error screen), so the map does not stay frozen.
+    // A room the world lacks: false with its error, room play stays where it was and the map
+    // stays, the error shown over it; play goes on.
     open(4);
     vqEventExit nowhere = transfer;
     nowhere.setRoom("atlantis");
@@ -227,8 +227,21 @@ TEST_F(WorldScene, TheExitsOfMapEvents) {
     errorClear();
     EXPECT_FALSE(world().serveExit(nowhere, served));
     EXPECT_EQ(gField->room->name, "00title");
-    EXPECT_TRUE(gScenes->playFailed);
+    EXPECT_FALSE(gScenes->playFailed);
     EXPECT_EQ(recorded(), "rm:atlantis");
+    EXPECT_TRUE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
+    EXPECT_EQ(gScenes->entry.index, sceneWorld);
+    // A room whose file cannot be read: its load emptied room play before it failed, and play
+    // stops with the error.
+    const znCatalog* catalog = gField->catalog;
+    znCatalog empty;
+    gField->catalog = &empty;
+    errorClear();
+    EXPECT_FALSE(world().serveExit(transfer, served));
+    gField->catalog = catalog;
+    EXPECT_TRUE(gScenes->playFailed);
+    EXPECT_EQ(recorded(), "LDf-prm:r02");
+    EXPECT_FALSE(run.game->updateRunning(nullptr, run.window->mouse, run.window->request));
     gScenes->playFailed = false;
     // A good load whose gate is missing: logged, and room play goes on at the player's place.
     vqEventExit noGate = transfer;

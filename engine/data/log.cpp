@@ -20,6 +20,7 @@ constexpr size_t lineLimit = 259; // bytes of one file line, its line feed inclu
 constexpr int purgeAgeDays = 10;
 
 std::atomic<bool> logIsOpen{false};
+std::atomic<bool> logEcho{true};
 znFolder* logFolder = nullptr;       // guarded by the log lock
 zniLogWatcher* logWatcher = nullptr; // guarded by the log lock
 
@@ -124,9 +125,11 @@ void logPrintf(const char* format, ...) {
         // its line feed and never runs into the next entry.
         const int kept = static_cast<int>(cutOnCharacter(text, lineLimit - 8));
         stream->printf("%02d%02d%02d,%.*s\n", t.hour, t.minute, t.second, kept, text);
-        char echo[sizeof text + 2];
-        std::snprintf(echo, sizeof echo, "%s\r\n", text);
-        hostDebugOut(echo);
+        if (logEcho.load()) {
+            char echo[sizeof text + 2];
+            std::snprintf(echo, sizeof echo, "%s\r\n", text);
+            hostDebugOut(echo);
+        }
         if (logWatcher) {
             text[kept] = '\0';
             logWatcher->line(text);
@@ -134,6 +137,14 @@ void logPrintf(const char* format, ...) {
         deleteStream(stream);
     }
     lock.leave();
+}
+
+void logSetEcho(bool on) {
+    logEcho.store(on);
+}
+
+bool logEchoes() {
+    return logEcho.load();
 }
 
 void logSetWatcher(zniLogWatcher* watcher) {

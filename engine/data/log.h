@@ -10,6 +10,10 @@ void logClose();
 void logPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logPrintAreaName(const znWChar* text);
 int logPurgeOld();
+// Whether each line is also echoed to the debugger output (stderr in the real program); on until
+// set off. The player's build keeps its lines in the day log alone.
+void logSetEcho(bool on);
+bool logEchoes();
 
 // Sees the text of every line the log writes (without its time, cut as the file keeps it), on the
 // thread that logs it and under the log's lock: it must be quick, safe from any thread, and must

@@ -147,8 +147,16 @@ bool znwPadDevices::read(int32_t index, uint32_t& directions, uint32_t& buttons)
     znPadRawState s;
     if (!readState(devices_[index], s)) return false;
     directions = directionsOf(s);
-    buttons = buttonsOf(s);
+    buttons = buttonsOf(s) | devices_[index].pressedSinceRead;
+    devices_[index].pressedSinceRead = 0;
     return true;
+}
+
+void znwPadDevices::noteButtonDown(int32_t deviceId, int32_t button) {
+    if (!open_ || deviceId < 0) return;
+    for (int32_t i = 0; i < count_; ++i)
+        if (padHost().deviceId(devices_[i].handle) == deviceId)
+            devices_[i].pressedSinceRead |= padButtonBit(button);
 }
 
 // ---- znPadInput
@@ -204,6 +212,10 @@ bool znPadInput::poll() {
         s.previousButtons = nb;
     }
     return true;
+}
+
+void znPadInput::noteButtonDown(int32_t deviceId, int32_t button) {
+    if (open_) devices_->noteButtonDown(deviceId, button);
 }
 
 const znPadState* znPadInput::pad(int32_t index) const {

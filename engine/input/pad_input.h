@@ -36,7 +36,11 @@ public:
     bool enumerate();
     void acquireAll();
     void unacquireAll();
+    // The state of pad `index`; its buttons include those pressed since the last read.
     bool read(int32_t index, uint32_t& directions, uint32_t& buttons);
+    // A button-down event of the device with that id: the button counts as held at the next read,
+    // even when it is up again by then.
+    void noteButtonDown(int32_t deviceId, int32_t button);
 
     bool isOpen() const { return open_; }
     bool isActive() const { return active_; }
@@ -52,6 +56,7 @@ private:
         znPadHandle handle = nullptr;
         bool denied = false;
         bool unknownLogged = false;
+        uint32_t pressedSinceRead = 0;
     };
     bool addDevice(int32_t index);
     bool configureDevice(Device& device);
@@ -77,6 +82,8 @@ public:
     void close();
     bool refreshDevices();
     bool poll();
+    // A pad's button-down event (znwPadDevices::noteButtonDown).
+    void noteButtonDown(int32_t deviceId, int32_t button);
 
     bool isOpen() const { return open_; }
     int32_t padCount() const { return count_; }

@@ -158,6 +158,33 @@ TEST_F(PadInputTest, EdgesOverPolls) {
     EXPECT_EQ(s.directionsReleased, 0u);
 }
 
+// A button pressed and let go between two polls: its event makes it held (and pressed) at the
+// next poll, on its own pad only; the poll after that releases it.
+TEST_F(PadInputTest, AButtonTappedBetweenPollsCountsOnce) {
+    fake.pads.resize(2);
+    ASSERT_TRUE(input.open());
+    ASSERT_EQ(input.padCount(), 2);
+    const znPadState& first = *input.pad(0);
+    const znPadState& second = *input.pad(1);
+    input.noteButtonDown(1, 5);
+    input.noteButtonDown(7, 2);  // no pad of that id
+    input.noteButtonDown(1, 30); // no button of that number
+    ASSERT_TRUE(input.poll());
+    EXPECT_EQ(first.buttons, 0u);
+    EXPECT_EQ(second.buttons, 1u << 5);
+    EXPECT_EQ(second.buttonsPressed, 1u << 5);
+    ASSERT_TRUE(input.poll());
+    EXPECT_EQ(second.buttons, 0u);
+    EXPECT_EQ(second.buttonsReleased, 1u << 5);
+    // Pressed while held already: no second edge.
+    fake.pads[1].state.buttons[5] = 0x80;
+    ASSERT_TRUE(input.poll());
+    input.noteButtonDown(1, 5);
+    ASSERT_TRUE(input.poll());
+    EXPECT_EQ(second.buttons, 1u << 5);
+    EXPECT_EQ(second.buttonsPressed, 0u);
+}
+
 TEST_F(PadInputTest, FailedReadKeepsStateAndEdges) {
     fake.pads.resize(1);
     ASSERT_TRUE(input.open());

@@ -37,4 +37,10 @@ public:
     }
     znPadAcquire acquire(znPadHandle device) override { return static_cast<Pad*>(device)->acquireResult; }
     void unacquire(znPadHandle) override {}
+    // A pad's id is its place in `pads`.
+    int32_t deviceId(znPadHandle device) override {
+        for (size_t i = 0; i < pads.size(); ++i)
+            if (&pads[i] == device) return static_cast<int32_t>(i);
+        return -1;
+    }
 };

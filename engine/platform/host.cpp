@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -51,8 +52,9 @@ public:
     }
 };
 
-// A box needs a display; without one (headless runs, dummy video drivers) the text goes to stderr
-// and the call returns at once, so nothing can hang waiting for a button.
+// A box needs a display; without one (headless runs, dummy video drivers) the call returns at once,
+// so nothing can hang waiting for a button. The text goes to stderr either way: a player who
+// started the game from a terminal reads it there too.
 bool displayAvailable() {
     if (const char* driver = std::getenv("SDL_VIDEODRIVER")) {
         if (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) return false;
@@ -67,6 +69,7 @@ public:
     znBoxResult show(const char* caption, const char* text, znBoxKind kind) override {
         if (!caption) caption = "";
         if (!text) text = "";
+        std::fprintf(stderr, "[%s] %s\n", caption, text);
         if (displayAvailable()) {
             if (kind == znBoxKind::ok) {
                 if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr) == 0)
@@ -87,7 +90,6 @@ public:
                     return pressed == 1 ? znBoxResult::yes : znBoxResult::no;
             }
         }
-        std::fprintf(stderr, "[%s] %s\n", caption, text);
         return kind == znBoxKind::ok ? znBoxResult::ok : znBoxResult::no;
     }
 };
@@ -289,11 +291,13 @@ znHostRoots hostChooseRoots(zniHostPlaces& places) {
         }
     const bool installedLayout = !installData.empty();
     roots.readOnly = installedLayout ? installData : program;
+    roots.packagePlaces = {program + "/data.bin"};
     if (!installedLayout && places.isWritableFolder(program)) {
         roots.writable = program;
         return roots;
     }
     roots.installed = true;
+    if (installData != program) roots.packagePlaces.push_back(installData + "/data.bin");
     // The XDG rules: an unset, empty or relative XDG_DATA_HOME is ignored, for ~/.local/share.
     const char* dataHome = places.environment("XDG_DATA_HOME");
     std::string base;
@@ -333,14 +337,33 @@ std::string hostWritableFolder() {
     return rootsInForce().writable;
 }
 
+std::vector<std::string> hostPackagePlaces() {
+    return rootsInForce().packagePlaces;
+}
+
+int hostReadError(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    const int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    ::close(fd);
+    return error;
+}
+
 void hostSetProgramFolder(const std::string& folder) {
     hostSetRoots(folder, folder);
 }
 
 void hostSetRoots(const std::string& readOnly, const std::string& writable) {
-    std::lock_guard<std::mutex> hold(rootsLock);
-    if (readOnly.empty() && writable.empty())
+    if (readOnly.empty() && writable.empty()) {
+        std::lock_guard<std::mutex> hold(rootsLock);
         testRoots.reset();
-    else
-        testRoots = znHostRoots{readOnly, writable, readOnly != writable};
+        return;
+    }
+    hostSetRoots(znHostRoots{readOnly, writable, readOnly != writable, {readOnly + "/data.bin"}});
+}
+
+void hostSetRoots(const znHostRoots& roots) {
+    std::lock_guard<std::mutex> hold(rootsLock);
+    testRoots = roots;
 }

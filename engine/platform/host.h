@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 struct znLocalTime {
     int year = 0, month = 0, day = 0; // month 1..12, day 1..31
@@ -22,7 +23,8 @@ public:
     virtual uint64_t time100ns() = 0; // 100-nanosecond units of the system clock
 };
 
-// Message boxes: the real one is an SDL box; with no display the text goes to stderr.
+// Message boxes: the real one is an SDL box, its text also written to stderr; with no display only
+// to stderr.
 enum class znBoxKind { ok, yesNo };
 enum class znBoxResult { ok, yes, no };
 class zniHostMessageBox {
@@ -91,6 +93,9 @@ struct znHostRoots {
     std::string readOnly;
     std::string writable; // empty when the player has no data folder
     bool installed = false;
+    // The paths the package was looked for at, in order: beside the executable and, installed,
+    // in the install's data folder. A start-up that cannot read it names them all.
+    std::vector<std::string> packagePlaces;
 };
 
 // What the choice of the roots asks of the machine; tests answer it themselves.
@@ -113,7 +118,13 @@ znHostRoots hostSettleRoots(zniHostPlaces& places);
 // The roots in force: the machine's, settled once at the first call, unless a test set its own.
 std::string hostPackageFolder();
 std::string hostWritableFolder();
+std::vector<std::string> hostPackagePlaces();
+// The errno that opening `path` for reading gives (EISDIR for a folder); 0 when it can be read.
+int hostReadError(const std::string& path);
 // Tests: both roots at one folder, as a run from a writable folder has them; "" restores the real.
 void hostSetProgramFolder(const std::string& folder);
-// Tests: two roots of their own; two empty strings restore the real ones.
+// Tests: two roots of their own, the package looked for in the first; two empty strings restore the
+// real ones.
 void hostSetRoots(const std::string& readOnly, const std::string& writable);
+// Tests: roots of their own with the places of the package.
+void hostSetRoots(const znHostRoots& roots);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -205,6 +206,60 @@ TEST(HostTest, RootsTable) {
         EXPECT_EQ(roots.writable, c.writableRoot);
         EXPECT_EQ(roots.installed, c.installed);
     }
+}
+
+// Where the package was looked for: beside the executable always, and in the install's data
+// folder whenever the roots are the installed ones.
+TEST(HostTest, ThePlacesOfThePackage) {
+    using Places = std::vector<std::string>;
+    const struct {
+        const char* what;
+        std::string program;
+        std::set<std::string> files, writable;
+        Places places;
+    } cases[] = {
+        {"the build tree",
+         "/w/build/bin",
+         {"/w/build/bin/data.bin"},
+         {"/w/build/bin"},
+         {"/w/build/bin/data.bin"}},
+        {"no package in a writable folder", "/t", {}, {"/t"}, {"/t/data.bin"}},
+        {"installed",
+         "/usr/bin",
+         {"/usr/share/kix/data.bin"},
+         {},
+         {"/usr/bin/data.bin", "/usr/share/kix/data.bin"}},
+        {"installed, the package missing",
+         "/usr/games",
+         {},
+         {},
+         {"/usr/games/data.bin", "/usr/share/kix/data.bin"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePlaces places;
+        places.program = c.program;
+        places.files = c.files;
+        places.writable = c.writable;
+        places.environmentValues = {{"HOME", "/home/p"}};
+        EXPECT_EQ(hostChooseRoots(places).packagePlaces, c.places);
+    }
+    znTestHost host;
+    EXPECT_EQ(hostPackagePlaces(), Places{host.path("data.bin")}) << "a test's one folder";
+    hostSetRoots(znHostRoots{"/a", "/b", true, {"/a/data.bin", "/c/data.bin"}});
+    EXPECT_EQ(hostPackagePlaces(), (Places{"/a/data.bin", "/c/data.bin"}));
+    EXPECT_EQ(hostPackageFolder(), "/a");
+    hostSetProgramFolder(host.folder());
+}
+
+// What opening a file for reading tells: nothing for a file that reads, the system's reason else.
+TEST(HostTest, ReadErrorsOfAPath) {
+    znTestHost host;
+    host.writeFile("there", "x");
+    EXPECT_EQ(hostReadError(host.path("there")), 0);
+    EXPECT_EQ(hostReadError(host.path("missing")), ENOENT);
+    EXPECT_EQ(hostReadError(host.folder()), EISDIR);
+    EXPECT_EQ(hostReadError(host.path("there/below")), ENOTDIR);
 }
 
 TEST(HostTest, SettlingMakesThePlayersDataFolder) {

@@ -76,6 +76,10 @@ public:
         return j && SDL_JoystickGetAttached(j) ? znPadAcquire::ok : znPadAcquire::failed;
     }
     void unacquire(znPadHandle) override {}
+    int32_t deviceId(znPadHandle device) override {
+        SDL_Joystick* j = static_cast<SDL_Joystick*>(device);
+        return j ? SDL_JoystickInstanceID(j) : -1;
+    }
 };
 
 SdlPadHost sdlHost;

@@ -32,6 +32,8 @@ public:
     virtual bool readDevice(znPadHandle device, znPadRawState& out) = 0; // false once detached
     virtual znPadAcquire acquire(znPadHandle device) = 0;
     virtual void unacquire(znPadHandle device) = 0;
+    // The id the device's events carry (the window's padButtonDown); -1 when it has none.
+    virtual int32_t deviceId(znPadHandle device) = 0;
 };
 
 // The host in force; padSetHost(nullptr) restores the SDL one.

@@ -6,11 +6,13 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <vector>
 
@@ -219,6 +221,11 @@ bool translateWindowEvent(const SDL_Event& event, uint32_t windowId, znWindowEve
         return forWindow(event.button.windowID, windowId) && translateMouseButton(event.button, out);
     case SDL_MOUSEWHEEL:
         return forWindow(event.wheel.windowID, windowId) && translateWheel(event.wheel, out);
+    case SDL_JOYBUTTONDOWN:
+        out.kind = znWindowEventKind::padButtonDown;
+        out.device = event.jbutton.which;
+        out.button = event.jbutton.button;
+        return true;
     default:
         if (padIsDeviceChange(event.type)) {
             out.kind = znWindowEventKind::padDevicesChanged;
@@ -325,18 +332,30 @@ public:
     }
 
     bool create(const char* title, int32_t width, int32_t height) override {
-        if (!startVideo()) return false;
+        failure_.clear();
+        if (!startVideo()) {
+            failure_ = sdlReason("SDL could not start its video");
+            return false;
+        }
         // With no display SDL falls back to drivers that show nothing; a window there would run
         // unseen with no way to close it. They serve only when asked for by name.
-        if (!videoDriverShowsWindows(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER)))
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!videoDriverShowsWindows(driver, SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+            failure_ = std::string("no display to show it on: SDL could start only its \"") +
+                       (driver ? driver : "") + "\" video driver, which shows nothing";
             return false;
-        if (!window_.create(title, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS)) return false;
+        }
+        if (!window_.create(title, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS)) {
+            failure_ = sdlReason("SDL could not make it");
+            return false;
+        }
         SDL_SetWindowPosition(window_.handle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         id_ = SDL_GetWindowID(window_.handle());
         guard_.watch(window_.handle());
         if (drag_) SDL_SetWindowHitTest(window_.handle(), hitTest, this);
         return true;
     }
+    const char* createFailure() override { return failure_.c_str(); }
     void destroy() override {
         window_.destroy();
         guard_.settle();
@@ -473,6 +492,15 @@ public:
     }
 
 private:
+    // SDL's last error, or `otherwise` when it holds nothing a person could read.
+    static std::string sdlReason(const char* otherwise) {
+        const char* error = SDL_GetError();
+        const std::string reason = error ? error : "";
+        const bool readable =
+            !reason.empty() &&
+            std::all_of(reason.begin(), reason.end(), [](unsigned char c) { return c >= 0x20 && c <= 0x7e; });
+        return readable ? reason : otherwise;
+    }
     bool startVideo() {
         if (!video_) {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
@@ -505,6 +533,7 @@ private:
     znGlWindow window_;
     XWindowGuard guard_;
     bool video_ = false;
+    std::string failure_;
     uint32_t id_ = 0;
     znDragTest drag_ = nullptr;
     void* dragContext_ = nullptr;

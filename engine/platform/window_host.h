@@ -25,6 +25,7 @@ enum class znWindowEventKind : uint8_t {
     buttonUp,
     wheel,
     padDevicesChanged,
+    padButtonDown, // a pad's button went down (read also between the pads' updates)
 };
 
 struct znWindowEvent {
@@ -34,6 +35,7 @@ struct znWindowEvent {
     int32_t x = 0, y = 0; // client pixels of mouse events
     int32_t button = 0;   // 0 left, 1 right, 2 middle
     int32_t wheel = 0;    // +1 or -1
+    int32_t device = 0;   // the pad of a padButtonDown (its pad host's device id); `button` its button
 };
 
 // The virtual-key code of a key by its place on the keyboard (an SDL scancode), as a Japanese
@@ -61,6 +63,8 @@ public:
 
     // Made hidden, without frame, for OpenGL when GL loads and plain otherwise.
     virtual bool create(const char* title, int32_t width, int32_t height) = 0;
+    // Why the last create failed, as the system told it ("" after one that worked).
+    virtual const char* createFailure() = 0;
     virtual void destroy() = 0;
     virtual SDL_Window* handle() = 0;
     // The window's icon, for the task bar and the window list: straight RGBA, rows packed. False

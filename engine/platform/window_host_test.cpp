@@ -209,6 +209,17 @@ TEST(WindowHostEvents, WindowMouseAndDeviceEvents) {
         ASSERT_TRUE(translateWindowEvent(e, 7, out));
         EXPECT_EQ(out.kind, znWindowEventKind::padDevicesChanged);
     }
+    // A pad's button going down is taken, with its pad and button; going up is the state's.
+    e = {};
+    e.type = SDL_JOYBUTTONDOWN;
+    e.jbutton.which = 3;
+    e.jbutton.button = 9;
+    ASSERT_TRUE(translateWindowEvent(e, 7, out));
+    EXPECT_EQ(out.kind, znWindowEventKind::padButtonDown);
+    EXPECT_EQ(out.device, 3);
+    EXPECT_EQ(out.button, 9);
+    e.type = SDL_JOYBUTTONUP;
+    EXPECT_FALSE(translateWindowEvent(e, 7, out));
 }
 
 } // namespace

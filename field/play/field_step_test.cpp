@@ -6,6 +6,8 @@
 #include "game/state/integers.h"
 #include "ui/input/input.h"
 
+#include <algorithm>
+
 namespace {
 
 class FieldStep : public FieldTest {
@@ -221,6 +223,31 @@ TEST_F(FieldStep, TheHudDrawsTheStatusIntegers) {
     EXPECT_EQ(sprites[2].destination.right, 320 - 8);
     EXPECT_EQ(sprites[3].destination.left, 8);
     EXPECT_EQ(sprites[3].source.left, 16);
+    // The gems' frame: the integer frame of the dialog image (x 96..120) around the box, the icon
+    // (16) and the maximum "99" in font0 (2 x 8) and font0's frame padding (8) wide from (8, 8),
+    // widened by the frame's padding of 4: 4..52 x 4..28. The count, "7", ends at the box's right
+    // edge in font0.
+    const std::vector<znQueueItem> frame = ui->queueFromArea(30);
+    ASSERT_FALSE(frame.empty()) << "the gems are framed";
+    const vqImageArea* dialog = ui->draw.area(30);
+    ASSERT_NE(dialog, nullptr);
+    float frameLeft = 1e9f, frameTop = 1e9f, frameRight = -1e9f, frameBottom = -1e9f;
+    for (const znQueueItem& piece : frame) {
+        frameLeft = std::min(frameLeft, piece.destination.left),
+        frameTop = std::min(frameTop, piece.destination.top);
+        frameRight = std::max(frameRight, piece.destination.right),
+        frameBottom = std::max(frameBottom, piece.destination.bottom);
+        EXPECT_GE(piece.source.left - dialog->x, 96) << "a piece of the integer frame";
+        EXPECT_LE(piece.source.right - dialog->x, 120);
+    }
+    EXPECT_EQ(frameLeft, 4);
+    EXPECT_EQ(frameTop, 4);
+    EXPECT_EQ(frameRight, 52);
+    EXPECT_EQ(frameBottom, 28);
+    const std::vector<znQueueItem> digits = ui->queueFromArea(37);
+    ASSERT_EQ(digits.size(), 1u) << "the one digit of 7 (the coins are sprites)";
+    EXPECT_EQ(digits[0].destination.left, 48 - 8);
+    EXPECT_EQ(digits[0].destination.top, 8);
     vqInteger* gems = nullptr;
     ASSERT_TRUE(integers.find("gems", gems));
     gems->view.layer = vqIntegers::layerCamp;

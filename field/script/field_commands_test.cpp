@@ -364,7 +364,7 @@ TEST_F(FieldCommands, Transfers) {
     const vqEventExit& exit = reader.exitBlock();
     EXPECT_EQ(exit.code, vqEventExit::enterRoom);
     EXPECT_STREQ(exit.room(), "r02");
-    EXPECT_STREQ(exit.gate(), "") << "a gate \"-\" is the room's default place";
+    EXPECT_STREQ(exit.gate(), "") << "a gate \"-\" becomes empty";
     EXPECT_STREQ(exit.label(), "IN2");
     EXPECT_EQ(exit.placement, placeAtUnit);
     EXPECT_EQ(exit.direction, 4);

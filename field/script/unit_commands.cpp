@@ -424,7 +424,7 @@ bool vqUnitCommands::trns(Call& c) {
     }
     if (!roomNameFits(room)) return false;
     vqEventExit& exit = c.reader.exitBlock();
-    // A gate "-" leaves the name empty: the room's default place.
+    // A gate "-" leaves the name empty: a transfer that places the player nowhere.
     if (!exit.setRoom(room) || !exit.setGate(same(c.text(1), "-") ? "" : c.text(1)) ||
         !exit.setLabel(c.text(2)))
         return false;

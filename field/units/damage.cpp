@@ -292,6 +292,7 @@ void touchEvent(vqFieldUnit* p, vqFieldUnit* u, vqFieldContext* context) {
 void talkTarget(vqFieldUnit* p, vqFieldUnit* u, vqFieldContext* context) {
     context->interactionTarget = u;
     const bool dash = u->name[0] == '-';
+    // No button sets this bit on the player: the command menu's interact item enters the target instead.
     if (p->interaction & unitInteractTouchEvent) {
         p->interaction &= ~unitInteractTouchEvent;
         if (userFlag42(context)) return;

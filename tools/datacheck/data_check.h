@@ -43,7 +43,8 @@
 // - every label of a jump, call, choice, skip and scene request (the current file's sections, then
 //   the resident files' "fix" and "explain"); every room that a transfer, phase or map command
 //   names (a room of the world source with a room source); every gate or unit a transfer or a
-//   position names (a placed unit's name in that room); the section a transfer starts there;
+//   position names (a placed unit's name in that room), and a transfer names one; the section a
+//   transfer starts there;
 //   every picture (stiL, stil, facL as "face-NAME", the rooms' back and layer images), sound
 //   (souv, sous, soul, sovo, ldSE), music (muLd), credits text (crdL), area key (area) and goods
 //   name (invP, invM, invS, namI, equP, equM, equS: defined by some invR or equR);

@@ -268,6 +268,26 @@ TEST(DataCheck, GoodsWithoutAnExplanation) {
               "\"rope-exp\" (text/fix.zneve) holds no text\n");
 }
 
+// A room change must say where the player goes: a transfer without a gate, or with "-", is
+// refused, each kind of transfer alike; one that names a unit of the room passes.
+TEST(DataCheck, ARoomChangeWithoutAPlace) {
+    Files data = dataTree();
+    data["text/a.zneve"] = "*[IN]\n"
+                           "<trns[b;-;IN]\n"
+                           "<trns[b;;IN]\n"
+                           "<trR2[b;-]\n"
+                           "<trL2[b;]\n"
+                           "<trns[b;fromL;IN]\n"
+                           "<exit\n"
+                           "*[toR2b]\n<trR2[b;fromL]\n";
+    EXPECT_EQ(
+        texts(check(data)),
+        "data/text/a.zneve:2: section IN, [en] <trns changes the room to b without a place for the player\n"
+        "data/text/a.zneve:3: section IN, [en] <trns changes the room to b without a place for the player\n"
+        "data/text/a.zneve:4: section IN, [en] <trR2 changes the room to b without a place for the player\n"
+        "data/text/a.zneve:5: section IN, [en] <trL2 changes the room to b without a place for the player\n");
+}
+
 // A label missing only from one language's file is refused in that language.
 TEST(DataCheck, AReferenceMissingInOneLanguage) {
     Files data = dataTree();
@@ -358,7 +378,8 @@ TEST(DataCheck, TheTextsOfTheSlotBoxesTheKeyRowsAndTheGoodsCells) {
     word(52, "Nine char");
     word(48, "Eleven char");
     data["text/words.txt"] = words;
-    data["system/key-config.ini"] = "tbl_base_x = 4\ntbl_base_y = 88\ntbl_stride_x = 100\ntest_key_x = none\n";
+    data["system/key-config.ini"] =
+        "tbl_base_x = 4\ntbl_base_y = 88\ntbl_stride_x = 100\ntest_key_x = none\n";
     data["system/item.ini"] = "icon_rect = {0,0,16,16}\ntype = listbox\nlistbox = icon-text = 136 = 20\n";
     data["text/a.zneve"] = "*[IN]\n<invR[1;potion;Fourteen chars]<invR[2;drop;Fifteen letters]\n<exit\n"
                            "*[toR2b]\n<trR2[b;fromL]\n*[potion-exp]\nA potion.\n<frez\n*[drop-exp]\nA drop.\n"
@@ -441,9 +462,16 @@ TEST(DataCheck, FramesWhoseRepeatedMiddleIsNotPlain) {
     for (int32_t y = 0; y < 24; ++y)
         for (int32_t x = 0; x < 48; ++x) {
             const int32_t fx = x % 24;
-            const bool edge = fx == 0 || fx == 23 || y == 0 || y == 23, shade = fx == 1 || fx == 22 || y == 1 || y == 22;
+            const bool edge = fx == 0 || fx == 23 || y == 0 || y == 23,
+                       shade = fx == 1 || fx == 22 || y == 1 || y == 22;
             uint8_t* p = picture.pixel(x, y);
-            p[0] = edge ? 230 : shade ? 120 : 20, p[1] = edge ? 220 : shade ? 110 : 30, p[2] = edge ? 190 : 70, p[3] = 255;
+            p[0] = edge    ? 230
+                   : shade ? 120
+                           : 20,
+            p[1] = edge    ? 220
+                   : shade ? 110
+                           : 30,
+            p[2] = edge ? 190 : 70, p[3] = 255;
         }
     const std::string path = ::testing::TempDir() + "/datacheck_dialog.png";
     {
@@ -464,12 +492,15 @@ TEST(DataCheck, FramesWhoseRepeatedMiddleIsNotPlain) {
                                 "integer = - = - = 0 = 0\n"
                                 "blur0 = {24,0,48,24} = {32,8,40,16} = 2 = 2\n"
                                 "blur1 = {0,0,72,24} = {8,8,16,16} = 2 = 2\n";
-    EXPECT_EQ(texts(dc::checkData(data, generated, "data/")),
-              "data/system/frames.ini:3: section noexpand, the middle of its inside repeats to fill a window and is "
-              "not plain along the way: the frame draws as a grid of pieces of img/dialog.png\n"
-              "data/system/frames.ini:4: section selected, the middle of its inside repeats to fill a window and is "
-              "not plain along the way: the frame draws as a grid of pieces of img/dialog.png\n"
-              "data/system/frames.ini:8: section blur1, the frame's rectangle is not inside img/dialog.png\n");
+    EXPECT_EQ(
+        texts(dc::checkData(data, generated, "data/")),
+        "data/system/frames.ini:3: section noexpand, the middle of its inside repeats to fill a window and "
+        "is "
+        "not plain along the way: the frame draws as a grid of pieces of img/dialog.png\n"
+        "data/system/frames.ini:4: section selected, the middle of its inside repeats to fill a window and "
+        "is "
+        "not plain along the way: the frame draws as a grid of pieces of img/dialog.png\n"
+        "data/system/frames.ini:8: section blur1, the frame's rectangle is not inside img/dialog.png\n");
 }
 
 // The demo data as the build checks it, with the fonts it made.

@@ -63,7 +63,10 @@ private:
                           "\", which is not a room of the world with a room source");
             return;
         }
-        if (gate && !gate->empty() && *gate != "-" && !c_.rooms.at(room).unitNames().count(*gate))
+        // The game places the player at the named unit, and leaves him where he stood without one.
+        if (gate && (gate->empty() || *gate == "-"))
+            refuse(k, "<" + k.name + " changes the room to " + room + " without a place for the player");
+        else if (gate && !c_.rooms.at(room).unitNames().count(*gate))
             refuse(k, "<" + k.name + " places the player at \"" + *gate + "\", which no unit of " + room +
                           " is named");
         if (section) {
@@ -283,7 +286,8 @@ std::vector<Refusal> checkReach(const Files& data, const std::string& prefix) {
                 if (k.kind == Token::command && k.name == "curN" && !k.params.empty()) current = k.params[0];
                 if (k.kind == Token::command && k.name == "gate" && rooms.count(f.name))
                     for (const PlacedUnit& u : rooms.at(f.name).units)
-                        if (u.name == current && (u.type == 71 || u.type == 89) && u.param >= 0 && u.param < 4) {
+                        if (u.name == current && (u.type == 71 || u.type == 89) && u.param >= 0 &&
+                            u.param < 4) {
                             const std::string beside = worldNeighbour(data, f.name, "LURD"[u.param]);
                             if (!beside.empty()) leads[f.name].insert(beside);
                         }

@@ -72,7 +72,8 @@ public:
         fs::remove_all(folder, ec);
     }
     // Runs the tool with the arguments; its exit code, stderr in `errors`. `display` off leaves
-    // DISPLAY out of its environment; `ci` sets CI.
+    // DISPLAY out of its environment; `ci` sets CI. The sound driver is SDL's dummy one whatever the
+    // test command set: a machine without a sound card would have its driver warn on stderr.
     int run(const std::vector<std::string>& args, bool display = true, bool ci = false) {
         const fs::path errorFile = folder / "errors.txt";
         posix_spawn_file_actions_t actions;
@@ -83,9 +84,11 @@ public:
             const bool isDisplay = std::strncmp(*e, "DISPLAY=", 8) == 0 ||
                                    std::strncmp(*e, "WAYLAND_DISPLAY=", 16) == 0 ||
                                    std::strncmp(*e, "SDL_VIDEODRIVER=", 16) == 0;
-            if (std::strncmp(*e, "ZN_REQUIRE_DISPLAY=", 19) != 0 && (display || !isDisplay))
+            if (std::strncmp(*e, "ZN_REQUIRE_DISPLAY=", 19) != 0 &&
+                std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0 && (display || !isDisplay))
                 env.emplace_back(*e);
         }
+        env.emplace_back("SDL_AUDIODRIVER=dummy");
         if (ci) env.emplace_back("ZN_REQUIRE_DISPLAY=1");
         std::vector<char*> envp;
         for (auto& s : env) envp.push_back(s.data());

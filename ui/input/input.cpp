@@ -162,7 +162,7 @@ void vqInput::update(float magnification, znPadInput* padInput, const vqMouseSta
     const float m = magnification > 0 ? magnification : 1.0f;
     mouseX = static_cast<float>(mouse.x) / m;
     mouseY = static_cast<float>(mouse.y) / m;
-    mouseHeld = mouse.buttons;
+    mouseHeld = mouse.held;
     mousePressed = mouse.pressed;
     mouseReleased = mouse.released;
 }

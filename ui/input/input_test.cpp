@@ -178,7 +178,7 @@ TEST_F(InputTest, EdgesAcrossUpdatesAndTheMouse) {
 
     mouse.x = 101;
     mouse.y = 50;
-    mouse.buttons = 5;
+    mouse.held = 5;
     mouse.pressed = 4;
     mouse.released = 2;
     input.update(2, nullptr, mouse);

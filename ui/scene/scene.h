@@ -167,8 +167,8 @@ public:
     vqVirtualPointer pointer;
     vqSceneCaption caption;
     znCatalog* catalog = nullptr;
-    // Set by a scene whose fault leaves nothing to play (a room that cannot be entered): the
-    // game's running state fails with the recorded error.
+    // Set by a scene whose fault leaves nothing to play (a room load that failed after it emptied
+    // the room it left): the game's running state fails with the recorded error.
     bool playFailed = false;
 
 private:

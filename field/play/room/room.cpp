@@ -323,8 +323,7 @@ bool loadField(vqField& field, vqRoom* room, bool resetPlayer) {
 // ---- the player
 
 void setPlayerAct(vqField& field, const char* act) {
-    if (!sendUnitAct(&field.player, act, ctx(field)))
-        unitSetActByName(&field.player, ctx(field), act);
+    if (!sendUnitAct(&field.player, act, ctx(field))) unitSetActByName(&field.player, ctx(field), act);
 }
 
 void resetPlayerUnits(vqField& field) {
@@ -341,11 +340,11 @@ bool placePlayer(vqField& field, const char* name, int32_t mode, int32_t directi
     vqUnitPlacement placement{field.player.x, field.player.y, direction, 0};
     const float cw = field.context.cellW, ch = field.context.cellH;
     if (mode >= placeAtUnit && mode <= placeBelowUnit) {
-        // A transfer without a gate name means the room's default place.
-        const char* marker = name && name[0] ? name : "pos1";
+        // No name names no unit: the player stays where he was (the data check refuses a room
+        // change without a place).
         vqFieldUnit* unit = nullptr;
-        if (!field.npc.findByName(unit, marker)) {
-            errorSet("mpcpos:%s", marker);
+        if (!name || !name[0] || !field.npc.findByName(unit, name)) {
+            errorSet("mpcpos:%s", name ? name : "");
             return false;
         }
         const float sx = unit->homeX, sy = unit->homeY;

@@ -205,12 +205,28 @@ TEST_F(Room, PlacementModesBesideUnitsAndAtGates) {
         EXPECT_EQ(field->player.y, c.y) << c.mode;
         EXPECT_TRUE(field->player.stateFlags & unitStatePlaced);
     }
-    errorClear();
-    EXPECT_FALSE(placePlayer(*field, "nobody", 2, 4));
-    EXPECT_EQ(recordedError(), "mpcpos:nobody");
-    // An empty name is the room's default place.
-    ASSERT_TRUE(placePlayer(*field, "", 2, 4));
-    EXPECT_EQ(field->player.x, 40);
+    // A name no live unit has, or none at all (the room has a pos1): refused with the name, and
+    // the player stays where he stands, facing as he did.
+    const struct {
+        const char* name;
+        int32_t mode;
+        const char* recorded;
+    } refused[] = {{"nobody", 2, "mpcpos:nobody"},
+                   {"", 2, "mpcpos:"},
+                   {nullptr, 2, "mpcpos:"},
+                   {"", 3, "mpcpos:"},
+                   {nullptr, 6, "mpcpos:"}};
+    for (const auto& c : refused) {
+        field->player.x = 70;
+        field->player.y = 150;
+        field->player.direction = 1;
+        errorClear();
+        EXPECT_FALSE(placePlayer(*field, c.name, c.mode, 0)) << c.recorded;
+        EXPECT_EQ(recordedError(), c.recorded);
+        EXPECT_EQ(field->player.x, 70) << c.recorded;
+        EXPECT_EQ(field->player.y, 150) << c.recorded;
+        EXPECT_EQ(field->player.direction, 1) << c.recorded;
+    }
     // Gates: only live ones count.
     errorClear();
     EXPECT_FALSE(placePlayer(*field, nullptr, 7, 4));
