@@ -127,9 +127,6 @@ TEST_F(RoomCommandsProgram, TheCreditsRollFromTheEventAndTheWaitReturns) {
         90s))
         << program.dayLog();
     const Shot halted = take(x, w);
-    // Half a second of the game's later (the roll goes only two seconds after the wait).
-    x.waitFrames(w, 30);
-    const Shot later = take(x, w);
     keep(still, "room_commands_credits_group");
     keep(rising, "room_commands_credits_rising");
     keep(halted, "room_commands_credits_halted");
@@ -144,13 +141,21 @@ TEST_F(RoomCommandsProgram, TheCreditsRollFromTheEventAndTheWaitReturns) {
     EXPECT_GT(heights.front(), haltedAt) << "the roll rose from below";
     EXPECT_TRUE(std::is_sorted(heights.rbegin(), heights.rend())) << "upward only";
     EXPECT_EQ(lineHeight(halted, last), haltedAt) << "halted when the wait ended";
-    EXPECT_EQ(lineHeight(later, last), lineHeight(halted, last)) << "and it stays";
     EXPECT_GE(heights.back(), lineHeight(halted, last));
     EXPECT_TRUE(rollLine(halted, "The Kix team")) << "the whole roll stands";
+    // It stands where it halted until it goes, two seconds of the game's after the wait: every
+    // picture on the way that shows the line shows it there.
     Shot gone;
+    int moved = 0;
     EXPECT_TRUE(waitForSmallPicture(
-        x, w, gone, [&](const Shot& s) { return lineHeight(s, last) < 0 && !rollLine(s, "The Kix team"); },
+        x, w, gone,
+        [&](const Shot& s) {
+            const int y = lineHeight(s, last);
+            if (y >= 0 && y != haltedAt) ++moved;
+            return y < 0 && !rollLine(s, "The Kix team");
+        },
         "room_commands_credits_gone"));
+    EXPECT_EQ(moved, 0) << "and it stays";
     close();
 }
 

@@ -177,8 +177,9 @@ TEST_F(SaveTeardown, AFailedLastSaveIsTriedOnceMoreAndToldWhenItFailsAgain) {
         host.clock.now = {2026, 1, 15, 12, 12, 30, 0};
         host.clock.ticks = 12 * 60000 + 30000;
         ASSERT_TRUE(putRecord(*storage, "flgG", "last"));
-        storage->updateStatus(0); // 8 to 256
-        storage->updateStatus(0); // the save starts
+        // 8 to 256, and on to the save in the same update; one more update could already collect a
+        // job that fails at once.
+        storage->updateStatus(0);
         ASSERT_EQ(storage->status(), vqSaveStatus::saving);
         waitIdle(*storage);
         host.stopSignals.raised = c.signal;

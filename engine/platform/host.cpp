@@ -280,10 +280,14 @@ void hostSetStopSignals(zniHostStopSignals* signals) {
 znHostRoots hostChooseRoots(zniHostPlaces& places) {
     znHostRoots roots;
     const std::string program = places.executableFolder();
+    // Where it looks, in order: beside the executable, then the folder of each install layout until
+    // one holds the package.
     std::string installData;
+    std::vector<std::string> looked;
     if (!places.isFile(program + "/data.bin"))
         for (const char* relative : packageFromProgram) {
             const std::string folder = normalFolder(program + "/" + relative);
+            if (folder != program) looked.push_back(folder + "/data.bin");
             if (places.isFile(folder + "/data.bin")) {
                 installData = folder;
                 break;
@@ -297,7 +301,7 @@ znHostRoots hostChooseRoots(zniHostPlaces& places) {
         return roots;
     }
     roots.installed = true;
-    if (installData != program) roots.packagePlaces.push_back(installData + "/data.bin");
+    roots.packagePlaces.insert(roots.packagePlaces.end(), looked.begin(), looked.end());
     // The XDG rules: an unset, empty or relative XDG_DATA_HOME is ignored, for ~/.local/share.
     const char* dataHome = places.environment("XDG_DATA_HOME");
     std::string base;

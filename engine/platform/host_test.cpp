@@ -229,11 +229,16 @@ TEST(HostTest, ThePlacesOfThePackage) {
          {"/usr/share/kix/data.bin"},
          {},
          {"/usr/bin/data.bin", "/usr/share/kix/data.bin"}},
+        {"installed as Debian's games are",
+         "/usr/games",
+         {"/usr/share/games/kix/data.bin"},
+         {},
+         {"/usr/games/data.bin", "/usr/share/kix/data.bin", "/usr/share/games/kix/data.bin"}},
         {"installed, the package missing",
          "/usr/games",
          {},
          {},
-         {"/usr/games/data.bin", "/usr/share/kix/data.bin"}},
+         {"/usr/games/data.bin", "/usr/share/kix/data.bin", "/usr/share/games/kix/data.bin"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
