@@ -222,41 +222,77 @@ TEST_F(DemoArt, EveryFrameHoldsOnlyTheArtOfItsImage) {
     EXPECT_GT(checked, 300);
 }
 
-// The map gates (npc 89) show their picture, sheet 8 at (0, 72), 32 x 24, and over it their
-// panel (ext 270) at (0, 96), 32 x 48, closed: both rectangles of the door sheet hold the gate's
-// own drawing, rimmed in ink, and nothing else; the icicles and the spider whose frames for the
-// other facing reach past their trap sheet beside it stay out.
-TEST_F(DemoArt, TheMapGateShowsOnlyTheGate) {
+// Where the rows of two units name one rectangle and only one of them shows it facing left, as
+// the rooms place units, the rectangle is drawn as that one's frame: a unit as the rooms place it
+// never shows a frame of another that shows it only facing the other way.
+TEST_F(DemoArt, ARectangleIsDrawnForAUnitThatShowsItAsPlaced) {
     ASSERT_TRUE(written);
-    const znSurface* t = texture(4);
-    ASSERT_TRUE(t && t->pixels);
+    int32_t shared = 0;
+    for (const demoart::FramePaint& p : *paints) {
+        const demoart::UnitFrame& f = p.frame;
+        bool placed = false, drawnForOne = false;
+        std::set<int32_t> types;
+        for (const demoart::UnitSighting& s : f.shownBy) {
+            placed = placed || s.asPlaced;
+            drawnForOne = drawnForOne || (s.asPlaced && s.kind == f.kind && s.typeId == f.typeId);
+            types.insert(s.kind * 1000 + s.typeId);
+        }
+        shared += types.size() > 1;
+        if (!placed) continue;
+        EXPECT_TRUE(drawnForOne) << "sheet " << f.sheet << " at " << f.left << "," << f.top
+                                 << " is drawn for type " << f.typeId << ", which shows it only facing right";
+    }
+    EXPECT_GT(shared, 0); // the rows do share rectangles
+}
+
+// Units of the demo's rooms and a rectangle each shows, with the column and row it is there: the
+// map gates (npc 89) show their picture, sheet 8 at (0, 72), and over it their panel (ext 270) at
+// (0, 96), closed; the caves' icicles (npc 44) hang at sheet 6 (96, 80) and shake on the row under
+// it; a gem (ext 257) turns on its second row. Each rectangle holds the unit's own drawing, rimmed
+// in ink, and nothing else: not the icicles and the spider whose right-facing frames reach past
+// their trap sheet into the gate's, not the crusher's face or a heart that face right there.
+TEST_F(DemoArt, TheUnitsShowTheirOwnDrawing) {
+    ASSERT_TRUE(written);
     const struct {
         const char* what;
-        int32_t typeId, left, top, w, h;
-    } parts[] = {{"the gate's picture", 89, 0, 72, 32, 24}, {"the panel", 270, 0, 96, 32, 48}};
+        int32_t typeId, sheet, left, top, w, h, column, row;
+    } parts[] = {{"the gate's picture", 89, 8, 0, 72, 32, 24, 0, 0},
+                 {"the gate's panel", 270, 8, 0, 96, 32, 48, 0, 0},
+                 {"the icicles", 44, 6, 96, 80, 32, 16, 0, 0},
+                 {"the icicles shaking", 44, 6, 96, 96, 32, 16, 0, 1},
+                 {"the gem turning", 257, 18, 44, 44, 12, 12, 0, 1}};
     for (const auto& part : parts) {
         SCOPED_TRACE(part.what);
+        Sheet sheet{};
+        ASSERT_TRUE(sheetOf(part.sheet, sheet));
+        const znSurface* t = texture(sheet.texture);
+        ASSERT_TRUE(t && t->pixels);
         const demoart::UnitFrame* f = nullptr;
         for (const demoart::FramePaint& p : *paints)
-            if (p.frame.sheet == 8 && p.frame.typeId == part.typeId && p.frame.left == part.left &&
-                p.frame.top == part.top && p.frame.right == part.left + part.w &&
-                p.frame.bottom == part.top + part.h)
+            if (p.frame.sheet == part.sheet && p.frame.left == part.left && p.frame.top == part.top &&
+                p.frame.right == part.left + part.w && p.frame.bottom == part.top + part.h)
                 f = &p.frame;
-        ASSERT_NE(f, nullptr) << "no unit shows it";
+        if (!f || f->typeId != part.typeId) {
+            ADD_FAILURE() << (f ? "drawn for type " + std::to_string(f->typeId) : "no unit shows it");
+            continue;
+        }
         demoart::Picture own(part.w, part.h);
         bool outline = true;
-        const demoart::FrameSpot spot{part.w, part.h, 0, 0, f->typeId, f->order};
-        ASSERT_TRUE(demoart::paintUnitFrame(own, f->behaviour, spot, outline));
+        const demoart::FrameSpot spot{part.w, part.h, part.column, part.row, f->typeId, f->order};
+        if (!demoart::paintUnitFrame(own, f->behaviour, spot, outline)) {
+            ADD_FAILURE() << "its kind has no painter";
+            continue;
+        }
         if (outline) demoart::rim(own, 0, 0, part.w, part.h, demoart::unitInk);
         int32_t drawn = 0, differ = 0;
         for (int32_t y = 0; y < part.h; ++y)
             for (int32_t x = 0; x < part.w; ++x) {
                 const uint8_t* want = own.surface.pixel(x, y);
-                const uint8_t* got = t->pixel(256 + part.left + x, part.top + y);
+                const uint8_t* got = t->pixel(sheet.x + part.left + x, sheet.y + part.top + y);
                 drawn += want[3] != 0;
                 differ += want[3] != got[3] || (want[3] && std::memcmp(want, got, 3) != 0);
             }
-        EXPECT_GT(2 * drawn, part.w * part.h); // a gate, not a speck
+        EXPECT_GT(2 * drawn, part.w * part.h); // a drawing, not a speck
         EXPECT_EQ(differ, 0);
     }
 }
