@@ -178,12 +178,12 @@ TEST_F(RoomCommandsProgram, FlgGOpensTheGateInTheOtherRoom) {
     x.waitFrames(w, 30);
     const Shot r01 = take(x, w);
     keep(r01, "room_commands_gate");
-    // The gate, a stone arch: its dark doorway, 32 wide and some 30 high on the floor's top row
-    // (base y 112), nowhere else above the lower floor (where the gate r01Gate, entered from the
-    // menu, stands).
-    const int inTheBox = pixelsNear(r01, 25, 20, 30, 200, 70, 250, 113);
+    // The gate, a stone arch with closed doors: their wood, 23 wide between the jambs and some 20
+    // rows between the iron bands on the floor's top row (base y 112), nowhere else above the lower
+    // floor (where the gate r01Gate, entered from the menu, stands).
+    const int inTheBox = pixelsNear(r01, 140, 90, 50, 200, 70, 250, 113);
     EXPECT_GT(inTheBox, 400);
-    EXPECT_EQ(pixelsNear(r01, 25, 20, 30, 0, 0, 320, 150), inTheBox);
+    EXPECT_EQ(pixelsNear(r01, 140, 90, 50, 0, 0, 320, 150), inTheBox);
     close();
 }
 

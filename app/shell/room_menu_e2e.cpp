@@ -137,8 +137,8 @@ bool stepUntilWord(Display& x, Window w, const char* key, const std::string& wor
 
 // The player's x less the gate r01Gate's, in base pixels, from a picture at magnification 1: the
 // middle of the suit's blue (12 wide about the player's x, facing either way) less the middle of
-// the gate's cream pedestal (about its x), both on the lower floor (base y 150 to 210). False
-// when either is not in the picture.
+// the wood of the gate's closed doors (24 wide about its x), both on the lower floor (base y 150
+// to 210). False when either is not in the picture.
 bool playerFromGate(const Shot& s, int& offset) {
     if (s.width != 320) return false;
     int suitLeft = s.width, suitRight = -1, gateLeft = s.width, gateRight = -1;
@@ -147,7 +147,7 @@ bool playerFromGate(const Shot& s, int& offset) {
             if (s.near(px, y, 60, 90, 200)) {
                 suitLeft = std::min(suitLeft, px);
                 suitRight = std::max(suitRight, px);
-            } else if (s.near(px, y, 225, 215, 195)) {
+            } else if (s.near(px, y, 140, 90, 50)) {
                 gateLeft = std::min(gateLeft, px);
                 gateRight = std::max(gateRight, px);
             }

@@ -1,6 +1,6 @@
 // The demo pictures as demoart writes them: every frame a unit shows is painted where the game
-// loads it, the places' tile sets fill their layout with cells that differ, the people and their
-// faces are drawn, and no picture holds the fonts' pure white.
+// loads it and holds no other image's art, the places' tile sets fill their layout with cells that
+// differ, the people and their faces are drawn, and no picture holds the fonts' pure white.
 #include "tools/demoart/characters.h"
 #include "tools/demoart/field_art.h"
 #include "tools/demoart/goods_art.h"
@@ -9,6 +9,7 @@
 #include "tools/demoart/tile_sets.h"
 #include "tools/demoart/unit_art.h"
 #include "tools/demoart/unit_frames.h"
+#include "tools/demoart/unit_painters.h"
 #include "tools/demoart/world_art.h"
 
 #include "engine/data/error.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <unistd.h>
 #include <iterator>
@@ -37,13 +39,15 @@ protected:
         folder = new fs::path(fs::temp_directory_path() / ("demoart_test_" + std::to_string(::getpid())));
         fs::remove_all(*folder);
         demoart::Picture meters(256, 128), titles(256, 960);
-        written = fieldArt(*folder, {{30, &meters, 0, -128, -1}, {35, &titles, 0, 0, -1}}) &&
+        paints = new std::vector<demoart::FramePaint>;
+        written = fieldArt(*folder, {{30, &meters, 0, -128, -1}, {35, &titles, 0, 0, -1}}, paints) &&
                   demoart::drawFaces(*folder) && demoart::drawGoods(*folder) && worldArt(*folder) &&
                   sceneArt(*folder);
     }
     static void TearDownTestSuite() {
         fs::remove_all(*folder);
         delete folder;
+        delete paints;
     }
 
     // An image that demoart wrote; empty (0 x 0) when it is missing or unreadable.
@@ -63,24 +67,37 @@ protected:
     }
 
     // The unit textures as the game fills them (the images of each in the order it loads them) and
-    // the sheets' origins in them (texture slot and x, y).
+    // the sheets' origins in them (texture slot and x, y) with the image each sheet loads.
     struct Sheet {
         int32_t texture, x, y;
+        const char* image;
     };
+    struct Load {
+        int32_t slot;
+        const char* name;
+        int32_t x, y;
+    };
+    static constexpr Load loads[] = {
+        {7, "fuMain", 0, 0},      {7, "fuMPC", 0, 0},      {7, "fuBlst", 64, 0},     {7, "fuGdgt", 0, 256},
+        {7, "item1", 256, 0},     {7, "symbol", 256, 128}, {8, "fuPtcl", 0, 0},      {8, "fuBllt", 0, 0},
+        {8, "fuSmoke", 0, 256},   {8, "fuDebug", 384, 384}, {4, "fuWall", 0, 0},     {4, "fuLift", 128, 256},
+        {4, "fuSilho", 0, 0},     {4, "fuTrap", 128, 0},   {4, "fuBlock", 0, 128},   {4, "fuDoor", 256, 0},
+        {4, "fuDevice", 0, 256},  {9, "mpt01", 0, 0},      {9, "mpt00gen", 0, 256},  {6, "fuBack", 0, 0},
+        {2, "mpb01", 0, 0}};
+    // The image the game shows at (x, y) of a texture: the last one loaded over it; null for none.
+    static const char* shownImage(int32_t slot, int32_t x, int32_t y) {
+        const char* shown = nullptr;
+        for (const Load& l : loads) {
+            const znSurface& s = image(l.name);
+            if (l.slot == slot && x >= l.x && y >= l.y && x < l.x + s.width && y < l.y + s.height)
+                shown = l.name;
+        }
+        return shown;
+    }
     static const znSurface* texture(int32_t slot) {
         static std::map<int32_t, std::unique_ptr<znSurface>> made;
         auto& t = made[slot];
         if (t) return t.get();
-        static const struct {
-            int32_t slot;
-            const char* name;
-            int32_t x, y;
-        } loads[] = {{7, "fuMain", 0, 0},     {7, "fuMPC", 0, 0},     {7, "fuBlst", 64, 0},    {7, "fuGdgt", 0, 256},
-                     {7, "item1", 256, 0},    {7, "symbol", 256, 128}, {8, "fuPtcl", 0, 0},    {8, "fuBllt", 0, 0},
-                     {8, "fuSmoke", 0, 256},  {8, "fuDebug", 384, 384}, {4, "fuWall", 0, 0},   {4, "fuLift", 128, 256},
-                     {4, "fuSilho", 0, 0},    {4, "fuTrap", 128, 0},   {4, "fuBlock", 0, 128}, {4, "fuDoor", 256, 0},
-                     {4, "fuDevice", 0, 256}, {9, "mpt01", 0, 0},      {9, "mpt00gen", 0, 256}, {6, "fuBack", 0, 0},
-                     {2, "mpb01", 0, 0}};
         // The map textures are as large as the screen's longer side (320 pixels); the back image's
         // as large as the image.
         const int32_t side = slot == 9 || slot == 2 ? 320 : 512;
@@ -96,11 +113,14 @@ protected:
     }
     static bool sheetOf(int32_t sheet, Sheet& out) {
         static const std::map<int32_t, Sheet> sheets = {
-            {1, {2, 0, 0}},     {3, {4, 0, 0}},     {4, {4, 128, 256}}, {5, {4, 0, 0}},   {6, {4, 128, 0}},
-            {7, {4, 0, 128}},   {8, {4, 256, 0}},   {9, {4, 0, 256}},   {12, {6, 0, 0}},  {13, {7, 0, 0}},
-            {14, {7, 0, 0}},    {15, {7, 64, 0}},   {16, {7, 0, 256}},  {17, {7, 256, 0}}, {18, {7, 256, 128}},
-            {19, {9, 0, 0}},    {20, {9, 0, 256}},  {23, {8, 0, 0}},    {24, {8, 0, 0}},  {25, {8, 0, 256}},
-            {26, {8, 384, 384}}, {27, {7, 0, 0}},   {28, {7, 64, 0}},   {29, {7, 0, 256}}};
+            {1, {2, 0, 0, "mpb01"}},         {3, {4, 0, 0, "fuWall"}},       {4, {4, 128, 256, "fuLift"}},
+            {5, {4, 0, 0, "fuSilho"}},       {6, {4, 128, 0, "fuTrap"}},     {7, {4, 0, 128, "fuBlock"}},
+            {8, {4, 256, 0, "fuDoor"}},      {9, {4, 0, 256, "fuDevice"}},   {12, {6, 0, 0, "fuBack"}},
+            {13, {7, 0, 0, "fuMain"}},       {14, {7, 0, 0, "fuMPC"}},       {15, {7, 64, 0, "fuBlst"}},
+            {16, {7, 0, 256, "fuGdgt"}},     {17, {7, 256, 0, "item1"}},     {18, {7, 256, 128, "symbol"}},
+            {19, {9, 0, 0, "mpt01"}},        {20, {9, 0, 256, "mpt00gen"}},  {23, {8, 0, 0, "fuPtcl"}},
+            {24, {8, 0, 0, "fuBllt"}},       {25, {8, 0, 256, "fuSmoke"}},   {26, {8, 384, 384, "fuDebug"}},
+            {27, {7, 0, 0, "fuMPC"}},        {28, {7, 64, 0, "fuBlst"}},     {29, {7, 0, 256, "fuGdgt"}}};
         const auto it = sheets.find(sheet);
         if (it == sheets.end()) return false;
         out = it->second;
@@ -119,10 +139,12 @@ protected:
 
     static fs::path* folder;
     static bool written;
+    static std::vector<demoart::FramePaint>* paints;
 };
 
 fs::path* DemoArt::folder = nullptr;
 bool DemoArt::written = false;
+std::vector<demoart::FramePaint>* DemoArt::paints = nullptr;
 
 // Every frame that a table row names or a unit shows while it runs, facing either way, is painted
 // where its texture holds it: at least a sixty-fourth of what lies within the texture, so a frame
@@ -146,6 +168,133 @@ TEST_F(DemoArt, EveryFrameTheUnitsShowIsPainted) {
         ++checked;
     }
     EXPECT_GT(checked, 300);
+}
+
+// A frame shows the image the game loaded last where it lies: wherever that is the frame's own
+// image, every pixel painted there was painted for a frame of that image. A frame that reaches
+// past its image into a neighbour's (a sheet's frame for the other facing, one column beyond its
+// area) must leave the neighbour's frames to it.
+TEST_F(DemoArt, EveryFrameHoldsOnlyTheArtOfItsImage) {
+    ASSERT_TRUE(written);
+    ASSERT_FALSE(paints->empty());
+    // Who painted each pixel of each texture.
+    std::map<int32_t, std::vector<const demoart::FramePaint*>> painter;
+    for (const demoart::FramePaint& p : *paints) {
+        Sheet sheet{};
+        if (!sheetOf(p.frame.sheet, sheet)) continue;
+        const znSurface* t = texture(sheet.texture);
+        ASSERT_TRUE(t && t->pixels);
+        auto& by = painter[sheet.texture];
+        by.resize(size_t(t->width) * size_t(t->height), nullptr);
+        for (const auto& [px, py] : p.pixels) {
+            const int32_t x = sheet.x + px, y = sheet.y + py;
+            if (x >= 0 && y >= 0 && x < t->width && y < t->height) by[size_t(y) * t->width + x] = &p;
+        }
+    }
+    int32_t checked = 0;
+    for (const demoart::FramePaint& p : *paints) {
+        Sheet sheet{};
+        if (!sheetOf(p.frame.sheet, sheet)) continue;
+        const znSurface* t = texture(sheet.texture);
+        const auto& by = painter[sheet.texture];
+        const demoart::UnitFrame& f = p.frame;
+        int32_t foreign = 0;
+        std::set<std::string> from;
+        for (int32_t y = std::max(sheet.y + f.top, 0); y < std::min(sheet.y + f.bottom, t->height); ++y)
+            for (int32_t x = std::max(sheet.x + f.left, 0); x < std::min(sheet.x + f.right, t->width); ++x) {
+                const char* shown = shownImage(sheet.texture, x, y);
+                if (!shown || std::strcmp(shown, sheet.image) != 0) continue;
+                const demoart::FramePaint* q = by[size_t(y) * t->width + x];
+                Sheet other{};
+                if (!q || !sheetOf(q->frame.sheet, other) || std::strcmp(other.image, sheet.image) == 0)
+                    continue;
+                ++foreign;
+                from.insert(std::string(other.image) + " type " + std::to_string(q->frame.typeId) + " at " +
+                            std::to_string(q->frame.left) + "," + std::to_string(q->frame.top));
+            }
+        std::string sources;
+        for (const std::string& source : from) sources += " [" + source + "]";
+        EXPECT_EQ(foreign, 0) << sheet.image << " type " << f.typeId << " at " << f.left << "," << f.top
+                              << " " << f.right - f.left << "x" << f.bottom - f.top << " holds the art of"
+                              << sources;
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+}
+
+// Where the rows of two units name one rectangle and only one of them shows it facing left, as
+// the rooms place units, the rectangle is drawn as that one's frame: a unit as the rooms place it
+// never shows a frame of another that shows it only facing the other way.
+TEST_F(DemoArt, ARectangleIsDrawnForAUnitThatShowsItAsPlaced) {
+    ASSERT_TRUE(written);
+    int32_t shared = 0;
+    for (const demoart::FramePaint& p : *paints) {
+        const demoart::UnitFrame& f = p.frame;
+        bool placed = false, drawnForOne = false;
+        std::set<int32_t> types;
+        for (const demoart::UnitSighting& s : f.shownBy) {
+            placed = placed || s.asPlaced;
+            drawnForOne = drawnForOne || (s.asPlaced && s.kind == f.kind && s.typeId == f.typeId);
+            types.insert(s.kind * 1000 + s.typeId);
+        }
+        shared += types.size() > 1;
+        if (!placed) continue;
+        EXPECT_TRUE(drawnForOne) << "sheet " << f.sheet << " at " << f.left << "," << f.top
+                                 << " is drawn for type " << f.typeId << ", which shows it only facing right";
+    }
+    EXPECT_GT(shared, 0); // the rows do share rectangles
+}
+
+// Units of the demo's rooms and a rectangle each shows, with the column and row it is there: the
+// map gates (npc 89) show their picture, sheet 8 at (0, 72), and over it their panel (ext 270) at
+// (0, 96), closed; the caves' icicles (npc 44) hang at sheet 6 (96, 80) and shake on the row under
+// it; a gem (ext 257) turns on its second row. Each rectangle holds the unit's own drawing, rimmed
+// in ink, and nothing else: not the icicles and the spider whose right-facing frames reach past
+// their trap sheet into the gate's, not the crusher's face or a heart that face right there.
+TEST_F(DemoArt, TheUnitsShowTheirOwnDrawing) {
+    ASSERT_TRUE(written);
+    const struct {
+        const char* what;
+        int32_t typeId, sheet, left, top, w, h, column, row;
+    } parts[] = {{"the gate's picture", 89, 8, 0, 72, 32, 24, 0, 0},
+                 {"the gate's panel", 270, 8, 0, 96, 32, 48, 0, 0},
+                 {"the icicles", 44, 6, 96, 80, 32, 16, 0, 0},
+                 {"the icicles shaking", 44, 6, 96, 96, 32, 16, 0, 1},
+                 {"the gem turning", 257, 18, 44, 44, 12, 12, 0, 1}};
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.what);
+        Sheet sheet{};
+        ASSERT_TRUE(sheetOf(part.sheet, sheet));
+        const znSurface* t = texture(sheet.texture);
+        ASSERT_TRUE(t && t->pixels);
+        const demoart::UnitFrame* f = nullptr;
+        for (const demoart::FramePaint& p : *paints)
+            if (p.frame.sheet == part.sheet && p.frame.left == part.left && p.frame.top == part.top &&
+                p.frame.right == part.left + part.w && p.frame.bottom == part.top + part.h)
+                f = &p.frame;
+        if (!f || f->typeId != part.typeId) {
+            ADD_FAILURE() << (f ? "drawn for type " + std::to_string(f->typeId) : "no unit shows it");
+            continue;
+        }
+        demoart::Picture own(part.w, part.h);
+        bool outline = true;
+        const demoart::FrameSpot spot{part.w, part.h, part.column, part.row, f->typeId, f->order};
+        if (!demoart::paintUnitFrame(own, f->behaviour, spot, outline)) {
+            ADD_FAILURE() << "its kind has no painter";
+            continue;
+        }
+        if (outline) demoart::rim(own, 0, 0, part.w, part.h, demoart::unitInk);
+        int32_t drawn = 0, differ = 0;
+        for (int32_t y = 0; y < part.h; ++y)
+            for (int32_t x = 0; x < part.w; ++x) {
+                const uint8_t* want = own.surface.pixel(x, y);
+                const uint8_t* got = t->pixel(sheet.x + part.left + x, sheet.y + part.top + y);
+                drawn += want[3] != 0;
+                differ += want[3] != got[3] || (want[3] && std::memcmp(want, got, 3) != 0);
+            }
+        EXPECT_GT(2 * drawn, part.w * part.h); // a drawing, not a speck
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 // Tessa, Pim and Bram are npc 128 with param 0, 2 and 4 (a row standing, a row glad), facing left

@@ -250,7 +250,8 @@ void demoart::roomIcon(Picture& p) {
         }
 }
 
-bool fieldArt(const fs::path& out, const std::vector<SheetPicture>& shared) {
+bool fieldArt(const fs::path& out, const std::vector<SheetPicture>& shared,
+              std::vector<FramePaint>* painted) {
     // The unit frames that land on the tile and cover sheets go where their cells are free.
     Picture tileSheet(32 * cell, 16 * cell), coverSheet(32 * cell, 16 * cell);
     tiles(tileSheet);
@@ -265,7 +266,7 @@ bool fieldArt(const fs::path& out, const std::vector<SheetPicture>& shared) {
         drawBackdrop(*placeBacks.emplace_back(std::make_unique<Picture>(32 * cell, 16 * cell)), place.place);
         sheets.push_back({19, placeTiles.back().get(), 0, 0, 2});
     }
-    if (!unitArt(out, sheets) || !tileSheet.save(out / "img" / "mpt01.png") ||
+    if (!unitArt(out, sheets, painted) || !tileSheet.save(out / "img" / "mpt01.png") ||
         !coverSheet.save(out / "img" / "mpt00gen.png") || !backdrops(out) || !player(out) || !markers(out))
         return false;
     for (size_t i = 0; i < placeTiles.size(); ++i)

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <vector>
 
-// With the unit pictures, whose frames also go into the tile and cover sheets and into `shared`.
-bool fieldArt(const std::filesystem::path& out, const std::vector<demoart::SheetPicture>& shared);
+// With the unit pictures, whose frames also go into the tile and cover sheets and into `shared`;
+// `painted` as unitArt fills it.
+bool fieldArt(const std::filesystem::path& out, const std::vector<demoart::SheetPicture>& shared,
+              std::vector<demoart::FramePaint>* painted = nullptr);
 
 namespace demoart {
 // One frame of the player, 32 x 24 times `scale`, its feet on the bottom row; `facing` 0 looks

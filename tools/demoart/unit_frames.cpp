@@ -7,10 +7,12 @@
 #include "field/units/type_registry.h"
 #include "field/units/unit_handlers.h"
 
+#include <algorithm>
 #include <iterator>
+#include <map>
 #include <memory>
-#include <set>
 #include <tuple>
+#include <utility>
 
 namespace demoart {
 
@@ -27,15 +29,32 @@ int32_t roleOf(vqUnitBehaviour behaviour) {
 class Collector {
 public:
     void add(int32_t sheet, float l, float t, float r, float b, vqUnitBehaviour behaviour, int32_t& order,
-             bool first, int32_t kind, int32_t typeId, int32_t baseX, int32_t baseY) {
+             bool first, bool asPlaced, int32_t kind, int32_t typeId, int32_t baseX, int32_t baseY) {
         const Key key{sheet, int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
         if (std::get<3>(key) <= std::get<1>(key) || std::get<4>(key) <= std::get<2>(key)) return;
-        if (!seen.insert(key).second) return;
-        frames.push_back({sheet, std::get<1>(key), std::get<2>(key), std::get<3>(key), std::get<4>(key),
-                          roleOf(behaviour), order++, first, behaviour, kind, typeId, baseX, baseY});
+        const UnitSighting sighting{kind, typeId, asPlaced};
+        const UnitFrame f{sheet,    std::get<1>(key), std::get<2>(key), std::get<3>(key), std::get<4>(key),
+                          roleOf(behaviour), order, first, asPlaced, behaviour, kind, typeId, baseX, baseY,
+                          {sighting}};
+        const auto [at, added] = seen.emplace(key, frames.size());
+        if (added) {
+            frames.push_back(f);
+            ++order;
+            return;
+        }
+        UnitFrame& had = frames[at->second];
+        std::vector<UnitSighting> shownBy = had.shownBy;
+        if (std::find(shownBy.begin(), shownBy.end(), sighting) == shownBy.end()) shownBy.push_back(sighting);
+        if (asPlaced && !had.asPlaced) {
+            // A unit placed as rooms place it shows what another showed only facing the other
+            // way: the rectangle becomes its frame (keeping its place in the list; the order
+            // count goes on as if it were not new).
+            had = f;
+        }
+        had.shownBy = std::move(shownBy);
     }
     // Every part of every live, shown unit of the sandbox but the player and its companions.
-    void addShown(vqUnitSandbox& box, int32_t& order) {
+    void addShown(vqUnitSandbox& box, int32_t& order, bool asPlaced) {
         for (vqFieldUnitList* list : {&box.npc, &box.blt, &box.ptc, &box.ntf})
             for (int32_t i = 0; i < list->capacity; ++i) {
                 const vqFieldUnit& u = list->units[i];
@@ -44,11 +63,11 @@ public:
                 for (int32_t p = 0; p < n; ++p) {
                     const vqFieldUnitPart& part = u.parts[p];
                     add(u.sheet, part.srcLeft, part.srcTop, part.srcRight, part.srcBottom, u.behaviour, order,
-                        false, u.kind, u.typeId, part.sheetX, part.sheetY);
+                        false, asPlaced, u.kind, u.typeId, part.sheetX, part.sheetY);
                 }
             }
     }
-    std::set<Key> seen;
+    std::map<Key, size_t> seen; // each rectangle's frame
     std::vector<UnitFrame> frames;
 };
 
@@ -90,7 +109,7 @@ void run(Collector& out, int32_t kind, int32_t typeId, const char* act, int32_t 
         if (act && n == 60 && kind == unitKindNpc && unitAlive(unit))
             box->npc.setActOfUnit(&box->context, act, unit);
         box->update();
-        out.addShown(*box, order);
+        out.addShown(*box, order, direction == 0);
     }
     errorClear();
 }
@@ -112,7 +131,7 @@ std::vector<UnitFrame> collectUnitFrames() {
                 continue; // the player and its companions keep their own pictures
             int32_t order = 0;
             out.add(row.sheet, row.frameX, row.frameY, row.frameX + row.frameW, row.frameY + row.frameH,
-                    row.behaviour, order, true, t->kind, t->firstId + i, row.frameX, row.frameY);
+                    row.behaviour, order, true, true, t->kind, t->firstId + i, row.frameX, row.frameY);
         }
     for (const vqUnitTypeTableDef* t : tables) {
         if (t->kind != unitKindNpc && t->kind != unitKindPtc) continue;
