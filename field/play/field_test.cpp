@@ -27,9 +27,11 @@ TEST_F(Field, LoadsTheDemoSection) {
     EXPECT_EQ(field->context.collisionLayer, &field->layers[0]);
     EXPECT_EQ(field->context.view, &field->camera);
     EXPECT_EQ(field->context.player, &field->player);
-    EXPECT_EQ(field->player.behaviour,
-              gUnitTypeRegistry->entries[0].rows ? field->player.behaviour : nullptr);
+    const vqUnitTypeRow* row = nullptr;
+    ASSERT_TRUE(unitTypes.findRow(row, unitKindMpc, 0));
+    EXPECT_EQ(field->player.behaviour, row->behaviour);
     EXPECT_NE(field->player.behaviour, nullptr);
+    EXPECT_EQ(field->context.unitTypes, &unitTypes);
     EXPECT_EQ(field->beatMeter.value16, &field->enemies.count);
 }
 

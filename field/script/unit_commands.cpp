@@ -451,7 +451,7 @@ bool vqUnitCommands::transferBeside(Call& c) {
                      : c.is("trU2") ? placeAboveUnit
                      : c.is("trR2") ? placeRightOfUnit
                                     : placeBelowUnit;
-    if (gFaderA) gFaderA->fadeOut();
+    if (vqFadeImage* fader = c.field.services.faderA) fader->fadeOut();
     c.field.context.lockLevel = 5;
     c.end(eventTransferFade);
     return true;

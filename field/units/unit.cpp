@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-vqActTable gActTable;
-
 void copyUnitName(char (&out)[unitNameSize], const char* name) {
     size_t n = 0;
     if (name) {

@@ -243,12 +243,11 @@ struct vqActRow {
     int32_t flags;  // 0x01 hidden, 0x02 one-way floors, 0x04 no map collision, 0x08 dead, 0x10 step at once
     uint32_t value; // float bits of the first part's offset x
 };
+// Installed with the edition tables into the registry (type_registry.h).
 struct vqActTable {
     const vqActRow* rows = nullptr;
     int32_t count = 0;
 };
-// Installed by the edition tables (type_registry.h).
-extern vqActTable gActTable;
 
 inline bool unitAlive(const vqFieldUnit* u) {
     return u && (u->lifeState & unitLifeAlive);

@@ -286,7 +286,6 @@ bool vqFieldUnitList::init(int32_t count, int32_t partsPerUnit) {
         return false;
     }
     capacity = count;
-    registry = gUnitTypeRegistry;
     for (int32_t i = 0; i < count; ++i) {
         if (!handles[i].bind(&units[i], partsPerUnit)) {
             release();
@@ -343,6 +342,7 @@ int32_t vqFieldUnitList::retypeByName(vqFieldContext* context, const char* unitN
         vqFieldUnit& u = units[i];
         if (!unitNameMatches(&u, unitName)) continue;
         int32_t id = 0;
+        const vqUnitTypeRegistry* registry = context ? context->unitTypes : nullptr;
         if (!typeName || !registry || !registry->findTypeIdByName(id, u.kind, typeName) || id == 0) {
             errorSet("fus:%d-%s", u.kind, typeName ? typeName : "");
             return 0;

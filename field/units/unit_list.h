@@ -140,7 +140,6 @@ public:
     vqFieldUnitHandle* handles = nullptr;
     int32_t capacity = 0;
     int16_t serialCounter = 0;
-    const vqUnitTypeRegistry* registry = nullptr;
 };
 
 // The serial after `serial`: past 20000 it restarts at 10000.

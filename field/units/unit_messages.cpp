@@ -155,9 +155,10 @@ bool unitSetActByName(vqFieldUnit* unit, vqFieldContext* context, const char* na
     // Sent every step the player stands inside a wall; no act row is meant by it.
     if (name && std::strcmp(name, "dStop") == 0) return true;
     const vqActRow* row = nullptr;
-    for (int32_t i = 0; name && i < gActTable.count; ++i) {
-        if (std::strcmp(gActTable.rows[i].name, name) == 0) {
-            row = &gActTable.rows[i];
+    const vqActTable acts = context && context->unitTypes ? context->unitTypes->acts : vqActTable{};
+    for (int32_t i = 0; name && i < acts.count; ++i) {
+        if (std::strcmp(acts.rows[i].name, name) == 0) {
+            row = &acts.rows[i];
             break;
         }
     }
@@ -229,7 +230,7 @@ bool playerUnitInit(vqFieldUnit* unit, vqFieldContext* context) {
         unit->maxLifeInteger = nullptr;
     }
     const vqUnitTypeRow* row = nullptr;
-    if (!gUnitTypeRegistry || !gUnitTypeRegistry->findRow(row, unitKindMpc, 0)) {
+    if (!context || !context->unitTypes || !context->unitTypes->findRow(row, unitKindMpc, 0)) {
         errorSet("mpc-ini:row");
         return false;
     }

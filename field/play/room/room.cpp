@@ -44,9 +44,10 @@ Served serveInto(vqField& field, vqFieldUnitList& list, const vqSpawnRequest& re
         errorSet("fuGov:%d", list.capacity);
         return Served::full;
     }
-    if (!list.registry) return Served::skipped;
+    const vqUnitTypeRegistry* types = field.context.unitTypes;
+    if (!types) return Served::skipped;
     vqFieldUnit* unit = &list.units[slot];
-    const vqSpawnResult result = list.registry->spawnFromRequest(ctx(field), unit, request);
+    const vqSpawnResult result = types->spawnFromRequest(ctx(field), unit, request);
     if (result == vqSpawnResult::failed) {
         // One bad placement must not cost the room the placements after it.
         errorSet("fus:%d-%d", request.kind, request.typeId);
@@ -295,11 +296,11 @@ bool loadFieldFrom(vqField& field, vqRoom* room, znStream* stream, bool resetPla
             field.setMapImage(i, field.header.layers[i].image, field.header.layers[i].param);
         field.setBackImage(field.header.backImage);
         field.setCameraBounds();
-        if (gFaderA) gFaderA->show();
+        if (field.services.faderA) field.services.faderA->show();
         field.npc.step(ctx(field), nullptr);
         unitPassCollideList(ctx(field), field.npc, &field.blt, true);
         // A room entered ends what skLT froze: the next save writes the last-played time again.
-        if (gLastTime) gLastTime->setFrozen(false);
+        if (field.services.lastTime) field.services.lastTime->setFrozen(false);
         if (resetPlayer) {
             setPlayerAct(field, "nrml");
             sendUnitMessage(&field.player, unitMsgPlaced, nullptr, ctx(field));
@@ -547,6 +548,6 @@ bool enterBootRoom(vqField& field) {
 
 bool enterFirstRoom(vqField& field, const char* name) {
     vqRoom* room = nullptr;
-    return selectWorldRoom(name, room) && loadField(field, room, true) &&
+    return selectWorldRoom(field.services.world, name, room) && loadField(field, room, true) &&
            placePlayer(field, "pos1", placeAtUnit, 4);
 }

@@ -8,6 +8,7 @@
 #include "field/units/passes.h"
 #include "field/units/sandbox/grid_map.h"
 #include "field/units/sandbox/outside_recorder.h"
+#include "field/units/type_registry.h"
 #include "field/units/unit_list.h"
 #include "field/units/view_seam.h"
 #include "ui/draw/letterbox.h"
@@ -26,7 +27,7 @@ public:
     vqUnitSandbox(const vqUnitSandbox&) = delete;
     vqUnitSandbox& operator=(const vqUnitSandbox&) = delete;
 
-    // Makes everything once (and the game's type registry when there is none yet).
+    // Makes everything once, its own type registry of edition 5 with it.
     bool create(const vqUnitSandboxShape& shape = {});
     // The attribute grid, rows of decimal values.
     bool setMap(const std::string& text) { return map.parse(text); }
@@ -43,6 +44,7 @@ public:
     vqFieldUnitHandle* handleOf(const vqFieldUnit* unit);
 
     vqFieldContext context{};
+    vqUnitTypeRegistry unitTypes;
     vqTextGridMap map;        // layer 0
     vqTextGridMap scenery[2]; // layers 1 and 2, empty until a test sizes them
     vqFixedUnitView view;     // keeps the camera moves of the camera units
