@@ -106,6 +106,12 @@ void vqMeter::bindShort(const int16_t* value, const int16_t* maximum) {
     resync();
 }
 
+bool vqMeter::unbindShort(const int16_t* value) {
+    if (!value || value16 != value) return false;
+    bindShort(nullptr, nullptr);
+    return true;
+}
+
 void vqMeter::bindInt(const int32_t* value, const int32_t* maximum) {
     value16 = nullptr;
     maximum16 = nullptr;

@@ -42,6 +42,8 @@ public:
     // once. Two null pointers unbind the meter.
     void bindShort(const int16_t* value, const int16_t* maximum);
     void bindInt(const int32_t* value, const int32_t* maximum);
+    // Unbinds the meter only while it shows exactly this 16-bit value (a unit that goes away).
+    bool unbindShort(const int16_t* value);
     // The bound value is shown as it is, without a flash (room entry, life set by a command).
     void resync();
     // Once per field step: starts, continues or ends the flash.

@@ -356,9 +356,7 @@ void vqField::bindGaugeMeter(const int16_t* value, const int16_t* maximum) {
 }
 
 bool vqField::unbindGaugeMeter(const int16_t* value) {
-    if (!value || gaugeMeter.value16 != value) return false;
-    gaugeMeter.bindShort(nullptr, nullptr);
-    return true;
+    return gaugeMeter.unbindShort(value);
 }
 
 bool vqField::restartCredits() {

@@ -189,6 +189,9 @@ TEST_F(FieldStep, TheHudDrawsTheStatusIntegers) {
     ASSERT_TRUE(integers.load(ui->catalog, gameStateScreen()));
     ASSERT_TRUE(integers.set("coins", 42) && integers.set("gems", 7));
     field->services.integers = &integers;
+    // The player's life cells come from the same area: its meter is unbound, so only the
+    // integers draw there.
+    field->playerMeter.bindShort(nullptr, nullptr);
     const vqImageArea* icons = ui->draw.area(vqIntegers::iconImageArea);
     ASSERT_NE(icons, nullptr);
     const auto drawn = [&] {

@@ -98,19 +98,6 @@ void vqFieldOutside::syncIntegers() {
     }
 }
 
-void vqFieldOutside::bindPlayerMeter(const int16_t* value, const int16_t* maximum) {
-    if (field) field->playerMeter.bindShort(value, maximum);
-}
-
-void vqFieldOutside::bindPlayerMeterIntegers(vqUnitInteger* value, vqUnitInteger* maximum) {
-    if (field)
-        field->playerMeter.bindInt(value ? &value->value : nullptr, maximum ? &maximum->value : nullptr);
-}
-
-bool vqFieldOutside::unbindGaugeMeter(const int16_t* value) {
-    return field && field->unbindGaugeMeter(value);
-}
-
 void vqFieldOutside::relayPoint(float x, float y, int32_t direction) {
     if (field) recordRelayPoint(*field, x, y, direction);
     logPrintf("relay: %.0f,%.0f,%d", double(x), double(y), direction);

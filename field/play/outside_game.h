@@ -4,7 +4,7 @@
 // event seam; the "flgU" flags, the named integers, the world's current room, the debug switches,
 // the screen log and the game random source are the field's services (field_services.h; without
 // one, flags read off, integers are missing, no room has a name or bits, switches are off, lines go
-// to the day log); the meters and the relay point are the field's; the random bags game/state's.
+// to the day log); the relay point is the field's; the random bags game/state's.
 //
 // Units write the player's life integers directly. They get mirrors of the game's integers, which
 // pullIntegers reads anew before each field step (so what an event changed is seen) and
@@ -37,9 +37,6 @@ public:
     bool roomBit(int32_t bit) override;
     bool setRoomBit(int32_t bit) override;
     vqUnitInteger* findInteger(const char* name) override;
-    void bindPlayerMeter(const int16_t* value, const int16_t* maximum) override;
-    void bindPlayerMeterIntegers(vqUnitInteger* value, vqUnitInteger* maximum) override;
-    bool unbindGaugeMeter(const int16_t* value) override;
     void relayPoint(float x, float y, int32_t direction) override;
     bool debugSwitch(vqDebugSwitch which) override;
     void screenLog(const char* line) override;

@@ -40,7 +40,6 @@ TEST_F(FieldOutside, WithoutTheGameServicesNothingIsFoundOrSet) {
     outside.setUserFlag(42);
     EXPECT_EQ(outside.findInteger("mpc_life"), nullptr);
     EXPECT_FALSE(outside.startSection("IN", 2, nullptr));
-    EXPECT_FALSE(outside.unbindGaugeMeter(nullptr));
     outside.syncIntegers(); // no mirrors: nothing to write back
 }
 

@@ -1,6 +1,7 @@
 #include "field/units/damage.h"
 
 #include "engine/data/utility.h"
+#include "field/hud/meter.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"
 #include "field/units/outside.h"
@@ -44,8 +45,7 @@ int16_t clampLife(int32_t v) {
 }
 
 void deathEffects(vqFieldUnit* unit, vqFieldContext* context) {
-    vqUnitOutside* outside = context ? context->outside : nullptr;
-    if (outside) outside->unbindGaugeMeter(&unit->life);
+    if (context && context->gaugeMeter) context->gaugeMeter->unbindShort(&unit->life);
     if ((unit->interaction & unitInteractDeathEvent) && context) {
         context->pendingEventUnit = unit;
         // The slot is freed by the removal below and may be reused before the event starts.

@@ -4,6 +4,7 @@
 #include "engine/data/memory.h"
 #include "field/units/field_context.h"
 #include "field/units/outside.h"
+#include "field/hud/meter.h"
 #include "field/units/type_registry.h"
 
 #include <cmath>
@@ -225,10 +226,8 @@ bool unitRemove(vqFieldUnit* unit, vqFieldContext* context) {
     }
     vqUnitOutside* outside = context ? context->outside : nullptr;
     if (unit->kind == unitKindNpc) {
-        if (outside) {
-            outside->forgetUnit(unit);
-            outside->unbindGaugeMeter(&unit->life);
-        }
+        if (outside) outside->forgetUnit(unit);
+        if (context && context->gaugeMeter) context->gaugeMeter->unbindShort(&unit->life);
         sendUnitMessage(unit, unitMsgRemoved, unit, context);
         unitDropPickup(unit, context);
         if ((unit->kindFlags & unitKindFlagEnemy) && context && context->enemyCounter)

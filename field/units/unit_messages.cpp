@@ -3,6 +3,7 @@
 #include "field/units/unit_messages.h"
 
 #include "engine/data/error.h"
+#include "field/hud/meter.h"
 #include "field/units/collision.h"
 #include "field/units/damage.h"
 #include "field/units/field_context.h"
@@ -220,12 +221,12 @@ bool playerUnitInit(vqFieldUnit* unit, vqFieldContext* context) {
             errorSet("mpc-ini:%s", life ? "mpc_lifm" : "mpc_life");
             return false;
         }
-        outside->bindPlayerMeterIntegers(life, maxLife);
+        if (vqMeter* meter = context->playerMeter) meter->bindInt(&life->value, &maxLife->value);
         unit->lifeInteger = life;
         unit->maxLifeInteger = maxLife;
         life->linked = maxLife;
     } else {
-        if (outside) outside->bindPlayerMeter(&unit->life, &unit->maxLife);
+        if (vqMeter* meter = context ? context->playerMeter : nullptr) meter->bindShort(&unit->life, &unit->maxLife);
         unit->lifeInteger = nullptr;
         unit->maxLifeInteger = nullptr;
     }

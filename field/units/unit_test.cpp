@@ -201,7 +201,8 @@ TEST_F(UnitMessages, PlayerInitWithOwnLifeOrIntegers) {
     EXPECT_EQ(p->parts[0].frameW, 32);
     EXPECT_EQ(p->parts[0].frameH, 24);
     EXPECT_EQ(p->act, 1);
-    EXPECT_EQ(box.outside.playerValue, &p->life);
+    EXPECT_EQ(box.playerMeter.value16, &p->life);
+    EXPECT_EQ(box.playerMeter.maximum16, &p->maxLife);
     EXPECT_EQ(p->lifeInteger, nullptr);
 
     box.context.flags |= fieldLifeInIntegers;
@@ -212,7 +213,9 @@ TEST_F(UnitMessages, PlayerInitWithOwnLifeOrIntegers) {
     vqUnitInteger& life = box.outside.integers["mpc_life"];
     EXPECT_EQ(p->lifeInteger, &life);
     EXPECT_EQ(life.linked, &box.outside.integers["mpc_lifm"]);
-    EXPECT_EQ(box.outside.playerValueInteger, &life);
+    EXPECT_EQ(box.playerMeter.value32, &life.value);
+    EXPECT_EQ(box.playerMeter.maximum32, &box.outside.integers["mpc_lifm"].value);
+    EXPECT_EQ(box.playerMeter.value16, nullptr);
 }
 
 TEST_F(UnitMessages, StretchScalesThePlayersRow) {

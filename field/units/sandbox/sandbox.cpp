@@ -58,6 +58,9 @@ bool vqUnitSandbox::create(const vqUnitSandboxShape& shape) {
     context.sceneryLayers[0] = &scenery[0];
     context.sceneryLayers[1] = &scenery[1];
     context.overlay = &overlay;
+    context.playerMeter = &playerMeter;
+    context.gaugeMeter = &gaugeMeter;
+    context.beatMeter = &beatMeter;
     pools.npc = &npc;
     pools.blt = &blt;
     pools.ptc = &ptc;
