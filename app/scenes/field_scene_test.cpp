@@ -899,7 +899,7 @@ TEST_F(CommandMenu, TheLastLifeTakenEndsInTheGameOverMenu) {
     vqFieldUnit& p = gField->player;
     unitSetLife(&p, 1);
     requests.calls.clear();
-    ASSERT_TRUE(sendUnitMessage(&p, unitMsgHurt, unitArg(1), &gField->context));
+    ASSERT_TRUE(sendUnitHurt(&p, 1, &gField->context));
     EXPECT_EQ(p.act, unitActDying2) << "dead";
     scene->update(input, request);
     EXPECT_EQ(requests.calls, std::vector<std::string>{"music 0.1"});

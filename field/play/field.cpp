@@ -293,8 +293,7 @@ bool vqField::resetPlayState() {
     arm.parent = aer.parent = &player;
     playerInitFailed = false;
     for (vqFieldUnit* u : {&player, &arm, &aer}) {
-        const bool handled = u->behaviour && u->behaviour(u, unitMsgInit, nullptr, &context);
-        if (!handled && u->kind == unitKindMpc && !playerUnitInit(u, &context)) playerInitFailed = true;
+        if (!sendUnitInit(u, &context) && u->kind == unitKindMpc) playerInitFailed = true;
     }
     camera.start();
     stopwatch.reset();

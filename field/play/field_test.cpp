@@ -96,7 +96,7 @@ TEST_F(Field, APlayerWithoutItsLifeIntegersFailsTheRoomLoad) {
     // The default init of the player's message reports the failure too.
     errorClear();
     ASSERT_TRUE(unitAlive(&field->player));
-    EXPECT_FALSE(sendUnitMessage(&field->player, unitMsgInit, nullptr, &field->context));
+    EXPECT_FALSE(sendUnitInit(&field->player, &field->context));
     EXPECT_EQ(recordedError(), "mpc-ini:mpc_life");
     outside.integers["mpc_life"] = {3, 0, 99, nullptr};
     errorClear();

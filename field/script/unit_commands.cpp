@@ -267,7 +267,7 @@ bool vqUnitCommands::pkup(Call&) {
 bool vqUnitCommands::plEq(Call& c) {
     vqFieldUnit& player = c.field.player;
     if (!unitAlive(&player) || !player.behaviour) return true;
-    if (!sendUnitMessage(&player, unitMsgEquip, unitArg(c.number(0) != 0), c.context()))
+    if (!sendUnitEquip(&player, c.number(0) != 0, c.context()))
         player.playerState[0] = player.playerState[1] = 0;
     return true;
 }

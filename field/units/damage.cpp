@@ -102,7 +102,7 @@ void unitTakeDamage(vqFieldUnit* unit, vqFieldContext* context, float xSpeed, in
         unit->life = clampLife(int32_t(unit->life) - amount);
     unit->hitPush = xSpeed;
     if (unitLifeValue(unit) <= 0) {
-        sendUnitMessage(unit, unitMsgHit, nullptr, context);
+        sendUnitHit(unit, context);
         if (unitLifeValue(unit) <= 0) {
             if (unit->act < unitActDying) unitStartDying(unit, context, xSpeed);
             return;
@@ -353,18 +353,18 @@ void playerResolveContact(vqFieldUnit* p, vqFieldUnit* u, vqFieldContext* contex
             }
             if (reaches) {
                 p->hitPush = u->vx;
-                sendUnitMessage(p, unitMsgHurt, unitArg(u->contactDamage), context);
+                sendUnitHurt(p, u->contactDamage, context);
                 if (p->lifeState & unitLifeContactOff) return;
             }
         }
     }
     switch (u->damageClass) {
     case 14:
-        sendUnitMessage(p, unitMsgPickup, unitArg(u->value2), context);
+        sendUnitPickup(p, u->value2, context);
         unitRemove(u, context);
         return;
     case 15:
-        sendUnitMessage(p, unitMsgHeal, unitArg(u->value2), context);
+        sendUnitHeal(p, u->value2, context);
         unitRemove(u, context);
         return;
     case 18:

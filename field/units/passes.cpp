@@ -113,9 +113,9 @@ void unitPassPlayer(vqFieldContext* context, const vqUnitPools& pools, const vqI
         if (pools.aer) pools.aer->step(context, input);
         return;
     }
-    sendUnitStep(player, unitMsgHeldStep, input, context);
-    if (pools.arm) sendUnitMessage(pools.arm->unit, unitMsgCompanionHeld, nullptr, context);
-    if (pools.aer) sendUnitMessage(pools.aer->unit, unitMsgCompanionHeld, nullptr, context);
+    sendUnitHeldStep(player, input, context);
+    if (pools.arm) sendUnitCompanionHeld(pools.arm->unit, context);
+    if (pools.aer) sendUnitCompanionHeld(pools.aer->unit, context);
 }
 
 void unitPassPartRects(const vqUnitPools& pools) {

@@ -101,9 +101,7 @@ float contextStretch(const vqFieldContext* context) {
 
 // The init of a new or re-typed unit, sent inline: the player falls back to its default init.
 void initSpawnedUnit(vqFieldContext* context, vqFieldUnit* unit) {
-    if (!unit->behaviour) return;
-    if (!unit->behaviour(unit, unitMsgInit, nullptr, context) && unit->kind == unitKindMpc)
-        playerUnitInit(unit, context);
+    if (unit->behaviour) sendUnitInit(unit, context);
 }
 
 } // namespace

@@ -206,13 +206,13 @@ TEST_F(TypeRegistry, BehavioursLeaveTheRestToTheDefault) {
     vqFieldUnit* u = box.spawn(unitKindNpc, 69, 100, 50, "gondola");
     ASSERT_NE(u, nullptr);
     u->playerState[1] = 1;
-    EXPECT_TRUE(sendUnitMessage(u, unitMsgEquip, nullptr, ctx()));
+    EXPECT_TRUE(sendUnitEquip(u, false, ctx()));
     EXPECT_EQ(u->playerState[1], 0);
     // The player's behaviour leaves its init to the default player init.
     vqFieldUnit* p = player();
     p->behaviour = playerBehaviour;
     p->life = 0;
-    EXPECT_TRUE(sendUnitMessage(p, unitMsgInit, nullptr, ctx()));
+    EXPECT_TRUE(sendUnitInit(p, ctx()));
     EXPECT_EQ(p->life, 1);
 }
 

@@ -116,7 +116,7 @@ void vqFieldUnitHandle::step(vqFieldContext* context, const vqInput* input) {
     if (u->stompTimer) --u->stompTimer;
     u->prevX = u->x;
     u->prevY = u->y;
-    sendUnitStep(u, unitMsgStep, input, context);
+    sendUnitStep(u, input, context);
     u->prevContact = u->contact;
     u->contact = 0;
     u->touchedSides = 0;
@@ -212,7 +212,7 @@ bool unitDropPickup(vqFieldUnit* unit, vqFieldContext* context) {
         return false;
     }
     if (value) return queue->pushNpc(unit->x, unit->y, 256);
-    if (hit && context->player && sendUnitMessage(context->player, unitMsgDropQuery, nullptr, context) &&
+    if (hit && context->player && sendUnitDropQuery(context->player, context) &&
         (!context->dotCounter || context->dotCounter->total == 0))
         return queue->pushNpc(unit->x, unit->y, 257);
     return false;
@@ -228,7 +228,7 @@ bool unitRemove(vqFieldUnit* unit, vqFieldContext* context) {
     if (unit->kind == unitKindNpc) {
         if (outside) outside->forgetUnit(unit);
         if (context && context->gaugeMeter) context->gaugeMeter->unbindShort(&unit->life);
-        sendUnitMessage(unit, unitMsgRemoved, unit, context);
+        sendUnitRemoved(unit, context);
         unitDropPickup(unit, context);
         if ((unit->kindFlags & unitKindFlagEnemy) && context && context->enemyCounter)
             stepBoundedCount(context->enemyCounter->count, context->enemyCounter->total);

@@ -193,9 +193,9 @@ bool unitSetActByName(vqFieldUnit* unit, vqFieldContext* context, const char* na
         unit->playerState[0] &= ~0x12;
         unit->unitFlags &= ~unitFlagActive;
         unit->pose = 0;
-        sendUnitMessage(unit, unitMsgDownAct, nullptr, context);
+        sendUnitDownAct(unit, context);
     }
-    if (row->flags & 0x10) sendUnitMessage(unit, unitMsgStep, nullptr, context);
+    if (row->flags & 0x10) sendUnitStep(unit, nullptr, context);
     return true;
 }
 

@@ -87,8 +87,7 @@ bool vqUnitSandbox::resetPlayer(vqUnitBehaviour playerBehaviour) {
     armUnit.parent = aerUnit.parent = &playerUnit;
     bool ok = true;
     for (vqFieldUnit* u : units) {
-        if (u->behaviour && u->behaviour(u, unitMsgInit, nullptr, &context)) continue;
-        if (u->kind == unitKindMpc) ok = playerUnitInit(u, &context) && ok;
+        if (!sendUnitInit(u, &context) && u->kind == unitKindMpc) ok = false;
     }
     return ok;
 }
