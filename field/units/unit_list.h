@@ -7,7 +7,6 @@
 
 #include "field/units/unit.h"
 
-class vqUnitTypeRegistry;
 class vqSpriteSortList;
 
 // A queued unit, and the in-memory form of a room placement.
