@@ -69,7 +69,7 @@ protected:
         ASSERT_TRUE(world.loadWorldFile(ui.catalog)) << recorded();
         gWorld = &world;
         // The fix file's sections use unit commands ("sureSave" places the restart point).
-        registerFieldCommands();
+        registerFieldCommands({&gField, &gWorld, &gWorldLink});
     }
     void TearDown() override {
         unregisterFieldCommands();

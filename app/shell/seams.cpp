@@ -5,7 +5,9 @@
 #include "app/shell/game_services.h"
 #include "app/shell/services.h"
 #include "field/play/events/drama_stage.h"
+#include "field/play/game_field.h"
 #include "field/script/field_commands.h"
+#include "field/world/game_world.h"
 #include "game/script/script_families.h"
 #include "ui/screen/ui_services.h"
 #include "ui/text/speakers.h"
@@ -47,7 +49,8 @@ struct SeamRow {
 const SeamRow seamRows[] = {
     {"interface hooks", [](vqGameServices&) { uiHooksSet(&shellUiHooks); }, [] { uiHooksSet(nullptr); }},
     {"speakers", [](vqGameServices&) { speakersSet(serviceSpeakers()); }, [] { speakersSet(nullptr); }},
-    {"field command families", [](vqGameServices&) { registerFieldCommands(); }, unregisterFieldCommands},
+    {"field command families", [](vqGameServices&) { registerFieldCommands({&gField, &gWorld, &gWorldLink}); },
+     unregisterFieldCommands},
     {"drama commands", [](vqGameServices&) { registerScriptFamily(familyDrama, &dramaCommands); },
      [] { registerScriptFamily(familyDrama, nullptr); }},
     {"world and profiles of the script seam", [](vqGameServices& s) { serviceScriptSeamReachesGame(&s); },

@@ -47,6 +47,8 @@ struct Fixture {
         services.world = &world;
         ready = ready && field.load(ui.catalog, services, &outside, &events, 320, 240);
         live = &field;
+        // The room commands' world is the registered one; the families are the fixture's own.
+        registerFieldCommands({&live, &gWorld, &gWorldLink});
         registerScriptFamily(familyUnit, &units);
         registerScriptFamily(familyCamera, &camera);
         registerScriptFamily(familyScene, &scene);
