@@ -49,7 +49,10 @@ struct SeamRow {
 const SeamRow seamRows[] = {
     {"interface hooks", [](vqGameServices&) { uiHooksSet(&shellUiHooks); }, [] { uiHooksSet(nullptr); }},
     {"speakers", [](vqGameServices&) { speakersSet(serviceSpeakers()); }, [] { speakersSet(nullptr); }},
-    {"field command families", [](vqGameServices&) { registerFieldCommands({&gField, &gWorld, &gWorldLink}); },
+    {"field command families",
+     [](vqGameServices&) {
+         registerFieldCommands({&gField, &gWorld, &gWorldLink});
+     },
      unregisterFieldCommands},
     {"drama commands", [](vqGameServices&) { registerScriptFamily(familyDrama, &dramaCommands); },
      [] { registerScriptFamily(familyDrama, nullptr); }},

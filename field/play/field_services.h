@@ -35,8 +35,8 @@ struct vqFieldServices {
     // The owner's slot of the "flgU" flags rather than the set: a restart makes the set anew.
     const znOwned<vqFlags>* userFlags = nullptr;
     const vqDebugFlags* debugFlags = nullptr;
-    vqScreenLog* screenLog = nullptr; // none: the units' lines go to the day log
-    znRand16* gameRand = nullptr;     // none: the outside's own generator
-    vqWorld* world = nullptr;         // the current room's name, bits and flags; rooms by name
+    vqScreenLog* screenLog = nullptr;     // none: the units' lines go to the day log
+    znRand16* gameRand = nullptr;         // none: the outside's own generator
+    vqWorld* world = nullptr;             // the current room's name, bits and flags; rooms by name
     vqEventReader* eventReader = nullptr; // the field's events run on it; the boot loads its files
 };

@@ -26,8 +26,8 @@ struct vqUnitHandlers {
     bool (*touch)(vqFieldUnit* unit, vqFieldContext* context, vqFieldUnit* toucher) = nullptr;
     bool (*pushOut)(vqFieldUnit* unit, vqFieldContext* context, const vqPushOut* record) = nullptr;
     bool (*hurt)(vqFieldUnit* unit, vqFieldContext* context, int32_t amount) = nullptr;
-    bool (*hit)(vqFieldUnit* unit, vqFieldContext* context) = nullptr;      // no life left
-    bool (*downAct)(vqFieldUnit* unit, vqFieldContext* context) = nullptr;  // a dead act began
+    bool (*hit)(vqFieldUnit* unit, vqFieldContext* context) = nullptr;       // no life left
+    bool (*downAct)(vqFieldUnit* unit, vqFieldContext* context) = nullptr;   // a dead act began
     bool (*menuQuery)(vqFieldUnit* unit, vqFieldContext* context) = nullptr; // may the menu open
 };
 

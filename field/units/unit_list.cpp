@@ -2,9 +2,9 @@
 
 #include "engine/data/error.h"
 #include "engine/data/memory.h"
+#include "field/hud/meter.h"
 #include "field/units/field_context.h"
 #include "field/units/outside.h"
-#include "field/hud/meter.h"
 #include "field/units/type_registry.h"
 
 #include <cmath>

@@ -226,7 +226,8 @@ bool playerUnitInit(vqFieldUnit* unit, vqFieldContext* context) {
         unit->maxLifeInteger = maxLife;
         life->linked = maxLife;
     } else {
-        if (vqMeter* meter = context ? context->playerMeter : nullptr) meter->bindShort(&unit->life, &unit->maxLife);
+        if (vqMeter* meter = context ? context->playerMeter : nullptr)
+            meter->bindShort(&unit->life, &unit->maxLife);
         unit->lifeInteger = nullptr;
         unit->maxLifeInteger = nullptr;
     }

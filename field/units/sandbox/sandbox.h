@@ -1,8 +1,8 @@
 #pragma once
 // Room play without a room: a context, the pools, the spawn queue, the sprite list, the HUD's three
 // meters, the player and its two companions over the three doubles (text-grid maps, fixed view,
-// recording outside), and an update that makes the unit passes in the field step's order. For the units' own tests and for
-// every later issue that builds behaviours on them.
+// recording outside), and an update that makes the unit passes in the field step's order. For the
+// units' own tests and for every later issue that builds behaviours on them.
 
 #include "field/hud/meter.h"
 #include "field/units/field_context.h"
@@ -46,10 +46,10 @@ public:
 
     vqFieldContext context{};
     vqUnitTypeRegistry unitTypes;
-    vqTextGridMap map;        // layer 0
-    vqTextGridMap scenery[2]; // layers 1 and 2, empty until a test sizes them
-    vqFixedUnitView view;     // keeps the camera moves of the camera units
-    vqOverlayRect overlay;    // what the colour filter tints
+    vqTextGridMap map;                          // layer 0
+    vqTextGridMap scenery[2];                   // layers 1 and 2, empty until a test sizes them
+    vqFixedUnitView view;                       // keeps the camera moves of the camera units
+    vqOverlayRect overlay;                      // what the colour filter tints
     vqMeter playerMeter, gaugeMeter, beatMeter; // unloaded: they only hold what they are bound to
     vqUnitOutsideRecorder outside;
     vqSpawnQueue queue;
