@@ -269,7 +269,7 @@ bool vqScene_field::menuMayOpen(bool menuAllowed) {
     if (!menuAllowed || !field) return false;
     vqFieldUnit& player = field->player;
     if ((player.lifeState & unitLifeContactOff) || !(player.lifeState & unitLifeAlive)) return false;
-    if (!sendUnitMessage(&player, unitMsgMenuQuery, nullptr, &field->context)) return false;
+    if (!sendUnitMenuQuery(&player, &field->context)) return false;
     if ((gFaderA && gFaderA->state != vqFadeImage::off) || (gFaderB && gFaderB->state != vqFadeImage::off))
         return false;
     vqFieldEvents* e = events(field);

@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(errorInit());
         errorClear();
         ASSERT_TRUE(ui.ready) << ui.failure;
-        ASSERT_TRUE(createUnitTypeRegistry(5));
+        ASSERT_TRUE(registerUnitTypes(unitTypes, 5));
         faderA.init(320, 240, 12, 20);
         faderB.init(320, 240, 17, 20);
         gFaderA = &faderA;
@@ -69,7 +69,7 @@ protected:
         ASSERT_TRUE(world.loadWorldFile(ui.catalog)) << recorded();
         gWorld = &world;
         // The fix file's sections use unit commands ("sureSave" places the restart point).
-        registerFieldCommands();
+        registerFieldCommands({&gField, &gWorld, &gWorldLink});
     }
     void TearDown() override {
         unregisterFieldCommands();
@@ -80,13 +80,29 @@ protected:
         gFaderA = gFaderB = nullptr;
         gWorld = nullptr;
         gIntegers = nullptr;
-        releaseUnitTypeRegistry();
+    }
+    // The field's services as the test holds them: its registry, fader A, integers, world and
+    // reader, the fixture's screen, fonts and frames, and the goods a test gives before make().
+    vqFieldServices fieldServices() {
+        vqFieldServices s;
+        s.screen = ui.metrics;
+        s.unitTypes = &unitTypes;
+        s.faderA = &faderA;
+        s.font0 = &ui.font0;
+        s.font1 = &ui.font1;
+        s.frames = &ui.frames;
+        s.integers = &integers;
+        s.items = gItems;
+        s.debugFlags = &gDebugFlags;
+        s.world = &world;
+        s.eventReader = gEventReader;
+        return s;
     }
     // The game's field as game initialisation makes it, then the scene over it.
     bool make() {
         const float w = gScreenMetrics ? gScreenMetrics->baseWidth : 320;
         const float h = gScreenMetrics ? gScreenMetrics->baseHeight : 240;
-        if (!gameField.create(ui.catalog, w, h)) return false;
+        if (!gameField.create(fieldServices(), ui.catalog, w, h)) return false;
         vqSceneSetup setup;
         setup.catalog = &ui.catalog;
         scene.reset(static_cast<vqScene_field*>(makeFieldScene(sceneField, setup)));
@@ -100,7 +116,8 @@ protected:
     vqFadeImage faderA, faderB;
     vqFieldScriptSeam seam;
     vqGameEventReader readerOwner;
-    vqGameField gameField;
+    vqUnitTypeRegistry unitTypes;
+    vqGameField gameField{gField};
     znTableSpeakers speakers; // the player's face row, as the game's registry names it
     std::unique_ptr<vqScene_field> scene;
     vqSceneCaption caption;
@@ -115,7 +132,7 @@ TEST_F(FieldScene, BootEnterStepAndDraw) {
     ASSERT_EQ(scene->field, gField);
     // Without a room, enter fails.
     EXPECT_FALSE(scene->enter(ui.catalog, ui.draw, caption));
-    ASSERT_TRUE(bootGame()) << recorded();
+    ASSERT_TRUE(bootGame(*gField)) << recorded();
     EXPECT_EQ(faderA.state, vqFadeImage::shown) << "covered by the load";
     faderB.show();
     ASSERT_TRUE(scene->setArguments("INTRO", nullptr, 0));
@@ -158,7 +175,7 @@ TEST_F(FieldScene, BootEnterStepAndDraw) {
 
 TEST_F(FieldScene, DeathFreezesTheFieldThenTheGameOverSubMode) {
     ASSERT_TRUE(make()) << recorded();
-    ASSERT_TRUE(bootGame());
+    ASSERT_TRUE(bootGame(*gField));
     ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
     gField->player.lifeState |= unitLifeDied;
     scene->update(input, request);
@@ -180,7 +197,7 @@ TEST_F(FieldScene, DeathFreezesTheFieldThenTheGameOverSubMode) {
 // "profld") and play goes on; back to the start posts the restart.
 TEST_F(FieldScene, TheGameOverMenuContinuesOrStartsAgain) {
     ASSERT_TRUE(make()) << recorded();
-    ASSERT_TRUE(bootGame());
+    ASSERT_TRUE(bootGame(*gField));
     ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
     const auto choose = [&](int32_t item) {
         gField->player.lifeState |= unitLifeDeathDone;
@@ -208,7 +225,7 @@ TEST_F(FieldScene, TheGameOverMenuContinuesOrStartsAgain) {
 // both faders off, the menu allowed.
 TEST_F(FieldScene, TheMenuMayOpenOnlyWithThePlayerStandingAndTheFadersOff) {
     ASSERT_TRUE(make()) << recorded();
-    ASSERT_TRUE(bootGame());
+    ASSERT_TRUE(bootGame(*gField));
     ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(scene->update(input, request));
     faderA.hide();
@@ -319,7 +336,7 @@ TEST_F(FieldScene, ExitRequestsToOtherScenesAndTheProfiles) {
     ASSERT_TRUE(make()) << recorded();
     RecordedRequests requests;
     scene->requests = &requests;
-    ASSERT_TRUE(bootGame()) << recorded();
+    ASSERT_TRUE(bootGame(*gField)) << recorded();
     const struct {
         vqEventExit exit;
         bool slotValid, reloads, done;
@@ -355,7 +372,7 @@ TEST_F(FieldScene, ExitRequestsToOtherScenesAndTheProfiles) {
 
 TEST_F(FieldScene, ExitRequestsIntoRooms) {
     ASSERT_TRUE(make()) << recorded();
-    ASSERT_TRUE(bootGame()) << recorded();
+    ASSERT_TRUE(bootGame(*gField)) << recorded();
     ASSERT_TRUE(scene->setArguments("INTRO", nullptr, 0));
     ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption)) << recorded();
 
@@ -437,7 +454,7 @@ TEST_F(FieldScene, ExitRequestsIntoRooms) {
 
 TEST_F(FieldScene, AFinishedTransferIsCarriedOutOnceInsteadOfAStep) {
     ASSERT_TRUE(make()) << recorded();
-    ASSERT_TRUE(bootGame()) << recorded();
+    ASSERT_TRUE(bootGame(*gField)) << recorded();
     ASSERT_TRUE(scene->setArguments("INTRO", nullptr, 0));
     ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption)) << recorded();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(scene->update(input, request));
@@ -466,7 +483,7 @@ protected:
 
 TEST_F(SystemMenuField, TheMenuButtonOpensTheSystemMenu) {
     ASSERT_TRUE(make()) << recorded();
-    ASSERT_TRUE(bootGame());
+    ASSERT_TRUE(bootGame(*gField));
     ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
     vqSceneMaker placeholders[sceneCount];
     for (vqSceneMaker& m : placeholders) m = makePlaceholderScene;
@@ -543,7 +560,7 @@ protected:
         hooks.install();
         ASSERT_TRUE(make()) << recorded();
         scene->requests = &requests;
-        ASSERT_TRUE(bootGame()) << recorded();
+        ASSERT_TRUE(bootGame(*gField)) << recorded();
         ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption)) << recorded();
         settle();
     }
@@ -666,7 +683,7 @@ TEST_F(CommandMenu, ItOpensOnlyWhenPlayAllowsIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         scene->subMode = vqScene_field::subPlay;
-        ASSERT_TRUE(bootGame());
+        ASSERT_TRUE(bootGame(*gField));
         ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
         settle();
         c.breakIt();
@@ -674,7 +691,7 @@ TEST_F(CommandMenu, ItOpensOnlyWhenPlayAllowsIt) {
     }
     // Menu only held opens nothing either.
     scene->subMode = vqScene_field::subPlay;
-    ASSERT_TRUE(bootGame());
+    ASSERT_TRUE(bootGame(*gField));
     ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
     settle();
     input.held = buttonMenu;
@@ -904,7 +921,7 @@ TEST_F(CommandMenu, TheLastLifeTakenEndsInTheGameOverMenu) {
     vqFieldUnit& p = gField->player;
     unitSetLife(&p, 1);
     requests.calls.clear();
-    ASSERT_TRUE(sendUnitMessage(&p, unitMsgHurt, unitArg(1), &gField->context));
+    ASSERT_TRUE(sendUnitHurt(&p, 1, &gField->context));
     EXPECT_EQ(p.act, unitActDying2) << "dead";
     scene->update(input, request);
     EXPECT_EQ(requests.calls, std::vector<std::string>{"music 0.1"});
@@ -1017,7 +1034,7 @@ TEST_F(CommandMenu, TheDebugOverlays) {
     gDebugFlags.showInfo = false;
     // A room load resets the peaks.
     peak = {99, 50};
-    ASSERT_TRUE(bootGame());
+    ASSERT_TRUE(bootGame(*gField));
     EXPECT_EQ(gField->loadBars[0].percent, 0);
     EXPECT_EQ(gField->loadBars[0].hold, 0);
 }

@@ -28,9 +28,10 @@ dpEntry entry(const std::string& name, const std::string& text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static vqUnitTypeRegistry unitTypes;
     static const bool ready = [] {
         errorInit();
-        return createUnitTypeRegistry(5);
+        return registerUnitTypes(unitTypes, 5);
     }();
     if (!ready) return 0;
     errorClear();
@@ -60,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     outside.recording = false;
     outside.addDemoLifeIntegers();
     vqField field;
-    field.load(catalog, &outside, nullptr, 320, 240);
+    vqFieldServices services;
+    services.unitTypes = &unitTypes;
+    field.load(catalog, services, &outside, nullptr, 320, 240);
     vqScene_field scene;
     scene.loadCommandMenu(catalog);
     return 0;

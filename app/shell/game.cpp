@@ -161,12 +161,8 @@ const vqTeardownStep gameTeardownSteps[] = {
     {nullptr, "screen log", [](vqGame& g) { g.services.screenLog.reset(); }},
     {nullptr, "profiles", [](vqGame& g) { g.services.profiles.reset(); }},
     {nullptr, "last-played time", [](vqGame& g) { g.services.lastTime.reset(); }},
-    // The player's act table goes with the registry.
-    {nullptr, "unit-type registry and the player's act table",
-     [](vqGame& g) {
-         g.services.unitTypes.reset();
-         gActTable = vqActTable{};
-     }},
+    // The player's act table is the registry's.
+    {nullptr, "unit-type registry", [](vqGame& g) { g.services.unitTypes.reset(); }},
     {nullptr, "frames", [](vqGame& g) { g.services.frames.reset(); }},
     {nullptr, "list cursor", [](vqGame& g) { g.services.listCursor.reset(); }},
     {nullptr, "toolbar", [](vqGame& g) { g.services.toolbar.reset(); }},
@@ -197,7 +193,8 @@ vqGameServices::vqGameServices()
       random(gGameRand), playTime(gPlayTime), saveStorage(gSaveStorage), unitTypes(gUnitTypeRegistry),
       toolbar(gToolbar), screenLog(gScreenLog), globalFlags(gGlobalFlags), userFlags(gUserFlags),
       popMsg(gPopMsg), dramaStage(gDramaStage), world(gWorld), items(gItems), artifacts(gArtifacts),
-      equip(gEquip), lastTime(gLastTime), profiles(gProfiles), screenFade(gScreenFade), scenes(gScenes) {}
+      equip(gEquip), lastTime(gLastTime), profiles(gProfiles), screenFade(gScreenFade), field(gField),
+      scenes(gScenes) {}
 vqGameServices::~vqGameServices() = default;
 
 vqGame::vqGame() {
@@ -210,7 +207,7 @@ vqGame::~vqGame() {
         step.run(*this);
         if (stepObserver) stepObserver(step.name);
     }
-    serviceRegisterSeams(false);
+    serviceRegisterSeams(services, false);
 }
 
 // ---- initialisation
@@ -223,7 +220,7 @@ bool vqGame::init(vqMainWindow& window, znCatalog& data, float magnification, zn
     catalog = &data;
     pointers_ = &pointers;
     magnification_ = magnification;
-    serviceRegisterSeams(true);
+    serviceRegisterSeams(services, true);
     for (const vqGameStep& step : initSteps) {
         if (!step.run) continue;
         if (!(this->*step.run)()) {
@@ -421,7 +418,7 @@ bool vqGame::initImages() {
         errorSet("** znMEM **");
         return false;
     }
-    if (!registerUnitTypeTables(*registry) || gameEdition != 5 || !registerEditionUnitTypeTables(*registry)) {
+    if (!registerUnitTypes(*registry, gameEdition)) {
         logPrintf("fu-edition:%d", gameEdition); // the step then fails with "game-ini"
         return false;
     }
@@ -473,7 +470,7 @@ bool vqGame::initDramaStage() {
         errorSet("** znMEM **");
         return false;
     }
-    if (!stage->init(metricsWidth() * s, metricsHeight() * s, s, gUnitTypeRegistry)) {
+    if (!stage->init(metricsWidth() * s, metricsHeight() * s, s, services.unitTypes.get())) {
         services.dramaStage.reset();
         return false;
     }
@@ -517,9 +514,30 @@ bool vqGame::initScreenFade() {
     return gScreenFade != nullptr;
 }
 
+// What room play reaches of the services made before it (field_services.h).
+vqFieldServices vqGame::fieldServices() {
+    vqFieldServices f;
+    if (gScreenMetrics) f.screen = *gScreenMetrics;
+    f.unitTypes = services.unitTypes.get();
+    f.faderA = services.faderA.get();
+    f.font0 = services.font0.get();
+    f.font1 = services.font1.get();
+    f.frames = services.frames.get();
+    f.integers = services.integers.get();
+    f.items = services.items.get();
+    f.lastTime = services.lastTime.get();
+    f.userFlags = &services.userFlags;
+    f.debugFlags = &gDebugFlags;
+    f.screenLog = services.screenLog.get();
+    f.gameRand = services.random.get();
+    f.world = services.world.get();
+    f.eventReader = services.eventReader.reader.get();
+    return f;
+}
+
 bool vqGame::initScenes() {
     // The field first: the field scene takes it as it is made.
-    if (!services.field.create(*catalog, metricsWidth(), metricsHeight())) return false;
+    if (!services.field.create(fieldServices(), *catalog, metricsWidth(), metricsHeight())) return false;
     services.scenes.make();
     return gScenes && gScenes->createScenes(sceneMakers, gInput, pointers_, *catalog);
 }

@@ -92,6 +92,9 @@ public:
     const char* windowTitle() const;
     // The toolbar's update and drawing, in states 1 and 4.
 
+    // What room play reaches of the services, for the field that step 36 makes.
+    vqFieldServices fieldServices();
+
     // The steps of initialisation that are built (the table in game.cpp runs them).
     bool initGameSection();
     bool initOptions();

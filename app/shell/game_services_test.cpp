@@ -9,7 +9,9 @@
 #include "engine/data/catalog.h"
 #include "field/play/field.h"
 #include "field/play/game_field.h"
+#include "field/play/outside_game.h"
 #include "field/profiles/game_profiles.h"
+#include "field/world/game_world.h"
 #include "field/world/world.h"
 #include "field/units/type_registry.h"
 #include "game/save/save_storage.h"
@@ -101,6 +103,57 @@ TEST(GameServices, InitMakesTheStateAndSoundServicesAndHandsTheListOver) {
     ASSERT_TRUE(gUserFlags->set(41));
     EXPECT_STREQ(gScreenLog->lines[0].text, "flgU:field_jump(41) +");
     EXPECT_NE(run.log().find(",flgU:field_jump(41) +\n"), std::string::npos);
+}
+
+// The field is handed the services the owner made before it (step 36), and its outside a copy; the
+// user flags by their slot, so that the set the restart makes anew is the one units read and set.
+TEST(GameServices, TheFieldIsHandedTheOwnersServices) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_NE(gField, nullptr);
+    const vqFieldServices& s = gField->services;
+    const struct {
+        const char* name;
+        const void* given;
+        const void* owner;
+    } rows[] = {
+        {"unit types", s.unitTypes, gUnitTypeRegistry},
+        {"fader A", s.faderA, gFaderA},
+        {"font0", s.font0, gFont0},
+        {"font1", s.font1, gFont1},
+        {"frames", s.frames, gFrames},
+        {"integers", s.integers, gIntegers},
+        {"items", s.items, gItems},
+        {"last-played time", s.lastTime, gLastTime},
+        {"debug flags", s.debugFlags, &gDebugFlags},
+        {"screen log", s.screenLog, gScreenLog},
+        {"game random", s.gameRand, gGameRand},
+        {"world", s.world, gWorld},
+        {"event reader", s.eventReader, gEventReader},
+        {"context's unit types", gField->context.unitTypes, gUnitTypeRegistry},
+    };
+    for (const auto& r : rows) {
+        EXPECT_NE(r.owner, nullptr) << r.name;
+        EXPECT_EQ(r.given, r.owner) << r.name;
+    }
+    EXPECT_EQ(s.screen.stretch, gScreenMetrics->stretch);
+    EXPECT_EQ(s.screen.baseWidth, gScreenMetrics->baseWidth);
+    vqFieldOutside* outside = gameFieldOutside();
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(outside->services.integers, gIntegers);
+    ASSERT_NE(s.userFlags, nullptr);
+    ASSERT_TRUE(run.game->restart()) << recorded();
+    ASSERT_NE(gUserFlags, nullptr);
+    EXPECT_EQ(s.userFlags->get(), gUserFlags);
+    // A set made while the old one still exists, so that it cannot take the old one's place.
+    std::unique_ptr<vqFlags> fresh;
+    ASSERT_TRUE(loadUserFlags(fresh, run.catalog, &gameStateLog())) << recorded();
+    vqFlags* made = fresh.get();
+    run.game->services.userFlags.adopt(std::move(fresh));
+    ASSERT_TRUE(made->set(45));
+    EXPECT_TRUE(outside->userFlag(45));
+    outside->setUserFlag(46);
+    EXPECT_TRUE(made->isSet(46));
 }
 
 TEST(GameServices, SteamOffHandsNothingOverAndARefusedListStillInitialises) {

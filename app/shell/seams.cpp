@@ -2,9 +2,12 @@
 #include "app/shell/seams.h"
 
 #include "app/scenes/scene_event_hooks.h"
+#include "app/shell/game_services.h"
 #include "app/shell/services.h"
 #include "field/play/events/drama_stage.h"
+#include "field/play/game_field.h"
 #include "field/script/field_commands.h"
+#include "field/world/game_world.h"
 #include "game/script/script_families.h"
 #include "ui/screen/ui_services.h"
 #include "ui/text/speakers.h"
@@ -39,27 +42,31 @@ DramaCommands dramaCommands;
 
 struct SeamRow {
     const char* name;
-    void (*fill)();
+    void (*fill)(vqGameServices& services);
     void (*empty)();
 };
 
 const SeamRow seamRows[] = {
-    {"interface hooks", [] { uiHooksSet(&shellUiHooks); }, [] { uiHooksSet(nullptr); }},
-    {"speakers", [] { speakersSet(serviceSpeakers()); }, [] { speakersSet(nullptr); }},
-    {"field command families", registerFieldCommands, unregisterFieldCommands},
-    {"drama commands", [] { registerScriptFamily(familyDrama, &dramaCommands); },
+    {"interface hooks", [](vqGameServices&) { uiHooksSet(&shellUiHooks); }, [] { uiHooksSet(nullptr); }},
+    {"speakers", [](vqGameServices&) { speakersSet(serviceSpeakers()); }, [] { speakersSet(nullptr); }},
+    {"field command families",
+     [](vqGameServices&) {
+         registerFieldCommands({&gField, &gWorld, &gWorldLink});
+     },
+     unregisterFieldCommands},
+    {"drama commands", [](vqGameServices&) { registerScriptFamily(familyDrama, &dramaCommands); },
      [] { registerScriptFamily(familyDrama, nullptr); }},
-    {"world and profiles of the script seam", [] { serviceScriptSeamReachesGame(true); },
-     [] { serviceScriptSeamReachesGame(false); }},
-    {"section texts of the scenes", [] { sceneSectionTextsSet(serviceSectionTexts()); },
+    {"world and profiles of the script seam", [](vqGameServices& s) { serviceScriptSeamReachesGame(&s); },
+     [] { serviceScriptSeamReachesGame(nullptr); }},
+    {"section texts of the scenes", [](vqGameServices&) { sceneSectionTextsSet(serviceSectionTexts()); },
      [] { sceneSectionTextsSet(nullptr); }},
 };
 
 } // namespace
 
-void serviceRegisterSeams(bool on) {
+void serviceRegisterSeams(vqGameServices& services, bool on) {
     if (on) {
-        for (const SeamRow& row : seamRows) row.fill();
+        for (const SeamRow& row : seamRows) row.fill(services);
     } else {
         for (auto row = std::rbegin(seamRows); row != std::rend(seamRows); ++row) row->empty();
     }

@@ -4,6 +4,8 @@
 // shell registers them all in one place, at game init, and takes them back in reverse at its
 // teardown; ARCHITECTURE.md lists them (who calls, who answers, where).
 
-// On: every seam filled, in the order of its table (seams.cpp). Off: emptied in reverse, the
-// stand-ins back.
-void serviceRegisterSeams(bool on);
+struct vqGameServices;
+
+// On: every seam filled from the game's services, in the order of its table (seams.cpp). Off:
+// emptied in reverse, the stand-ins back.
+void serviceRegisterSeams(vqGameServices& services, bool on);

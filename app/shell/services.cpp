@@ -1,6 +1,7 @@
 #include "app/shell/services.h"
 
 #include "app/scenes/field_scene.h"
+#include "app/shell/game_services.h"
 #include "app/shell/main_window.h"
 #include "field/play/events/field_script_seam.h"
 #include "field/play/field.h"
@@ -79,8 +80,9 @@ void serviceForgetField() {
     gameScriptSeam.setField(nullptr);
 }
 
-void serviceScriptSeamReachesGame(bool on) {
-    gameScriptSeam.gameWorld = on;
+void serviceScriptSeamReachesGame(vqGameServices* services) {
+    gameScriptSeam.world = services ? &services->world : nullptr;
+    gameScriptSeam.profiles = services ? &services->profiles : nullptr;
 }
 
 int32_t serviceSavePlayStatus() {
@@ -101,7 +103,7 @@ bool serviceBootGame() {
     clearGameStateParts();
     gameScriptSeam.setField(gField);
     refreshGameEventServices();
-    return bootGame();
+    return gField && bootGame(*gField);
 }
 
 void serviceDrawPhaseOverlay(vqDraw& draw) {

@@ -10,6 +10,7 @@ class vqDraw;
 class vqScriptSeam;
 class vqSectionTexts;
 class zniSpeakers;
+struct vqGameServices;
 
 // Start-up, after the log: keeps the sound library loaded; true when the audio layer is present.
 bool serviceKeepAudioLibrary();
@@ -34,8 +35,9 @@ vqScriptSeam* serviceScriptSeam();
 // The teardown: the script seam lets go of the field before it is freed.
 void serviceForgetField();
 // The game's script seam answers the rooms' bits and phase, the current slot and the save and slot
-// rows from the game's world and profiles (on, at start-up), or from none (off, the teardown).
-void serviceScriptSeamReachesGame(bool on);
+// rows from the slots of the game's world and profiles (given at start-up), or from none (null, the
+// teardown).
+void serviceScriptSeamReachesGame(vqGameServices* services);
 // The save storage's play status (256, idle, without a storage); its machine, one step per
 // running update with the game buttons pressed in it; its status lines over the game.
 int32_t serviceSavePlayStatus();

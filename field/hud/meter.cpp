@@ -46,7 +46,8 @@ znRectF shifted(const znRectF& r, float dx, float dy) {
 
 } // namespace
 
-bool vqMeter::readLook(const znTextTable& table, float stretch) {
+bool vqMeter::readLook(const znTextTable& table, const vqScreenMetrics& screen) {
+    const float stretch = screen.stretch;
     if (kind == kindCells) {
         int32_t perRow = 0, sx = 0, sy = 0;
         if (!readRect(table, "rc_icon", stretch, icon) || !iniGetInt(table, "num_x", perRow) ||
@@ -65,13 +66,13 @@ bool vqMeter::readLook(const znTextTable& table, float stretch) {
         !readCount(table, "flsh_ani_wt", flashPeriod) || !iniGetYes("flash_all", table, flashAll) ||
         !table.getCell(position, 1, "anchor") || !parseAnchorValue(placed.kind, placed.x, placed.y, position))
         return false;
-    placed.containerWidth = gScreenMetrics ? gScreenMetrics->baseWidth : 0;
-    placed.containerHeight = gScreenMetrics ? gScreenMetrics->baseHeight : 0;
+    placed.containerWidth = screen.baseWidth;
+    placed.containerHeight = screen.baseHeight;
     anchor = placed;
     return true;
 }
 
-bool vqMeter::load(const znCatalog& catalog, const char* section) {
+bool vqMeter::load(const znCatalog& catalog, const char* section, const vqScreenMetrics& screen) {
     name = section ? section : "";
     anchor.reset();
     znTextTable table;
@@ -86,7 +87,7 @@ bool vqMeter::load(const znCatalog& catalog, const char* section) {
                 ok = true;
             }
     }
-    ok = ok && (kind == kindNone || readLook(table, gScreenMetrics ? gScreenMetrics->stretch : 1.0f));
+    ok = ok && (kind == kindNone || readLook(table, screen));
     table.release();
     if (!ok) {
         errorSet("%s", name.c_str());
@@ -103,6 +104,12 @@ void vqMeter::bindShort(const int16_t* value, const int16_t* maximum) {
     value16 = value;
     maximum16 = maximum;
     resync();
+}
+
+bool vqMeter::unbindShort(const int16_t* value) {
+    if (!value || value16 != value) return false;
+    bindShort(nullptr, nullptr);
+    return true;
 }
 
 void vqMeter::bindInt(const int32_t* value, const int32_t* maximum) {

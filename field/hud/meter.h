@@ -27,18 +27,23 @@
 
 class vqDraw;
 class znCatalog;
+struct vqScreenMetrics;
 
 class vqMeter {
 public:
     enum Kind : int32_t { kindNone = 0, kindCells = 1, kindBar = 2, kindUnique = 3 };
     static constexpr int32_t area = 31;
 
-    bool load(const znCatalog& catalog, const char* section);
+    // The section's look, its pixels scaled by the screen's stretch and its anchor placed on the
+    // screen's base size.
+    bool load(const znCatalog& catalog, const char* section, const vqScreenMetrics& screen);
 
     // A binding sets one pair and clears the other; the shown value becomes the bound value at
     // once. Two null pointers unbind the meter.
     void bindShort(const int16_t* value, const int16_t* maximum);
     void bindInt(const int32_t* value, const int32_t* maximum);
+    // Unbinds the meter only while it shows exactly this 16-bit value (a unit that goes away).
+    bool unbindShort(const int16_t* value);
     // The bound value is shown as it is, without a flash (room entry, life set by a command).
     void resync();
     // Once per field step: starts, continues or ends the flash.
@@ -81,7 +86,7 @@ public:
     int32_t previousValue = 0;
 
 private:
-    bool readLook(const znTextTable& table, float stretch);
+    bool readLook(const znTextTable& table, const vqScreenMetrics& screen);
     void drawCells(vqDraw& context) const;
     void drawBar(vqDraw& context) const;
     int32_t period() const { return flashPeriod > 0 ? flashPeriod : 1; }

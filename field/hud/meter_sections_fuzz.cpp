@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int16_t short16[2] = {};
     int32_t long32[2] = {};
     for (int32_t i = 0; i < 3; ++i) {
-        if (!meters[i].load(catalog, names[i])) continue;
+        if (!meters[i].load(catalog, names[i], ui->metrics)) continue;
         if (i == 0)
             meters[i].bindInt(&long32[0], &long32[1]);
         else

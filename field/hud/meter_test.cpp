@@ -64,14 +64,12 @@ std::string with(std::string text, const std::string& key, const std::string& va
 
 TEST(MeterSection, KeysAreReadPerKindAndScaledByTheStretch) {
     znTestHost host;
-    vqScreenMetrics metrics{320, 240, 2};
-    vqScreenMetrics* saved = gScreenMetrics;
-    gScreenMetrics = &metrics;
+    const vqScreenMetrics metrics{320, 240, 2};
     {
         SectionCatalog data(cells);
         ASSERT_TRUE(data.ready);
         vqMeter m;
-        ASSERT_TRUE(m.load(data.catalog, "meter_x")) << recordedError();
+        ASSERT_TRUE(m.load(data.catalog, "meter_x", metrics)) << recordedError();
         EXPECT_EQ(m.name, "meter_x");
         EXPECT_EQ(m.kind, vqMeter::kindCells);
         EXPECT_EQ(m.icon.left, 0);
@@ -95,13 +93,12 @@ TEST(MeterSection, KeysAreReadPerKindAndScaledByTheStretch) {
     {
         SectionCatalog data(bars);
         vqMeter m;
-        ASSERT_TRUE(m.load(data.catalog, "meter_x")) << recordedError();
+        ASSERT_TRUE(m.load(data.catalog, "meter_x", metrics)) << recordedError();
         EXPECT_EQ(m.kind, vqMeter::kindBar);
         EXPECT_EQ(m.bar.left, 96);
         EXPECT_EQ(m.bar.right, 288);
         EXPECT_EQ(m.bar.bottom, 112);
     }
-    gScreenMetrics = saved;
 }
 
 TEST(MeterSection, FailuresPerKey) {
@@ -144,7 +141,7 @@ TEST(MeterSection, FailuresPerKey) {
         ASSERT_TRUE(data.ready);
         errorClear();
         vqMeter m;
-        EXPECT_EQ(m.load(data.catalog, "meter_x"), c.loads) << c.what;
+        EXPECT_EQ(m.load(data.catalog, "meter_x", vqScreenMetrics{}), c.loads) << c.what;
         EXPECT_EQ(recordedError(), c.error) << c.what;
         EXPECT_EQ(m.kind, c.kind) << c.what;
         EXPECT_EQ(m.name, c.loads ? "meter_x" : "") << c.what;
@@ -268,7 +265,7 @@ protected:
     vqMeter loaded(const std::string& text) {
         SectionCatalog data(text);
         vqMeter m;
-        EXPECT_TRUE(m.load(data.catalog, "meter_x")) << recordedError();
+        EXPECT_TRUE(m.load(data.catalog, "meter_x", ui.metrics)) << recordedError();
         return m;
     }
     // The sprites from area 31, their sources relative to the area.
@@ -507,9 +504,9 @@ TEST_F(MeterDraw, BarRowsAndTheFlashOfAFall) {
 // The demo sections as the field loads them, drawn and looked at in the frame.
 TEST_F(MeterDraw, DemoSections) {
     vqMeter player, gauge, beat;
-    ASSERT_TRUE(player.load(ui.catalog, "meter_mpc")) << recordedError();
-    ASSERT_TRUE(gauge.load(ui.catalog, "meter_npc")) << recordedError();
-    ASSERT_TRUE(beat.load(ui.catalog, "meter_beat")) << recordedError();
+    ASSERT_TRUE(player.load(ui.catalog, "meter_mpc", ui.metrics)) << recordedError();
+    ASSERT_TRUE(gauge.load(ui.catalog, "meter_npc", ui.metrics)) << recordedError();
+    ASSERT_TRUE(beat.load(ui.catalog, "meter_beat", ui.metrics)) << recordedError();
     EXPECT_EQ(player.kind, vqMeter::kindCells);
     EXPECT_EQ(gauge.kind, vqMeter::kindBar);
     EXPECT_EQ(beat.kind, vqMeter::kindUnique);

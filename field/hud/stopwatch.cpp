@@ -2,7 +2,6 @@
 
 #include "game/save/record_io.h"
 #include "ui/draw/font.h"
-#include "ui/screen/ui_services.h"
 
 #include <cstdio>
 
@@ -17,11 +16,11 @@ void vqStopwatch::text(char (&out)[textSize]) const {
     std::snprintf(out, sizeof out, "%02u'%02u\"%02u", value / 3600, value % 3600 / 60, value % 60 * 100 / 60);
 }
 
-void vqStopwatch::draw(float x, float y) const {
-    if (!gFont1 || !visible()) return;
+void vqStopwatch::draw(vqFont* font, float x, float y) const {
+    if (!font || !visible()) return;
     char shown[textSize];
     text(shown);
-    gFont1->drawfAligned(alignRight, x, y, "%s", shown);
+    font->drawfAligned(alignRight, x, y, "%s", shown);
 }
 
 bool vqStopwatch::writeSlot(vqRecordIo& io) const {

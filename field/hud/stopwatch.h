@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class vqFont;
 class vqRecordIo;
 
 class vqStopwatch {
@@ -27,8 +28,8 @@ public:
     bool visible() const { return isRunning() || ticks % 15 > 3; }
     // The value as "%02u'%02u\"%02u": minutes, seconds, hundredths (60 updates a second).
     void text(char (&out)[textSize]) const;
-    // In font1, right-aligned at (x, y), when visible.
-    void draw(float x, float y) const;
+    // In the font (the game's font1), right-aligned at (x, y), when visible; nothing without one.
+    void draw(vqFont* font, float x, float y) const;
 
     bool writeSlot(vqRecordIo& io) const;
     // On any failure the first kept word becomes 610, the second 0, and the result is false.

@@ -89,10 +89,10 @@ TEST(Stopwatch, DrawsRightAlignedInFont1WhileVisible) {
     watch.value = 3725;
     watch.ticks = 2;
     ui.resetQueues();
-    watch.draw(316, 230);
+    watch.draw(&ui.font1, 316, 230);
     EXPECT_EQ(ui.queued(slot), 0) << "hidden at tick 2";
     watch.ticks = 4;
-    watch.draw(316, 230);
+    watch.draw(&ui.font1, 316, 230);
     const auto glyphs = ui.queue(slot);
     ASSERT_EQ(glyphs.size(), 8u) << "01'02\"08";
     // font1's cells are 8 wide with no spacing: the text ends at x.

@@ -10,9 +10,8 @@
 #include "field/units/outside.h"
 #include "field/units/type_registry.h"
 #include "field/units/unit_messages.h"
-#include "field/world/game_world.h"
+#include "field/world/world.h"
 #include "ui/screen/config_values.h"
-#include "ui/screen/screen_metrics.h"
 
 #include <cstdio>
 #include <cstring>
@@ -90,9 +89,9 @@ void resetCompanion(vqFieldUnit& u) {
     u.partsInUse = u.partCapacity > 0 ? 1 : 0;
 }
 
-void takeRowBehaviour(vqFieldUnit& u, int32_t kind) {
+void takeRowBehaviour(vqFieldUnit& u, const vqUnitTypeRegistry* types, int32_t kind) {
     const vqUnitTypeRow* row = nullptr;
-    u.behaviour = gUnitTypeRegistry && gUnitTypeRegistry->findRow(row, kind, 0) ? row->behaviour : nullptr;
+    u.behaviour = types && types->findRow(row, kind, 0) ? row->behaviour : nullptr;
 }
 
 // The load's steps, in their order; a step that fails stops the load, which then releases all.
@@ -137,8 +136,9 @@ bool makeHud(vqField& f, const znCatalog& data) {
     f.letterbox.init();
     f.overlay = initOverlayRect();
     f.credits.init();
-    return f.credits.create() && f.playerMeter.load(data, "meter_mpc") &&
-           f.gaugeMeter.load(data, "meter_npc") && f.beatMeter.load(data, "meter_beat");
+    const vqScreenMetrics& screen = f.services.screen;
+    return f.credits.create() && f.playerMeter.load(data, "meter_mpc", screen) &&
+           f.gaugeMeter.load(data, "meter_npc", screen) && f.beatMeter.load(data, "meter_beat", screen);
 }
 
 // The back image, the scrolls and the restart point cleared; the player and its companions bound
@@ -155,9 +155,9 @@ bool makePools(vqField& f) {
     f.player.kind = unitKindMpc;
     f.arm.kind = unitKindArm;
     f.aer.kind = unitKindAer;
-    takeRowBehaviour(f.player, unitKindMpc);
-    takeRowBehaviour(f.arm, unitKindArm);
-    takeRowBehaviour(f.aer, unitKindAer);
+    takeRowBehaviour(f.player, f.services.unitTypes, unitKindMpc);
+    takeRowBehaviour(f.arm, f.services.unitTypes, unitKindArm);
+    takeRowBehaviour(f.aer, f.services.unitTypes, unitKindAer);
     return f.npc.init(f.maxNpc, fieldPartsPerUnit) && f.storedNpc.init(f.maxNpc, fieldPartsPerUnit) &&
            f.blt.init(f.maxBlt, fieldPartsPerUnit) && f.ptc.init(f.maxPtc, fieldPartsPerUnit) &&
            f.ntf.init(f.maxNtf, fieldPartsPerUnit);
@@ -195,7 +195,8 @@ void wireContext(vqField& f) {
     c.cellW = f.cellW;
     c.cellH = f.cellH;
     c.cornerGap = f.cornerGap;
-    c.stretch = gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
+    c.stretch = f.services.screen.stretch;
+    c.unitTypes = f.services.unitTypes;
     c.collisionLayer = &f.layers[0];
     c.sceneryLayers[0] = &f.layers[1];
     c.sceneryLayers[1] = &f.layers[2];
@@ -222,8 +223,8 @@ vqField::vqField() {
     aer.kind = unitKindAer;
 }
 
-bool vqField::load(const znCatalog& data, vqUnitOutside* unitOutside, vqFieldEvents* eventSeam, float width,
-                   float height) {
+bool vqField::load(const znCatalog& data, const vqFieldServices& given, vqUnitOutside* unitOutside,
+                   vqFieldEvents* eventSeam, float width, float height) {
     release();
     context = vqFieldContext{};
     FieldSection s;
@@ -232,6 +233,7 @@ bool vqField::load(const znCatalog& data, vqUnitOutside* unitOutside, vqFieldEve
         return false;
     }
     catalog = &data;
+    services = given;
     outside = unitOutside;
     events = eventSeam;
     screenWidth = width;
@@ -291,8 +293,7 @@ bool vqField::resetPlayState() {
     arm.parent = aer.parent = &player;
     playerInitFailed = false;
     for (vqFieldUnit* u : {&player, &arm, &aer}) {
-        const bool handled = u->behaviour && u->behaviour(u, unitMsgInit, nullptr, &context);
-        if (!handled && u->kind == unitKindMpc && !playerUnitInit(u, &context)) playerInitFailed = true;
+        if (!sendUnitInit(u, &context) && u->kind == unitKindMpc) playerInitFailed = true;
     }
     camera.start();
     stopwatch.reset();
@@ -354,9 +355,7 @@ void vqField::bindGaugeMeter(const int16_t* value, const int16_t* maximum) {
 }
 
 bool vqField::unbindGaugeMeter(const int16_t* value) {
-    if (!value || gaugeMeter.value16 != value) return false;
-    gaugeMeter.bindShort(nullptr, nullptr);
-    return true;
+    return gaugeMeter.unbindShort(value);
 }
 
 bool vqField::restartCredits() {

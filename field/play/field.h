@@ -2,9 +2,10 @@
 // The one object of room play: the player and its two companions, the unit pools, the spawn queue
 // and the room's placements, the three map layers, the camera, the meters, the stopwatch, the
 // letterbox, the colour overlay and the credits, and the bookkeeping that events and saving read.
-// Its context (`vqFieldContext`) is what every unit behaviour receives. Made once by the field
-// scene's init (`gField`), loaded from section "field", then rooms are loaded into it
-// (room.h), it is stepped once per update and drawn once per frame (field_step.h).
+// Its context (`vqFieldContext`) is what every unit behaviour receives. Made once by game
+// initialisation (game_field.h), loaded from section "field" with the services it reaches
+// (field_services.h), then rooms are loaded into it (room.h), it is stepped once per update and
+// drawn once per frame (field_step.h).
 //
 // Section "field", every key required: grid_w, grid_h (the cell size), guide_x, guide_y (field
 // cells per world-map cell), max_npc, max_blt, max_ptc, max_ntf (pool sizes), fllr_mv (the
@@ -17,6 +18,7 @@
 #include "field/hud/meter.h"
 #include "field/hud/stopwatch.h"
 #include "field/play/camera/camera_focus.h"
+#include "field/play/field_services.h"
 #include "field/play/fllr.h"
 #include "field/play/room/map_layer.h"
 #include "field/units/field_context.h"
@@ -81,11 +83,11 @@ public:
     vqField(const vqField&) = delete;
     vqField& operator=(const vqField&) = delete;
 
-    // Reads section "field" and builds everything; the outside and the event seam are the ones
-    // units and rooms reach the game through, the screen size the view's. On failure the field is
-    // released.
-    bool load(const znCatalog& catalog, vqUnitOutside* outside, vqFieldEvents* events, float screenWidth,
-              float screenHeight);
+    // Reads section "field" and builds everything; the services are those it keeps, the outside
+    // and the event seam the ones units and rooms reach the game through, the screen size the
+    // view's. On failure the field is released.
+    bool load(const znCatalog& catalog, const vqFieldServices& services, vqUnitOutside* outside,
+              vqFieldEvents* events, float screenWidth, float screenHeight);
     void release();
     // "- max units -" and the high-water mark of each list, then release.
     void shutdown();
@@ -161,6 +163,7 @@ public:
     bool loaded = false;
 
     const znCatalog* catalog = nullptr;
+    vqFieldServices services;
     vqUnitOutside* outside = nullptr;
     vqFieldEvents* events = nullptr;
 };

@@ -49,17 +49,23 @@ public:
     BenchField(const std::string& roomBytes, std::vector<znUiFixtureOptions::Entry> entries)
         : ui_({.entries = withField(roomBytes, std::move(entries))}) {
         fader_.init(320, 240, 12, 20);
-        gFaderA = &fader_;
         outside_.recording = false;
         record_.name = "b";
+        vqFieldServices services;
+        services.screen = ui_.metrics;
+        services.unitTypes = &unitTypes_;
+        services.faderA = &fader_;
+        services.font0 = &ui_.font0;
+        services.font1 = &ui_.font1;
+        services.frames = &ui_.frames;
         znStream stream;
-        ready = ui_.ready && field.load(ui_.catalog, &outside_, nullptr, 320, 240) &&
+        ready = ui_.ready && registerUnitTypes(unitTypes_, 5) &&
+                field.load(ui_.catalog, services, &outside_, nullptr, 320, 240) &&
                 stream.openMemory(roomBytes.data(), int32_t(roomBytes.size()));
         if (ready) field.resetPlayState();
         ready = ready && loadFieldFrom(field, &record_, &stream, true) &&
                 placePlayer(field, "pos1", placeAtUnit, 4);
     }
-    ~BenchField() { gFaderA = nullptr; }
     void update(const vqInput& input) {
         stepField(field, &input);
         ui_.resetQueues();
@@ -79,6 +85,7 @@ private:
         return entries;
     }
     znUiFixture ui_;
+    vqUnitTypeRegistry unitTypes_;
     vqFadeImage fader_;
     vqUnitOutsideRecorder outside_;
     vqRoom record_;
@@ -86,7 +93,6 @@ private:
 
 void BM_FieldUpdate(benchmark::State& state) {
     errorInit();
-    createUnitTypeRegistry(5);
     fw::Room room;
     room.name = "bench";
     room.layers[0].image = "mpt01";
@@ -128,7 +134,6 @@ void BM_FieldUpdate(benchmark::State& state) {
     for (auto _ : state) bench.update(input);
     state.counters["npcs"] = double(field.npc.liveCount());
     state.counters["tiles"] = double(bench.tiles());
-    releaseUnitTypeRegistry();
 }
 BENCHMARK(BM_FieldUpdate)->Unit(benchmark::kMicrosecond);
 
@@ -136,7 +141,6 @@ BENCHMARK(BM_FieldUpdate)->Unit(benchmark::kMicrosecond);
 // the player walking right; the live units are counted so the busiest room reads off the table.
 void BM_ZooRoomUpdate(benchmark::State& state) {
     errorInit();
-    createUnitTypeRegistry(5);
     char name[32];
     std::snprintf(name, sizeof name, "field/z%02d.znpack", int(state.range(0)));
     std::ifstream in(std::string(ZN_GENDATA_DIR) + "/" + name, std::ios::binary);
@@ -150,7 +154,6 @@ void BM_ZooRoomUpdate(benchmark::State& state) {
     input.held = buttonRight;
     for (auto _ : state) bench.update(input);
     state.counters["npcs"] = double(bench.field.npc.liveCount());
-    releaseUnitTypeRegistry();
 }
 BENCHMARK(BM_ZooRoomUpdate)->DenseRange(1, 10)->Unit(benchmark::kMicrosecond);
 

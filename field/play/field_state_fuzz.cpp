@@ -16,15 +16,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static znUiFixture* ui = [] {
         errorInit();
-        createUnitTypeRegistry(5);
         return new znUiFixture(znUiFixtureOptions{.layoutOnly = true});
     }();
     static vqUnitOutsideRecorder outside;
+    static vqUnitTypeRegistry unitTypes;
     static vqField* field = [] {
         auto* f = new vqField;
         outside.recording = false;
         outside.addDemoLifeIntegers();
-        f->load(ui->catalog, &outside, nullptr, 320, 240);
+        vqFieldServices services;
+        services.screen = ui->metrics;
+        services.unitTypes = &unitTypes;
+        if (registerUnitTypes(unitTypes, 5)) f->load(ui->catalog, services, &outside, nullptr, 320, 240);
         return f;
     }();
     if (!field->loaded) return 0;

@@ -7,8 +7,7 @@
 #include "field/units/collision.h"
 #include "field/units/damage.h"
 #include "field/units/outside.h"
-#include "field/world/game_world.h"
-#include "game/state/game_state.h"
+#include "field/world/world.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
 #include "game/state/state_draw.h"
@@ -16,16 +15,15 @@
 #include "ui/draw/faders.h"
 #include "ui/draw/font.h"
 #include "ui/input/input.h"
-#include "ui/screen/screen_metrics.h"
-#include "ui/screen/ui_services.h"
 
 #include <cmath>
 #include <initializer_list>
 
 namespace {
 
-bool faderAOff() {
-    return !gFaderA || gFaderA->state == vqFadeImage::off;
+bool faderAOff(const vqField& field) {
+    const vqFadeImage* fader = field.services.faderA;
+    return !fader || fader->state == vqFadeImage::off;
 }
 
 bool userFlag(vqField& field, int32_t id) {
@@ -99,7 +97,7 @@ void placeFllrAtPlayer(vqField& field) {
 void stepSilhouette(vqField& field) {
     if (!field.fllr) return;
     vqFllr& f = *field.fllr;
-    if (faderAOff()) {
+    if (faderAOff(field)) {
         f.state = vqFllr::off;
         return;
     }
@@ -215,7 +213,7 @@ bool stepField(vqField& field, const vqInput* input) {
     unitPassStepParticles(c, pools, input);
     unitPassPlayer(c, pools, input);
     if (c->lockLevel < 4) stepCamera(field);
-    if (faderAOff()) field.letterbox.shown = c->lockLevel != 0;
+    if (faderAOff(field)) field.letterbox.shown = c->lockLevel != 0;
     unitPassPartRects(pools);
     stepSilhouette(field);
     field.letterbox.update();
@@ -256,20 +254,22 @@ void drawHitBoxes(vqField& field, vqDraw& context, float left, float top) {
 }
 
 void drawDebugInfo(vqField& field, float left, float top) {
-    if (!gFont1) return;
+    vqFont* font = field.services.font1;
+    if (!font) return;
     for (int32_t i = 0; i < field.npc.capacity; ++i) {
         const vqFieldUnit& u = field.npc.units[i];
-        if (unitAlive(&u) && u.param) gFont1->drawf(u.x - left, u.y - top, "%d", u.param);
+        if (unitAlive(&u) && u.param) font->drawf(u.x - left, u.y - top, "%d", u.param);
     }
-    const float s = gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-    gFont1->drawf(4 * s, 96 * s, "ene:%d/%d", field.enemies.count, field.enemies.total);
-    gFont1->drawf(4 * s, 104 * s, "dot:%d/%d", field.dots.count, field.dots.total);
+    const float s = field.services.screen.stretch;
+    font->drawf(4 * s, 96 * s, "ene:%d/%d", field.enemies.count, field.enemies.total);
+    font->drawf(4 * s, 104 * s, "dot:%d/%d", field.dots.count, field.dots.total);
 }
 
 // The item list's row of held goods, when it is laid out as one.
-void drawGoodsRow(vqDraw& context) {
-    if (!gFont0 || !gItems || gItems->layout != vqGoodsList::status) return;
-    drawGoodsStatus(vqStatePainter{context, *gFont0, gFrames}, *gItems, nullptr);
+void drawGoodsRow(const vqFieldServices& services, vqDraw& context) {
+    const vqGoodsList* items = services.items;
+    if (!services.font0 || !items || items->layout != vqGoodsList::status) return;
+    drawGoodsStatus(vqStatePainter{context, *services.font0, services.frames}, *items, nullptr);
 }
 
 } // namespace
@@ -296,17 +296,19 @@ void drawField(vqField& field, vqDraw& context, const znRectF& view, int32_t lay
     // The heads-up display: the stopwatch while flgU 50 is on, the beat meter while the enemy
     // count shows, the player's and the gauge's meters, the integers of the status layer and the
     // row of goods while the HUD shows.
-    const float hudStretch = gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
+    const vqFieldServices& services = field.services;
+    const float hudStretch = services.screen.stretch;
     if (userFlag(field, userFlagStopwatch))
-        field.stopwatch.draw(field.screenWidth - 4 * hudStretch, field.screenHeight - 10 * hudStretch);
+        field.stopwatch.draw(services.font1, field.screenWidth - 4 * hudStretch,
+                             field.screenHeight - 10 * hudStretch);
     if (field.enemies.shown) field.beatMeter.draw(context);
     if (field.hudShown) {
         field.playerMeter.draw(context);
         field.gaugeMeter.draw(context);
-        if (gIntegers && gFont0)
-            drawIntegers(vqStatePainter{context, *gFont0, gFrames}, *gIntegers, vqIntegers::layerStatus, 1,
-                         1);
-        drawGoodsRow(context);
+        if (services.integers && services.font0)
+            drawIntegers(vqStatePainter{context, *services.font0, services.frames}, *services.integers,
+                         vqIntegers::layerStatus, 1, 1);
+        drawGoodsRow(services, context);
     }
     const vqOverlayRect& o = field.overlay;
     if (o.alpha > 0 && context.texture(o.texture))

@@ -190,10 +190,10 @@ TEST_F(FieldStep, TheHudDrawsTheStatusIntegers) {
     vqIntegers integers;
     ASSERT_TRUE(integers.load(ui->catalog, gameStateScreen()));
     ASSERT_TRUE(integers.set("coins", 42) && integers.set("gems", 7));
-    gIntegers = &integers;
-    struct Restore {
-        ~Restore() { gIntegers = nullptr; }
-    } restore;
+    field->services.integers = &integers;
+    // The player's life cells come from the same area: its meter is unbound, so only the
+    // integers draw there.
+    field->playerMeter.bindShort(nullptr, nullptr);
     const vqImageArea* icons = ui->draw.area(vqIntegers::iconImageArea);
     ASSERT_NE(icons, nullptr);
     const auto drawn = [&] {
@@ -262,10 +262,7 @@ TEST_F(FieldStep, TheHudDrawsTheRowOfGoods) {
     ASSERT_EQ(items.layout, vqGoodsList::status);
     ASSERT_TRUE(items.define(1, "potion", "Potion") && items.define(9, "key", "Key"));
     ASSERT_TRUE(items.addById(1) && items.addById(9));
-    gItems = &items;
-    struct Restore {
-        ~Restore() { gItems = nullptr; }
-    } restore;
+    field->services.items = &items;
     for (bool shown : {false, true}) {
         SCOPED_TRACE(shown);
         field->hudShown = shown;

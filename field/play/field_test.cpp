@@ -27,9 +27,11 @@ TEST_F(Field, LoadsTheDemoSection) {
     EXPECT_EQ(field->context.collisionLayer, &field->layers[0]);
     EXPECT_EQ(field->context.view, &field->camera);
     EXPECT_EQ(field->context.player, &field->player);
-    EXPECT_EQ(field->player.behaviour,
-              gUnitTypeRegistry->entries[0].rows ? field->player.behaviour : nullptr);
+    const vqUnitTypeRow* row = nullptr;
+    ASSERT_TRUE(unitTypes.findRow(row, unitKindMpc, 0));
+    EXPECT_EQ(field->player.behaviour, row->behaviour);
     EXPECT_NE(field->player.behaviour, nullptr);
+    EXPECT_EQ(field->context.unitTypes, &unitTypes);
     EXPECT_EQ(field->beatMeter.value16, &field->enemies.count);
 }
 
@@ -94,7 +96,7 @@ TEST_F(Field, APlayerWithoutItsLifeIntegersFailsTheRoomLoad) {
     // The default init of the player's message reports the failure too.
     errorClear();
     ASSERT_TRUE(unitAlive(&field->player));
-    EXPECT_FALSE(sendUnitMessage(&field->player, unitMsgInit, nullptr, &field->context));
+    EXPECT_FALSE(sendUnitInit(&field->player, &field->context));
     EXPECT_EQ(recordedError(), "mpc-ini:mpc_life");
     outside.integers["mpc_life"] = {3, 0, 99, nullptr};
     errorClear();

@@ -7,7 +7,6 @@
 #include "field/play/room/room.h"
 #include "field/profiles/game_profiles.h"
 #include "game/script/event_reader.h"
-#include "game/script/game_script.h"
 
 vqField* gField = nullptr;
 
@@ -18,22 +17,25 @@ vqFieldEventsOfReader* events = nullptr;
 
 } // namespace
 
-vqGameField::vqGameField() : field_(gField), outside_(outside), events_(events) {}
+vqGameField::vqGameField(vqField*& name) : field_(name), outside_(outside), events_(events) {}
 
 vqGameField::~vqGameField() {
     release();
 }
 
-bool vqGameField::create(const znCatalog& catalog, float screenWidth, float screenHeight) {
+bool vqGameField::create(const vqFieldServices& services, const znCatalog& catalog, float screenWidth,
+                         float screenHeight) {
     release();
-    if (!field_.make() || !outside_.make() || !events_.make(gEventReader)) {
+    if (!field_.make() || !outside_.make() || !events_.make(services.eventReader)) {
         errorSet("** znMEM **");
         release();
         return false;
     }
-    outside->field = gField;
+    vqField* field = field_.get();
+    outside->field = field;
     outside->events = events;
-    if (!gField->load(catalog, outside, events, screenWidth, screenHeight)) {
+    outside->services = services;
+    if (!field->load(catalog, services, outside, events, screenWidth, screenHeight)) {
         release();
         return false;
     }
@@ -41,7 +43,7 @@ bool vqGameField::create(const znCatalog& catalog, float screenWidth, float scre
 }
 
 void vqGameField::release() {
-    if (gField && gField->loaded) gField->shutdown();
+    if (field_ && field_.get()->loaded) field_.get()->shutdown();
     field_.reset();
     outside_.reset();
     events_.reset();
@@ -55,10 +57,10 @@ vqFieldEvents* gameFieldEvents() {
     return events;
 }
 
-bool bootGame() {
-    if (!gField) return false;
+bool bootGame(vqField& field) {
     // Every event file forgotten, the event stopped, "fix" and "explain" loaded resident.
-    if (gEventReader && !gEventReader->loadResidentFiles()) return false;
+    vqEventReader* reader = field.services.eventReader;
+    if (reader && !reader->loadResidentFiles()) return false;
     clearGameState();
-    return enterBootRoom(*gField);
+    return enterBootRoom(field);
 }

@@ -6,7 +6,7 @@
 #include "field/play/field.h"
 #include "field/play/room/room.h"
 #include "field/profiles/profile_commands.h"
-#include "field/world/game_world.h"
+#include "field/world/world.h"
 #include "game/state/flags.h"
 #include "game/state/game_rand.h"
 #include "game/state/game_state.h"
@@ -27,7 +27,11 @@ void vqFieldOutside::forgetUnit(const vqFieldUnit* unit) {
 }
 
 vqFlags* vqFieldOutside::flags() const {
-    return userFlags ? userFlags : gUserFlags;
+    return services.userFlags ? services.userFlags->get() : nullptr;
+}
+
+vqRoom* vqFieldOutside::currentRoom() const {
+    return services.world ? services.world->currentRoom() : nullptr;
 }
 
 bool vqFieldOutside::userFlag(int32_t id) {
@@ -40,22 +44,22 @@ void vqFieldOutside::setUserFlag(int32_t id) {
 }
 
 const char* vqFieldOutside::roomName() {
-    const vqRoom* room = currentWorldRoom();
+    const vqRoom* room = currentRoom();
     return room && !room->name.empty() ? room->name.c_str() : nullptr;
 }
 
 bool vqFieldOutside::roomBit(int32_t bit) {
-    const vqRoom* room = currentWorldRoom();
+    const vqRoom* room = currentRoom();
     return room && room->bit(bit);
 }
 
 bool vqFieldOutside::setRoomBit(int32_t bit) {
-    vqRoom* room = currentWorldRoom();
+    vqRoom* room = currentRoom();
     return room && room->setBit(bit, true, &gameStateLog());
 }
 
 vqUnitInteger* vqFieldOutside::findInteger(const char* name) {
-    vqIntegers* set = integers ? integers : gIntegers;
+    vqIntegers* set = services.integers;
     vqInteger* source = nullptr;
     if (!set || !set->find(name, source)) return nullptr;
     Mirror* m = nullptr;
@@ -94,51 +98,40 @@ void vqFieldOutside::syncIntegers() {
     }
 }
 
-void vqFieldOutside::bindPlayerMeter(const int16_t* value, const int16_t* maximum) {
-    if (field) field->playerMeter.bindShort(value, maximum);
-}
-
-void vqFieldOutside::bindPlayerMeterIntegers(vqUnitInteger* value, vqUnitInteger* maximum) {
-    if (field)
-        field->playerMeter.bindInt(value ? &value->value : nullptr, maximum ? &maximum->value : nullptr);
-}
-
-bool vqFieldOutside::unbindGaugeMeter(const int16_t* value) {
-    return field && field->unbindGaugeMeter(value);
-}
-
 void vqFieldOutside::relayPoint(float x, float y, int32_t direction) {
     if (field) recordRelayPoint(*field, x, y, direction);
     logPrintf("relay: %.0f,%.0f,%d", double(x), double(y), direction);
 }
 
 bool vqFieldOutside::debugSwitch(vqDebugSwitch which) {
+    const vqDebugFlags* f = services.debugFlags;
+    if (!f) return false;
     switch (which) {
     case debugBgm:
-        return gDebugFlags.bgm;
+        return f->bgm;
     case debugInvulnerable:
-        return gDebugFlags.invulnerable;
+        return f->invulnerable;
     case debugShowLogs:
-        return gDebugFlags.showLogs;
+        return f->showLogs;
     case debugShowInfo:
-        return gDebugFlags.showInfo;
+        return f->showInfo;
     case debugShowTch:
-        return gDebugFlags.showTouch;
+        return f->showTouch;
     case debugGod:
-        return gDebugFlags.god;
+        return f->god;
     }
     return false;
 }
 
 void vqFieldOutside::screenLog(const char* line) {
-    if (gScreenLog)
-        gScreenLog->push("%s", line ? line : "");
+    if (services.screenLog)
+        services.screenLog->push("%s", line ? line : "");
     else
         logPrintf("%s", line ? line : "");
 }
 
 znRand16& vqFieldOutside::gameRand() {
-    return gGameRand ? *gGameRand : spareRand_;
+    return services.gameRand ? *services.gameRand : spareRand_;
 }
 
 void vqFieldOutside::gameRandByte(int32_t type, uint8_t& hit, uint8_t& value) {
@@ -146,7 +139,7 @@ void vqFieldOutside::gameRandByte(int32_t type, uint8_t& hit, uint8_t& value) {
 }
 
 uint32_t vqFieldOutside::roomFlags() {
-    const vqRoom* room = currentWorldRoom();
+    const vqRoom* room = currentRoom();
     return room ? room->flags : 0;
 }
 

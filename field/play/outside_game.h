@@ -1,25 +1,25 @@
 #pragma once
 // The units' outside seam in the real program: each call goes to the service that holds it.
 // Sound-effect slots are marked through the interface hook (uiMarkSound); events go to the field's
-// event seam; the "flgU" flags and the named integers are game/state's (none until game init makes
-// them: flags read off, integers are missing); the room's name and bits are the world's; the
-// meters and the relay point are the field's; the debug switches, the screen log, the game random
-// source and its bags are the interface's globals.
+// event seam; the "flgU" flags, the named integers, the world's current room, the debug switches,
+// the screen log and the game random source are the field's services (field_services.h; without
+// one, flags read off, integers are missing, no room has a name or bits, switches are off, lines go
+// to the day log); the relay point is the field's; the random bags game/state's.
 //
 // Units write the player's life integers directly. They get mirrors of the game's integers, which
 // pullIntegers reads anew before each field step (so what an event changed is seen) and
 // syncIntegers writes back after it and reads anew. A mirror changed between two steps (the life
 // commands, a continue) is written back before it is read anew.
 
+#include "field/play/field_services.h"
 #include "field/units/outside.h"
 
 #include <cstdint>
 
 class vqField;
 class vqFieldEvents;
-class vqFlags;
-class vqIntegers;
 struct vqInteger;
+struct vqRoom;
 
 class vqFieldOutside : public vqUnitOutside {
 public:
@@ -37,9 +37,6 @@ public:
     bool roomBit(int32_t bit) override;
     bool setRoomBit(int32_t bit) override;
     vqUnitInteger* findInteger(const char* name) override;
-    void bindPlayerMeter(const int16_t* value, const int16_t* maximum) override;
-    void bindPlayerMeterIntegers(vqUnitInteger* value, vqUnitInteger* maximum) override;
-    bool unbindGaugeMeter(const int16_t* value) override;
     void relayPoint(float x, float y, int32_t direction) override;
     bool debugSwitch(vqDebugSwitch which) override;
     void screenLog(const char* line) override;
@@ -56,13 +53,11 @@ public:
 
     vqField* field = nullptr;
     vqFieldEvents* events = nullptr;
-    // A test's own flags; without them the game's ("flgU", made anew by each load of them).
-    vqFlags* userFlags = nullptr;
-    // A test's own integers; without them the game's (none before game init makes them).
-    vqIntegers* integers = nullptr;
+    vqFieldServices services;
 
 private:
     vqFlags* flags() const;
+    vqRoom* currentRoom() const;
     struct Mirror {
         vqInteger* source = nullptr;
         vqUnitInteger unit{};

@@ -40,36 +40,33 @@ TEST_F(FieldOutside, WithoutTheGameServicesNothingIsFoundOrSet) {
     outside.setUserFlag(42);
     EXPECT_EQ(outside.findInteger("mpc_life"), nullptr);
     EXPECT_FALSE(outside.startSection("IN", 2, nullptr));
-    EXPECT_FALSE(outside.unbindGaugeMeter(nullptr));
     outside.syncIntegers(); // no mirrors: nothing to write back
 }
 
-// Without flags of its own the outside reads and writes the game's, which a load makes anew: a
+// The outside reads and writes the flags of the owner's slot it is given, which a load makes anew: a
 // unit's flag set by an event is seen, and a unit's own set reaches the game.
-TEST_F(FieldOutside, TheGamesFlagsServeUnitsWithoutFlagsOfTheirOwn) {
+TEST_F(FieldOutside, TheFlagsOfTheSlotServeUnitsThroughEveryLoad) {
     znUiFixture ui(znUiFixtureOptions{
         .entries = {{"system", "flgU", "ini",
                      "version = 1\nflag_num = 128\nname_begin = 40\nname_num = 1\nno0040 = met_guide\n"}}});
     ASSERT_TRUE(ui.ready) << ui.failure;
     vqRecordingStateLog log;
-    vqFlags* saved = gUserFlags;
-    {
-        znOwned<vqFlags> userFlags(gUserFlags);
-        for (int32_t load = 0; load < 2; ++load) {
-            userFlags.make();
-            ASSERT_TRUE(gUserFlags->load(ui.catalog, "flgU", nullptr, &log));
-            EXPECT_FALSE(outside.userFlag(64));
-            ASSERT_TRUE(gUserFlags->set(64));
-            EXPECT_TRUE(outside.userFlag(64));
-            outside.setUserFlag(65);
-            EXPECT_TRUE(gUserFlags->isSet(65));
-        }
+    vqFlags* name = nullptr;
+    znOwned<vqFlags> userFlags(name);
+    outside.services.userFlags = &userFlags;
+    for (int32_t load = 0; load < 2; ++load) {
+        userFlags.make();
+        ASSERT_TRUE(name->load(ui.catalog, "flgU", nullptr, &log));
+        EXPECT_FALSE(outside.userFlag(64));
+        ASSERT_TRUE(name->set(64));
+        EXPECT_TRUE(outside.userFlag(64));
+        outside.setUserFlag(65);
+        EXPECT_TRUE(name->isSet(65));
     }
     EXPECT_EQ(log.lines.back(), "flgU:65 +");
-    gUserFlags = saved;
-    vqFlags own;
-    outside.userFlags = &own;
-    EXPECT_FALSE(outside.userFlag(64)) << "a test's own set, empty";
+    userFlags.reset();
+    EXPECT_FALSE(outside.userFlag(64)) << "the slot empty: off";
+    outside.setUserFlag(64); // nothing to set
 }
 
 // Units write their life into a mirror. Before each field step the mirrors read the game's
@@ -80,7 +77,7 @@ TEST_F(FieldOutside, IntegerMirrorsMeetTheGameBothWays) {
     ASSERT_TRUE(integers.add("mpc_life", 0, 5, 20));
     ASSERT_TRUE(integers.add("mpc_lifm", 1, 8, 20));
     ASSERT_TRUE(integers.linkMaximum("mpc_life", "mpc_lifm"));
-    outside.integers = &integers;
+    outside.services.integers = &integers;
 
     vqUnitInteger* life = outside.findInteger("mpc_life");
     ASSERT_NE(life, nullptr);
@@ -118,7 +115,7 @@ TEST_F(FieldOutside, AMirrorChangedBetweenStepsReachesTheGame) {
     integers.capacity = 4;
     ASSERT_TRUE(integers.add("mpc_life", 0, 2, 20));
     ASSERT_TRUE(integers.add("mpc_lifm", 1, 5, 20));
-    outside.integers = &integers;
+    outside.services.integers = &integers;
     vqUnitInteger* life = outside.findInteger("mpc_life");
     ASSERT_NE(life, nullptr);
     life->value = 5;
@@ -133,15 +130,14 @@ TEST_F(FieldOutside, AMirrorChangedBetweenStepsReachesTheGame) {
     EXPECT_EQ(life->value, 1);
 }
 
-// Without integers of its own the outside finds the game's.
-TEST_F(FieldOutside, TheGamesIntegersWithoutOwnOnes) {
+// The integers are those of the services the outside is given, as the game's field gives it.
+TEST_F(FieldOutside, TheIntegersOfItsServicesServeTheUnits) {
     vqIntegers integers;
     integers.capacity = 4;
     ASSERT_TRUE(integers.add("mpc_life", 0, 3, 20));
-    vqIntegers* saved = gIntegers;
-    gIntegers = &integers;
+    EXPECT_EQ(outside.findInteger("mpc_life"), nullptr) << "no integers given";
+    outside.services.integers = &integers;
     vqUnitInteger* life = outside.findInteger("mpc_life");
-    gIntegers = saved;
     ASSERT_NE(life, nullptr);
     EXPECT_EQ(life->value, 3);
 }

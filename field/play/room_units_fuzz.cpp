@@ -56,11 +56,8 @@ float position(FuzzBytes& in, float size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool registry = [] {
-        errorInit();
-        return createUnitTypeRegistry(5);
-    }();
-    if (!registry) return 0;
+    static const bool ready = errorInit();
+    if (!ready) return 0;
     errorClear();
     FuzzBytes in(data, size);
 

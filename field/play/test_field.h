@@ -1,8 +1,9 @@
 #pragma once
 // The fixture of the field's tests: the headless draw context with the demo package (rooms,
-// pictures, sections) and a test's own entries, the game's type registry, fader A, the recording
-// outside of the units' sandbox and a recording event seam, and a field loaded over them. Rooms a
-// test needs are written with field_write and added as package entries.
+// pictures, sections) and a test's own entries, a type registry, fader A, a world, the recording
+// outside of the units' sandbox and a recording event seam, and a field loaded over them (its
+// services the fixture's: services()). Rooms a test needs are written with field_write and added
+// as package entries.
 
 #include "engine/data/error.h"
 #include "engine/data/log.h"
@@ -106,10 +107,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(errorInit());
         errorClear();
-        ASSERT_TRUE(createUnitTypeRegistry(5));
+        ASSERT_TRUE(registerUnitTypes(unitTypes, 5));
         fader.init(320, 240, 12, 20);
-        savedFader = gFaderA;
-        gFaderA = &fader;
         savedWorld = gWorld;
         // The demo keeps the player's life in the named integers.
         outside.addDemoLifeIntegers();
@@ -120,8 +119,21 @@ protected:
         bareCatalog.reset();
         ui.reset();
         gWorld = savedWorld;
-        gFaderA = savedFader;
-        releaseUnitTypeRegistry();
+    }
+    // The field's services: the draw fixture's screen, fonts and frames, the registry, fader A and
+    // the world; a test adds what it needs before make().
+    virtual vqFieldServices services() {
+        vqFieldServices s;
+        if (ui) {
+            s.screen = ui->metrics;
+            s.font0 = &ui->font0;
+            s.font1 = &ui->font1;
+            s.frames = &ui->frames;
+        }
+        s.unitTypes = &unitTypes;
+        s.faderA = &fader;
+        s.world = world.get();
+        return s;
     }
     void make(const std::vector<znUiFixtureOptions::Entry>& extra) {
         field.reset();
@@ -131,7 +143,7 @@ protected:
         ASSERT_TRUE(ui->ready) << ui->failure;
         makeWorld(extra);
         field = std::make_unique<vqField>();
-        loaded = field->load(ui->catalog, &outside, &events, 320, 240);
+        loaded = field->load(ui->catalog, services(), &outside, &events, 320, 240);
     }
     // A field over a catalog alone (no draw context), for sections the draw context would refuse.
     void makeBare(const std::vector<znUiFixtureOptions::Entry>& extra) {
@@ -144,7 +156,7 @@ protected:
         ASSERT_TRUE(stream.openMemory(barePackage.data(), int32_t(barePackage.size())) &&
                     bareCatalog->importStream(stream));
         field = std::make_unique<vqField>();
-        loaded = field->load(*bareCatalog, &outside, &events, 320, 240);
+        loaded = field->load(*bareCatalog, services(), &outside, &events, 320, 240);
     }
     // The game's world for the test: one 1 x 1 room for each demo room and each room entry the
     // test adds, in a row.
@@ -191,8 +203,8 @@ protected:
     std::string barePackage;
     znRegion bareRegion;
     std::unique_ptr<znCatalog> bareCatalog;
+    vqUnitTypeRegistry unitTypes;
     vqFadeImage fader;
-    vqFadeImage* savedFader = nullptr;
     std::unique_ptr<vqWorld> world;
     vqWorld* savedWorld = nullptr;
     std::unique_ptr<znUiFixture> ui;

@@ -32,20 +32,29 @@ constexpr int32_t updates = 60;
 struct Fixture {
     Fixture() {
         errorInit();
-        createUnitTypeRegistry(5);
         fader.init(320, 240, 12, 20);
-        gFaderA = &fader;
         outside.recording = false;
         outside.addDemoLifeIntegers();
-        ready = ui.ready && world.loadWorldFile(ui.catalog);
+        ready = ui.ready && registerUnitTypes(unitTypes, 5) && world.loadWorldFile(ui.catalog);
         gWorld = &world;
-        ready = ready && field.load(ui.catalog, &outside, &events, 320, 240);
+        vqFieldServices services;
+        services.screen = ui.metrics;
+        services.unitTypes = &unitTypes;
+        services.faderA = &fader;
+        services.font0 = &ui.font0;
+        services.font1 = &ui.font1;
+        services.frames = &ui.frames;
+        services.world = &world;
+        ready = ready && field.load(ui.catalog, services, &outside, &events, 320, 240);
         live = &field;
+        // The room commands' world is the registered one; the families are the fixture's own.
+        registerFieldCommands({&live, &gWorld, &gWorldLink});
         registerScriptFamily(familyUnit, &units);
         registerScriptFamily(familyCamera, &camera);
         registerScriptFamily(familyScene, &scene);
     }
     znUiFixture ui;
+    vqUnitTypeRegistry unitTypes;
     vqFadeImage fader;
     vqUnitOutsideRecorder outside;
     vqFieldEventsOfReader events; // no reader: nothing starts

@@ -267,7 +267,7 @@ bool vqUnitCommands::pkup(Call&) {
 bool vqUnitCommands::plEq(Call& c) {
     vqFieldUnit& player = c.field.player;
     if (!unitAlive(&player) || !player.behaviour) return true;
-    if (!sendUnitMessage(&player, unitMsgEquip, unitArg(c.number(0) != 0), c.context()))
+    if (!sendUnitEquip(&player, c.number(0) != 0, c.context()))
         player.playerState[0] = player.playerState[1] = 0;
     return true;
 }
@@ -451,7 +451,7 @@ bool vqUnitCommands::transferBeside(Call& c) {
                      : c.is("trU2") ? placeAboveUnit
                      : c.is("trR2") ? placeRightOfUnit
                                     : placeBelowUnit;
-    if (gFaderA) gFaderA->fadeOut();
+    if (vqFadeImage* fader = c.field.services.faderA) fader->fadeOut();
     c.field.context.lockLevel = 5;
     c.end(eventTransferFade);
     return true;

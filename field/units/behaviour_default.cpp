@@ -14,20 +14,20 @@ int32_t runtimeRand(vqFieldContext* context) {
     return context && context->outside ? context->outside->runtimeRand() : 0;
 }
 
-} // namespace
-
 // The generic animated unit: the row's life is its frame count, the row's value its frame wait.
-bool unitBehaviourDefault(vqFieldUnit* unit, int message, void*, vqFieldContext* context) {
+bool defaultInit(vqFieldUnit* unit, vqFieldContext* context) {
     const int32_t n = unit->life, w = unit->value;
-    vqFieldUnitPart* part = unit->parts && unit->partCapacity ? &unit->parts[0] : nullptr;
-    if (message == unitMsgInit) {
-        unit->cellMask &= ~0x02;
-        // Equal units do not animate in step: their start frames come from the picture-only source.
-        if (part && n != 0) part->frame = static_cast<uint8_t>(runtimeRand(context) % std::abs(n));
-        if (part && w != 0) part->frameWait = static_cast<uint8_t>(runtimeRand(context) % std::abs(w));
-        return true;
-    }
-    if (message != unitMsgStep) return false;
+    vqFieldUnitPart* part = unitFirstPart(unit);
+    unit->cellMask &= ~0x02;
+    // Equal units do not animate in step: their start frames come from the picture-only source.
+    if (part && n != 0) part->frame = static_cast<uint8_t>(runtimeRand(context) % std::abs(n));
+    if (part && w != 0) part->frameWait = static_cast<uint8_t>(runtimeRand(context) % std::abs(w));
+    return true;
+}
+
+bool defaultStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
+    const int32_t n = unit->life, w = unit->value;
+    vqFieldUnitPart* part = unitFirstPart(unit);
     if (vqFieldUnit* parent = unit->parent) {
         unit->contactDamage = parent->contactDamage;
         unit->unitFlags = parent->unitFlags;
@@ -61,6 +61,10 @@ bool unitBehaviourDefault(vqFieldUnit* unit, int message, void*, vqFieldContext*
     unitTouchesPlayer(unit, context);
     return true;
 }
+
+} // namespace
+
+ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourDefault, .init = defaultInit, .step = defaultStep)
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(behaviourDefaultKinds,

@@ -402,7 +402,7 @@ void unitCollideSolidUnits(vqFieldUnitHandle* handle, vqFieldContext* context, v
             touch = boxesOverlap(X, Y, pw, ph, q->x, q->y, qw, qh);
         }
         if (!touch) continue;
-        sendUnitMessage(p, unitMsgTouch, q, context);
+        sendUnitTouch(p, q, context);
         if (!(q->unitFlags & (unitFlagSolidBlock | unitFlagOneWayTop))) continue;
         uint32_t k = 0;
         if (q->unitFlags & unitFlagOneWayTop) {
@@ -428,7 +428,7 @@ void unitCollideSolidUnits(vqFieldUnitHandle* handle, vqFieldContext* context, v
         if (!k) continue;
         p->contact |= k;
         vqPushOut record{X, Y, q, k};
-        sendUnitMessage(p, unitMsgPushOut, &record, context);
+        sendUnitPushOut(p, record, context);
     }
 }
 
@@ -444,7 +444,7 @@ void unitPushApart(vqFieldUnitHandle* handle, vqFieldContext* context, vqFieldUn
         const float tx = q->x > p->prevX ? q->x - (pw + qw) : q->x + (pw + qw);
         const float ty = q->y > p->prevY ? q->y - (ph + qh) : q->y + (ph + qh);
         p->contact |= pushAlongSmaller(tx, ty, X, Y);
-        sendUnitMessage(p, unitMsgPushApart, q, context);
+        sendUnitPushApart(p, q, context);
     }
 }
 
@@ -488,7 +488,7 @@ void unitCollideMap(vqFieldUnitHandle* handle, vqFieldContext* context) {
     u->contact |= sides;
     if (sides) {
         vqPushOut record{x, y, nullptr, sides};
-        sendUnitMessage(u, unitMsgPushOut, &record, context);
+        sendUnitPushOut(u, record, context);
     }
 }
 
@@ -565,7 +565,7 @@ void unitPushOutOfSolid(vqFieldUnit* p, vqFieldUnit* o, vqFieldContext* context)
         p->contact |= contactSpike;
         if (side) {
             vqPushOut record{x, y, p, side};
-            sendUnitMessage(o, unitMsgPushOut, &record, context);
+            sendUnitPushOut(o, record, context);
         }
         if (p->unitFlags & unitFlagArmoured) return;
     }
@@ -594,7 +594,7 @@ void unitPushOutOfSolid(vqFieldUnit* p, vqFieldUnit* o, vqFieldContext* context)
     // A bullet that starts with no life would go below 0 and hurt every step: it goes at 0.
     if (o->life > 0) {
         o->contact |= o->direction != 0 ? contactRight : contactLeft;
-        sendUnitMessage(o, unitMsgTouch, p, context);
+        sendUnitTouch(o, p, context);
     } else {
         unitRemove(o, context);
     }
@@ -624,7 +624,7 @@ void unitApplyPushOut(vqFieldUnit* player, const vqPushOut& record, vqFieldConte
         if ((record.sides & contactRight) && u->vx < 0 && player->vx > 0) player->vx = u->vx / 2;
     }
     if ((player->unitFlags & unitFlagActive) && player->hurtTimer == 0 && (player->contact & contactSpike))
-        sendUnitMessage(player, unitMsgHurt, unitArg(2), context);
+        sendUnitHurt(player, 2, context);
 }
 
 bool unitCheckCrush(vqFieldUnit* u, vqFieldContext* context) {

@@ -1,6 +1,7 @@
 #include "field/units/damage.h"
 
 #include "engine/data/utility.h"
+#include "field/hud/meter.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"
 #include "field/units/outside.h"
@@ -44,8 +45,7 @@ int16_t clampLife(int32_t v) {
 }
 
 void deathEffects(vqFieldUnit* unit, vqFieldContext* context) {
-    vqUnitOutside* outside = context ? context->outside : nullptr;
-    if (outside) outside->unbindGaugeMeter(&unit->life);
+    if (context && context->gaugeMeter) context->gaugeMeter->unbindShort(&unit->life);
     if ((unit->interaction & unitInteractDeathEvent) && context) {
         context->pendingEventUnit = unit;
         // The slot is freed by the removal below and may be reused before the event starts.
@@ -102,7 +102,7 @@ void unitTakeDamage(vqFieldUnit* unit, vqFieldContext* context, float xSpeed, in
         unit->life = clampLife(int32_t(unit->life) - amount);
     unit->hitPush = xSpeed;
     if (unitLifeValue(unit) <= 0) {
-        sendUnitMessage(unit, unitMsgHit, nullptr, context);
+        sendUnitHit(unit, context);
         if (unitLifeValue(unit) <= 0) {
             if (unit->act < unitActDying) unitStartDying(unit, context, xSpeed);
             return;
@@ -354,18 +354,18 @@ void playerResolveContact(vqFieldUnit* p, vqFieldUnit* u, vqFieldContext* contex
             }
             if (reaches) {
                 p->hitPush = u->vx;
-                sendUnitMessage(p, unitMsgHurt, unitArg(u->contactDamage), context);
+                sendUnitHurt(p, u->contactDamage, context);
                 if (p->lifeState & unitLifeContactOff) return;
             }
         }
     }
     switch (u->damageClass) {
     case 14:
-        sendUnitMessage(p, unitMsgPickup, unitArg(u->value2), context);
+        sendUnitPickup(p, u->value2, context);
         unitRemove(u, context);
         return;
     case 15:
-        sendUnitMessage(p, unitMsgHeal, unitArg(u->value2), context);
+        sendUnitHeal(p, u->value2, context);
         unitRemove(u, context);
         return;
     case 18:

@@ -15,6 +15,7 @@ struct vqOverlayRect;
 class vqStopwatch;
 class vqMeter;
 class vqFieldUnitList;
+class vqUnitTypeRegistry;
 
 struct vqEnemyCounter {
     int16_t count;
@@ -33,6 +34,7 @@ constexpr uint32_t fieldLifeInIntegers = 0x10;
 struct vqFieldContext {
     uint32_t flags;
     float cellW, cellH;
+    const vqUnitTypeRegistry* unitTypes; // the rows spawns and re-types copy, the player's acts
     vqSpawnQueue* spawnQueue;
     vqUnitOutside* outside;      // event reader, sounds, flags, integers, meters, the relay point
     vqUnitView* view;            // the camera as units read and move it

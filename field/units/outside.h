@@ -1,9 +1,10 @@
 #pragma once
 // Everything units reach outside room play, behind one interface: sound-effect slot marks, the
 // event reader, the "flgU" flags, the current room's name and bits, the player's life integers,
-// the HUD meters, the relay point, the debug switches, the screen log and the two random sources.
-// The real program routes each call to its service (outside_game.*); tests and tools use the
-// recording double of field/units/sandbox.
+// the relay point, the debug switches, the screen log and the two random sources. The HUD's
+// meters are room play's own, reached through the context (field_context.h). The real program
+// routes each call to its service (outside_game.*); tests and tools use the recording double of
+// field/units/sandbox.
 
 #include <cstdint>
 
@@ -59,12 +60,6 @@ public:
 
     // Named integers ("mpc_life", "mpc_lifm"); null when missing.
     virtual vqUnitInteger* findInteger(const char* name) = 0;
-
-    // The HUD meters: the player meter shows a life and its maximum, either the unit's own
-    // fields or two integers; the npc gauge is unbound when it shows exactly this value.
-    virtual void bindPlayerMeter(const int16_t* value, const int16_t* maximum) = 0;
-    virtual void bindPlayerMeterIntegers(vqUnitInteger* value, vqUnitInteger* maximum) = 0;
-    virtual bool unbindGaugeMeter(const int16_t* value) = 0;
 
     // The relay point touched: restart point at (x, y, direction), the resume save and the
     // pop-up word 38.

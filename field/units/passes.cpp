@@ -31,7 +31,8 @@ vqFieldUnitList* listOfKind(const vqUnitPools& pools, int32_t kind) {
 vqFieldUnit* unitServeRequest(vqFieldContext* context, const vqUnitPools& pools,
                               const vqSpawnRequest& request) {
     vqFieldUnitList* list = listOfKind(pools, request.kind);
-    if (!list || !list->registry) return nullptr;
+    const vqUnitTypeRegistry* types = context ? context->unitTypes : nullptr;
+    if (!list || !types) return nullptr;
     // The low quarter of the npc list is kept for room placements.
     const int32_t slot = list->freeSlot(request.kind == unitKindNpc ? list->capacity / 4 : 0);
     if (slot < 0) {
@@ -39,7 +40,7 @@ vqFieldUnit* unitServeRequest(vqFieldContext* context, const vqUnitPools& pools,
         return nullptr;
     }
     vqFieldUnit* unit = &list->units[slot];
-    const vqSpawnResult result = list->registry->spawnFromRequest(context, unit, request);
+    const vqSpawnResult result = types->spawnFromRequest(context, unit, request);
     if (result == vqSpawnResult::failed) {
         errorSet("fus:%d-%d", request.kind, request.typeId);
         return nullptr;
@@ -112,9 +113,9 @@ void unitPassPlayer(vqFieldContext* context, const vqUnitPools& pools, const vqI
         if (pools.aer) pools.aer->step(context, input);
         return;
     }
-    sendUnitStep(player, unitMsgHeldStep, input, context);
-    if (pools.arm) sendUnitMessage(pools.arm->unit, unitMsgCompanionHeld, nullptr, context);
-    if (pools.aer) sendUnitMessage(pools.aer->unit, unitMsgCompanionHeld, nullptr, context);
+    sendUnitHeldStep(player, input, context);
+    if (pools.arm) sendUnitCompanionHeld(pools.arm->unit, context);
+    if (pools.aer) sendUnitCompanionHeld(pools.aer->unit, context);
 }
 
 void unitPassPartRects(const vqUnitPools& pools) {

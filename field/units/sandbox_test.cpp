@@ -191,7 +191,6 @@ TEST(UnitTrace, FallingOntoAFloor) {
                    "update 6\n"
                    "  npc#0 1: x=24.00 y=30.00 contact=0x00000008 life=0 act=0\n"
                    "error: none\n");
-    releaseUnitTypeRegistry();
 }
 
 TEST(UnitTrace, BadLinesGiveTheirNumber) {
@@ -212,7 +211,6 @@ TEST(UnitTrace, BadLinesGiveTheirNumber) {
         EXPECT_EQ(runUnitTrace(c.text, out), c.line) << c.text;
         EXPECT_EQ(out.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << out;
     }
-    releaseUnitTypeRegistry();
 }
 
 } // namespace

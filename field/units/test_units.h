@@ -1,6 +1,6 @@
 #pragma once
-// The fixture of the unit tests: a test host, an empty error record, the game's type registry
-// and a sandbox with a player stub, its doubles reachable as members.
+// The fixture of the unit tests: a test host, an empty error record and a sandbox (with its type
+// registry of edition 5) with a player stub, its doubles reachable as members.
 
 #include "engine/data/error.h"
 #include "field/units/collision.h"
@@ -18,13 +18,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(errorInit());
         errorClear();
-        ASSERT_TRUE(createUnitTypeRegistry(5));
         resetHitSparkToggle();
         ASSERT_TRUE(box.create(shape()));
         ASSERT_TRUE(box.resetPlayer(sandboxPlayerStub));
         box.outside.take();
     }
-    void TearDown() override { releaseUnitTypeRegistry(); }
     virtual vqUnitSandboxShape shape() const { return {}; }
 
     static std::string recorded() {

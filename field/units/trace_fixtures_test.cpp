@@ -22,9 +22,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(errorInit());
         errorClear();
-        ASSERT_TRUE(createUnitTypeRegistry(5));
     }
-    void TearDown() override { releaseUnitTypeRegistry(); }
 
     static std::string report(const std::string& file, const std::vector<vqTraceMismatch>& mismatches) {
         std::string out;
@@ -51,8 +49,6 @@ TEST_F(TraceFixtures, EveryFixtureOfTheFolderHolds) {
         std::stringstream text;
         text << in.rdbuf();
         std::vector<vqTraceMismatch> mismatches;
-        releaseUnitTypeRegistry();
-        ASSERT_TRUE(createUnitTypeRegistry(5));
         errorClear();
         const bool held = runTraceFixture(text.str(), mismatches);
         EXPECT_TRUE(held) << report(file.filename().string(), mismatches);

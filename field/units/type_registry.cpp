@@ -7,7 +7,6 @@
 #include "field/units/unit_messages.h"
 
 #include <cstring>
-#include <new>
 
 vqUnitTypeRegistry* gUnitTypeRegistry = nullptr;
 
@@ -52,10 +51,9 @@ bool vqUnitTypeRegistry::findTypeIdByName(int32_t& out, int32_t kind, const char
     return false;
 }
 
-bool findNpcTypeRowByName(const vqUnitTypeRow*& out, const char* name) {
-    const vqUnitTypeRegistry* registry = gUnitTypeRegistry;
-    for (int32_t i = 0; registry && name && i < registry->count; ++i) {
-        const vqUnitTypeTable& t = registry->entries[i];
+bool vqUnitTypeRegistry::findNpcRowByName(const vqUnitTypeRow*& out, const char* name) const {
+    for (int32_t i = 0; name && i < count; ++i) {
+        const vqUnitTypeTable& t = entries[i];
         if (t.kind != unitKindNpc) continue;
         for (int32_t r = 0; r < t.count; ++r) {
             if (t.rows[r].name && std::strcmp(t.rows[r].name, name) == 0) {
@@ -103,9 +101,7 @@ float contextStretch(const vqFieldContext* context) {
 
 // The init of a new or re-typed unit, sent inline: the player falls back to its default init.
 void initSpawnedUnit(vqFieldContext* context, vqFieldUnit* unit) {
-    if (!unit->behaviour) return;
-    if (!unit->behaviour(unit, unitMsgInit, nullptr, context) && unit->kind == unitKindMpc)
-        playerUnitInit(unit, context);
+    if (unit->behaviour) sendUnitInit(unit, context);
 }
 
 } // namespace
@@ -181,27 +177,14 @@ bool registerUnitTypeTables(vqUnitTypeRegistry& registry) {
 }
 
 bool registerEditionUnitTypeTables(vqUnitTypeRegistry& registry) {
-    gActTable.rows = unitEditionActRows;
-    gActTable.count = int32_t(sizeof unitEditionActRows / sizeof unitEditionActRows[0]);
+    registry.acts.rows = unitEditionActRows;
+    registry.acts.count = int32_t(sizeof unitEditionActRows / sizeof unitEditionActRows[0]);
     for (const vqUnitTypeTableDef& t : unitEditionTables)
         if (!registry.addTable(t.name, t.kind, t.rows, t.count, t.firstId, t.endId)) return false;
     return true;
 }
 
-bool createUnitTypeRegistry(int32_t edition) {
-    releaseUnitTypeRegistry();
-    gUnitTypeRegistry = new (std::nothrow) vqUnitTypeRegistry;
-    if (!gUnitTypeRegistry) {
-        errorSet("** znMEM **");
-        return false;
-    }
-    if (!registerUnitTypeTables(*gUnitTypeRegistry)) return false;
-    if (edition != 5) return false;
-    return registerEditionUnitTypeTables(*gUnitTypeRegistry);
-}
-
-void releaseUnitTypeRegistry() {
-    delete gUnitTypeRegistry;
-    gUnitTypeRegistry = nullptr;
-    gActTable = vqActTable{};
+bool registerUnitTypes(vqUnitTypeRegistry& registry, int32_t edition) {
+    registry.clear();
+    return registerUnitTypeTables(registry) && edition == 5 && registerEditionUnitTypeTables(registry);
 }

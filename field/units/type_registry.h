@@ -62,7 +62,12 @@ public:
     bool findRow(const vqUnitTypeRow*& out, int32_t kind, int32_t typeId) const;
     // Within the entries of one kind; none: false without a message.
     bool findTypeIdByName(int32_t& out, int32_t kind, const char* name) const;
-    void clear() { count = 0; }
+    // Searches the rows of every npc entry in registration order (case-sensitive); none: "fuid:%s".
+    bool findNpcRowByName(const vqUnitTypeRow*& out, const char* name) const;
+    void clear() {
+        count = 0;
+        acts = vqActTable{};
+    }
 
     // Fills a slot from a request and its type row, sends unitMsgInit; the caller gives the serial.
     vqSpawnResult spawnFromRequest(vqFieldContext* context, vqFieldUnit* slot,
@@ -72,21 +77,19 @@ public:
 
     vqUnitTypeTable entries[capacity] = {};
     int32_t count = 0;
+    vqActTable acts; // the player's acts by name, installed with the edition tables
 };
 
-// The game's registry, made by createUnitTypeRegistry; null before.
+// The game's registry, a slot of the game's owner (made at game init, freed by its teardown);
+// null outside it. Units reach the registry through their context, the field through its
+// services.
 extern vqUnitTypeRegistry* gUnitTypeRegistry;
 
-// Game init: the registry, the empty act table, the five generator tables and, only for
-// edition 5, the edition tables; false when a registration fails or the edition is not 5.
-bool createUnitTypeRegistry(int32_t edition);
-// Game teardown: the registry and the act table.
-void releaseUnitTypeRegistry();
+// The five generator tables and, only for edition 5, the edition tables with the player's acts;
+// false when a registration fails or the edition is not 5.
+bool registerUnitTypes(vqUnitTypeRegistry& registry, int32_t edition);
 bool registerUnitTypeTables(vqUnitTypeRegistry& registry);
 bool registerEditionUnitTypeTables(vqUnitTypeRegistry& registry);
-
-// Searches the rows of every npc entry in registration order (case-sensitive); none: "fuid:%s".
-bool findNpcTypeRowByName(const vqUnitTypeRow*& out, const char* name);
 
 // Copies a row into a unit: behaviour, sheet, boxes and first frame times the stretch
 // (truncated), life, value, damage class, lock threshold, opacity 1.

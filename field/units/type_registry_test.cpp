@@ -11,7 +11,7 @@ namespace {
 using TypeRegistry = UnitTest;
 
 TEST_F(TypeRegistry, EveryTableRegisteredWithContiguousIds) {
-    const vqUnitTypeRegistry& r = *gUnitTypeRegistry;
+    const vqUnitTypeRegistry& r = box.unitTypes;
     const struct {
         int32_t kind, first, count;
     } expected[] = {{2, 0, 128}, {2, 256, 34}, {6, 0, 31},  {5, 0, 1}, {7, 0, 1}, {2, 128, 6}, {2, 384, 1},
@@ -46,7 +46,7 @@ TEST_F(TypeRegistry, SeventyFourDefaultRows) {
         return s;
     }();
     ASSERT_EQ(defaults.size(), 74u);
-    const vqUnitTypeRegistry& r = *gUnitTypeRegistry;
+    const vqUnitTypeRegistry& r = box.unitTypes;
     int defaultRows = 0, defaultBehaviour = 0;
     for (int i = 0; i < r.count; ++i) {
         for (int32_t k = 0; k < r.entries[i].count; ++k) {
@@ -69,7 +69,7 @@ TEST_F(TypeRegistry, SeventyFourDefaultRows) {
 }
 
 TEST_F(TypeRegistry, Lookups) {
-    const vqUnitTypeRegistry& r = *gUnitTypeRegistry;
+    const vqUnitTypeRegistry& r = box.unitTypes;
     const vqUnitTypeRow* row = nullptr;
     ASSERT_TRUE(r.findRow(row, 2, 130));
     EXPECT_EQ(row, &r.entries[5].rows[2]);
@@ -81,13 +81,13 @@ TEST_F(TypeRegistry, Lookups) {
     EXPECT_EQ(recorded(), "fuid:5-137");
 
     errorClear();
-    ASSERT_TRUE(findNpcTypeRowByName(row, "gondola"));
+    ASSERT_TRUE(r.findNpcRowByName(row, "gondola"));
     EXPECT_EQ(row, &r.entries[0].rows[69]);
-    ASSERT_TRUE(findNpcTypeRowByName(row, "testCircle"));
+    ASSERT_TRUE(r.findNpcRowByName(row, "testCircle"));
     EXPECT_EQ(row, &r.entries[1].rows[286 - 256]);
-    EXPECT_FALSE(findNpcTypeRowByName(row, "Gondola"));
+    EXPECT_FALSE(r.findNpcRowByName(row, "Gondola"));
     EXPECT_EQ(recorded(), "fuid:Gondola");
-    EXPECT_FALSE(findNpcTypeRowByName(row, "kix"));
+    EXPECT_FALSE(r.findNpcRowByName(row, "kix"));
 
     int32_t id = 0;
     ASSERT_TRUE(r.findTypeIdByName(id, 2, "pushkey"));
@@ -112,13 +112,16 @@ TEST_F(TypeRegistry, RegistrationRefusals) {
 }
 
 TEST_F(TypeRegistry, EditionOtherThanFiveFailsAfterTheGeneratorTables) {
-    EXPECT_FALSE(createUnitTypeRegistry(3));
-    ASSERT_NE(gUnitTypeRegistry, nullptr);
-    EXPECT_EQ(gUnitTypeRegistry->count, 5);
-    EXPECT_EQ(gActTable.count, 0);
-    EXPECT_TRUE(createUnitTypeRegistry(5));
-    EXPECT_EQ(gUnitTypeRegistry->count, 13);
-    EXPECT_EQ(gActTable.count, 5) << "nrml, hide, stop, gate and dead";
+    vqUnitTypeRegistry r;
+    EXPECT_FALSE(registerUnitTypes(r, 3));
+    EXPECT_EQ(r.count, 5);
+    EXPECT_EQ(r.acts.count, 0);
+    EXPECT_TRUE(registerUnitTypes(r, 5));
+    EXPECT_EQ(r.count, 13);
+    EXPECT_EQ(r.acts.count, 5) << "nrml, hide, stop, gate and dead";
+    EXPECT_FALSE(registerUnitTypes(r, 3));
+    EXPECT_EQ(r.count, 5) << "registered anew";
+    EXPECT_EQ(r.acts.count, 0);
 }
 
 TEST_F(TypeRegistry, SpawnCopiesTheRowScaledByTheStretch) {
@@ -162,7 +165,7 @@ TEST_F(TypeRegistry, RetypeKeepsPlaceAndName) {
     u->vx = 3;
     u->kindFlags = unitKindFlagEnemy;
     u->contactDamage = 2;
-    ASSERT_TRUE(gUnitTypeRegistry->spawnByType(ctx(), u, 289));
+    ASSERT_TRUE(box.unitTypes.spawnByType(ctx(), u, 289));
     EXPECT_EQ(u->typeId, 289);
     EXPECT_EQ(u->homeX, 120);
     EXPECT_EQ(u->vx, 0);
@@ -184,7 +187,7 @@ TEST_F(TypeRegistry, IdsThatNameNothingAreDroppedWithoutAnError) {
         request.kind = kind;
         request.typeId = static_cast<uint16_t>(id);
         vqFieldUnit slot{};
-        EXPECT_EQ(gUnitTypeRegistry->spawnFromRequest(ctx(), &slot, request), vqSpawnResult::dropped);
+        EXPECT_EQ(box.unitTypes.spawnFromRequest(ctx(), &slot, request), vqSpawnResult::dropped);
         ASSERT_TRUE(box.queue.pushCopy(request));
     }
     unitPassDrainQueue(ctx(), box.pools);
@@ -194,7 +197,7 @@ TEST_F(TypeRegistry, IdsThatNameNothingAreDroppedWithoutAnError) {
     other.kind = 2;
     other.typeId = 386;
     vqFieldUnit slot{};
-    EXPECT_EQ(gUnitTypeRegistry->spawnFromRequest(ctx(), &slot, other), vqSpawnResult::failed);
+    EXPECT_EQ(box.unitTypes.spawnFromRequest(ctx(), &slot, other), vqSpawnResult::failed);
     EXPECT_EQ(recorded(), "fuid:2-386");
 }
 
@@ -203,13 +206,13 @@ TEST_F(TypeRegistry, BehavioursLeaveTheRestToTheDefault) {
     vqFieldUnit* u = box.spawn(unitKindNpc, 69, 100, 50, "gondola");
     ASSERT_NE(u, nullptr);
     u->playerState[1] = 1;
-    EXPECT_TRUE(sendUnitMessage(u, unitMsgEquip, nullptr, ctx()));
+    EXPECT_TRUE(sendUnitEquip(u, false, ctx()));
     EXPECT_EQ(u->playerState[1], 0);
     // The player's behaviour leaves its init to the default player init.
     vqFieldUnit* p = player();
     p->behaviour = playerBehaviour;
     p->life = 0;
-    EXPECT_TRUE(sendUnitMessage(p, unitMsgInit, nullptr, ctx()));
+    EXPECT_TRUE(sendUnitInit(p, ctx()));
     EXPECT_EQ(p->life, 1);
 }
 

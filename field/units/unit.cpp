@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-vqActTable gActTable;
-
 void copyUnitName(char (&out)[unitNameSize], const char* name) {
     size_t n = 0;
     if (name) {
@@ -16,19 +14,110 @@ void copyUnitName(char (&out)[unitNameSize], const char* name) {
     out[n] = '\0';
 }
 
-bool sendUnitMessage(vqFieldUnit* unit, int message, void* argument, vqFieldContext* context) {
+namespace {
+
+// The one place a message's argument goes untyped: the behaviour, then the default handling.
+bool dispatch(vqFieldUnit* unit, vqUnitMessage message, void* argument, vqFieldContext* context) {
     if (!unit || !unit->behaviour || !unitAlive(unit)) return false;
     if (unit->behaviour(unit, message, argument, context)) return true;
     return unitDefaultMessage(unit, message, argument, context);
 }
 
-// Handlers read these arguments and never write them; the message's argument is untyped.
-bool sendUnitAct(vqFieldUnit* unit, const char* actName, vqFieldContext* context) {
-    return sendUnitMessage(unit, unitMsgAct, const_cast<char*>(actName), context);
+// Handlers read these arguments and never write them; the behaviour's argument is not const.
+template <class T> void* readOnly(const T* argument) {
+    return const_cast<T*>(argument);
 }
 
-bool sendUnitStep(vqFieldUnit* unit, int message, const vqInput* input, vqFieldContext* context) {
-    return sendUnitMessage(unit, message, const_cast<vqInput*>(input), context);
+} // namespace
+
+bool sendUnitInit(vqFieldUnit* unit, vqFieldContext* context) {
+    if (!unit) return false;
+    if (unit->behaviour && unit->behaviour(unit, unitMsgInit, nullptr, context)) return true;
+    return unitDefaultMessage(unit, unitMsgInit, nullptr, context);
+}
+
+bool sendUnitPushOut(vqFieldUnit* unit, const vqPushOut& record, vqFieldContext* context) {
+    return dispatch(unit, unitMsgPushOut, readOnly(&record), context);
+}
+
+bool sendUnitTouch(vqFieldUnit* unit, vqFieldUnit* toucher, vqFieldContext* context) {
+    return dispatch(unit, unitMsgTouch, toucher, context);
+}
+
+bool sendUnitStep(vqFieldUnit* unit, const vqInput* input, vqFieldContext* context) {
+    return dispatch(unit, unitMsgStep, readOnly(input), context);
+}
+
+bool sendUnitHeldStep(vqFieldUnit* unit, const vqInput* input, vqFieldContext* context) {
+    return dispatch(unit, unitMsgHeldStep, readOnly(input), context);
+}
+
+bool sendUnitPlace(vqFieldUnit* unit, const vqUnitPlacement& placement, vqFieldContext* context) {
+    return dispatch(unit, unitMsgPlace, readOnly(&placement), context);
+}
+
+bool sendUnitCompanionHeld(vqFieldUnit* unit, vqFieldContext* context) {
+    return dispatch(unit, unitMsgCompanionHeld, nullptr, context);
+}
+
+bool sendUnitPushApart(vqFieldUnit* unit, vqFieldUnit* other, vqFieldContext* context) {
+    return dispatch(unit, unitMsgPushApart, other, context);
+}
+
+bool sendUnitAct(vqFieldUnit* unit, const char* actName, vqFieldContext* context) {
+    return dispatch(unit, unitMsgAct, readOnly(actName), context);
+}
+
+bool sendUnitHurt(vqFieldUnit* unit, int32_t amount, vqFieldContext* context) {
+    return dispatch(unit, unitMsgHurt, unitArg(amount), context);
+}
+
+bool sendUnitHit(vqFieldUnit* unit, vqFieldContext* context) {
+    return dispatch(unit, unitMsgHit, nullptr, context);
+}
+
+bool sendUnitRemoved(vqFieldUnit* unit, vqFieldContext* context) {
+    return dispatch(unit, unitMsgRemoved, unit, context);
+}
+
+bool sendUnitRevive(vqFieldUnit* unit, vqFieldContext* context) {
+    return dispatch(unit, unitMsgRevive, nullptr, context);
+}
+
+bool sendUnitPlaced(vqFieldUnit* unit, vqFieldContext* context) {
+    return dispatch(unit, unitMsgPlaced, nullptr, context);
+}
+
+bool sendUnitDownAct(vqFieldUnit* unit, vqFieldContext* context) {
+    return dispatch(unit, unitMsgDownAct, nullptr, context);
+}
+
+bool sendUnitHeal(vqFieldUnit* unit, int32_t amount, vqFieldContext* context) {
+    return dispatch(unit, unitMsgHeal, unitArg(amount), context);
+}
+
+bool sendUnitPickup(vqFieldUnit* unit, int32_t value, vqFieldContext* context) {
+    return dispatch(unit, unitMsgPickup, unitArg(value), context);
+}
+
+bool sendUnitEndInteraction(vqFieldUnit* unit, vqFieldContext* context) {
+    return dispatch(unit, unitMsgEndInteraction, nullptr, context);
+}
+
+bool sendUnitMenuQuery(vqFieldUnit* unit, vqFieldContext* context) {
+    return dispatch(unit, unitMsgMenuQuery, nullptr, context);
+}
+
+bool sendUnitDropQuery(vqFieldUnit* unit, vqFieldContext* context) {
+    return dispatch(unit, unitMsgDropQuery, nullptr, context);
+}
+
+bool sendUnitEquip(vqFieldUnit* unit, bool on, vqFieldContext* context) {
+    return dispatch(unit, unitMsgEquip, unitArg(on ? 1 : 0), context);
+}
+
+bool sendUnitArmReset(vqFieldUnit* unit, vqFieldContext* context) {
+    return dispatch(unit, unitMsgArmReset, nullptr, context);
 }
 
 void unitSetAct(vqFieldUnit* unit, uint8_t act) {

@@ -243,16 +243,16 @@ struct vqActRow {
     int32_t flags;  // 0x01 hidden, 0x02 one-way floors, 0x04 no map collision, 0x08 dead, 0x10 step at once
     uint32_t value; // float bits of the first part's offset x
 };
+// Installed with the edition tables into the registry (type_registry.h).
 struct vqActTable {
     const vqActRow* rows = nullptr;
     int32_t count = 0;
 };
-// Installed by the edition tables (type_registry.h).
-extern vqActTable gActTable;
 
 inline bool unitAlive(const vqFieldUnit* u) {
     return u && (u->lifeState & unitLifeAlive);
 }
+// A small integer as a message carries it in its argument, and back.
 inline void* unitArg(intptr_t n) {
     return reinterpret_cast<void*>(n);
 }
@@ -263,12 +263,35 @@ inline intptr_t unitArgInt(const void* p) {
 // Copies at most 31 bytes and a NUL; null gives an empty name.
 void copyUnitName(char (&out)[unitNameSize], const char* name);
 
-// False for none, a behaviour-less or a dead unit; otherwise the behaviour, then the default.
-bool sendUnitMessage(vqFieldUnit* unit, int message, void* argument, vqFieldContext* context);
-// The two messages whose argument the unit only reads, typed: an act by name, and a step
-// (unitMsgStep or unitMsgHeldStep) with the update's input (may be null).
+// Every message is sent through its own sender, its argument typed; the untyped argument is the
+// behaviour's signature alone (the dispatch in unit.cpp, the handler tables of unit_handlers.h).
+// Each answers false for none, a behaviour-less or a dead unit; otherwise the behaviour's answer,
+// else the default handling's. The init alone reaches every unit given, alive or not, and falls to
+// the default (the player's init) without a behaviour too: it is what makes a slot a unit.
+bool sendUnitInit(vqFieldUnit* unit, vqFieldContext* context);
+bool sendUnitPushOut(vqFieldUnit* unit, const vqPushOut& record, vqFieldContext* context);
+bool sendUnitTouch(vqFieldUnit* unit, vqFieldUnit* toucher, vqFieldContext* context);
+// The update's input may be null; the held step is the step of a unit another one holds.
+bool sendUnitStep(vqFieldUnit* unit, const vqInput* input, vqFieldContext* context);
+bool sendUnitHeldStep(vqFieldUnit* unit, const vqInput* input, vqFieldContext* context);
+bool sendUnitPlace(vqFieldUnit* unit, const vqUnitPlacement& placement, vqFieldContext* context);
+bool sendUnitCompanionHeld(vqFieldUnit* unit, vqFieldContext* context);
+bool sendUnitPushApart(vqFieldUnit* unit, vqFieldUnit* other, vqFieldContext* context);
 bool sendUnitAct(vqFieldUnit* unit, const char* actName, vqFieldContext* context);
-bool sendUnitStep(vqFieldUnit* unit, int message, const vqInput* input, vqFieldContext* context);
+bool sendUnitHurt(vqFieldUnit* unit, int32_t amount, vqFieldContext* context);
+bool sendUnitHit(vqFieldUnit* unit, vqFieldContext* context);
+bool sendUnitRemoved(vqFieldUnit* unit, vqFieldContext* context);
+bool sendUnitRevive(vqFieldUnit* unit, vqFieldContext* context);
+bool sendUnitPlaced(vqFieldUnit* unit, vqFieldContext* context);
+bool sendUnitDownAct(vqFieldUnit* unit, vqFieldContext* context);
+bool sendUnitHeal(vqFieldUnit* unit, int32_t amount, vqFieldContext* context);
+bool sendUnitPickup(vqFieldUnit* unit, int32_t value, vqFieldContext* context);
+bool sendUnitEndInteraction(vqFieldUnit* unit, vqFieldContext* context);
+// The player answers whether it stands where the command menu may open.
+bool sendUnitMenuQuery(vqFieldUnit* unit, vqFieldContext* context);
+bool sendUnitDropQuery(vqFieldUnit* unit, vqFieldContext* context);
+bool sendUnitEquip(vqFieldUnit* unit, bool on, vqFieldContext* context);
+bool sendUnitArmReset(vqFieldUnit* unit, vqFieldContext* context);
 // The default handling, above collision and damage (unit_messages.cpp): the one call of the unit
 // core upward, the fallback every behaviour has.
 bool unitDefaultMessage(vqFieldUnit* unit, int message, void* argument, vqFieldContext* context);

@@ -22,6 +22,18 @@ bool runUnitHandlers(const vqUnitHandlers& h, vqFieldUnit* unit, int message, vo
     case unitMsgPushOut:
         handled = h.pushOut && h.pushOut(unit, context, static_cast<const vqPushOut*>(argument));
         break;
+    case unitMsgHurt:
+        handled = h.hurt && h.hurt(unit, context, static_cast<int32_t>(unitArgInt(argument)));
+        break;
+    case unitMsgHit:
+        handled = h.hit && h.hit(unit, context);
+        break;
+    case unitMsgDownAct:
+        handled = h.downAct && h.downAct(unit, context);
+        break;
+    case unitMsgMenuQuery:
+        handled = h.menuQuery && h.menuQuery(unit, context);
+        break;
     default:
         break;
     }

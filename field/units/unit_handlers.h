@@ -1,6 +1,7 @@
 #pragma once
 // The one adapter every room unit's behaviour is written through: a behaviour is a set of handlers
-// (init, step by act, act by name, touch, push-out), each answering whether it handled its message;
+// (init, step by act, act by name, touch, push-out, and the player's hurt, hit, down act and menu
+// query), each answering whether it handled its message;
 // a handler that is missing or answers false leaves the message to the default handling
 // (unitDefaultMessage), like every message without a handler. unitHandledNoEffect takes a message
 // and does nothing, for the behaviours that ignore touches or push-outs.
@@ -24,6 +25,10 @@ struct vqUnitHandlers {
     bool (*act)(vqFieldUnit* unit, vqFieldContext* context, const char* name) = nullptr;
     bool (*touch)(vqFieldUnit* unit, vqFieldContext* context, vqFieldUnit* toucher) = nullptr;
     bool (*pushOut)(vqFieldUnit* unit, vqFieldContext* context, const vqPushOut* record) = nullptr;
+    bool (*hurt)(vqFieldUnit* unit, vqFieldContext* context, int32_t amount) = nullptr;
+    bool (*hit)(vqFieldUnit* unit, vqFieldContext* context) = nullptr;       // no life left
+    bool (*downAct)(vqFieldUnit* unit, vqFieldContext* context) = nullptr;   // a dead act began
+    bool (*menuQuery)(vqFieldUnit* unit, vqFieldContext* context) = nullptr; // may the menu open
 };
 
 // The message to its handler; true when the handler handled it, else the default handling's answer.

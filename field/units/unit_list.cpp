@@ -2,6 +2,7 @@
 
 #include "engine/data/error.h"
 #include "engine/data/memory.h"
+#include "field/hud/meter.h"
 #include "field/units/field_context.h"
 #include "field/units/outside.h"
 #include "field/units/type_registry.h"
@@ -115,7 +116,7 @@ void vqFieldUnitHandle::step(vqFieldContext* context, const vqInput* input) {
     if (u->stompTimer) --u->stompTimer;
     u->prevX = u->x;
     u->prevY = u->y;
-    sendUnitStep(u, unitMsgStep, input, context);
+    sendUnitStep(u, input, context);
     u->prevContact = u->contact;
     u->contact = 0;
     u->touchedSides = 0;
@@ -211,7 +212,7 @@ bool unitDropPickup(vqFieldUnit* unit, vqFieldContext* context) {
         return false;
     }
     if (value) return queue->pushNpc(unit->x, unit->y, 256);
-    if (hit && context->player && sendUnitMessage(context->player, unitMsgDropQuery, nullptr, context) &&
+    if (hit && context->player && sendUnitDropQuery(context->player, context) &&
         (!context->dotCounter || context->dotCounter->total == 0))
         return queue->pushNpc(unit->x, unit->y, 257);
     return false;
@@ -225,11 +226,9 @@ bool unitRemove(vqFieldUnit* unit, vqFieldContext* context) {
     }
     vqUnitOutside* outside = context ? context->outside : nullptr;
     if (unit->kind == unitKindNpc) {
-        if (outside) {
-            outside->forgetUnit(unit);
-            outside->unbindGaugeMeter(&unit->life);
-        }
-        sendUnitMessage(unit, unitMsgRemoved, unit, context);
+        if (outside) outside->forgetUnit(unit);
+        if (context && context->gaugeMeter) context->gaugeMeter->unbindShort(&unit->life);
+        sendUnitRemoved(unit, context);
         unitDropPickup(unit, context);
         if ((unit->kindFlags & unitKindFlagEnemy) && context && context->enemyCounter)
             stepBoundedCount(context->enemyCounter->count, context->enemyCounter->total);
@@ -286,7 +285,6 @@ bool vqFieldUnitList::init(int32_t count, int32_t partsPerUnit) {
         return false;
     }
     capacity = count;
-    registry = gUnitTypeRegistry;
     for (int32_t i = 0; i < count; ++i) {
         if (!handles[i].bind(&units[i], partsPerUnit)) {
             release();
@@ -343,6 +341,7 @@ int32_t vqFieldUnitList::retypeByName(vqFieldContext* context, const char* unitN
         vqFieldUnit& u = units[i];
         if (!unitNameMatches(&u, unitName)) continue;
         int32_t id = 0;
+        const vqUnitTypeRegistry* registry = context ? context->unitTypes : nullptr;
         if (!typeName || !registry || !registry->findTypeIdByName(id, u.kind, typeName) || id == 0) {
             errorSet("fus:%d-%s", u.kind, typeName ? typeName : "");
             return 0;

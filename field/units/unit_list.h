@@ -7,7 +7,6 @@
 
 #include "field/units/unit.h"
 
-class vqUnitTypeRegistry;
 class vqSpriteSortList;
 
 // A queued unit, and the in-memory form of a room placement.
@@ -140,7 +139,6 @@ public:
     vqFieldUnitHandle* handles = nullptr;
     int32_t capacity = 0;
     int16_t serialCounter = 0;
-    const vqUnitTypeRegistry* registry = nullptr;
 };
 
 // The serial after `serial`: past 20000 it restarts at 10000.

@@ -204,13 +204,14 @@ TEST_F(UnitLists, Removal) {
     copyUnitName(u->name, "boss");
     u->kindFlags = unitKindFlagEnemy;
     box.enemies.total = 3;
-    box.outside.gaugeValue = &u->life;
+    box.gaugeMeter.bindShort(&u->life, &u->maxLife);
     EXPECT_TRUE(box.npc.remove(ctx(), u));
     EXPECT_FALSE(unitAlive(u));
     EXPECT_EQ(heardRemoved, 1);
     EXPECT_EQ(box.enemies.count, 1);
     EXPECT_EQ(u->kindFlags, 0);
-    EXPECT_EQ(box.outside.take(), (std::vector<std::string>{"forget boss", "gauge unbound", "randbyte 0"}));
+    EXPECT_EQ(box.gaugeMeter.value16, nullptr) << "the gauge that showed it unbound";
+    EXPECT_EQ(box.outside.take(), (std::vector<std::string>{"forget boss", "randbyte 0"}));
     EXPECT_FALSE(box.npc.remove(ctx(), u)) << "no longer a live unit of the list";
 
     vqFieldUnit* shooter = npcAt(0, 0);

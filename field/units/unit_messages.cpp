@@ -3,6 +3,7 @@
 #include "field/units/unit_messages.h"
 
 #include "engine/data/error.h"
+#include "field/hud/meter.h"
 #include "field/units/collision.h"
 #include "field/units/damage.h"
 #include "field/units/field_context.h"
@@ -155,9 +156,10 @@ bool unitSetActByName(vqFieldUnit* unit, vqFieldContext* context, const char* na
     // Sent every step the player stands inside a wall; no act row is meant by it.
     if (name && std::strcmp(name, "dStop") == 0) return true;
     const vqActRow* row = nullptr;
-    for (int32_t i = 0; name && i < gActTable.count; ++i) {
-        if (std::strcmp(gActTable.rows[i].name, name) == 0) {
-            row = &gActTable.rows[i];
+    const vqActTable acts = context && context->unitTypes ? context->unitTypes->acts : vqActTable{};
+    for (int32_t i = 0; name && i < acts.count; ++i) {
+        if (std::strcmp(acts.rows[i].name, name) == 0) {
+            row = &acts.rows[i];
             break;
         }
     }
@@ -191,9 +193,9 @@ bool unitSetActByName(vqFieldUnit* unit, vqFieldContext* context, const char* na
         unit->playerState[0] &= ~0x12;
         unit->unitFlags &= ~unitFlagActive;
         unit->pose = 0;
-        sendUnitMessage(unit, unitMsgDownAct, nullptr, context);
+        sendUnitDownAct(unit, context);
     }
-    if (row->flags & 0x10) sendUnitMessage(unit, unitMsgStep, nullptr, context);
+    if (row->flags & 0x10) sendUnitStep(unit, nullptr, context);
     return true;
 }
 
@@ -219,17 +221,18 @@ bool playerUnitInit(vqFieldUnit* unit, vqFieldContext* context) {
             errorSet("mpc-ini:%s", life ? "mpc_lifm" : "mpc_life");
             return false;
         }
-        outside->bindPlayerMeterIntegers(life, maxLife);
+        if (vqMeter* meter = context->playerMeter) meter->bindInt(&life->value, &maxLife->value);
         unit->lifeInteger = life;
         unit->maxLifeInteger = maxLife;
         life->linked = maxLife;
     } else {
-        if (outside) outside->bindPlayerMeter(&unit->life, &unit->maxLife);
+        if (vqMeter* meter = context ? context->playerMeter : nullptr)
+            meter->bindShort(&unit->life, &unit->maxLife);
         unit->lifeInteger = nullptr;
         unit->maxLifeInteger = nullptr;
     }
     const vqUnitTypeRow* row = nullptr;
-    if (!gUnitTypeRegistry || !gUnitTypeRegistry->findRow(row, unitKindMpc, 0)) {
+    if (!context || !context->unitTypes || !context->unitTypes->findRow(row, unitKindMpc, 0)) {
         errorSet("mpc-ini:row");
         return false;
     }

@@ -4,7 +4,7 @@
 
 #include "field/units/unit.h"
 
-// The player's act change through gActTable; true always.
+// The player's act change through the act table of the context's registry; true always.
 bool unitSetActByName(vqFieldUnit* unit, vqFieldContext* context, const char* name);
 // The player's default init; false, with "mpc-ini:%s" and the life integer it lacks (or "row"
 // without the player's unit type), when the player cannot be made.

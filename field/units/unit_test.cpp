@@ -23,52 +23,57 @@ TEST_F(UnitMessages, DeadAndBehaviourlessUnitsReceiveNothing) {
     vqFieldUnit* u = npcAt(40, 40, listening);
     ASSERT_NE(u, nullptr);
     u->lifeState &= ~unitLifeAlive;
-    EXPECT_FALSE(sendUnitMessage(u, unitMsgEquip, nullptr, ctx()));
+    EXPECT_FALSE(sendUnitEquip(u, false, ctx()));
     EXPECT_TRUE(heard.empty());
     u->lifeState |= unitLifeAlive;
     u->behaviour = nullptr;
     u->playerState[0] = 7;
     // The default would clear the player state for any kind: it is not reached either.
-    EXPECT_FALSE(sendUnitMessage(u, unitMsgEquip, nullptr, ctx()));
+    EXPECT_FALSE(sendUnitEquip(u, false, ctx()));
     EXPECT_EQ(u->playerState[0], 7);
-    EXPECT_FALSE(sendUnitMessage(nullptr, unitMsgEquip, nullptr, ctx()));
+    EXPECT_FALSE(sendUnitEquip(nullptr, false, ctx()));
     u->behaviour = listening;
-    EXPECT_TRUE(sendUnitMessage(u, unitMsgEquip, nullptr, ctx()));
+    EXPECT_TRUE(sendUnitEquip(u, false, ctx()));
     EXPECT_EQ(u->playerState[0], 0);
     EXPECT_EQ(heard, std::vector<int>{unitMsgEquip});
+    // The init alone reaches a slot that is not alive yet: it is what makes it a unit.
+    u->lifeState &= ~unitLifeAlive;
+    EXPECT_FALSE(sendUnitInit(u, ctx())) << "an npc's default init does nothing";
+    EXPECT_EQ(heard, (std::vector<int>{unitMsgEquip, unitMsgInit}));
+    EXPECT_FALSE(sendUnitInit(nullptr, ctx()));
 }
 
 TEST_F(UnitMessages, DefaultsByKind) {
     vqFieldUnit* u = npcAt(40, 40, listening);
     u->interaction = 0x33;
     u->target = player();
-    EXPECT_TRUE(sendUnitMessage(u, unitMsgEndInteraction, nullptr, ctx()));
+    EXPECT_TRUE(sendUnitEndInteraction(u, ctx()));
     EXPECT_EQ(u->interaction, 0x22);
     EXPECT_EQ(u->target, nullptr);
     // Heal, revive and the held step are the player's only.
-    EXPECT_FALSE(sendUnitMessage(u, unitMsgHeal, unitArg(1), ctx()));
-    EXPECT_FALSE(sendUnitMessage(u, unitMsgRevive, nullptr, ctx()));
-    EXPECT_FALSE(sendUnitMessage(u, unitMsgHeldStep, nullptr, ctx()));
-    EXPECT_TRUE(sendUnitMessage(u, unitMsgPushApart, u, ctx()));
-    EXPECT_TRUE(sendUnitMessage(u, unitMsgHit, nullptr, ctx()));
-    EXPECT_FALSE(sendUnitMessage(u, unitMsgDropQuery, nullptr, ctx()));
+    EXPECT_FALSE(sendUnitHeal(u, 1, ctx()));
+    EXPECT_FALSE(sendUnitRevive(u, ctx()));
+    EXPECT_FALSE(sendUnitHeldStep(u, nullptr, ctx()));
+    EXPECT_TRUE(sendUnitPushApart(u, u, ctx()));
+    EXPECT_TRUE(sendUnitHit(u, ctx()));
+    EXPECT_FALSE(sendUnitDropQuery(u, ctx()));
     vqPushOut out{12, 34, nullptr, contactGround};
-    EXPECT_TRUE(sendUnitMessage(u, unitMsgPushOut, &out, ctx()));
+    EXPECT_TRUE(sendUnitPushOut(u, out, ctx()));
     EXPECT_EQ(u->x, 12);
     EXPECT_EQ(u->y, 34);
 
     vqFieldUnit* p = player();
     p->hurtTimer = 9;
-    EXPECT_TRUE(sendUnitMessage(p, unitMsgHeldStep, nullptr, ctx()));
+    EXPECT_TRUE(sendUnitHeldStep(p, nullptr, ctx()));
     EXPECT_EQ(p->hurtTimer, 0);
     p->childCount = 3;
     p->hurtTimer = 5;
-    EXPECT_TRUE(sendUnitMessage(p, unitMsgPlaced, nullptr, ctx()));
+    EXPECT_TRUE(sendUnitPlaced(p, ctx()));
     EXPECT_EQ(p->childCount, 0);
     EXPECT_EQ(p->hurtTimer, 0);
     p->lifeState = unitLifeAlive | unitLifeContactOff | unitLifeDied;
     p->stateFlags = 0x8001;
-    EXPECT_TRUE(sendUnitMessage(p, unitMsgRevive, nullptr, ctx()));
+    EXPECT_TRUE(sendUnitRevive(p, ctx()));
     EXPECT_EQ(p->lifeState, unitLifeAlive);
     EXPECT_EQ(p->counter, 100);
     EXPECT_EQ(p->unitFlags, 0x0041);
@@ -84,14 +89,14 @@ TEST_F(UnitMessages, StepLeftUnhandledIsAnErrorOutsideTheStopActs) {
     for (const auto& c : cases) {
         errorClear();
         u->act = c.act;
-        EXPECT_TRUE(sendUnitMessage(u, unitMsgStep, nullptr, ctx()));
+        EXPECT_TRUE(sendUnitStep(u, nullptr, ctx()));
         EXPECT_EQ(recorded(), c.error) << int(c.act);
     }
     errorClear();
     vqFieldUnit* spark = box.spawn(unitKindPtc, 0, 10, 10);
     spark->behaviour = listening;
     spark->act = unitActStop;
-    sendUnitMessage(spark, unitMsgStep, nullptr, ctx());
+    sendUnitStep(spark, nullptr, ctx());
     EXPECT_EQ(recorded(), "actdef");
 }
 
@@ -201,7 +206,8 @@ TEST_F(UnitMessages, PlayerInitWithOwnLifeOrIntegers) {
     EXPECT_EQ(p->parts[0].frameW, 32);
     EXPECT_EQ(p->parts[0].frameH, 24);
     EXPECT_EQ(p->act, 1);
-    EXPECT_EQ(box.outside.playerValue, &p->life);
+    EXPECT_EQ(box.playerMeter.value16, &p->life);
+    EXPECT_EQ(box.playerMeter.maximum16, &p->maxLife);
     EXPECT_EQ(p->lifeInteger, nullptr);
 
     box.context.flags |= fieldLifeInIntegers;
@@ -212,7 +218,9 @@ TEST_F(UnitMessages, PlayerInitWithOwnLifeOrIntegers) {
     vqUnitInteger& life = box.outside.integers["mpc_life"];
     EXPECT_EQ(p->lifeInteger, &life);
     EXPECT_EQ(life.linked, &box.outside.integers["mpc_lifm"]);
-    EXPECT_EQ(box.outside.playerValueInteger, &life);
+    EXPECT_EQ(box.playerMeter.value32, &life.value);
+    EXPECT_EQ(box.playerMeter.maximum32, &box.outside.integers["mpc_lifm"].value);
+    EXPECT_EQ(box.playerMeter.value16, nullptr);
 }
 
 TEST_F(UnitMessages, StretchScalesThePlayersRow) {
@@ -229,7 +237,7 @@ TEST_F(UnitMessages, Placement) {
     p->pose = 2;
     p->interaction = unitInteractStarted;
     vqUnitPlacement keep{37, 50, 4, contactGround};
-    EXPECT_TRUE(sendUnitMessage(p, unitMsgPlace, &keep, ctx()));
+    EXPECT_TRUE(sendUnitPlace(p, keep, ctx()));
     EXPECT_EQ(p->x, 37);
     EXPECT_EQ(p->homeX, 40); // column 2 of 16-pixel cells, plus half a cell
     EXPECT_EQ(p->direction, 1);
@@ -238,7 +246,7 @@ TEST_F(UnitMessages, Placement) {
     EXPECT_EQ(p->interaction, 0);
     EXPECT_TRUE(p->stateFlags & unitStatePlaced);
     vqUnitPlacement turn{37, 50, 0, 0};
-    sendUnitMessage(p, unitMsgPlace, &turn, ctx());
+    sendUnitPlace(p, turn, ctx());
     EXPECT_EQ(p->direction, 0);
     EXPECT_EQ(p->pose, 0);
 }
@@ -249,9 +257,9 @@ TEST_F(UnitMessages, HealAndPickupEffects) {
     p->life = 2;
     p->x = 50;
     p->y = 60;
-    EXPECT_TRUE(sendUnitMessage(p, unitMsgHeal, unitArg(2), ctx()));
+    EXPECT_TRUE(sendUnitHeal(p, 2, ctx()));
     EXPECT_EQ(p->life, 4);
-    EXPECT_TRUE(sendUnitMessage(p, unitMsgPickup, unitArg(9), ctx()));
+    EXPECT_TRUE(sendUnitPickup(p, 9, ctx()));
     EXPECT_EQ(p->life, 4);
     ASSERT_EQ(box.queue.count, 2);
     EXPECT_EQ(box.queue.requests[0].typeId, 22);

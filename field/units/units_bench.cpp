@@ -51,7 +51,6 @@ bool heldBullet(vqFieldUnit* u, int message, void*, vqFieldContext*) {
 
 void BM_UnitPasses(benchmark::State& state) {
     errorInit();
-    createUnitTypeRegistry(5);
     vqUnitSandboxShape shape;
     shape.npcs = 256;
     shape.bullets = 32;
@@ -117,7 +116,6 @@ void BM_UnitPasses(benchmark::State& state) {
     state.counters["bullets"] = box.blt.liveCount();
     state.counters["particles"] = box.ptc.liveCount();
     state.counters["riding"] = box.playerUnit.prevContact & contactGround ? 1 : 0;
-    releaseUnitTypeRegistry();
 }
 
 } // namespace

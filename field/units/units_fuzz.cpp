@@ -35,11 +35,8 @@ float position(FuzzBytes& in, int16_t base) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool registry = [] {
-        errorInit();
-        return createUnitTypeRegistry(5);
-    }();
-    if (!registry) return 0;
+    static const bool ready = errorInit();
+    if (!ready) return 0;
     errorClear();
     resetHitSparkToggle();
     FuzzBytes in(data, size);
@@ -162,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         parseFilterSpec(text.c_str(), tenths);
         parseActNumber(text.c_str(), act);
         const vqUnitTypeRow* row = nullptr;
-        findNpcTypeRowByName(row, text.c_str());
+        box.unitTypes.findNpcRowByName(row, text.c_str());
         box.npc.retypeByName(&box.context, box.npc.units[i].name, text.c_str());
         box.npc.setActByName(&box.context, text.c_str(), box.npc.units[i].name);
         unitSetActByName(&box.playerUnit, &box.context, text.c_str());

@@ -20,10 +20,14 @@ vqRoom* currentWorldRoom() {
 }
 
 bool selectWorldRoom(const char* name, vqRoom*& out) {
+    return selectWorldRoom(gWorld, name, out);
+}
+
+bool selectWorldRoom(vqWorld* world, const char* name, vqRoom*& out) {
     out = nullptr;
-    if (!gWorld) {
+    if (!world) {
         errorSet("rm:%s", name ? name : "");
         return false;
     }
-    return gWorld->selectRoomByName(name, &out);
+    return world->selectRoomByName(name, &out);
 }

@@ -18,5 +18,6 @@ bool createGameWorld(znOwned<vqWorld>& world);
 // The current room of the game's world; null without a world or a current room.
 vqRoom* currentWorldRoom();
 // Makes the named room current ("l", "r", "u", "d": the current room's neighbour); "rm:%s" and
-// false when the world has none.
+// false when the world has none. The first form is the game's world's.
 bool selectWorldRoom(const char* name, vqRoom*& out);
+bool selectWorldRoom(vqWorld* world, const char* name, vqRoom*& out);

@@ -118,7 +118,6 @@ void run(Collector& out, int32_t kind, int32_t typeId, const char* act, int32_t 
 
 std::vector<UnitFrame> collectUnitFrames() {
     errorInit();
-    if (!gUnitTypeRegistry && !createUnitTypeRegistry(5)) return {};
     Collector out;
     std::vector<const vqUnitTypeTableDef*> tables;
     for (const vqUnitTypeTableDef& t : unitGeneratorTables) tables.push_back(&t);

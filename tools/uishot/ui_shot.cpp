@@ -226,7 +226,8 @@ void znUiShot::startScene(const std::string& piece) {
             window_->game->updateSavePrepare(prepared);
             if (!prepared) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        booted_ = prepared && gWorld && gWorld->loadWorldFile(catalog_) && bootGame() && startTitle();
+        booted_ = prepared && gWorld && gWorld->loadWorldFile(catalog_) && gField && bootGame(*gField) &&
+                  startTitle();
         if (vqProfiles* profiles = gameProfiles(); booted_ && profiles) {
             profiles->setCurrentSlot(1);
             profiles->saveCurrent();

@@ -100,9 +100,9 @@ bool vqDramaStage::init(float width, float height, float screenStretch, const vq
         release();
         return false;
     }
-    units.registry = types;
     filterRed = filterGreen = filterBlue = filterAlpha = 0;
     context = vqFieldContext{};
+    context.unitTypes = types;
     // The units' boxes and frames are scaled as in the field; what they spawn joins the queue.
     context.stretch = stretch;
     context.spawnQueue = &requests;

@@ -2,9 +2,8 @@
 
 #include "field/play/events/field_script_api.h"
 #include "field/play/field.h"
-#include "field/profiles/game_profiles.h"
 #include "field/profiles/profile_commands.h"
-#include "field/world/game_world.h"
+#include "field/profiles/profiles.h"
 #include "field/world/world.h"
 #include "ui/text/speakers.h"
 
@@ -126,30 +125,41 @@ bool speakerPlaceInField(vqField& field, const vqFieldUnit* unit, vqSpeakerPlace
     return true;
 }
 
-// ---- The world and the profiles: the game's while the shell has them on.
+// ---- The world and the profiles: the game's while the shell has given them.
+
+namespace {
+
+template <class T> T* held(const znOwned<T>* slot) {
+    return slot ? slot->get() : nullptr;
+}
+
+} // namespace
 
 bool vqFieldScriptSeam::roomBit(int32_t bit) {
-    return gameWorld && gWorld && gWorld->testCurrentRoomBit(bit);
+    vqWorld* w = held(world);
+    return w && w->testCurrentRoomBit(bit);
 }
 
 void vqFieldScriptSeam::setRoomBit(int32_t bit, bool on) {
-    if (gameWorld && gWorld) gWorld->setCurrentRoomBit(bit, on);
+    if (vqWorld* w = held(world)) w->setCurrentRoomBit(bit, on);
 }
 
 bool vqFieldScriptSeam::isCurrentRoomPhase(const char* phase) {
-    return gameWorld && gWorld && gWorld->isCurrentRoomPhase(phase);
+    vqWorld* w = held(world);
+    return w && w->isCurrentRoomPhase(phase);
 }
 
 // The world records a room it does not have ("rmn:%s"); flgG goes on either way.
 void vqFieldScriptSeam::setNamedRoomBit(const char* room, int32_t bit, bool on) {
-    if (gameWorld && gWorld) gWorld->setRoomBit(room, bit, on);
+    if (vqWorld* w = held(world)) w->setRoomBit(room, bit, on);
 }
 
 int32_t vqFieldScriptSeam::currentSlot() {
-    return gameWorld && gProfiles ? gProfiles->currentSlot() : -1;
+    vqProfiles* p = world ? held(profiles) : nullptr;
+    return p ? p->currentSlot() : -1;
 }
 
 bool vqFieldScriptSeam::profileRow(vqScriptCommand& command, vqEventReader& reader, bool& handled) {
-    if (!gameWorld) return vqProgramScriptSeam::profileRow(command, reader, handled);
+    if (!world) return vqProgramScriptSeam::profileRow(command, reader, handled);
     return runProfileCommand(command, reader, handled);
 }

@@ -1,16 +1,20 @@
 #pragma once
 // The script seam of the game with room play: the program's seam of the scripts (program_seam.h)
 // with its field-and-units group answered by the game's field (through vqFieldScriptBinding). With
-// `gameWorld` on (the shell's seam, from game init to the teardown) the rooms' bits and phase are
-// the game's world's, the current slot and the save and slot rows its profiles'. Before the field
-// is made and after it is freed, the program seam's answers hold: no field, waits on it end at once.
+// the game's world given (the shell's seam, from game init to the teardown) the rooms' bits and
+// phase are that world's, the current slot and the save and slot rows the profiles'. Before the
+// field is made and after it is freed, the program seam's answers hold: no field, waits on it end
+// at once.
 
+#include "engine/data/owned.h"
 #include "game/script/program_seam.h"
 
 #include <memory>
 
 class vqField;
 class vqFieldScriptBinding;
+class vqProfiles;
+class vqWorld;
 struct vqSpeakerPlace;
 
 class vqFieldScriptSeam : public vqProgramScriptSeam {
@@ -43,11 +47,13 @@ public:
     void setNamedRoomBit(const char* room, int32_t bit, bool on) override;
     int32_t currentSlot() override;
 
-    // The world and the profiles are the game's (gWorld, gProfiles); off: none, as the program seam.
-    bool gameWorld = false;
+    // The owner's slots of the game's world and profiles, made later in the boot than the seam is
+    // given them; without the world, none, as the program seam.
+    const znOwned<vqWorld>* world = nullptr;
+    const znOwned<vqProfiles>* profiles = nullptr;
 
 protected:
-    bool reachesWorld() override { return gameWorld; }
+    bool reachesWorld() override { return world != nullptr; }
     bool profileRow(vqScriptCommand& command, vqEventReader& reader, bool& handled) override;
 
 private:

@@ -402,7 +402,6 @@ TEST_F(MapDraw, WrapParallaxAnimationAndCover) {
 TEST(MapLayerCollision, CellTable) {
     znTestHost host;
     errorInit();
-    ASSERT_TRUE(createUnitTypeRegistry(5));
     vqUnitSandbox box;
     ASSERT_TRUE(box.create());
     ASSERT_TRUE(box.resetPlayer(sandboxPlayerStub));
@@ -447,7 +446,6 @@ TEST(MapLayerCollision, CellTable) {
         EXPECT_EQ(u->contact, c.contact) << std::hex << u->contact;
         EXPECT_EQ(layer.tiles.at(1, 1), c.contact == 0xF ? centre - 1 : centre);
     }
-    releaseUnitTypeRegistry();
 }
 
 } // namespace

@@ -44,9 +44,10 @@ Served serveInto(vqField& field, vqFieldUnitList& list, const vqSpawnRequest& re
         errorSet("fuGov:%d", list.capacity);
         return Served::full;
     }
-    if (!list.registry) return Served::skipped;
+    const vqUnitTypeRegistry* types = field.context.unitTypes;
+    if (!types) return Served::skipped;
     vqFieldUnit* unit = &list.units[slot];
-    const vqSpawnResult result = list.registry->spawnFromRequest(ctx(field), unit, request);
+    const vqSpawnResult result = types->spawnFromRequest(ctx(field), unit, request);
     if (result == vqSpawnResult::failed) {
         // One bad placement must not cost the room the placements after it.
         errorSet("fus:%d-%d", request.kind, request.typeId);
@@ -91,13 +92,12 @@ bool drainPlacementRequests(vqField& field, int32_t& count) {
 
 void sendPlace(vqField& field, const vqUnitPlacement& placement) {
     vqUnitPlacement p = placement;
-    if (!field.player.behaviour || !field.player.behaviour(&field.player, unitMsgPlace, &p, ctx(field)))
-        applyUnitPlacement(&field.player, p, ctx(field));
-    if (!sendUnitMessage(&field.player, unitMsgPlaced, nullptr, ctx(field))) {
+    if (!sendUnitPlace(&field.player, p, ctx(field))) applyUnitPlacement(&field.player, p, ctx(field));
+    if (!sendUnitPlaced(&field.player, ctx(field))) {
         field.player.childCount = 0;
         field.player.hurtTimer = 0;
     }
-    sendUnitMessage(&field.arm, unitMsgArmReset, nullptr, ctx(field));
+    sendUnitArmReset(&field.arm, ctx(field));
 }
 
 // The player placed, then the view follows it at once.
@@ -295,16 +295,16 @@ bool loadFieldFrom(vqField& field, vqRoom* room, znStream* stream, bool resetPla
             field.setMapImage(i, field.header.layers[i].image, field.header.layers[i].param);
         field.setBackImage(field.header.backImage);
         field.setCameraBounds();
-        if (gFaderA) gFaderA->show();
+        if (field.services.faderA) field.services.faderA->show();
         field.npc.step(ctx(field), nullptr);
         unitPassCollideList(ctx(field), field.npc, &field.blt, true);
         // A room entered ends what skLT froze: the next save writes the last-played time again.
-        if (gLastTime) gLastTime->setFrozen(false);
+        if (field.services.lastTime) field.services.lastTime->setFrozen(false);
         if (resetPlayer) {
             setPlayerAct(field, "nrml");
-            sendUnitMessage(&field.player, unitMsgPlaced, nullptr, ctx(field));
-            sendUnitMessage(&field.arm, unitMsgInit, nullptr, ctx(field));
-            sendUnitMessage(&field.aer, unitMsgInit, nullptr, ctx(field));
+            sendUnitPlaced(&field.player, ctx(field));
+            sendUnitInit(&field.arm, ctx(field));
+            sendUnitInit(&field.aer, ctx(field));
         }
     }
     if (!ok) errorSet("fld ld(%s)", name);
@@ -328,8 +328,8 @@ void setPlayerAct(vqField& field, const char* act) {
 
 void resetPlayerUnits(vqField& field) {
     field.context.lowLifeSteps = 0;
-    sendUnitMessage(&field.player, unitMsgRevive, nullptr, ctx(field));
-    sendUnitMessage(&field.arm, unitMsgArmReset, nullptr, ctx(field));
+    sendUnitRevive(&field.player, ctx(field));
+    sendUnitArmReset(&field.arm, ctx(field));
 }
 
 void placePlayerAt(vqField& field, float x, float y, int32_t direction) {
@@ -411,7 +411,7 @@ bool getPlayerGridCell(vqField& field, int32_t& column, int32_t& row) {
 }
 
 void endPlayerInteraction(vqField& field) {
-    if (!sendUnitMessage(&field.player, unitMsgEndInteraction, nullptr, ctx(field))) {
+    if (!sendUnitEndInteraction(&field.player, ctx(field))) {
         field.player.interaction &= ~(unitInteractStarted | unitInteractTouchEvent);
         field.player.target = nullptr;
     }
@@ -500,8 +500,7 @@ bool writeFieldState(const vqField& field, vqRecordIo& io) {
 bool readFieldState(vqField& field, vqRecordIo& io, char (&room)[16], char (&label)[16]) {
     if (!field.resetPlayState()) return false;
     for (vqFieldUnit* u : {&field.player, &field.arm, &field.aer}) {
-        const bool handled = u->behaviour && u->behaviour(u, unitMsgInit, nullptr, ctx(field));
-        if (!handled && u->kind == unitKindMpc && !playerUnitInit(u, ctx(field))) return false;
+        if (!sendUnitInit(u, ctx(field)) && u->kind == unitKindMpc) return false;
     }
     int16_t life = 0, maximum = 0;
     uint8_t point[restartPointBytes];
@@ -546,6 +545,6 @@ bool enterBootRoom(vqField& field) {
 
 bool enterFirstRoom(vqField& field, const char* name) {
     vqRoom* room = nullptr;
-    return selectWorldRoom(name, room) && loadField(field, room, true) &&
+    return selectWorldRoom(field.services.world, name, room) && loadField(field, room, true) &&
            placePlayer(field, "pos1", placeAtUnit, 4);
 }

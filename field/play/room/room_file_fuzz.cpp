@@ -22,14 +22,21 @@ namespace {
 struct Fixture {
     Fixture() {
         errorInit();
-        createUnitTypeRegistry(5);
         fader.init(320, 240, 12, 20);
-        gFaderA = &fader;
         outside.recording = false;
         outside.addDemoLifeIntegers();
-        ready = ui.ready && field.load(ui.catalog, &outside, &events, 320, 240);
+        vqFieldServices services;
+        services.screen = ui.metrics;
+        services.unitTypes = &unitTypes;
+        services.faderA = &fader;
+        services.font0 = &ui.font0;
+        services.font1 = &ui.font1;
+        services.frames = &ui.frames;
+        ready = ui.ready && registerUnitTypes(unitTypes, 5) &&
+                field.load(ui.catalog, services, &outside, &events, 320, 240);
     }
     znUiFixture ui;
+    vqUnitTypeRegistry unitTypes;
     vqFadeImage fader;
     vqUnitOutsideRecorder outside;
     vqFieldEventsOfReader events; // no reader: nothing starts

@@ -54,7 +54,7 @@ TEST_F(Room, ARoomLoadClearsThePassThroughLock) {
 TEST_F(Room, EnteringARoomUnfreezesTheLastPlayedTime) {
     ASSERT_TRUE(loaded);
     vqLastTime last;
-    gLastTime = &last;
+    field->services.lastTime = &last;
     last.setFrozen(true);
     vqRoom* room = nullptr;
     ASSERT_TRUE(selectWorldRoom("r01", room));
@@ -62,7 +62,6 @@ TEST_F(Room, EnteringARoomUnfreezesTheLastPlayedTime) {
     EXPECT_TRUE(last.frozen());
     ASSERT_TRUE(enter("r01", false));
     EXPECT_FALSE(last.frozen());
-    gLastTime = nullptr;
 }
 
 TEST_F(Room, ShortStringsOf31AreKeptAnd32Refused) {

@@ -130,7 +130,7 @@ TEST_F(UnitPictures, RoomsWithBackImageUnitsNameALoadableBackImage) {
         for (int32_t i = 0; i < field->roomUnits.count; ++i) {
             const vqSpawnRequest& r = field->roomUnits.requests[i];
             const vqUnitTypeRow* row = nullptr;
-            if (!gUnitTypeRegistry->findRow(row, r.kind, r.typeId) || row->sheet != 12) continue;
+            if (!unitTypes.findRow(row, r.kind, r.typeId) || row->sheet != 12) continue;
             SCOPED_TRACE(r.typeId);
             ASSERT_TRUE(field->backImage[0]);
             EXPECT_TRUE(ui->draw.loadTexture(ui->catalog, 6, field->backImage, 1)) << recordedError();

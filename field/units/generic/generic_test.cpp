@@ -126,11 +126,11 @@ TEST_F(Generic, InitAndTouchHandledWithNoEffect) {
         shot->contactDamage = 1;
         shot->life = 2;
         const vqFieldUnit unitBefore = *u, shotBefore = *shot;
-        EXPECT_TRUE(sendUnitMessage(u, unitMsgTouch, shot, ctx()));
+        EXPECT_TRUE(sendUnitTouch(u, shot, ctx()));
         EXPECT_EQ(std::memcmp(&unitBefore, u, sizeof *u), 0) << "life " << u->life << ", contact " << u->contact;
         EXPECT_EQ(std::memcmp(&shotBefore, shot, sizeof *shot), 0) << "shot life " << shot->life;
         if (c.init) {
-            EXPECT_TRUE(sendUnitMessage(u, unitMsgInit, nullptr, ctx()));
+            EXPECT_TRUE(sendUnitInit(u, ctx()));
             EXPECT_EQ(std::memcmp(&unitBefore, u, sizeof *u), 0);
         }
     }

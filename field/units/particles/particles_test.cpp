@@ -213,7 +213,7 @@ TEST_F(Particles, ParentEffectFollowsAndGoesWithItsParent) {
 TEST_F(Particles, PushOutLeavesThemWhereTheyAre) {
     vqFieldUnit* u = particle(box, 3, 50, 50);
     vqPushOut record{10, 10, nullptr, 0};
-    EXPECT_TRUE(sendUnitMessage(u, unitMsgPushOut, &record, ctx()));
+    EXPECT_TRUE(sendUnitPushOut(u, record, ctx()));
     EXPECT_FLOAT_EQ(u->x, 50);
 }
 

@@ -456,8 +456,8 @@ bool doorAct(vqFieldUnit* u, vqFieldContext*, const char* name) {
 // The unit that becomes a goal in an expanded room (npc 15).
 bool retypeInit(vqFieldUnit* u, vqFieldContext* context) {
     vqUnitOutside* outside = context ? context->outside : nullptr;
-    if (outside && outside->roomName() && (outside->roomFlags() & 0x02) && gUnitTypeRegistry)
-        return gUnitTypeRegistry->spawnByType(context, u, goalType);
+    if (outside && outside->roomName() && (outside->roomFlags() & 0x02) && context->unitTypes)
+        return context->unitTypes->spawnByType(context, u, goalType);
     u->drawFlags |= unitDrawHidden;
     u->unitFlags &= ~unitFlagActive;
     return true;

@@ -425,93 +425,93 @@ void stateBlink(vqFieldUnit* u) {
     setFrame(u, 0, 1);
 }
 
+// The step by act, then the room's sides hold the player within four cells of the map.
+bool playerStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput* in) {
+    unit->scratchWord = 0; // no unit has touched the player in this update yet
+    playerRunCommonStep(unit, context);
+    if (unit->act < unitActDying && inPit(unit, context)) unitSetActByName(unit, context, "dead");
+    switch (unit->act) {
+    case actGround:
+        stateGround(unit, context, in);
+        break;
+    case actAir:
+        stateAir(unit, context, in);
+        break;
+    case actJump:
+        stateJump(unit, context, in);
+        break;
+    case actStepUp:
+        stateStepUp(unit, context, in);
+        break;
+    case actLadder:
+        stateLadder(unit, context, in);
+        break;
+    case actBlink:
+        stateBlink(unit);
+        break;
+    case unitActDying2:
+        stateDead(unit, context);
+        break;
+    case unitActStop:
+        unit->drawFlags &= ~unitDrawHidden;
+        break;
+    case unitActHidden:
+        unit->drawFlags |= unitDrawHidden;
+        break;
+    default:
+        break;
+    }
+    const float cw = context ? context->cellW : 0;
+    const float mapW = mapOf(context) ? mapOf(context)->pixelWidth() : 0;
+    if (unit->x < -4 * cw) unit->x = -4 * cw;
+    if (unit->x > mapW + 4 * cw) unit->x = mapW + 4 * cw;
+    unit->parent = nullptr;
+    if (unit->scratchByte) --unit->scratchByte;
+    return true;
+}
+
+// Which side of the touching unit the player is on, for a knock-back; the default handling
+// resolves the touch.
+bool playerTouch(vqFieldUnit* unit, vqFieldContext*, vqFieldUnit* other) {
+    if (other) unit->scratchWord = int16_t(unit->x >= other->x ? 1 : -1);
+    return false;
+}
+
+bool playerHurt(vqFieldUnit* unit, vqFieldContext* context, int32_t amount) {
+    hurt(unit, context, amount);
+    return true;
+}
+
+// No life left: dead, by the act table's row.
+bool playerHit(vqFieldUnit* unit, vqFieldContext* context) {
+    unitSetActByName(unit, context, "dead");
+    return true;
+}
+
+bool playerDownAct(vqFieldUnit* unit, vqFieldContext*) {
+    unit->vx = unit->vy = 0;
+    unit->scratchByte = 0;
+    setFrame(unit, 0, deadRow);
+    return true;
+}
+
+// Standing on the ground this update and the one before.
+bool playerMenuQuery(vqFieldUnit* unit, vqFieldContext*) {
+    return unit->act == actGround && (unit->contact & contactGround) && (unit->prevContact & contactGround);
+}
+
+bool companionInit(vqFieldUnit* unit, vqFieldContext*) {
+    unit->drawFlags |= unitDrawHidden;
+    return true;
+}
+
 } // namespace
 
-bool playerBehaviour(vqFieldUnit* unit, int message, void* argument, vqFieldContext* context) {
-    switch (message) {
-    case unitMsgStep: {
-        const vqInput* in = static_cast<const vqInput*>(argument);
-        unit->scratchWord = 0; // no unit has touched the player in this update yet
-        playerRunCommonStep(unit, context);
-        if (unit->act < unitActDying && inPit(unit, context)) unitSetActByName(unit, context, "dead");
-        switch (unit->act) {
-        case actGround:
-            stateGround(unit, context, in);
-            break;
-        case actAir:
-            stateAir(unit, context, in);
-            break;
-        case actJump:
-            stateJump(unit, context, in);
-            break;
-        case actStepUp:
-            stateStepUp(unit, context, in);
-            break;
-        case actLadder:
-            stateLadder(unit, context, in);
-            break;
-        case actBlink:
-            stateBlink(unit);
-            break;
-        case unitActDying2:
-            stateDead(unit, context);
-            break;
-        case unitActStop:
-            unit->drawFlags &= ~unitDrawHidden;
-            break;
-        case unitActHidden:
-            unit->drawFlags |= unitDrawHidden;
-            break;
-        default:
-            break;
-        }
-        const float cw = context ? context->cellW : 0;
-        const float mapW = mapOf(context) ? mapOf(context)->pixelWidth() : 0;
-        if (unit->x < -4 * cw) unit->x = -4 * cw;
-        if (unit->x > mapW + 4 * cw) unit->x = mapW + 4 * cw;
-        unit->parent = nullptr;
-        if (unit->scratchByte) --unit->scratchByte;
-        return true;
-    }
-    case unitMsgTouch: {
-        // Which side of the touching unit the player is on, for a knock-back; the default
-        // handling resolves the touch.
-        const vqFieldUnit* other = static_cast<const vqFieldUnit*>(argument);
-        if (other) unit->scratchWord = int16_t(unit->x >= other->x ? 1 : -1);
-        return false;
-    }
-    case unitMsgHurt:
-        hurt(unit, context, int32_t(unitArgInt(argument)));
-        return true;
-    case unitMsgHit:
-        // No life left: dead, by the act table's row.
-        unitSetActByName(unit, context, "dead");
-        return true;
-    case unitMsgDownAct:
-        unit->vx = unit->vy = 0;
-        unit->scratchByte = 0;
-        setFrame(unit, 0, deadRow);
-        return true;
-    case unitMsgMenuQuery:
-        return unit->act == actGround && (unit->contact & contactGround) &&
-               (unit->prevContact & contactGround);
-    default:
-        return false;
-    }
-}
-
-bool unitBehaviourCompanionIdle(vqFieldUnit* unit, int message, void*, vqFieldContext*) {
-    switch (message) {
-    case unitMsgInit:
-        unit->drawFlags |= unitDrawHidden;
-        return true;
-    case unitMsgPushOut:
-    case unitMsgStep:
-        return true;
-    default:
-        return false;
-    }
-}
+// Its init, push-out and acts by name are the default handling's (the player's own).
+ZN_UNIT_BEHAVIOUR_HANDLERS(playerBehaviour, .step = playerStep, .touch = playerTouch, .hurt = playerHurt,
+                           .hit = playerHit, .downAct = playerDownAct, .menuQuery = playerMenuQuery)
+ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourCompanionIdle, .init = companionInit, .step = unitStepNoEffect,
+                           .pushOut = unitPushOutNoEffect)
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(playerBehaviourKinds,

@@ -135,10 +135,10 @@ TEST_F(Player, LedgeAndLandingSoundOnce) {
         if (landedIn < 0 && fell && (p->contact & contactGround)) {
             landedIn = i;
             EXPECT_FALSE(p->prevContact & contactGround);
-            EXPECT_FALSE(sendUnitMessage(player(), unitMsgMenuQuery, nullptr, ctx())) << "the landing update";
+            EXPECT_FALSE(sendUnitMenuQuery(player(), ctx())) << "the landing update";
         } else if (landedIn >= 0 && i == landedIn + 1) {
             EXPECT_EQ(p->act, 1);
-            EXPECT_TRUE(sendUnitMessage(player(), unitMsgMenuQuery, nullptr, ctx())) << "the update after";
+            EXPECT_TRUE(sendUnitMenuQuery(player(), ctx())) << "the update after";
         }
     }
     ASSERT_GE(landedIn, 0) << "it landed";
@@ -198,7 +198,7 @@ protected:
         u->contactDamage = damage;
         return u;
     }
-    bool touch(vqFieldUnit* u) { return sendUnitMessage(player(), unitMsgTouch, u, ctx()); }
+    bool touch(vqFieldUnit* u) { return sendUnitTouch(player(), u, ctx()); }
     bool dead() const {
         const vqFieldUnit& p = box.playerUnit;
         return p.act == unitActDying2 &&
@@ -292,7 +292,7 @@ TEST_F(PlayerLife, AHurtKnocksBack) {
             ASSERT_TRUE(touch(u));
         } else {
             p->hitPush = 0;
-            ASSERT_TRUE(sendUnitMessage(p, unitMsgHurt, unitArg(2), ctx()));
+            ASSERT_TRUE(sendUnitHurt(p, 2, ctx()));
         }
         ASSERT_LT(unitLifeValue(p), 5);
         const uint32_t steer = c.push < 0 ? buttonRight : buttonLeft; // into the push

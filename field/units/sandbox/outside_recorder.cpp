@@ -69,27 +69,6 @@ vqUnitInteger* vqUnitOutsideRecorder::findInteger(const char* name) {
     return it == integers.end() ? nullptr : &it->second;
 }
 
-void vqUnitOutsideRecorder::bindPlayerMeter(const int16_t* value, const int16_t* maximum) {
-    record("meter player");
-    playerValue = value;
-    playerMaximum = maximum;
-    playerValueInteger = playerMaximumInteger = nullptr;
-}
-
-void vqUnitOutsideRecorder::bindPlayerMeterIntegers(vqUnitInteger* value, vqUnitInteger* maximum) {
-    record("meter player integers");
-    playerValue = playerMaximum = nullptr;
-    playerValueInteger = value;
-    playerMaximumInteger = maximum;
-}
-
-bool vqUnitOutsideRecorder::unbindGaugeMeter(const int16_t* value) {
-    if (!value || value != gaugeValue) return false;
-    record("gauge unbound");
-    gaugeValue = nullptr;
-    return true;
-}
-
 void vqUnitOutsideRecorder::relayPoint(float x, float y, int32_t direction) {
     record("relay %g %g %d", x, y, direction);
 }

@@ -22,9 +22,6 @@ public:
     bool roomBit(int32_t bit) override;
     bool setRoomBit(int32_t bit) override;
     vqUnitInteger* findInteger(const char* name) override;
-    void bindPlayerMeter(const int16_t* value, const int16_t* maximum) override;
-    void bindPlayerMeterIntegers(vqUnitInteger* value, vqUnitInteger* maximum) override;
-    bool unbindGaugeMeter(const int16_t* value) override;
     void relayPoint(float x, float y, int32_t direction) override;
     bool debugSwitch(vqDebugSwitch which) override { return which >= 0 && which < 6 && debug[which]; }
     void screenLog(const char* line) override;
@@ -61,13 +58,6 @@ public:
     // Answers of gameRandByte in turn ({hit, value}); past the end the bags give nothing.
     std::vector<std::pair<uint8_t, uint8_t>> bagAnswers;
     size_t nextBagAnswer = 0;
-
-    // What the meters show.
-    const int16_t* playerValue = nullptr;
-    const int16_t* playerMaximum = nullptr;
-    vqUnitInteger* playerValueInteger = nullptr;
-    vqUnitInteger* playerMaximumInteger = nullptr;
-    const int16_t* gaugeValue = nullptr;
 
 private:
     void record(const char* format, ...) __attribute__((format(printf, 2, 3)));

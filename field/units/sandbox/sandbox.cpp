@@ -24,7 +24,7 @@ bool sandboxPlayerStub(vqFieldUnit* unit, int message, void*, vqFieldContext*) {
 }
 
 bool vqUnitSandbox::create(const vqUnitSandboxShape& shape) {
-    if (!gUnitTypeRegistry && !createUnitTypeRegistry(5)) return false;
+    if (!registerUnitTypes(unitTypes, 5)) return false;
     map.tileW = shape.cellW;
     map.tileH = shape.cellH;
     if (!queue.alloc(shape.queue) || !npc.init(shape.npcs, 2) || !storedNpc.init(shape.npcs, 2) ||
@@ -38,10 +38,11 @@ bool vqUnitSandbox::create(const vqUnitSandboxShape& shape) {
     armUnit.kind = unitKindArm;
     aerUnit.kind = unitKindAer;
     const vqUnitTypeRow* row = nullptr;
-    if (gUnitTypeRegistry->findRow(row, unitKindMpc, 0)) playerUnit.behaviour = row->behaviour;
-    if (gUnitTypeRegistry->findRow(row, unitKindArm, 0)) armUnit.behaviour = row->behaviour;
-    if (gUnitTypeRegistry->findRow(row, unitKindAer, 0)) aerUnit.behaviour = row->behaviour;
+    if (unitTypes.findRow(row, unitKindMpc, 0)) playerUnit.behaviour = row->behaviour;
+    if (unitTypes.findRow(row, unitKindArm, 0)) armUnit.behaviour = row->behaviour;
+    if (unitTypes.findRow(row, unitKindAer, 0)) aerUnit.behaviour = row->behaviour;
     context = vqFieldContext{};
+    context.unitTypes = &unitTypes;
     context.cellW = shape.cellW;
     context.cellH = shape.cellH;
     context.cornerGap = shape.cornerGap;
@@ -57,6 +58,9 @@ bool vqUnitSandbox::create(const vqUnitSandboxShape& shape) {
     context.sceneryLayers[0] = &scenery[0];
     context.sceneryLayers[1] = &scenery[1];
     context.overlay = &overlay;
+    context.playerMeter = &playerMeter;
+    context.gaugeMeter = &gaugeMeter;
+    context.beatMeter = &beatMeter;
     pools.npc = &npc;
     pools.blt = &blt;
     pools.ptc = &ptc;
@@ -83,8 +87,7 @@ bool vqUnitSandbox::resetPlayer(vqUnitBehaviour playerBehaviour) {
     armUnit.parent = aerUnit.parent = &playerUnit;
     bool ok = true;
     for (vqFieldUnit* u : units) {
-        if (u->behaviour && u->behaviour(u, unitMsgInit, nullptr, &context)) continue;
-        if (u->kind == unitKindMpc) ok = playerUnitInit(u, &context) && ok;
+        if (!sendUnitInit(u, &context) && u->kind == unitKindMpc) ok = false;
     }
     return ok;
 }

@@ -1,13 +1,15 @@
 #pragma once
-// Room play without a room: a context, the pools, the spawn queue, the sprite list, the player and
-// its two companions over the three doubles (text-grid maps, fixed view, recording outside), and an
-// update that makes the unit passes in the field step's order. For the units' own tests and for
-// every later issue that builds behaviours on them.
+// Room play without a room: a context, the pools, the spawn queue, the sprite list, the HUD's three
+// meters, the player and its two companions over the three doubles (text-grid maps, fixed view,
+// recording outside), and an update that makes the unit passes in the field step's order. For the
+// units' own tests, the trace tool and the fuzz entries.
 
+#include "field/hud/meter.h"
 #include "field/units/field_context.h"
 #include "field/units/passes.h"
 #include "field/units/sandbox/grid_map.h"
 #include "field/units/sandbox/outside_recorder.h"
+#include "field/units/type_registry.h"
 #include "field/units/unit_list.h"
 #include "field/units/view_seam.h"
 #include "ui/draw/letterbox.h"
@@ -26,7 +28,7 @@ public:
     vqUnitSandbox(const vqUnitSandbox&) = delete;
     vqUnitSandbox& operator=(const vqUnitSandbox&) = delete;
 
-    // Makes everything once (and the game's type registry when there is none yet).
+    // Makes everything once, its own type registry of edition 5 with it.
     bool create(const vqUnitSandboxShape& shape = {});
     // The attribute grid, rows of decimal values.
     bool setMap(const std::string& text) { return map.parse(text); }
@@ -43,10 +45,12 @@ public:
     vqFieldUnitHandle* handleOf(const vqFieldUnit* unit);
 
     vqFieldContext context{};
-    vqTextGridMap map;        // layer 0
-    vqTextGridMap scenery[2]; // layers 1 and 2, empty until a test sizes them
-    vqFixedUnitView view;     // keeps the camera moves of the camera units
-    vqOverlayRect overlay;    // what the colour filter tints
+    vqUnitTypeRegistry unitTypes;
+    vqTextGridMap map;                          // layer 0
+    vqTextGridMap scenery[2];                   // layers 1 and 2, empty until a test sizes them
+    vqFixedUnitView view;                       // keeps the camera moves of the camera units
+    vqOverlayRect overlay;                      // what the colour filter tints
+    vqMeter playerMeter, gaugeMeter, beatMeter; // unloaded: they only hold what they are bound to
     vqUnitOutsideRecorder outside;
     vqSpawnQueue queue;
     vqFieldUnitList npc, blt, ptc, ntf, storedNpc;

@@ -10,11 +10,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool registry = [] {
-        errorInit();
-        return createUnitTypeRegistry(5);
-    }();
-    if (!registry || size > 8192) return 0;
+    static const bool ready = errorInit();
+    if (!ready || size > 8192) return 0;
     errorClear();
     std::vector<vqTraceMismatch> mismatches;
     runTraceFixture(std::string(reinterpret_cast<const char*>(data), size), mismatches, 300);

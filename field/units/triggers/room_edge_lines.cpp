@@ -15,57 +15,57 @@ struct EdgeLine {
     float cellsX, cellsY; // the move after the span, in cells
 };
 
-bool edgeLine(const EdgeLine& line, vqFieldUnit* unit, int message, vqFieldContext* context) {
-    switch (message) {
-    case unitMsgInit:
-        unitSpanToWalls(unit, context, line.vertical);
-        prefixUnitName(unit, line.prefix);
-        if (context) {
-            unit->x += line.cellsX * context->cellW;
-            unit->y += line.cellsY * context->cellH;
-        }
-        unitMarkerVisibility(unit, context);
-        return true;
-    case unitMsgStep:
-        unitArmTouchEvent(unit, context);
-        return true;
-    default:
-        return false;
+bool edgeLineInit(const EdgeLine& line, vqFieldUnit* unit, vqFieldContext* context) {
+    unitSpanToWalls(unit, context, line.vertical);
+    prefixUnitName(unit, line.prefix);
+    if (context) {
+        unit->x += line.cellsX * context->cellW;
+        unit->y += line.cellsY * context->cellH;
     }
+    unitMarkerVisibility(unit, context);
+    return true;
+}
+
+bool edgeLineStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
+    unitArmTouchEvent(unit, context);
+    return true;
+}
+
+bool toL2Init(vqFieldUnit* unit, vqFieldContext* context) {
+    return edgeLineInit({"toL2", true, -1, 0}, unit, context);
+}
+
+bool toR2Init(vqFieldUnit* unit, vqFieldContext* context) {
+    return edgeLineInit({"toR2", true, 1, 0}, unit, context);
+}
+
+bool toU2Init(vqFieldUnit* unit, vqFieldContext* context) {
+    return edgeLineInit({"toU2", false, 0, -2}, unit, context);
+}
+
+bool toD2Init(vqFieldUnit* unit, vqFieldContext* context) {
+    return edgeLineInit({"toD2", false, 0, 2}, unit, context);
+}
+
+bool markerInit(vqFieldUnit* unit, vqFieldContext* context) {
+    if (!unit->name[0]) copyUnitName(unit->name, "pos1");
+    unit->unitFlags &= ~unitFlagActive;
+    unitMarkerVisibility(unit, context);
+    return true;
+}
+
+bool markerStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
+    unitMarkerVisibility(unit, context);
+    return true;
 }
 
 } // namespace
 
-bool unitBehaviourPosMarker(vqFieldUnit* unit, int message, void*, vqFieldContext* context) {
-    switch (message) {
-    case unitMsgInit:
-        if (!unit->name[0]) copyUnitName(unit->name, "pos1");
-        unit->unitFlags &= ~unitFlagActive;
-        unitMarkerVisibility(unit, context);
-        return true;
-    case unitMsgStep:
-        unitMarkerVisibility(unit, context);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool unitBehaviourToL2(vqFieldUnit* unit, int message, void*, vqFieldContext* context) {
-    return edgeLine({"toL2", true, -1, 0}, unit, message, context);
-}
-
-bool unitBehaviourToR2(vqFieldUnit* unit, int message, void*, vqFieldContext* context) {
-    return edgeLine({"toR2", true, 1, 0}, unit, message, context);
-}
-
-bool unitBehaviourToU2(vqFieldUnit* unit, int message, void*, vqFieldContext* context) {
-    return edgeLine({"toU2", false, 0, -2}, unit, message, context);
-}
-
-bool unitBehaviourToD2(vqFieldUnit* unit, int message, void*, vqFieldContext* context) {
-    return edgeLine({"toD2", false, 0, 2}, unit, message, context);
-}
+ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourPosMarker, .init = markerInit, .step = markerStep)
+ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourToL2, .init = toL2Init, .step = edgeLineStep)
+ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourToR2, .init = toR2Init, .step = edgeLineStep)
+ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourToU2, .init = toU2Init, .step = edgeLineStep)
+ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourToD2, .init = toD2Init, .step = edgeLineStep)
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(

@@ -50,7 +50,7 @@ TEST_F(Triggers, TouchTriggerStartsOncePerVisitAndRearmsWhenLeft) {
     EXPECT_EQ(box.outside.take(), Calls{"section door 2"});
     box.update();
     EXPECT_TRUE(box.outside.take().empty()) << "still inside: no second start";
-    sendUnitMessage(player(), unitMsgEndInteraction, nullptr, ctx()); // the event ended
+    sendUnitEndInteraction(player(), ctx()); // the event ended
     player()->x = 40;
     box.update();
     player()->x = 100;
