@@ -16,6 +16,7 @@
 // resume record or starts again.
 
 #include "app/scenes/field_requests.h"
+#include "app/scenes/scene_services.h"
 #include "game/script/goods_list_box.h"
 #include "ui/input/input.h"
 #include "ui/input/select_list.h"
@@ -30,9 +31,13 @@ constexpr uint32_t commandMenuButtons =
 
 class vqEventExit;
 class vqField;
+class vqFont;
+class vqWorld;
 
-class vqScene_field : public vqScene {
+class vqScene_field : public vqGameScene {
 public:
+    explicit vqScene_field(const vqSceneServices& services);
+
     enum MenuButton : int32_t { menuNone = 0, menuSystem = 1, menuCommand = 2 };
     enum SubMode : int32_t {
         subPlay = 0,
@@ -52,8 +57,7 @@ public:
         commandSystem = 5
     };
 
-    // The menus and lists of the scene over the game's field (gField), which it takes, never
-    // frees.
+    // The menus and lists of the scene over the record's field, which it takes, never frees.
     bool init(znCatalog& catalog);
     // "menu_btn": none, system or command; with command also com_num (1..6, "comnum:%s"), com_clmn
     // (at least 1), com_posx, com_posy and the item names ("comna:%s"). A missing key records the
@@ -96,8 +100,9 @@ public:
     vqGoodsListBox* shownList();
 
     vqField* field = nullptr;
-    // The scenes and profiles the exit requests reach: the game's unless a test gives its own.
-    vqFieldRequestSeam* requests = &gameFieldRequests();
+    // The scenes and profiles the exit requests reach: the record's unless a test gives its own;
+    // without any no request is carried out.
+    vqFieldRequestSeam* requests = nullptr;
     int32_t menuButton = menuNone;
     int32_t subMode = subPlay;
     // Mode command only: the items' types in their order, the columns and the menu's corner.
@@ -116,14 +121,15 @@ public:
 };
 
 // The scene maker of index 8.
-vqScene* makeFieldScene(int32_t index, const vqSceneSetup& setup);
+vqScene* makeFieldScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);
 
-// The debug overlays of room play, drawn only with "show info". Resource bars: the use of eleven
-// texture slots' queues, each held at its peak for 60 draws, right-aligned from the top; the
-// script buffer's and section table's fill; the lock level, phase counter and the first two
-// achievements; and (from the scene manager's overlays) the room and phase of the last phase
-// change.
-void drawResourceLoadOverlay(vqField& field, vqDraw& context);
-void drawResourceLoadBar(vqField& field, vqDraw& context, int32_t bar, float y);
-void drawLockLevelOverlay(const vqField& field, float x, float y);
-void drawPhaseOverlay(vqDraw& context);
+// The debug overlays of room play, drawn only with "show info", in the record's font1. Resource
+// bars: the use of eleven texture slots' queues, each held at its peak for 60 draws, right-aligned
+// from the top; the script buffer's and section table's fill; the lock level, phase counter and
+// the first two achievements; and (from the scene manager's overlays, which the shell draws with
+// the game's world, font1, stretch and switch) the room and phase of the last phase change.
+void drawResourceLoadOverlay(const vqSceneServices& services, vqField& field, vqDraw& context);
+void drawResourceLoadBar(const vqSceneServices& services, vqField& field, vqDraw& context, int32_t bar,
+                         float y);
+void drawLockLevelOverlay(const vqSceneServices& services, const vqField& field, float x, float y);
+void drawPhaseOverlay(const vqWorld* world, vqFont* font1, float stretch, bool showInfo);

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     outside.addDemoLifeIntegers();
     vqField field;
     field.load(catalog, &outside, nullptr, 320, 240);
-    vqScene_field scene;
+    const vqSceneServices services;
+    vqScene_field scene(services);
     scene.loadCommandMenu(catalog);
     return 0;
 }

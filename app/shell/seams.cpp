@@ -1,7 +1,6 @@
 // The table of the game's seams, each a row that fills it and one that empties it.
 #include "app/shell/seams.h"
 
-#include "app/scenes/scene_event_hooks.h"
 #include "app/shell/services.h"
 #include "field/play/events/drama_stage.h"
 #include "field/script/field_commands.h"
@@ -51,8 +50,6 @@ const SeamRow seamRows[] = {
      [] { registerScriptFamily(familyDrama, nullptr); }},
     {"world and profiles of the script seam", [] { serviceScriptSeamReachesGame(true); },
      [] { serviceScriptSeamReachesGame(false); }},
-    {"section texts of the scenes", [] { sceneSectionTextsSet(serviceSectionTexts()); },
-     [] { sceneSectionTextsSet(nullptr); }},
 };
 
 } // namespace

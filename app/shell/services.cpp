@@ -6,6 +6,7 @@
 #include "field/play/field.h"
 #include "field/play/game_field.h"
 #include "field/units/type_registry.h"
+#include "field/world/game_world.h"
 #include "game/save/save_storage.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
@@ -104,8 +105,8 @@ bool serviceBootGame() {
     return bootGame();
 }
 
-void serviceDrawPhaseOverlay(vqDraw& draw) {
-    drawPhaseOverlay(draw);
+void serviceDrawPhaseOverlay(vqDraw&) {
+    drawPhaseOverlay(gWorld, gFont1, metricsStretch(), gDebugFlags.showInfo);
 }
 
 namespace {
