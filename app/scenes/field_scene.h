@@ -1,10 +1,11 @@
 #pragma once
-// Scene 8, room play. Its init makes and loads the game's field (field/play/game_field.h) and reads
-// section "command"; its update steps the field and handles the player's death; its draw queues
-// the field; its pre-draw loads the images the room asks for.
+// Scene 8, room play. Its init takes the record's field (made and loaded by game initialisation,
+// field/play/game_field.h) and reads section "command"; its update steps the field and handles the
+// player's death; its draw queues the field; its pre-draw loads the images the room asks for.
 //
-// Its update runs the game's event reader while an event runs and carries out the exit request a
-// finished event leaves (executeFieldRequest); its draw adds the event windows.
+// Its update runs the field's event runner while an event runs and carries out the exit request a
+// finished event leaves (executeFieldRequest) through the record's requests; its draw adds the
+// event windows.
 //
 // The Menu button opens the system menu or, with menu_btn = command, the command menu of section
 // "command": com_num items (1..6) named by com00, com01, ... ("interact", "item", "save", "map",
@@ -47,7 +48,7 @@ public:
         subGameOver = 5
     };
 
-    // Name "field"; section "command"; the game's field made and loaded.
+    // The command menu's items by type.
     enum CommandItem : int32_t {
         commandInteract = 0,
         commandItem = 1,
@@ -111,7 +112,7 @@ public:
     int32_t commandColumns = 1;
     float commandX = 0, commandY = 0;
     vqSelectList commandMenu;
-    // The item and equipment lists as the command menu shows them; made at init over the game's
+    // The item and equipment lists as the command menu shows them; made at init over the record's
     // lists (not without them).
     vqGoodsListBox itemList, equipList;
     bool goodsListsMade = false;
