@@ -110,7 +110,8 @@ public:
     bool setArguments(const char* name, const char* name2, int32_t value);
     // The first update of a press of the first pointer point, with its position.
     bool takeClick(float& x, float& y);
-    // The same on the manager the scene is registered with; false without one.
+    // The manager's switches of the same names, on the manager the scene is registered with;
+    // false without one.
     bool switchScene(int32_t index, bool clearStack);
     bool switchSceneWithArg(int32_t index, bool clearStack, int32_t value);
     bool switchToField(const char* name);
