@@ -6,25 +6,15 @@
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
 #include "game/sound/bgm.h"
-#include "game/sound/game_sound.h"
 #include "ui/draw/back_image.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/faders.h"
 #include "ui/draw/font.h"
 #include "ui/input/select_list.h"
-#include "ui/screen/screen_metrics.h"
 #include "ui/screen/ui_services.h"
 
 #include <cmath>
 #include <new>
-
-namespace {
-
-vqBgm* musicOf(vqBgm* given) {
-    return given ? given : gameBgm();
-}
-
-} // namespace
 
 void vqScene_dBGM::releaseList() {
     delete list;
@@ -34,8 +24,8 @@ void vqScene_dBGM::releaseList() {
 
 bool vqScene_dBGM::enter(znCatalog& catalog, vqDraw&, vqSceneCaption& shownCaption) {
     selectBackImage(*this, 9);
-    const float s = currentStretch();
-    const float w = baseScreenWidth() * s, h = baseScreenHeight() * s;
+    const float s = services.stretch();
+    const float w = services.screenWidth() * s, h = services.screenHeight() * s;
     viewRect = {16 * s, 16 * s, w - 16 * s, h - 16 * s};
     znStringList* pieces = nullptr;
     bool listed = false;
@@ -47,7 +37,7 @@ bool vqScene_dBGM::enter(znCatalog& catalog, vqDraw&, vqSceneCaption& shownCapti
     const int32_t count = pieces ? pieces->count : 0;
     releaseList();
     list = new (std::nothrow) vqSelectList;
-    bool ok = list && list->create(gFont0, alignCentre, count + 1, 1, gListCursor);
+    bool ok = list && list->create(services.font0, alignCentre, count + 1, 1, services.listCursor);
     for (int32_t i = 0; ok && i < count; ++i) ok = list->setItemText(i, pieces->items[i]);
     ok = ok && list->setItemText(count, "= exit =") && list->markItem(count);
     delete pieces;
@@ -58,11 +48,11 @@ bool vqScene_dBGM::enter(znCatalog& catalog, vqDraw&, vqSceneCaption& shownCapti
     itemCount = count + 1;
     list->layout();
     list->setCursor(0);
-    if (gFaderA) {
-        gFaderA->reset();
-        gFaderA->hide();
+    if (vqFadeImage* faderA = services.faderA) {
+        faderA->reset();
+        faderA->hide();
     }
-    if (gFaderB) gFaderB->fadeIn();
+    if (services.faderB) services.faderB->fadeIn();
     shownCaption.hide();
     phase = 0;
     playingRow = -1;
@@ -71,7 +61,7 @@ bool vqScene_dBGM::enter(znCatalog& catalog, vqDraw&, vqSceneCaption& shownCapti
 
 bool vqScene_dBGM::update(vqInput& input, vqSysRequest&) {
     if (!list) return popScenes(1);
-    vqBgm* music = musicOf(bgm);
+    vqBgm* music = services.music;
     if (phase == 0) {
         list->update(input);
         list->followScroll(viewRect, false);
@@ -105,7 +95,7 @@ bool vqScene_dBGM::update(vqInput& input, vqSysRequest&) {
     phase = 0;
     const int32_t at = list->cursor;
     list->state = vqSelectList::choosing;
-    list->inputDelay = gListSettings.preDelay;
+    list->inputDelay = services.listSettings ? services.listSettings->preDelay : 0;
     list->cursor = at;
     return true;
 }
@@ -113,17 +103,18 @@ bool vqScene_dBGM::update(vqInput& input, vqSysRequest&) {
 bool vqScene_dBGM::draw(vqDraw& context, const znRectF& view) {
     if (backImage) backImage->draw(context, view, 0, 0);
     if (!list) return true;
-    const float s = currentStretch();
-    const float centre = std::trunc(baseScreenWidth() * s / 2);
-    const float lineHeight = gFont0 ? static_cast<float>(gFont0->cellHeight) : 16 * s;
+    const float s = services.stretch();
+    const float centre = std::trunc(services.screenWidth() * s / 2);
+    vqFont* font0 = services.font0;
+    const float lineHeight = font0 ? static_cast<float>(font0->cellHeight) : 16 * s;
     const znRectF bar{0, 16 * s, 152 * s, 24 * s};
     if (playingRow >= 0 && playingRow < list->count) {
         const vqSelectItem& row = list->items[playingRow];
         context.putCentred(centre, viewRect.top + row.top - list->scrollY + lineHeight / 2, 32, bar);
     }
-    if (gFont0 && list->cursor >= 0 && list->cursor < list->count) {
+    if (font0 && list->cursor >= 0 && list->cursor < list->count) {
         const vqSelectItem& row = list->items[list->cursor];
-        gFont0->drawf(centre - bar.width() / 2, viewRect.top + row.top - list->scrollY, "%d", list->cursor);
+        font0->drawf(centre - bar.width() / 2, viewRect.top + row.top - list->scrollY, "%d", list->cursor);
     }
     list->draw(context, centre, viewRect.top);
     return true;
@@ -134,6 +125,6 @@ bool vqScene_dBGM::leave() {
     return true;
 }
 
-vqScene* makeDebugBgmScene(int32_t index, const vqSceneSetup& setup) {
-    return makeNamedScene<vqScene_dBGM>(index, setup);
+vqScene* makeDebugBgmScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services) {
+    return makeNamedScene<vqScene_dBGM>(index, setup, services);
 }

@@ -4,7 +4,6 @@
 #include "engine/data/strings.h"
 #include "engine/input/pointer_set.h"
 #include "game/state/flags.h"
-#include "game/state/game_state.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
 #include "ui/draw/back_image.h"
@@ -12,7 +11,6 @@
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
 #include "ui/input/input.h"
-#include "ui/screen/screen_metrics.h"
 #include "ui/screen/ui_services.h"
 
 #include <cmath>
@@ -27,8 +25,13 @@ bool backOut(const vqInput& input) {
     return (input.pressed & buttonOk) && (input.held & buttonCancel);
 }
 
-const vqFrame* padFrame() {
-    return gFrames ? gFrames->frame(1) : nullptr;
+const vqFrame* padFrame(const vqSceneServices& services) {
+    return services.frames ? services.frames->frame(1) : nullptr;
+}
+
+// The touch areas' colour index of the panels: 18 while "show touch" is on.
+int32_t touchColour(const vqSceneServices& services) {
+    return services.debugFlags && services.debugFlags->showTouch ? 18 : 0;
 }
 
 // The scene's name and a pad frame; false with the error recorded.
@@ -57,11 +60,11 @@ void closeButtonAt(vqPanelButton& b, float x, float y, float extent, const char*
 
 // ---- The flag editor
 
-vqScene_dFlag::vqScene_dFlag() : pad(nullptr, nullptr) {}
+vqScene_dFlag::vqScene_dFlag(const vqSceneServices& given) : vqGameScene(given), pad(nullptr, nullptr) {}
 
-bool initPadScene(vqScene& scene, const char* sceneName, vqNumPad& pad, znPointerSet* pointerSet) {
+bool initPadScene(vqGameScene& scene, const char* sceneName, vqNumPad& pad, znPointerSet* pointerSet) {
     if (!nameScene(scene, sceneName)) return false;
-    const vqFrame* frame = padFrame();
+    const vqFrame* frame = padFrame(scene.services);
     if (!frame) {
         errorSet("%s:frame 1", sceneName);
         return false;
@@ -69,7 +72,7 @@ bool initPadScene(vqScene& scene, const char* sceneName, vqNumPad& pad, znPointe
     scene.pointers = pointerSet;
     pad.frame = frame;
     pad.panel.pointers = pointerSet;
-    const float s = currentStretch();
+    const float s = scene.services.stretch();
     pad.layout(88 * s, 4 * s);
     return true;
 }
@@ -84,7 +87,7 @@ bool vqScene_dFlag::onArguments() {
 }
 
 vqFlags* vqScene_dFlag::flags() const {
-    return gameSet ? gGlobalFlags : gUserFlags;
+    return gameSet ? services.globalFlags : services.userFlags;
 }
 
 bool vqScene_dFlag::isOn(int32_t n) const {
@@ -113,8 +116,9 @@ void vqScene_dFlag::toggleCurrent() {
 
 bool vqScene_dFlag::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
     selectBackImage(*this, 0);
-    const float s = currentStretch();
-    visibleRows = std::max(1, static_cast<int32_t>(std::trunc((baseScreenHeight() * s - 28 * s) / (8 * s))));
+    const float s = services.stretch();
+    visibleRows =
+        std::max(1, static_cast<int32_t>(std::trunc((services.screenHeight() * s - 28 * s) / (8 * s))));
     moveTo(cursor, false);
     shownCaption.setWord(gameSet ? 55 : 54);
     pad.panel.resetButtons();
@@ -151,44 +155,46 @@ bool vqScene_dFlag::update(vqInput& input, vqSysRequest&) {
 
 bool vqScene_dFlag::draw(vqDraw& context, const znRectF& view) {
     drawBack(*this, context, view);
-    const float s = currentStretch();
+    const float s = services.stretch();
     const vqFlags* set = flags();
     const int32_t count = set ? set->flagCount() : 0;
-    if (gFont1) {
+    if (vqFont* font1 = services.font1) {
         for (int32_t row = 0; row < visibleRows && top + row < count; ++row)
-            gFont1->drawf(12 * s, 28 * s + static_cast<float>(row) * 8 * s, "%04d %s", top + row,
-                          isOn(top + row) ? "@" : "\xE3\x83\xBB"); // U+30FB
+            font1->drawf(12 * s, 28 * s + static_cast<float>(row) * 8 * s, "%04d %s", top + row,
+                         isOn(top + row) ? "@" : "\xE3\x83\xBB"); // U+30FB
     }
     if (cursor >= top && cursor < top + visibleRows)
         context.put(4 * s, 28 * s + static_cast<float>(cursor - top) * 8 * s, 33,
                     {224 * s, 16 * s, 232 * s, 24 * s});
-    pad.draw(context, 0, gDebugFlags.showTouch ? 18 : 0);
+    pad.draw(context, 0, touchColour(services));
     return true;
 }
 
 // ---- The goods grid
 
-vqScene_dParam::vqScene_dParam() : panel(closeButton, 1, nullptr, 31, 32) {}
+vqScene_dParam::vqScene_dParam(const vqSceneServices& given)
+    : vqGameScene(given), panel(closeButton, 1, nullptr, 31, 32) {}
 
 bool vqScene_dParam::init(znPointerSet* pointerSet) {
     if (!nameScene(*this, "dParams")) return false;
     pointers = pointerSet;
-    const float s = currentStretch();
-    closeButtonAt(closeButton[0], baseScreenWidth() * s - 20 * s, baseScreenHeight() * s - 32 * s, 8 * s,
-                  "close");
+    const float s = services.stretch();
+    closeButtonAt(closeButton[0], services.screenWidth() * s - 20 * s, services.screenHeight() * s - 32 * s,
+                  8 * s, "close");
     panel = vqButtonPanel(closeButton, 1, pointerSet, 31, 32);
     return true;
 }
 
 bool vqScene_dParam::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
     checks.clear();
-    const int32_t size = gEquip ? static_cast<int32_t>(gEquip->table.size()) : 0;
+    const vqGoodsList* equip = services.equip;
+    const int32_t size = equip ? static_cast<int32_t>(equip->table.size()) : 0;
     if (size <= 0) {
         errorSet("** znMEM-z **");
         return false;
     }
     checks.assign(static_cast<size_t>(size), 0);
-    for (const vqGoodsSlot& slot : gEquip->slots)
+    for (const vqGoodsSlot& slot : equip->slots)
         if (slot.goods && slot.goods->id > 0 && slot.goods->id < size) checks[slot.goods->id] = 1;
     clickLatch = false;
     explanation = "";
@@ -206,7 +212,7 @@ bool vqScene_dParam::update(vqInput& input, vqSysRequest&) {
 }
 
 void vqScene_dParam::toggleCellAt(float x, float y) {
-    const float s = currentStretch();
+    const float s = services.stretch();
     const float c = std::trunc(16 * s);
     if (c <= 0) return;
     const float across = x + c / 2 - std::trunc(20 * s), down = y + c / 2 - std::trunc(32 * s);
@@ -216,28 +222,29 @@ void vqScene_dParam::toggleCellAt(float x, float y) {
     const int64_t id = column + int64_t(columns) * row;
     if (id <= 0 || id >= static_cast<int64_t>(checks.size())) return;
     checks[id] ^= 1;
-    const vqGoodsDef& def = gEquip->table[id];
+    const vqGoodsDef& def = services.equip->table[id];
     if (def.defined()) explanation = def.text.c_str();
 }
 
 void vqScene_dParam::drawCells(vqDraw& context) const {
-    if (!gEquip) return;
-    const float s = currentStretch();
+    const vqGoodsList* equip = services.equip;
+    if (!equip) return;
+    const float s = services.stretch();
     for (size_t id = 0; id < checks.size(); ++id) {
         const float x = 20 * s + static_cast<float>(id % columns) * 16 * s;
         const float y = 32 * s + static_cast<float>(id / columns) * 16 * s;
         if (checks[id]) context.putCentred(x, y, 17, {0, 32 * s, 16 * s, 48 * s});
-        const vqGoodsDef& def = gEquip->table[id];
+        const vqGoodsDef& def = equip->table[id];
         if (def.defined()) context.putCentred(x, y, vqGoodsList::iconImageArea, def.icon);
     }
 }
 
 bool vqScene_dParam::draw(vqDraw& context, const znRectF& view) {
-    const float s = currentStretch();
+    const float s = services.stretch();
     const znRectF nine{32 * s, 32 * s, 64 * s, 64 * s};
-    context.putFrame(1, nine, nine, {0, 0, baseScreenWidth() * s, baseScreenHeight() * s}, 1.0f);
-    if (gFont1) panel.draw(context, *gFont1, gDebugFlags.showTouch ? 18 : 0);
-    if (gFont0) gFont0->drawText(256, 8, alignLeft, 1.0f, nullptr, explanation);
+    context.putFrame(1, nine, nine, {0, 0, services.screenWidth() * s, services.screenHeight() * s}, 1.0f);
+    if (services.font1) panel.draw(context, *services.font1, touchColour(services));
+    if (services.font0) services.font0->drawText(256, 8, alignLeft, 1.0f, nullptr, explanation);
     drawCells(context);
     (void)view;
     return true;
@@ -245,21 +252,23 @@ bool vqScene_dParam::draw(vqDraw& context, const znRectF& view) {
 
 bool vqScene_dParam::leave() {
     // Only an enter that made the checks may change the bag.
-    if (checks.empty() || !gEquip) return true;
-    gEquip->clearBag();
+    vqGoodsList* equip = services.equip;
+    if (checks.empty() || !equip) return true;
+    equip->clearBag();
     for (size_t id = 1; id < checks.size(); ++id)
-        if (checks[id]) gEquip->addById(static_cast<int32_t>(id));
+        if (checks[id]) equip->addById(static_cast<int32_t>(id));
     checks.clear();
     return true;
 }
 
 // ---- The integer editor
 
-vqScene_dInteger::vqScene_dInteger() : pad(nullptr, nullptr), panel(closeButton, 1, nullptr, 31, 32) {}
+vqScene_dInteger::vqScene_dInteger(const vqSceneServices& given)
+    : vqGameScene(given), pad(nullptr, nullptr), panel(closeButton, 1, nullptr, 31, 32) {}
 
 bool vqScene_dInteger::init(znPointerSet* pointerSet) {
     if (!initPadScene(*this, "dInteger", pad, pointerSet)) return false;
-    const float s = currentStretch();
+    const float s = services.stretch();
     closeButtonAt(closeButton[0], 136 * s, 104 * s, 10 * s, "CLOSE");
     panel = vqButtonPanel(closeButton, 1, pointerSet, 31, 32);
     return true;
@@ -275,8 +284,9 @@ bool vqScene_dInteger::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) 
     editorOpen = false;
     clickLatch = false;
     shownCaption.setWord(56);
-    if (gIntegers && selected >= 0 && selected < gIntegers->count()) {
-        pad.setValue(gIntegers->items[static_cast<size_t>(selected)]->value);
+    const vqIntegers* integers = services.integers;
+    if (integers && selected >= 0 && selected < integers->count()) {
+        pad.setValue(integers->items[static_cast<size_t>(selected)]->value);
         pad.panel.resetButtons();
     }
     panel.resetButtons();
@@ -285,14 +295,15 @@ bool vqScene_dInteger::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) 
 
 void vqScene_dInteger::pickAtClick() {
     float x = 0, y = 0;
-    if (!takeClick(x, y) || !gIntegers) return;
-    const float s = currentStretch();
-    for (int32_t i = 0; i < gIntegers->count(); ++i) {
+    const vqIntegers* integers = services.integers;
+    if (!takeClick(x, y) || !integers) return;
+    const float s = services.stretch();
+    for (int32_t i = 0; i < integers->count(); ++i) {
         const float top = 24 * s + 17 * s * static_cast<float>(i);
         if (x < 2 * s || x >= 74 * s || y < top || y >= top + 16 * s) continue;
         selected = i;
         editorOpen = true;
-        pad.setValue(gIntegers->items[static_cast<size_t>(i)]->value);
+        pad.setValue(integers->items[static_cast<size_t>(i)]->value);
         pad.panel.resetButtons();
         uiMarkSound(soundOn);
         return;
@@ -309,7 +320,7 @@ bool vqScene_dInteger::update(vqInput& input, vqSysRequest&) {
     }
     switch (pad.update()) {
     case vqNumPad::resultOk:
-        if (gIntegers) gIntegers->setAt(selected, pad.value());
+        if (services.integers) services.integers->setAt(selected, pad.value());
         editorOpen = false;
         break;
     case vqNumPad::resultExit:
@@ -323,31 +334,34 @@ bool vqScene_dInteger::update(vqInput& input, vqSysRequest&) {
 
 bool vqScene_dInteger::draw(vqDraw& context, const znRectF& view) {
     drawBack(*this, context, view);
-    const float s = currentStretch();
-    for (int32_t i = 0; gIntegers && i < gIntegers->count(); ++i) {
-        const vqInteger& integer = *gIntegers->items[static_cast<size_t>(i)];
+    const float s = services.stretch();
+    const vqIntegers* integers = services.integers;
+    vqFont* font1 = services.font1;
+    for (int32_t i = 0; integers && i < integers->count(); ++i) {
+        const vqInteger& integer = *integers->items[static_cast<size_t>(i)];
         const float top = 24 * s + 17 * s * static_cast<float>(i);
-        if (gFrames)
-            gFrames->draw(context, 1, {2 * s, top, 74 * s, top + 16 * s}, i == selected ? 1.0f : 0.3f);
-        if (gFont1)
-            gFont1->drawf(10 * s, 28 * s + 17 * s * static_cast<float>(i), "%s: %d", integer.name.c_str(),
-                          integer.value);
+        if (services.frames)
+            services.frames->draw(context, 1, {2 * s, top, 74 * s, top + 16 * s},
+                                  i == selected ? 1.0f : 0.3f);
+        if (font1)
+            font1->drawf(10 * s, 28 * s + 17 * s * static_cast<float>(i), "%s: %d", integer.name.c_str(),
+                         integer.value);
     }
     if (editorOpen)
-        pad.draw(context, 0, gDebugFlags.showTouch ? 18 : 0);
-    else if (gFont1)
-        panel.draw(context, *gFont1, gDebugFlags.showTouch ? 18 : 0);
+        pad.draw(context, 0, touchColour(services));
+    else if (font1)
+        panel.draw(context, *font1, touchColour(services));
     return true;
 }
 
-vqScene* makeDebugFlagScene(int32_t, const vqSceneSetup& setup) {
-    return makeInitialisedScene<vqScene_dFlag>(setup);
+vqScene* makeDebugFlagScene(int32_t, const vqSceneSetup& setup, const vqSceneServices& services) {
+    return makeInitialisedScene<vqScene_dFlag>(setup, services);
 }
 
-vqScene* makeDebugParamScene(int32_t, const vqSceneSetup& setup) {
-    return makeInitialisedScene<vqScene_dParam>(setup);
+vqScene* makeDebugParamScene(int32_t, const vqSceneSetup& setup, const vqSceneServices& services) {
+    return makeInitialisedScene<vqScene_dParam>(setup, services);
 }
 
-vqScene* makeDebugIntegerScene(int32_t, const vqSceneSetup& setup) {
-    return makeInitialisedScene<vqScene_dInteger>(setup);
+vqScene* makeDebugIntegerScene(int32_t, const vqSceneSetup& setup, const vqSceneServices& services) {
+    return makeInitialisedScene<vqScene_dInteger>(setup, services);
 }

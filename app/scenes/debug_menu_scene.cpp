@@ -3,20 +3,15 @@
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/log.h"
-#include "engine/data/region.h"
 #include "engine/data/stream.h"
 #include "engine/data/strings.h"
 #include "engine/graphics/surface.h"
 #include "field/play/field.h"
-#include "field/play/game_field.h"
 #include "game/state/flags.h"
-#include "game/state/game_state.h"
 #include "ui/draw/back_image.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
 #include "ui/input/input.h"
-#include "ui/input/input_latch.h"
-#include "ui/screen/screen_metrics.h"
 #include "ui/screen/ui_services.h"
 
 #include <cstdio>
@@ -51,30 +46,30 @@ namespace {
 constexpr int32_t fieldJumpFlag = 41;
 constexpr int32_t sceneSkipFlag = 43;
 
-bool userFlagOn(int32_t n) {
-    return gUserFlags && gUserFlags->isSet(n);
+bool userFlagOn(const vqFlags* flags, int32_t n) {
+    return flags && flags->isSet(n);
 }
 
-void setUserFlag(int32_t n, bool on) {
-    if (!gUserFlags) return;
+void setUserFlag(vqFlags* flags, int32_t n, bool on) {
+    if (!flags) return;
     if (on)
-        gUserFlags->set(n);
+        flags->set(n);
     else
-        gUserFlags->clear(n);
+        flags->clear(n);
 }
 
 // Where play resumes after a load: the player where it stands, in the current room.
-void restartPointAtPlayer() {
-    if (!gField) return;
+void restartPointAtPlayer(vqField* field) {
+    if (!field) return;
     const char* room = nullptr;
-    if (!gField->getRoomName(room) || !room) return;
-    vqRestartPoint& r = gField->restart;
+    if (!field->getRoomName(room) || !room) return;
+    vqRestartPoint& r = field->restart;
     r.valid = 1;
     std::snprintf(r.room, sizeof r.room, "%s", room);
     r.label[0] = '\0';
-    r.x = gField->player.x;
-    r.y = gField->player.y;
-    r.direction = gField->player.direction;
+    r.x = field->player.x;
+    r.y = field->player.y;
+    r.direction = field->player.direction;
 }
 
 } // namespace
@@ -97,7 +92,8 @@ bool selectBackImage(vqScene& scene, int32_t number) {
     return true;
 }
 
-vqScene_dMenu::vqScene_dMenu() : panel(buttons, debugMenuItemCount, nullptr, 31, 32) {}
+vqScene_dMenu::vqScene_dMenu(const vqSceneServices& given)
+    : vqGameScene(given), panel(buttons, debugMenuItemCount, nullptr, 31, 32) {}
 
 bool vqScene_dMenu::init(znPointerSet* pointerSet) {
     if (!strDup(name, "dMenu")) {
@@ -105,7 +101,7 @@ bool vqScene_dMenu::init(znPointerSet* pointerSet) {
         return false;
     }
     pointers = pointerSet;
-    const float s = currentStretch();
+    const float s = services.stretch();
     for (int32_t i = 0; i < debugMenuItemCount; ++i) {
         vqPanelButton& b = buttons[i];
         b = vqPanelButton{};
@@ -121,18 +117,19 @@ bool vqScene_dMenu::init(znPointerSet* pointerSet) {
 
 bool vqScene_dMenu::enter(znCatalog&, vqDraw& context, vqSceneCaption& shownCaption) {
     selectBackImage(*this, 0);
+    const vqDebugFlags debug = services.debugFlags ? *services.debugFlags : vqDebugFlags{};
     const struct {
         int32_t item;
         bool on;
     } toggles[] = {
-        {itemFieldJump, userFlagOn(fieldJumpFlag)},
-        {itemSceneSkip, userFlagOn(sceneSkipFlag)},
-        {itemShowLogs, gDebugFlags.showLogs},
-        {itemShowInfo, gDebugFlags.showInfo},
-        {itemShowTouch, gDebugFlags.showTouch},
-        {itemBgm, gDebugFlags.bgm},
-        {itemGod, gDebugFlags.god},
-        {itemInvulnerable, gDebugFlags.invulnerable},
+        {itemFieldJump, userFlagOn(services.userFlags, fieldJumpFlag)},
+        {itemSceneSkip, userFlagOn(services.userFlags, sceneSkipFlag)},
+        {itemShowLogs, debug.showLogs},
+        {itemShowInfo, debug.showInfo},
+        {itemShowTouch, debug.showTouch},
+        {itemBgm, debug.bgm},
+        {itemGod, debug.god},
+        {itemInvulnerable, debug.invulnerable},
     };
     for (const auto& t : toggles) {
         uint8_t& bits = buttons[t.item].bits;
@@ -149,9 +146,9 @@ bool vqScene_dMenu::update(vqInput& input, vqSysRequest&) {
     if (((input.pressed & buttonOk) && (input.held & buttonCancel)) || panel.isReleased(itemClose))
         return switchToField("IN");
     if (panel.isReleased(itemFieldJump)) {
-        setUserFlag(fieldJumpFlag, panel.isToggled(itemFieldJump));
+        setUserFlag(services.userFlags, fieldJumpFlag, panel.isToggled(itemFieldJump));
     } else if (panel.isReleased(itemSceneSkip)) {
-        setUserFlag(sceneSkipFlag, panel.isToggled(itemSceneSkip));
+        setUserFlag(services.userFlags, sceneSkipFlag, panel.isToggled(itemSceneSkip));
     } else if (panel.isReleased(itemParams)) {
         switchScene(sceneDebugParams, false);
     } else if (panel.isReleased(itemBgmTest)) {
@@ -161,27 +158,28 @@ bool vqScene_dMenu::update(vqInput& input, vqSysRequest&) {
     } else if (panel.isReleased(itemGameFlags)) {
         switchSceneWithArg(sceneDebugFlags, false, 1);
     } else if (panel.isReleased(itemSave)) {
-        restartPointAtPlayer();
+        restartPointAtPlayer(services.field);
         switchSceneWithArg(sceneSlots, false, 1);
     } else if (panel.isReleased(itemExport)) {
         int32_t written = 0, failed = 0;
-        if (drawContext) exportTextures(*drawContext, written, failed);
+        if (drawContext) exportTextures(*drawContext, services.profileFolder, written, failed);
     } else if (panel.isReleased(itemInteger)) {
         switchScene(sceneDebugInteger, false);
     } else if (panel.isReleased(itemStage)) {
         switchSceneWithArg(sceneWorld, false, 0);
-    } else {
-        gDebugFlags.showLogs = panel.isToggled(itemShowLogs);
-        gDebugFlags.showInfo = panel.isToggled(itemShowInfo);
-        gDebugFlags.showTouch = panel.isToggled(itemShowTouch);
-        gDebugFlags.bgm = panel.isToggled(itemBgm);
-        gDebugFlags.god = panel.isToggled(itemGod);
-        gDebugFlags.invulnerable = panel.isToggled(itemInvulnerable);
+    } else if (vqDebugFlags* debug = services.debugFlags) {
+        debug->showLogs = panel.isToggled(itemShowLogs);
+        debug->showInfo = panel.isToggled(itemShowInfo);
+        debug->showTouch = panel.isToggled(itemShowTouch);
+        debug->bgm = panel.isToggled(itemBgm);
+        debug->god = panel.isToggled(itemGod);
+        debug->invulnerable = panel.isToggled(itemInvulnerable);
     }
     return true;
 }
 
-void vqScene_dMenu::exportTextures(const vqDraw& context, int32_t& written, int32_t& failed) {
+void vqScene_dMenu::exportTextures(const vqDraw& context, znFolder* profileFolder, int32_t& written,
+                                   int32_t& failed) {
     written = failed = 0;
     for (int32_t number = 1; number < 20; ++number) {
         const char* surfaceName = debugSurfaceName(number);
@@ -190,7 +188,7 @@ void vqScene_dMenu::exportTextures(const vqDraw& context, int32_t& written, int3
         char file[32];
         std::snprintf(file, sizeof file, "tex%02d-%s", number, surfaceName);
         znStream* stream = nullptr;
-        const bool ok = gProfileFolder && gProfileFolder->createWrite(stream, "tex", file, "png") &&
+        const bool ok = profileFolder && profileFolder->createWrite(stream, "tex", file, "png") &&
                         surface->savePng(*stream);
         if (stream) deleteStream(stream);
         ++(ok ? written : failed);
@@ -200,21 +198,22 @@ void vqScene_dMenu::exportTextures(const vqDraw& context, int32_t& written, int3
 
 bool vqScene_dMenu::draw(vqDraw& context, const znRectF& view) {
     if (backImage) backImage->draw(context, view, 0, 0);
-    if (!gFont1) return true;
-    panel.draw(context, *gFont1, gDebugFlags.showTouch ? 18 : 0);
+    vqFont* font1 = services.font1;
+    if (!font1) return true;
+    panel.draw(context, *font1, services.debugFlags && services.debugFlags->showTouch ? 18 : 0);
     const vqPanelButton& exportButton = buttons[itemExport];
-    gFont1->drawfAligned(alignCentre, exportButton.x, exportButton.y + 12, "%0.2fM",
-                         static_cast<double>(context.memoryUse()) / (1024.0 * 1024.0));
+    font1->drawfAligned(alignCentre, exportButton.x, exportButton.y + 12, "%0.2fM",
+                        static_cast<double>(context.memoryUse()) / (1024.0 * 1024.0));
     return true;
 }
 
-vqScene* makeDebugMenuScene(int32_t, const vqSceneSetup& setup) {
-    return makeInitialisedScene<vqScene_dMenu>(setup);
+vqScene* makeDebugMenuScene(int32_t, const vqSceneSetup& setup, const vqSceneServices& services) {
+    return makeInitialisedScene<vqScene_dMenu>(setup, services);
 }
 
-bool debugMenuKeyPressed() {
+bool debugMenuKeyPressed([[maybe_unused]] const vqSceneServices& services) {
 #ifdef ZN_DEBUG_SCENES
-    return gKeyPressed[0x70] != 0; // F1
+    return services.keyPressedNow(0x70); // F1
 #else
     return false;
 #endif

@@ -7,6 +7,7 @@
 // Only a build with ZN_DEBUG_SCENES binds a key that opens the menu (F1 in room play); the scenes
 // exist in every build.
 
+#include "app/scenes/scene_services.h"
 #include "engine/data/error.h"
 #include "ui/input/button_panel.h"
 #include "ui/input/num_pad.h"
@@ -20,6 +21,7 @@ class vqBgm;
 class vqDraw;
 class vqFlags;
 class vqSelectList;
+class znFolder;
 
 constexpr int32_t debugMenuItemCount = 20;
 
@@ -31,7 +33,7 @@ struct vqDebugMenuItem {
 };
 extern const vqDebugMenuItem debugMenuItems[debugMenuItemCount];
 
-class vqScene_dMenu : public vqScene {
+class vqScene_dMenu : public vqGameScene {
 public:
     enum Item : int32_t {
         itemBgm = 0,
@@ -53,7 +55,7 @@ public:
         itemClose = 19,
     };
 
-    vqScene_dMenu();
+    explicit vqScene_dMenu(const vqSceneServices& services);
     // Name "dMenu"; the buttons at their places times the stretch.
     bool init(znPointerSet* pointerSet);
     bool enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) override;
@@ -61,8 +63,9 @@ public:
     bool draw(vqDraw& context, const znRectF& view) override;
 
     // Every named surface (1..19) of the draw context as "tex%02d-%s.png" in the profile folder's
-    // group "tex"; the counts of files written and failed.
-    static void exportTextures(const vqDraw& context, int32_t& written, int32_t& failed);
+    // group "tex" (none written without the folder); the counts of files written and failed.
+    static void exportTextures(const vqDraw& context, znFolder* profileFolder, int32_t& written,
+                               int32_t& failed);
 
     vqPanelButton buttons[debugMenuItemCount];
     vqButtonPanel panel;
@@ -71,9 +74,9 @@ public:
 
 // Scene 2: the user flags (value 0) or the game flags (value 1), a row each, toggled with stop +
 // ok or through the number pad.
-class vqScene_dFlag : public vqScene {
+class vqScene_dFlag : public vqGameScene {
 public:
-    vqScene_dFlag();
+    explicit vqScene_dFlag(const vqSceneServices& services);
     // Name "dFlags"; fails without frame 1, which the pad is drawn in.
     bool init(znPointerSet* pointerSet);
     bool onArguments() override;
@@ -95,11 +98,11 @@ public:
 
 // Scene 4: the equipment table as a grid of cells, a click checking or unchecking one; leaving
 // puts the checked goods into the bag.
-class vqScene_dParam : public vqScene {
+class vqScene_dParam : public vqGameScene {
 public:
     static constexpr int32_t columns = 12;
 
-    vqScene_dParam();
+    explicit vqScene_dParam(const vqSceneServices& services);
     bool init(znPointerSet* pointerSet);
     bool enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) override;
     bool update(vqInput& input, vqSysRequest& request) override;
@@ -117,9 +120,9 @@ public:
 };
 
 // Scene 5: the named integers, a row each; a click on a row opens the pad on its value.
-class vqScene_dInteger : public vqScene {
+class vqScene_dInteger : public vqGameScene {
 public:
-    vqScene_dInteger();
+    explicit vqScene_dInteger(const vqSceneServices& services);
     bool init(znPointerSet* pointerSet);
     bool onArguments() override;
     bool enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) override;
@@ -137,11 +140,12 @@ public:
 };
 
 // Scene 1: the music pieces of the catalog (or the music folder) in a list; deciding one loads
-// and plays it through the music service's requests.
-class vqScene_dBGM : public vqScene {
+// and plays it through the requests of the record's music service.
+class vqScene_dBGM : public vqGameScene {
 public:
     static constexpr int32_t waitUpdates = 30;
 
+    explicit vqScene_dBGM(const vqSceneServices& given) : vqGameScene(given) {}
     ~vqScene_dBGM() override { releaseList(); }
     bool enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) override;
     bool update(vqInput& input, vqSysRequest& request) override;
@@ -154,24 +158,25 @@ public:
     int32_t waitCounter = 0;
     int32_t playingRow = -1;
     znRectF viewRect;
-    // The game's music service unless a test gives its own.
-    vqBgm* bgm = nullptr;
 
 private:
     void releaseList();
 };
 
-// A scene's name and its number pad on frame 1 at (88, 4) x stretch; false without the frame.
-bool initPadScene(vqScene& scene, const char* sceneName, vqNumPad& pad, znPointerSet* pointerSet);
+// A scene's name and its number pad on the record's frame 1 at (88, 4) x stretch; false without the
+// frame.
+bool initPadScene(vqGameScene& scene, const char* sceneName, vqNumPad& pad, znPointerSet* pointerSet);
 
 // The surface names of the export, by number (null: none).
 const char* debugSurfaceName(int32_t number);
 // A back image of the scene manager by number; "flimg:%d" when it has too few.
 bool selectBackImage(vqScene& scene, int32_t number);
 
-// A debug scene made and initialised (its init names it); null with the error recorded.
-template <typename Scene> vqScene* makeInitialisedScene(const vqSceneSetup& setup) {
-    auto* scene = new (std::nothrow) Scene;
+// A debug scene made over the record and initialised (its init names it); null with the error
+// recorded.
+template <typename Scene>
+vqScene* makeInitialisedScene(const vqSceneSetup& setup, const vqSceneServices& services) {
+    auto* scene = new (std::nothrow) Scene(services);
     if (!scene) {
         errorSet("** znMEM **");
         return nullptr;
@@ -183,11 +188,12 @@ template <typename Scene> vqScene* makeInitialisedScene(const vqSceneSetup& setu
     return scene;
 }
 
-vqScene* makeDebugMenuScene(int32_t index, const vqSceneSetup& setup);
-vqScene* makeDebugBgmScene(int32_t index, const vqSceneSetup& setup);
-vqScene* makeDebugFlagScene(int32_t index, const vqSceneSetup& setup);
-vqScene* makeDebugParamScene(int32_t index, const vqSceneSetup& setup);
-vqScene* makeDebugIntegerScene(int32_t index, const vqSceneSetup& setup);
+vqScene* makeDebugMenuScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);
+vqScene* makeDebugBgmScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);
+vqScene* makeDebugFlagScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);
+vqScene* makeDebugParamScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);
+vqScene* makeDebugIntegerScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);
 
-// Room play's key into the menu: F1 newly pressed opens it (stack kept) in a build that binds it.
-bool debugMenuKeyPressed();
+// Room play's key into the menu: F1 newly pressed in the record's key latch opens it (stack kept)
+// in a build that binds it.
+bool debugMenuKeyPressed(const vqSceneServices& services);

@@ -6,6 +6,7 @@
 
 #include "app/scenes/scene_table.h"
 #include "app/scenes/test_placeholder_scene.h"
+#include "app/scenes/test_scene_services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/region.h"
@@ -51,27 +52,23 @@ protected:
         ASSERT_TRUE(ui.ready) << ui.failure;
         pointers.init(8);
         pointers.setArea(640, 480);
+        profile.setBase("profile");
+        services = sceneServicesOf(ui);
+        services.debugFlags = &debug;
+        services.profileFolder = &profile;
         vqSceneSetup setup;
         setup.catalog = &ui.catalog;
         setup.pointers = &pointers;
-        scene.reset(static_cast<vqScene_dMenu*>(makeDebugMenuScene(sceneDebugMenu, setup)));
+        scene.reset(static_cast<vqScene_dMenu*>(makeDebugMenuScene(sceneDebugMenu, setup, services)));
         ASSERT_NE(scene, nullptr) << errorRecorded();
         for (int32_t i : {sceneDebugBgm, sceneDebugFlags, sceneDebugParams, sceneDebugInteger, sceneField,
                           sceneWorld, sceneSlots})
-            manager.scenes[i] = makePlaceholderScene(i, setup);
+            manager.scenes[i] = makePlaceholderScene(i, setup, services);
         manager.entry.index = sceneDebugMenu;
         manager.entry.scene = scene.get();
-        gScenes = &manager;
-        gDebugFlags = vqDebugFlags{};
-        profile.setBase("profile");
-        gProfileFolder = &profile;
+        scene->manager = &manager;
     }
-    void TearDown() override {
-        manager.entry = vqSceneEntry{};
-        gScenes = nullptr;
-        gProfileFolder = nullptr;
-        gDebugFlags = vqDebugFlags{};
-    }
+    void TearDown() override { manager.entry = vqSceneEntry{}; }
     // A press and a release on a button, each followed by an update of the scene.
     void click(int32_t item) {
         const vqPanelButton& b = scene->buttons[item];
@@ -83,12 +80,14 @@ protected:
 
     znUiFixture ui{{.stretch = 2}};
     znPointerSet pointers;
+    znFolder profile;
+    vqDebugFlags debug;
+    vqSceneServices services;
     std::unique_ptr<vqScene_dMenu> scene;
     vqSceneManager manager;
     vqSceneCaption caption;
     vqInput input;
     vqSysRequest request;
-    znFolder profile;
 };
 
 TEST_F(DebugMenu, TwentyButtonsAtTheirPlacesTimesTheStretch) {
@@ -115,8 +114,8 @@ TEST_F(DebugMenu, TwentyButtonsAtTheirPlacesTimesTheStretch) {
 }
 
 TEST_F(DebugMenu, TogglesTakeTheSwitchesAtEnterAndGiveThemBack) {
-    gDebugFlags.showInfo = true;
-    gDebugFlags.god = true;
+    debug.showInfo = true;
+    debug.god = true;
     caption.shown = true;
     ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
     EXPECT_FALSE(caption.shown);
@@ -128,11 +127,11 @@ TEST_F(DebugMenu, TogglesTakeTheSwitchesAtEnterAndGiveThemBack) {
     click(vqScene_dMenu::itemShowInfo);
     click(vqScene_dMenu::itemInvulnerable);
     ASSERT_TRUE(scene->update(input, request)) << "the switches follow in an update without a release";
-    EXPECT_TRUE(gDebugFlags.showLogs);
-    EXPECT_FALSE(gDebugFlags.showInfo);
-    EXPECT_TRUE(gDebugFlags.invulnerable);
-    EXPECT_TRUE(gDebugFlags.god);
-    EXPECT_FALSE(gDebugFlags.bgm);
+    EXPECT_TRUE(debug.showLogs);
+    EXPECT_FALSE(debug.showInfo);
+    EXPECT_TRUE(debug.invulnerable);
+    EXPECT_TRUE(debug.god);
+    EXPECT_FALSE(debug.bgm);
     EXPECT_FALSE(manager.pending) << "toggles switch no scene";
 }
 
@@ -185,7 +184,7 @@ TEST_F(DebugMenu, ButtonsIntoTheOtherScenesKeepTheStackAndCloseGoesToTheField) {
 
 TEST_F(DebugMenu, ExportWritesEveryNamedSurfaceAsAPngThatReadsBackEqual) {
     int32_t written = -1, failed = -1;
-    vqScene_dMenu::exportTextures(ui.draw, written, failed);
+    vqScene_dMenu::exportTextures(ui.draw, &profile, written, failed);
     EXPECT_EQ(failed, 0);
     int32_t expected = 0;
     for (int32_t number = 1; number < 20; ++number) {
@@ -236,30 +235,28 @@ protected:
         pointers.setArea(320, 240);
         setup.catalog = &ui.catalog;
         setup.pointers = &pointers;
-        manager.scenes[sceneDebugMenu] = makePlaceholderScene(sceneDebugMenu, setup);
-        gScenes = &manager;
-        gUserFlags = &userFlags;
-        ASSERT_TRUE(gUserFlags->load(ui.catalog, "flgU", nullptr, &stateLog)) << recordedText();
+        ASSERT_TRUE(userFlags.load(ui.catalog, "flgU", nullptr, &stateLog)) << recordedText();
         ASSERT_TRUE(integers.load(ui.catalog, gameStateScreen()));
-        gIntegers = &integers;
         ASSERT_TRUE(equip.load(ui.catalog, "equip", gameStateScreen()));
-        gEquip = &equip;
+        services = sceneServicesOf(ui);
+        services.userFlags = &userFlags;
+        services.globalFlags = &globalFlags;
+        services.integers = &integers;
+        services.equip = &equip;
+        manager.scenes[sceneDebugMenu] = makePlaceholderScene(sceneDebugMenu, setup, services);
         uiSounds.clear();
         hooks.onMarkSound = [](int32_t slot) { uiSounds.push_back(slot); };
         hooks.install();
     }
     void TearDown() override {
         manager.entry = vqSceneEntry{};
-        gScenes = nullptr;
-        gUserFlags = nullptr;
-        gIntegers = nullptr;
-        gEquip = nullptr;
         hooks.remove();
     }
     // The scene entered from the menu (the menu stacked, so that going back pops it).
-    template <typename Scene> Scene* open(int32_t index, vqSceneMaker maker, int32_t value = 0) {
-        scene.reset(maker(index, setup));
+    template <typename Scene> Scene* open(int32_t index, vqGameSceneMaker maker, int32_t value = 0) {
+        scene.reset(maker(index, setup, services));
         if (!scene) return nullptr;
+        scene->manager = &manager;
         manager.scenes[index] = nullptr;
         manager.entry = vqSceneEntry{};
         manager.entry.index = sceneDebugMenu;
@@ -292,15 +289,16 @@ protected:
     znUiHooksDouble hooks;
     znPointerSet pointers;
     vqSceneSetup setup;
+    vqIntegers integers;
+    vqFlags userFlags, globalFlags;
+    vqGoodsList equip;
+    vqRecordingStateLog stateLog;
+    vqSceneServices services;
     std::unique_ptr<vqScene> scene;
     vqSceneManager manager;
     vqSceneCaption caption;
     vqInput input;
     vqSysRequest request;
-    vqIntegers integers;
-    vqFlags userFlags;
-    vqGoodsList equip;
-    vqRecordingStateLog stateLog;
 };
 
 TEST_F(DebugEditors, TheFlagEditorWrapsItsCursorAndTogglesWithStopAndOk) {
@@ -324,11 +322,11 @@ TEST_F(DebugEditors, TheFlagEditorWrapsItsCursorAndTogglesWithStopAndOk) {
     press(buttonStop, buttonDown);
     press(0, buttonDown);
     EXPECT_EQ(flags->cursor, 2) << "without stop the buttons move nothing";
-    ASSERT_FALSE(gUserFlags->isSet(2));
+    ASSERT_FALSE(userFlags.isSet(2));
     press(buttonStop, buttonOk);
-    EXPECT_TRUE(gUserFlags->isSet(2));
+    EXPECT_TRUE(userFlags.isSet(2));
     press(buttonStop, buttonOk);
-    EXPECT_FALSE(gUserFlags->isSet(2));
+    EXPECT_FALSE(userFlags.isSet(2));
     EXPECT_EQ(uiSounds, (std::vector<int32_t>{31, 32}));
     // A pad number beyond the last flag moves the cursor to 0.
     flags->moveTo(500, false);
@@ -345,7 +343,7 @@ TEST_F(DebugEditors, TheFlagEditorDrawsARowPerVisibleFlag) {
     ASSERT_NE(flags, nullptr);
     EXPECT_TRUE(flags->gameSet);
     EXPECT_EQ(caption.word, 55);
-    EXPECT_EQ(flags->flags(), gGlobalFlags);
+    EXPECT_EQ(flags->flags(), &globalFlags) << "the record's game flags";
     flags->gameSet = false;
     ui.resetQueues();
     ASSERT_TRUE(flags->draw(ui.draw, {0, 0, 320, 240}));
@@ -440,29 +438,30 @@ TEST_F(DebugEditors, AFailedGoodsGridEnterLeavesTheBagAlone) {
 }
 
 TEST_F(DebugEditors, TheMenusFlagTogglesSetAndClearUserFlags41And43) {
-    scene.reset(makeDebugMenuScene(sceneDebugMenu, setup));
+    scene.reset(makeDebugMenuScene(sceneDebugMenu, setup, services));
     auto* menu = static_cast<vqScene_dMenu*>(scene.get());
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(gUserFlags->set(43));
+    menu->manager = &manager;
+    ASSERT_TRUE(userFlags.set(43));
     ASSERT_TRUE(menu->enter(ui.catalog, ui.draw, caption));
     EXPECT_FALSE(menu->panel.isToggled(vqScene_dMenu::itemFieldJump));
     EXPECT_TRUE(menu->panel.isToggled(vqScene_dMenu::itemSceneSkip)) << "taken from flag 43";
     const auto clickItem = [&](int32_t item) { clickAt(menu->buttons[item].x, menu->buttons[item].y); };
     clickItem(vqScene_dMenu::itemFieldJump);
-    EXPECT_TRUE(gUserFlags->isSet(41));
+    EXPECT_TRUE(userFlags.isSet(41));
     clickItem(vqScene_dMenu::itemSceneSkip);
-    EXPECT_FALSE(gUserFlags->isSet(43));
+    EXPECT_FALSE(userFlags.isSet(43));
     clickItem(vqScene_dMenu::itemFieldJump);
-    EXPECT_FALSE(gUserFlags->isSet(41));
+    EXPECT_FALSE(userFlags.isSet(41));
     EXPECT_FALSE(manager.pending);
 }
 
 // The music player with a music service that is not ready: every request refused.
 TEST_F(DebugEditors, TheMusicPlayerListsThePiecesAndAsksForTheOneDecided) {
     vqBgm idle;
+    services.music = &idle;
     auto* player = open<vqScene_dBGM>(sceneDebugBgm, makeDebugBgmScene);
     ASSERT_NE(player, nullptr);
-    player->bgm = &idle;
     ASSERT_TRUE(player->enter(ui.catalog, ui.draw, caption)) << recordedText();
     EXPECT_STREQ(player->name, "dBGM");
     ASSERT_NE(player->list, nullptr);
@@ -512,9 +511,9 @@ protected:
                                                    {"bgm/other.zmmop", soundtest::testTuneBytes(62)}}));
         bgm.setQueue(&queue);
         ASSERT_TRUE(bgm.init(music)) << recordedText();
+        services.music = &bgm;
         player = open<vqScene_dBGM>(sceneDebugBgm, makeDebugBgmScene);
         ASSERT_NE(player, nullptr);
-        player->bgm = &bgm;
         // The pieces of the music catalog.
         ASSERT_TRUE(player->enter(music, ui.draw, caption)) << recordedText();
         ASSERT_EQ(player->itemCount, 3);

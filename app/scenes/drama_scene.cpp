@@ -7,10 +7,7 @@
 #include "engine/data/strings.h"
 #include "field/play/events/drama_stage.h"
 #include "field/play/events/event_seam.h"
-#include "field/play/game_field.h"
 #include "game/script/event_reader.h"
-#include "ui/screen/screen_metrics.h"
-#include "ui/screen/ui_services.h"
 
 #include <new>
 
@@ -23,21 +20,13 @@ bool eventOver(int32_t state) {
 
 } // namespace
 
-vqDramaStage* vqScene_drama::currentStage() const {
-    return stage ? stage : gDramaStage;
-}
-
-vqFieldEvents* vqScene_drama::currentEvents() const {
-    return events ? events : gameFieldEvents();
-}
-
 bool vqScene_drama::enter(znCatalog& catalog, vqDraw&, vqSceneCaption& shownCaption) {
     catalog_ = &catalog;
     shownCaption.hide();
-    if (vqDramaStage* s = currentStage()) s->reset();
-    vqFieldEvents* e = currentEvents();
+    if (vqDramaStage* stage = services.dramaStage) stage->reset();
+    vqFieldEvents* e = services.events;
     if (!e || !e->switchFile("drama")) return false;
-    const float s = currentStretch();
+    const float s = services.stretch();
     e->setTalkOrigin(16 * s, 16 * s);
     e->stopEvent();
     // A section that does not start leaves the runner idle: the next update returns to the field.
@@ -46,7 +35,7 @@ bool vqScene_drama::enter(znCatalog& catalog, vqDraw&, vqSceneCaption& shownCapt
 }
 
 bool vqScene_drama::update(vqInput& input, vqSysRequest& request) {
-    vqFieldEvents* e = currentEvents();
+    vqFieldEvents* e = services.events;
     if (e && !eventOver(e->runnerState())) {
         vqEventExit exit;
         if (e->update(input, request, exit)) {
@@ -54,24 +43,22 @@ bool vqScene_drama::update(vqInput& input, vqSysRequest& request) {
             errorSet("drmaext");
             return true;
         }
-        if (vqDramaStage* s = currentStage()) s->update(&input);
+        if (vqDramaStage* stage = services.dramaStage) stage->update(&input);
     }
-    if (!e || eventOver(e->runnerState())) {
-        if (!gScenes) return false;
-        return gScenes->selectNamed(sceneField, true, argName2, nullptr, 0);
-    }
+    if (!e || eventOver(e->runnerState()))
+        return manager && manager->selectNamed(sceneField, true, argName2, nullptr, 0);
     return true;
 }
 
 bool vqScene_drama::draw(vqDraw& context, const znRectF& view) {
-    vqDramaStage* s = currentStage();
+    vqDramaStage* s = services.dramaStage;
     if (!s) return false;
     if (catalog_ && !s->loadPictures(*catalog_, context)) return false;
     s->draw(context, view);
-    if (vqFieldEvents* e = currentEvents()) e->drawWindows(context, view);
+    if (vqFieldEvents* e = services.events) e->drawWindows(context, view);
     return true;
 }
 
-vqScene* makeDramaScene(int32_t index, const vqSceneSetup& setup) {
-    return makeNamedScene<vqScene_drama>(index, setup);
+vqScene* makeDramaScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services) {
+    return makeNamedScene<vqScene_drama>(index, setup, services);
 }

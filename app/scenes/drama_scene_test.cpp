@@ -5,6 +5,7 @@
 
 #include "app/scenes/scene_table.h"
 #include "app/scenes/test_placeholder_scene.h"
+#include "app/scenes/test_scene_services.h"
 #include "engine/data/error.h"
 #include "field/play/events/drama_stage.h"
 #include "field/play/events/event_seam.h"
@@ -77,22 +78,20 @@ protected:
         errorClear();
         ASSERT_TRUE(ui.ready) << ui.failure;
         ASSERT_TRUE(stage.init(320, 240, 1, nullptr));
+        services = sceneServicesOf(ui);
+        services.dramaStage = &stage;
+        services.events = &events;
         vqSceneSetup setup;
         setup.catalog = &ui.catalog;
-        scene.reset(static_cast<vqScene_drama*>(makeDramaScene(sceneDrama, setup)));
+        scene.reset(static_cast<vqScene_drama*>(makeDramaScene(sceneDrama, setup, services)));
         ASSERT_NE(scene, nullptr);
-        scene->stage = &stage;
-        scene->events = &events;
-        manager.scenes[sceneField] = makePlaceholderScene(sceneField, setup);
+        manager.scenes[sceneField] = makePlaceholderScene(sceneField, setup, services);
         manager.entry.index = sceneDrama;
         manager.entry.scene = scene.get();
-        gScenes = &manager;
+        scene->manager = &manager;
         ASSERT_TRUE(scene->setArguments("opening", "after", 0));
     }
-    void TearDown() override {
-        manager.entry = vqSceneEntry{};
-        gScenes = nullptr;
-    }
+    void TearDown() override { manager.entry = vqSceneEntry{}; }
     // Updates until the scene asks for the field; how many it took (limit + 1 when it never did).
     int32_t updatesUntilTheField(int32_t limit) {
         for (int32_t n = 1; n <= limit; ++n) {
@@ -105,6 +104,7 @@ protected:
     znUiFixture ui;
     vqDramaStage stage;
     ScriptedEvents events;
+    vqSceneServices services;
     std::unique_ptr<vqScene_drama> scene;
     vqSceneManager manager;
     vqSceneCaption caption;

@@ -3,15 +3,11 @@
 
 #include "engine/graphics/texture.h"
 #include "field/play/field.h"
-#include "field/world/game_world.h"
 #include "field/world/world.h"
 #include "game/script/game_script.h"
 #include "game/state/achievements.h"
-#include "game/state/game_state.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
-#include "ui/screen/screen_metrics.h"
-#include "ui/screen/ui_services.h"
 
 namespace {
 
@@ -31,18 +27,12 @@ constexpr LoadBar loadBars[loadBarCount] = {
     {"it2", 15, 70, 80}, {"stt", 14, 70, 80}, {"loc", 16, 70, 80},
 };
 
-float stretch() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-}
-
-float screenWidth() {
-    return gScreenMetrics ? gScreenMetrics->baseWidth : 320.0f;
-}
-
 } // namespace
 
-void drawResourceLoadBar(vqField& field, vqDraw& context, int32_t bar, float y) {
-    if (bar < 0 || bar >= loadBarCount || !gFont1) return;
+void drawResourceLoadBar(const vqSceneServices& services, vqField& field, vqDraw& context, int32_t bar,
+                         float y) {
+    vqFont* font1 = services.font1;
+    if (bar < 0 || bar >= loadBarCount || !font1) return;
     const LoadBar& b = loadBars[bar];
     const znwTexture* texture = context.texture(b.slot);
     if (!texture || texture->capacity <= 0) return;
@@ -55,37 +45,38 @@ void drawResourceLoadBar(vqField& field, vqDraw& context, int32_t bar, float y) 
         --peak.hold;
     }
     const int32_t shown = peak.percent;
-    const float s = stretch(), w = screenWidth();
+    const float s = services.stretch(), w = services.metrics ? services.screenWidth() : 320.0f;
     // Three cells side by side in the debug picture: under low, from low, from high.
     const int32_t cell = shown < b.low ? 0 : shown < b.high ? 1 : 2;
     const float left = float(200 + 8 * cell) * s;
     if (context.areaCount > debugArea) context.put(w - 8 * s, y, debugArea, {left, 0, left + 8 * s, 8 * s});
-    gFont1->drawfAligned(alignRight, w - 10 * s, y, "%s: %d%%", b.label, shown);
+    font1->drawfAligned(alignRight, w - 10 * s, y, "%s: %d%%", b.label, shown);
 }
 
-void drawResourceLoadOverlay(vqField& field, vqDraw& context) {
-    const float s = stretch();
+void drawResourceLoadOverlay(const vqSceneServices& services, vqField& field, vqDraw& context) {
+    const float s = services.stretch();
     float y = 4 * s;
     for (int32_t i = 0; i < loadBarCount; ++i) {
-        drawResourceLoadBar(field, context, i, y);
+        drawResourceLoadBar(services, field, context, i, y);
         y += 10 * s;
         if (loadBars[i].slot == 5) y += 20;
     }
 }
 
-void drawLockLevelOverlay(const vqField& field, float x, float y) {
-    if (!gFont1) return;
-    const float s = stretch();
+void drawLockLevelOverlay(const vqSceneServices& services, const vqField& field, float x, float y) {
+    vqFont* font1 = services.font1;
+    if (!font1) return;
+    const float s = services.stretch();
     drawSkipOverlay(x, y);
-    const bool first = gAchievements && gAchievements->isUnlocked(0);
-    const bool second = gAchievements && gAchievements->isUnlocked(1);
-    gFont1->drawf(x, y + 10 * s, "lck-lv[%d] tmp-phs:%d achi,%d,%d", field.context.lockLevel,
-                  field.phaseCounter, first ? 1 : 0, second ? 1 : 0);
+    const vqAchievements* achievements = services.achievements;
+    const bool first = achievements && achievements->isUnlocked(0);
+    const bool second = achievements && achievements->isUnlocked(1);
+    font1->drawf(x, y + 10 * s, "lck-lv[%d] tmp-phs:%d achi,%d,%d", field.context.lockLevel,
+                 field.phaseCounter, first ? 1 : 0, second ? 1 : 0);
 }
 
-void drawPhaseOverlay(vqDraw&) {
-    if (!gDebugFlags.showInfo || !gFont1 || !gWorld) return;
-    const float s = stretch();
-    gFont1->drawf(4 * s, 112 * s, "phs ma: %s", gWorld->debugPhaseRoom());
-    gFont1->drawf(4 * s, 120 * s, "phs na: %s", gWorld->debugPhaseName());
+void drawPhaseOverlay(const vqWorld* world, vqFont* font1, float s, bool showInfo) {
+    if (!showInfo || !font1 || !world) return;
+    font1->drawf(4 * s, 112 * s, "phs ma: %s", world->debugPhaseRoom());
+    font1->drawf(4 * s, 120 * s, "phs na: %s", world->debugPhaseName());
 }

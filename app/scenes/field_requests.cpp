@@ -3,40 +3,30 @@
 #include "engine/data/error.h"
 #include "field/profiles/game_profiles.h"
 #include "game/sound/bgm.h"
-#include "game/sound/game_sound.h"
 #include "ui/scene/scene.h"
-#include "ui/screen/ui_services.h"
 
-namespace {
+bool vqGameFieldRequests::showScene(int32_t index, bool clearStack, const char* label, const char* second,
+                                    int32_t value) {
+    return scenes_ && scenes_->selectNamed(index, clearStack, label, second, value);
+}
 
-class GameFieldRequests : public vqFieldRequestSeam {
-public:
-    bool showScene(int32_t index, bool clearStack, const char* label, const char* second,
-                   int32_t value) override {
-        return gScenes && gScenes->selectNamed(index, clearStack, label, second, value);
-    }
-    bool currentSlotValid() override {
-        vqProfiles* profiles = gameProfiles();
-        return profiles && profiles->checkTag(profiles->currentSlot());
-    }
-    bool reloadCurrentProfile() override {
-        vqProfiles* profiles = gameProfiles();
-        if (profiles) return profiles->reloadCurrent();
-        errorSet("profld");
-        return false;
-    }
-    bool loadResumeProfile() override {
-        vqProfiles* profiles = gameProfiles();
-        return profiles && profiles->load(vqProfiles::resumeSlot);
-    }
-    void stopMusic(float seconds) override {
-        if (vqBgm* bgm = gameBgm()) bgm->requestStop(seconds);
-    }
-};
-GameFieldRequests gameRequests;
+bool vqGameFieldRequests::currentSlotValid() {
+    vqProfiles* profiles = gameProfiles();
+    return profiles && profiles->checkTag(profiles->currentSlot());
+}
 
-} // namespace
+bool vqGameFieldRequests::reloadCurrentProfile() {
+    vqProfiles* profiles = gameProfiles();
+    if (profiles) return profiles->reloadCurrent();
+    errorSet("profld");
+    return false;
+}
 
-vqFieldRequestSeam& gameFieldRequests() {
-    return gameRequests;
+bool vqGameFieldRequests::loadResumeProfile() {
+    vqProfiles* profiles = gameProfiles();
+    return profiles && profiles->load(vqProfiles::resumeSlot);
+}
+
+void vqGameFieldRequests::stopMusic(float seconds) {
+    if (music_) music_->requestStop(seconds);
 }

@@ -2,11 +2,15 @@
 // What the field scene reaches beyond the field when it carries out the exit request of a finished
 // event or a choice of its menus: the scenes it switches to (world map, drama, manual, save slots,
 // title, system menu) and the profiles (the title's check of the current slot, the reload, the
-// resume record after a death), and the music it stops when the player dies. The game's answers go
-// to the scene manager, the game's profiles (without profiles no slot is valid and a reload or a
-// load fails, "profld") and the game's music service. Tests use a recording double.
+// resume record after a death), and the music it stops when the player dies. The game's answers
+// (vqGameFieldRequests, made by the shell into the scenes' record) go to the scene manager, the
+// game's profiles (without profiles no slot is valid and a reload or a load fails, "profld") and
+// the music service. Tests use a recording double.
 
 #include <cstdint>
+
+class vqBgm;
+class vqSceneManager;
 
 class vqFieldRequestSeam {
 public:
@@ -25,5 +29,19 @@ public:
     virtual void stopMusic(float seconds) = 0;
 };
 
-// The game's: scenes through gScenes, the profiles and the music service.
-vqFieldRequestSeam& gameFieldRequests();
+// The game's: the scenes of `scenes`, the game's profiles (field/profiles/game_profiles.h) and
+// `music`; without a manager no scene is shown, without music none is stopped.
+class vqGameFieldRequests : public vqFieldRequestSeam {
+public:
+    vqGameFieldRequests(vqSceneManager* scenes, vqBgm* music) : scenes_(scenes), music_(music) {}
+    bool showScene(int32_t index, bool clearStack, const char* label, const char* second,
+                   int32_t value) override;
+    bool currentSlotValid() override;
+    bool reloadCurrentProfile() override;
+    bool loadResumeProfile() override;
+    void stopMusic(float seconds) override;
+
+private:
+    vqSceneManager* scenes_;
+    vqBgm* music_;
+};

@@ -11,15 +11,12 @@
 #include "field/play/events/event_seam.h"
 #include "field/play/field.h"
 #include "field/play/field_step.h"
-#include "field/play/game_field.h"
 #include "field/play/outside_game.h"
 #include "field/play/room/room.h"
-#include "field/profiles/game_profiles.h"
 #include "field/world/game_world.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
 #include "game/state/achievements.h"
-#include "game/state/game_state.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
 #include "game/state/play_time.h"
@@ -31,7 +28,6 @@
 #include "ui/input/input.h"
 #include "ui/screen/area_name.h"
 #include "ui/screen/config_values.h"
-#include "ui/screen/screen_metrics.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
@@ -40,10 +36,6 @@
 #include <new>
 
 namespace {
-
-float stretch() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-}
 
 vqFieldEvents* events(vqField* field) {
     return field ? field->events : nullptr;
@@ -71,18 +63,20 @@ int32_t interactWord(const vqFieldUnit* target) {
 
 } // namespace
 
+vqScene_field::vqScene_field(const vqSceneServices& given) : vqGameScene(given), requests(given.requests) {}
+
 bool vqScene_field::init(znCatalog& catalog) {
     if (!strDup(name, "field")) return false;
     if (!loadCommandMenu(catalog)) return false;
-    if (!makeWordMenu(gameOverMenu, 2, {25, 32}, -1)) return false;
-    if (gItems && gEquip && gFont0) {
-        if (!itemList.create(*gItems, *gFont0, gListCursor) ||
-            !equipList.create(*gEquip, *gFont0, gListCursor))
+    if (!makeWordMenu(services, gameOverMenu, 2, {25, 32}, -1)) return false;
+    if (services.items && services.equip && services.font0) {
+        if (!itemList.create(*services.items, *services.font0, services.listCursor) ||
+            !equipList.create(*services.equip, *services.font0, services.listCursor))
             return false;
         goodsListsMade = true;
     }
     // The game's field, made by game initialisation before the scenes.
-    field = gField;
+    field = services.field;
     if (!field) {
         errorSet("fld:none");
         return false;
@@ -136,10 +130,10 @@ bool vqScene_field::loadCommandMenu(const znCatalog& catalog) {
     }
     commandCount = n;
     commandColumns = columns;
-    commandX = float(x) * stretch();
-    commandY = float(y) * stretch();
-    if (!commandMenu.create(gFont0, alignLeft, n, columns, nullptr)) return false;
-    if (gFrames) commandMenu.frame = gFrames->frame(frameNormal);
+    commandX = float(x) * services.stretch();
+    commandY = float(y) * services.stretch();
+    if (!commandMenu.create(services.font0, alignLeft, n, columns, nullptr)) return false;
+    if (services.frames) commandMenu.frame = services.frames->frame(frameNormal);
     for (int32_t i = 0; i < n; ++i) {
         commandMenu.items[i].type = commandTypes[i];
         commandMenu.setItemWord(commandTypes[i], commandWords[commandTypes[i]]);
@@ -156,8 +150,9 @@ bool vqScene_field::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
     shownCaption.hide();
     if (!field) return false;
     field->resetMeters();
-    if (gFaderB && gFaderB->state != vqFadeImage::off && gFaderB->state != vqFadeImage::fadingIn)
-        gFaderB->fadeIn();
+    if (vqFadeImage* faderB = services.faderB;
+        faderB && faderB->state != vqFadeImage::off && faderB->state != vqFadeImage::fadingIn)
+        faderB->fadeIn();
     const char* room = nullptr;
     vqFieldEvents* e = events(field);
     if (!field->getRoomName(room) || !e || !e->switchFile(room)) {
@@ -170,7 +165,7 @@ bool vqScene_field::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
         e->stopEvent();
     else if (!e->startSection(argName, 2, nullptr))
         return false;
-    gWorldLink.inField = 1;
+    if (services.worldLink) services.worldLink->inField = 1;
     commandMenu.measureFrame();
     gameOverMenu.measureFrame();
     itemList.resetCursor();
@@ -179,7 +174,7 @@ bool vqScene_field::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
 }
 
 bool vqScene_field::update(vqInput& input, vqSysRequest& request) {
-    if (gAreaName) gAreaName->update();
+    if (services.areaName) services.areaName->update();
     switch (subMode) {
     case subPlay:
         return updatePlay(input, request);
@@ -208,7 +203,7 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
     const vqInput* stepInput = &input;
     if (lock == 1 && e && e->scriptedInput()) stepInput = e->scriptedInput();
     if (lock >= 1) menuAllowed = false;
-    vqFieldOutside* outside = gameFieldOutside();
+    vqFieldOutside* outside = services.fieldOutside;
     if (outside) outside->pullIntegers();
     stepField(*field, stepInput);
     if (outside) outside->syncIntegers();
@@ -220,7 +215,7 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
         menuAllowed = false;
         field->deadStunCountdown = field->deadStun;
         uiHooks().stopAllSounds();
-        requests->stopMusic(0.1f);
+        if (requests) requests->stopMusic(0.1f);
     }
     // 5: its death carried out: the game-over menu.
     if (player.lifeState & unitLifeDeathDone) {
@@ -234,7 +229,7 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
     // 6: the Menu button opens the system or the command menu.
     openMenu(input, menuAllowed);
     // A development build opens the debug menu with F1 under the same conditions.
-    if (debugMenuKeyPressed() && menuMayOpen(menuAllowed)) switchScene(sceneDebugMenu, false);
+    if (debugMenuKeyPressed(services) && menuMayOpen(menuAllowed)) switchScene(sceneDebugMenu, false);
     return true;
 }
 
@@ -270,8 +265,8 @@ bool vqScene_field::menuMayOpen(bool menuAllowed) {
     vqFieldUnit& player = field->player;
     if ((player.lifeState & unitLifeContactOff) || !(player.lifeState & unitLifeAlive)) return false;
     if (!sendUnitMenuQuery(&player, &field->context)) return false;
-    if ((gFaderA && gFaderA->state != vqFadeImage::off) || (gFaderB && gFaderB->state != vqFadeImage::off))
-        return false;
+    for (const vqFadeImage* fader : {services.faderA, services.faderB})
+        if (fader && fader->state != vqFadeImage::off) return false;
     vqFieldEvents* e = events(field);
     return !e || e->runningPriority() <= 1;
 }
@@ -320,7 +315,7 @@ bool vqScene_field::enterRoom(const char* roomName, bool reset, const char* plac
     if (!selectWorldRoom(roomName, room)) return false;
     if (!loadField(*field, room, reset)) {
         // A load that failed after it emptied the room it left leaves nothing to play.
-        if (gScenes && field->room == room) gScenes->playFailed = true;
+        if (manager && field->room == room) manager->playFailed = true;
         return false;
     }
     // After a good load the event still starts where the player could not be placed.
@@ -333,6 +328,10 @@ bool vqScene_field::enterRoom(const char* roomName, bool reset, const char* plac
 
 bool vqScene_field::executeFieldRequest(const vqEventExit& exit) {
     if (!field) return false;
+    vqWorldLink* link = services.worldLink;
+    // Without the record's requests only a room is entered.
+    if (!requests && exit.code != vqEventExit::enterRoom && exit.code != vqEventExit::worldLinkRoom)
+        return false;
     switch (exit.code) {
     case vqEventExit::enterRoom:
         return enterRoom(exit.room(), false, exit.gate(), exit.placement, exit.direction, exit.label());
@@ -341,14 +340,15 @@ bool vqScene_field::executeFieldRequest(const vqEventExit& exit) {
     case vqEventExit::drama:
         return requests->showScene(sceneDrama, false, exit.label(), exit.secondLabel(), 0);
     case vqEventExit::worldLinkRoom: {
+        if (!link) return false;
         const char* place = nullptr;
         int32_t mode = 0, direction = 4;
-        placementOfLinkSide(gWorldLink.side, place, mode, direction);
-        char room[sizeof gWorldLink.room + 1] = {};
-        std::memcpy(room, gWorldLink.room, sizeof gWorldLink.room);
-        gWorldLink.artifact = 0;
-        gWorldLink.goalParam = 0;
-        gWorldLink.side = 0;
+        placementOfLinkSide(link->side, place, mode, direction);
+        char room[sizeof link->room + 1] = {};
+        std::memcpy(room, link->room, sizeof link->room);
+        link->artifact = 0;
+        link->goalParam = 0;
+        link->side = 0;
         return enterRoom(room, true, place, mode, direction, "INTRO");
     }
     case vqEventExit::slotStart:
@@ -404,10 +404,10 @@ bool vqScene_field::updateCommandMenu(vqInput& input) {
         return true;
     case commandMap:
         subMode = subPlay;
-        return requests->showScene(sceneWorld, false, nullptr, nullptr, 1);
+        return requests && requests->showScene(sceneWorld, false, nullptr, nullptr, 1);
     case commandSystem:
         subMode = subPlay;
-        return requests->showScene(sceneSystemMenu, false, nullptr, nullptr, 0);
+        return requests && requests->showScene(sceneSystemMenu, false, nullptr, nullptr, 0);
     default:
         subMode = subPlay;
         return true;
@@ -427,7 +427,7 @@ bool vqScene_field::updateItemList(vqInput& input, vqSysRequest& request) {
     if (e && e->runningPriority() > 1) return true;
     vqGoodsListBox* list = shownList();
     if (list && !(input.pressed & buttonCancel)) {
-        if (gEventReader) list->update(input, *gEventReader);
+        if (services.eventReader) list->update(input, *services.eventReader);
         return true;
     }
     if (list) {
@@ -453,7 +453,7 @@ bool vqScene_field::updateGameOverMenu(vqInput& input, vqSysRequest& request) {
     subMode = subPlay;
     if (gameOverMenu.cursor == 0) {
         // Continue: the resume record, then the room's "IN".
-        if (!requests->loadResumeProfile()) {
+        if (!requests || !requests->loadResumeProfile()) {
             errorSet("profld");
             return true;
         }
@@ -462,7 +462,7 @@ bool vqScene_field::updateGameOverMenu(vqInput& input, vqSysRequest& request) {
         if (vqFieldEvents* e = events(field)) e->startSection("IN", 2, nullptr);
         return true;
     }
-    if (gLastTime) gLastTime->save();
+    if (services.lastTime) services.lastTime->save();
     request.post(vqSysRequest::restart, 0);
     return true;
 }
@@ -477,52 +477,57 @@ bool vqScene_field::preDraw(znCatalog& catalog, vqDraw& context) {
         const vqMapLayer& layer = field->layers[i];
         if (!layer.imageName[0]) continue;
         ok = context.loadToArea(catalog, tileAreas[i], layer.imageName, float(layer.imageParam)) && ok;
-        if (i == 0) ok = context.loadToArea(catalog, 20, "mpt00gen", stretch()) && ok;
+        if (i == 0) ok = context.loadToArea(catalog, 20, "mpt00gen", services.stretch()) && ok;
     }
     if (field->reloadBack) {
         field->reloadBack = false;
         // Surfaces are in base pixels times the stretch; the texture table applies the
         // magnification itself.
-        if (field->backImage[0]) ok = context.loadTexture(catalog, 6, field->backImage, stretch()) && ok;
+        if (field->backImage[0])
+            ok = context.loadTexture(catalog, 6, field->backImage, services.stretch()) && ok;
     }
     return ok;
 }
 
 bool vqScene_field::draw(vqDraw& context, const znRectF& view) {
     if (!field) return false;
-    const float s = stretch();
+    const float s = services.stretch();
+    vqFont* font0 = services.font0;
+    vqFont* font1 = services.font1;
     drawField(*field, context, view, layerPasses);
     // The menus of the sub-mode: the command menu with the integers of layer 1 (camp) or with a
     // goods list; the game-over menu.
     if (subMode == subCommandMenu || subMode == subItems || subMode == subEquipment) {
         commandMenu.draw(context, commandX, commandY);
-        if (subMode == subCommandMenu && gIntegers && gFont0)
-            drawIntegers(vqStatePainter{context, *gFont0, gFrames}, *gIntegers, vqIntegers::layerCamp, 1, 1);
-        if (vqGoodsListBox* list = shownList(); list && gFont0)
-            list->draw(vqStatePainter{context, *gFont0, gFrames}, frameNormal);
+        if (subMode == subCommandMenu && services.integers && font0)
+            drawIntegers(vqStatePainter{context, *font0, services.frames}, *services.integers,
+                         vqIntegers::layerCamp, 1, 1);
+        if (vqGoodsListBox* list = shownList(); list && font0)
+            list->draw(vqStatePainter{context, *font0, services.frames}, frameNormal);
     } else if (subMode == subGameOver) {
-        const float w = gScreenMetrics ? gScreenMetrics->baseWidth : 320;
+        const float w = services.metrics ? services.screenWidth() : 320;
         gameOverMenu.draw(context, w / 2, 40 * s);
     }
     // The talk window, through the field's runner.
     if (vqFieldEvents* e = events(field)) e->drawWindows(context, view);
     // The artifact the player carries back from the world map, held in the artifact list.
     const vqGoodsDef* carried = nullptr;
-    if (gArtifacts && gWorldLink.artifact > 0 && gWorldLink.artifact < int32_t(gArtifacts->table.size()) &&
-        gArtifacts->has(gWorldLink.artifact))
-        carried = &gArtifacts->table[size_t(gWorldLink.artifact)];
+    const vqGoodsList* artifacts = services.artifacts;
+    const int32_t artifact = services.worldLink ? services.worldLink->artifact : 0;
+    if (artifacts && artifact > 0 && artifact < int32_t(artifacts->table.size()) && artifacts->has(artifact))
+        carried = &artifacts->table[size_t(artifact)];
     if (carried && carried->defined()) context.putCentred(16 * s, 16 * s, artifactIconArea, carried->icon);
-    if (gAreaName) gAreaName->draw(context);
-    if (gDebugFlags.showInfo && gFont1) {
+    if (services.areaName) services.areaName->draw(context);
+    if (services.showInfo() && font1) {
         int32_t column = 0, row = 0;
-        if (getPlayerGridCell(*field, column, row)) gFont1->drawf(100, 100, "wldpos[ %d,%d ]", column, row);
+        if (getPlayerGridCell(*field, column, row)) font1->drawf(100, 100, "wldpos[ %d,%d ]", column, row);
         vqFieldEvents* e = events(field);
         if ((!e || e->runnerState() == 0) && context.areaCount > 33)
             context.put(8, 8, 33, {248 * s, 16 * s, 256 * s, 24 * s});
-        gFont1->drawf(4 * s, 90 * s, "mapx%d", layerPasses);
-        drawResourceLoadOverlay(*field, context);
-        drawScriptSectionOverlay(4 * s, (gScreenMetrics ? gScreenMetrics->baseHeight : 240) - 4 * s);
-        drawLockLevelOverlay(*field, 4 * s, 70 * s);
+        font1->drawf(4 * s, 90 * s, "mapx%d", layerPasses);
+        drawResourceLoadOverlay(services, *field, context);
+        drawScriptSectionOverlay(4 * s, (services.metrics ? services.screenHeight() : 240) - 4 * s);
+        drawLockLevelOverlay(services, *field, 4 * s, 70 * s);
         drawEventIcons(4 * s, 60 * s, context);
     }
     return true;
@@ -534,8 +539,8 @@ bool vqScene_field::leave() {
     return true;
 }
 
-vqScene* makeFieldScene(int32_t index, const vqSceneSetup& setup) {
-    auto* scene = new (std::nothrow) vqScene_field;
+vqScene* makeFieldScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services) {
+    auto* scene = new (std::nothrow) vqScene_field(services);
     if (!scene) {
         errorSet("** znMEM **");
         return nullptr;

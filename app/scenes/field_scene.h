@@ -1,10 +1,11 @@
 #pragma once
-// Scene 8, room play. Its init makes and loads the game's field (field/play/game_field.h) and reads
-// section "command"; its update steps the field and handles the player's death; its draw queues
-// the field; its pre-draw loads the images the room asks for.
+// Scene 8, room play. Its init takes the record's field (made and loaded by game initialisation,
+// field/play/game_field.h) and reads section "command"; its update steps the field and handles the
+// player's death; its draw queues the field; its pre-draw loads the images the room asks for.
 //
-// Its update runs the game's event reader while an event runs and carries out the exit request a
-// finished event leaves (executeFieldRequest); its draw adds the event windows.
+// Its update runs the field's event runner while an event runs and carries out the exit request a
+// finished event leaves (executeFieldRequest) through the record's requests; its draw adds the
+// event windows.
 //
 // The Menu button opens the system menu or, with menu_btn = command, the command menu of section
 // "command": com_num items (1..6) named by com00, com01, ... ("interact", "item", "save", "map",
@@ -16,6 +17,7 @@
 // resume record or starts again.
 
 #include "app/scenes/field_requests.h"
+#include "app/scenes/scene_services.h"
 #include "game/script/goods_list_box.h"
 #include "ui/input/input.h"
 #include "ui/input/select_list.h"
@@ -30,9 +32,13 @@ constexpr uint32_t commandMenuButtons =
 
 class vqEventExit;
 class vqField;
+class vqFont;
+class vqWorld;
 
-class vqScene_field : public vqScene {
+class vqScene_field : public vqGameScene {
 public:
+    explicit vqScene_field(const vqSceneServices& services);
+
     enum MenuButton : int32_t { menuNone = 0, menuSystem = 1, menuCommand = 2 };
     enum SubMode : int32_t {
         subPlay = 0,
@@ -42,7 +48,7 @@ public:
         subGameOver = 5
     };
 
-    // Name "field"; section "command"; the game's field made and loaded.
+    // The command menu's items by type.
     enum CommandItem : int32_t {
         commandInteract = 0,
         commandItem = 1,
@@ -52,8 +58,7 @@ public:
         commandSystem = 5
     };
 
-    // The menus and lists of the scene over the game's field (gField), which it takes, never
-    // frees.
+    // The menus and lists of the scene over the record's field, which it takes, never frees.
     bool init(znCatalog& catalog);
     // "menu_btn": none, system or command; with command also com_num (1..6, "comnum:%s"), com_clmn
     // (at least 1), com_posx, com_posy and the item names ("comna:%s"). A missing key records the
@@ -96,8 +101,9 @@ public:
     vqGoodsListBox* shownList();
 
     vqField* field = nullptr;
-    // The scenes and profiles the exit requests reach: the game's unless a test gives its own.
-    vqFieldRequestSeam* requests = &gameFieldRequests();
+    // The scenes and profiles the exit requests reach: the record's unless a test gives its own;
+    // without any no request is carried out.
+    vqFieldRequestSeam* requests = nullptr;
     int32_t menuButton = menuNone;
     int32_t subMode = subPlay;
     // Mode command only: the items' types in their order, the columns and the menu's corner.
@@ -106,7 +112,7 @@ public:
     int32_t commandColumns = 1;
     float commandX = 0, commandY = 0;
     vqSelectList commandMenu;
-    // The item and equipment lists as the command menu shows them; made at init over the game's
+    // The item and equipment lists as the command menu shows them; made at init over the record's
     // lists (not without them).
     vqGoodsListBox itemList, equipList;
     bool goodsListsMade = false;
@@ -116,14 +122,15 @@ public:
 };
 
 // The scene maker of index 8.
-vqScene* makeFieldScene(int32_t index, const vqSceneSetup& setup);
+vqScene* makeFieldScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);
 
-// The debug overlays of room play, drawn only with "show info". Resource bars: the use of eleven
-// texture slots' queues, each held at its peak for 60 draws, right-aligned from the top; the
-// script buffer's and section table's fill; the lock level, phase counter and the first two
-// achievements; and (from the scene manager's overlays) the room and phase of the last phase
-// change.
-void drawResourceLoadOverlay(vqField& field, vqDraw& context);
-void drawResourceLoadBar(vqField& field, vqDraw& context, int32_t bar, float y);
-void drawLockLevelOverlay(const vqField& field, float x, float y);
-void drawPhaseOverlay(vqDraw& context);
+// The debug overlays of room play, drawn only with "show info", in the record's font1. Resource
+// bars: the use of eleven texture slots' queues, each held at its peak for 60 draws, right-aligned
+// from the top; the script buffer's and section table's fill; the lock level, phase counter and
+// the first two achievements; and (from the scene manager's overlays, which the shell draws with
+// the game's world, font1, stretch and switch) the room and phase of the last phase change.
+void drawResourceLoadOverlay(const vqSceneServices& services, vqField& field, vqDraw& context);
+void drawResourceLoadBar(const vqSceneServices& services, vqField& field, vqDraw& context, int32_t bar,
+                         float y);
+void drawLockLevelOverlay(const vqSceneServices& services, const vqField& field, float x, float y);
+void drawPhaseOverlay(const vqWorld* world, vqFont* font1, float stretch, bool showInfo);

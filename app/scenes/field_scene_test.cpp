@@ -4,6 +4,7 @@
 #include "app/scenes/field_scene.h"
 #include "app/scenes/scene_table.h"
 #include "app/scenes/test_placeholder_scene.h"
+#include "app/scenes/test_scene_services.h"
 
 #include "app/scenes/field_requests.h"
 #include "engine/data/error.h"
@@ -70,6 +71,15 @@ protected:
         gWorld = &world;
         // The fix file's sections use unit commands ("sureSave" places the restart point).
         registerFieldCommands({&gField, &gWorld, &gWorldLink});
+        // The scene's record; the field and the reader read the same services by their names.
+        services = sceneServicesOf(ui);
+        services.faderA = &faderA;
+        services.faderB = &faderB;
+        services.debugFlags = &debug;
+        services.integers = &integers;
+        services.world = &world;
+        services.worldLink = &gWorldLink;
+        services.eventReader = readerOwner.reader.get();
     }
     void TearDown() override {
         unregisterFieldCommands();
@@ -103,9 +113,11 @@ protected:
         const float w = gScreenMetrics ? gScreenMetrics->baseWidth : 320;
         const float h = gScreenMetrics ? gScreenMetrics->baseHeight : 240;
         if (!gameField.create(fieldServices(), ui.catalog, w, h)) return false;
+        services.field = gField;
+        services.fieldOutside = gameFieldOutside();
         vqSceneSetup setup;
         setup.catalog = &ui.catalog;
-        scene.reset(static_cast<vqScene_field*>(makeFieldScene(sceneField, setup)));
+        scene.reset(static_cast<vqScene_field*>(makeFieldScene(sceneField, setup, services)));
         seam.setField(gField);
         return scene != nullptr;
     }
@@ -119,6 +131,8 @@ protected:
     vqUnitTypeRegistry unitTypes;
     vqGameField gameField{gField};
     znTableSpeakers speakers; // the player's face row, as the game's registry names it
+    vqDebugFlags debug;
+    vqSceneServices services;
     std::unique_ptr<vqScene_field> scene;
     vqSceneCaption caption;
     vqInput input;
@@ -164,10 +178,10 @@ TEST_F(FieldScene, BootEnterStepAndDraw) {
     EXPECT_GT(ui.queueFromArea(37).size(), 3u) << "and the text typed so far in font0";
     // The debug lines in font1 add the skip state and the script buffer's two lines.
     const size_t plain = ui.queueFromArea(38).size();
-    gDebugFlags.showInfo = true;
+    debug.showInfo = true;
     ui.resetQueues();
     ASSERT_TRUE(scene->draw(ui.draw, {0, 0, 320, 240}));
-    gDebugFlags.showInfo = false;
+    debug.showInfo = false;
     // "sctn[..]: 00boot .. / 512" and "data[..]: 00boot .. / 131072" alone draw over 40 glyphs.
     EXPECT_GE(ui.queueFromArea(38).size(), plain + 60);
     EXPECT_TRUE(scene->leave());
@@ -280,7 +294,8 @@ TEST_F(FieldScene, SectionCommand) {
         SCOPED_TRACE(c.text);
         znUiFixture fixture({.entries = {{"system", "command", "ini", c.text}}, .layoutOnly = true});
         errorClear();
-        vqScene_field s;
+        const vqSceneServices none;
+        vqScene_field s(none);
         EXPECT_EQ(s.loadCommandMenu(fixture.catalog), c.error == nullptr);
         if (c.error) {
             EXPECT_EQ(recorded(), c.error);
@@ -363,11 +378,14 @@ TEST_F(FieldScene, ExitRequestsToOtherScenesAndTheProfiles) {
         EXPECT_EQ(requests.calls, c.calls);
         EXPECT_EQ(roomOf(*gField), "00boot") << "the field stays in its room";
     }
-    // The game's own profiles stand in: no slot is valid, a reload fails with "profld".
+    // The game's answers without the game's profiles: no slot is valid, a reload fails with
+    // "profld"; without a manager no scene is shown.
+    vqGameFieldRequests game(nullptr, nullptr);
     errorClear();
-    EXPECT_FALSE(gameFieldRequests().currentSlotValid());
-    EXPECT_FALSE(gameFieldRequests().reloadCurrentProfile());
+    EXPECT_FALSE(game.currentSlotValid());
+    EXPECT_FALSE(game.reloadCurrentProfile());
     EXPECT_EQ(recorded(), "profld");
+    EXPECT_FALSE(game.showScene(sceneWorld, false, "W1", nullptr, 1));
 }
 
 TEST_F(FieldScene, ExitRequestsIntoRooms) {
@@ -425,9 +443,8 @@ TEST_F(FieldScene, ExitRequestsIntoRooms) {
 
     // A room the world does not hold: the request fails with its error, and play goes on in the
     // room it was in, with its units.
-    ASSERT_FALSE(gScenes && gScenes->playFailed);
     vqSceneManager manager;
-    gScenes = &manager;
+    scene->manager = &manager;
     ASSERT_TRUE(exit.setRoom("nowhere"));
     errorClear();
     const int32_t units = gField->npc.liveCount();
@@ -449,7 +466,7 @@ TEST_F(FieldScene, ExitRequestsIntoRooms) {
     gField->catalog = catalog;
     EXPECT_TRUE(manager.playFailed);
     EXPECT_EQ(recorded(), "LDf-prm:r02");
-    gScenes = nullptr;
+    scene->manager = nullptr;
 }
 
 TEST_F(FieldScene, AFinishedTransferIsCarriedOutOnceInsteadOfAStep) {
@@ -485,11 +502,14 @@ TEST_F(SystemMenuField, TheMenuButtonOpensTheSystemMenu) {
     ASSERT_TRUE(make()) << recorded();
     ASSERT_TRUE(bootGame(*gField));
     ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
-    vqSceneMaker placeholders[sceneCount];
-    for (vqSceneMaker& m : placeholders) m = makePlaceholderScene;
+    vqGameSceneMaker placeholders[sceneCount];
+    for (vqGameSceneMaker& m : placeholders) m = makePlaceholderScene;
+    vqSceneMaker bound[sceneCount];
+    bindSceneMakers(placeholders, services, bound);
     vqSceneManager manager;
-    ASSERT_TRUE(manager.createScenes(placeholders, &input, nullptr, ui.catalog));
-    gScenes = &manager;
+    ASSERT_TRUE(manager.createScenes(bound, {}, &input, nullptr, ui.catalog));
+    // Room play as the manager's own scene 8: its switches go to the manager.
+    scene->manager = &manager;
     ASSERT_TRUE(manager.select(sceneField, true));
     // The player answers the menu query standing on the ground since the update before.
     vqInput still;
@@ -525,7 +545,7 @@ TEST_F(SystemMenuField, TheMenuButtonOpensTheSystemMenu) {
     input.pressed = buttonMenu;
     scene->update(input, request);
     EXPECT_EQ(manager.entry.index, sceneSystemMenu);
-    gScenes = nullptr;
+    scene->manager = nullptr;
 }
 
 // ---- the command menu
@@ -550,12 +570,17 @@ protected:
         ASSERT_TRUE(items.define(1, "potion", "A small potion") && items.define(2, "map", "An old map") &&
                     equip.define(1, "sword", "A short sword"));
         ASSERT_TRUE(items.addById(1) && items.addById(2) && equip.addById(1));
+        // The scene takes them from its record, the event commands and the talk by their names.
         gItems = &items;
         gEquip = &equip;
         gArtifacts = &artifacts;
         cursor.frameA = ui.frames.frame(frameBlur0);
         cursor.frameB = ui.frames.frame(frameBlur1);
         gListCursor = &cursor;
+        services.items = &items;
+        services.equip = &equip;
+        services.artifacts = &artifacts;
+        services.listCursor = &cursor;
         hooks.onMarkSound = recordMark;
         hooks.install();
         ASSERT_TRUE(make()) << recorded();
@@ -992,12 +1017,12 @@ TEST_F(CommandMenu, TheCarriedArtifactShowsItsIcon) {
 // "show info": the resource bars down the right edge (a cell of the debug picture and the slot's
 // share in font1), the marker at (8, 8) while no event runs, the lock line with the achievements.
 TEST_F(CommandMenu, TheDebugOverlays) {
-    gDebugFlags.showInfo = true;
+    debug.showInfo = true;
     ui.resetQueues();
     ASSERT_TRUE(scene->draw(ui.draw, {0, 0, 320, 240}));
-    std::vector<znQueueItem> debug = ui.queueFromArea(33);
+    std::vector<znQueueItem> cells = ui.queueFromArea(33);
     size_t bars = 0, marker = 0;
-    for (const znQueueItem& q : debug) {
+    for (const znQueueItem& q : cells) {
         bars += q.destination.left == 312 ? 1 : 0;
         marker += q.destination.left == 8 && q.destination.top == 8 ? 1 : 0;
     }
@@ -1010,28 +1035,26 @@ TEST_F(CommandMenu, TheDebugOverlays) {
     for (const znQueueItem& q : ui.queueFromArea(33))
         marker += q.destination.left == 8 && q.destination.top == 8 ? 1 : 0;
     EXPECT_EQ(marker, 0u) << "an event runs";
-    gDebugFlags.showInfo = false;
+    debug.showInfo = false;
     // A peak holds 60 draws, then the bar shows the share again.
     vqLoadBarPeak& peak = gField->loadBars[0];
     peak = {99, 2};
-    drawResourceLoadBar(*gField, ui.draw, 0, 0);
+    drawResourceLoadBar(services, *gField, ui.draw, 0, 0);
     EXPECT_EQ(peak.percent, 99);
-    drawResourceLoadBar(*gField, ui.draw, 0, 0);
-    drawResourceLoadBar(*gField, ui.draw, 0, 0);
+    drawResourceLoadBar(services, *gField, ui.draw, 0, 0);
+    drawResourceLoadBar(services, *gField, ui.draw, 0, 0);
     EXPECT_LT(peak.percent, 99);
     EXPECT_EQ(peak.hold, 60);
     // The scene manager's overlay: the room and phase of the last phase change, in font1.
     ASSERT_TRUE(gWorld->setRoomPhase("cave", "dark"));
-    const auto phaseGlyphs = [&] {
+    const auto phaseGlyphs = [&](bool showInfo) {
         ui.resetQueues();
-        drawPhaseOverlay(ui.draw);
+        drawPhaseOverlay(&world, &ui.font1, 1, showInfo);
         return ui.queueFromArea(38).size();
     };
-    EXPECT_EQ(phaseGlyphs(), 0u) << "only with show info";
-    gDebugFlags.showInfo = true;
+    EXPECT_EQ(phaseGlyphs(false), 0u) << "only with show info";
     // "phs ma: cave" and "phs na: dark", blanks drawing nothing.
-    EXPECT_EQ(phaseGlyphs(), 2u * (6 + 4));
-    gDebugFlags.showInfo = false;
+    EXPECT_EQ(phaseGlyphs(true), 2u * (6 + 4));
     // A room load resets the peaks.
     peak = {99, 50};
     ASSERT_TRUE(bootGame(*gField));

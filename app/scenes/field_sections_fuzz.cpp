@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vqFieldServices services;
     services.unitTypes = &unitTypes;
     field.load(catalog, services, &outside, nullptr, 320, 240);
-    vqScene_field scene;
+    const vqSceneServices sceneServices;
+    vqScene_field scene(sceneServices);
     scene.loadCommandMenu(catalog);
     return 0;
 }

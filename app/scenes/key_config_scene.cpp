@@ -7,9 +7,7 @@
 #include "engine/data/strings.h"
 #include "engine/data/text_table.h"
 #include "ui/draw/font.h"
-#include "ui/input/input_latch.h"
 #include "ui/screen/config_values.h"
-#include "ui/screen/screen_metrics.h"
 #include "ui/screen/ui_services.h"
 
 #include <cstring>
@@ -39,25 +37,22 @@ constexpr const char* cancelled = "KeyCfg_Canceled";
 constexpr const char* written = "KeyCfg_Applied";
 constexpr const char* writeFailed = "KeyCfg_Error";
 
-bool readNumber(const znTextTable& table, const char* key, float& out) {
+// A value of the section times the stretch.
+bool readNumber(const znTextTable& table, const char* key, float stretch, float& out) {
     const char* value = nullptr;
     if (!table.getCell(value, 1, key)) return false;
-    out = static_cast<float>(parseIntValue(value)) * metricsStretch();
+    out = static_cast<float>(parseIntValue(value)) * stretch;
     return true;
 }
 
 // A picture's place: "none" for x hides it and needs no y.
-bool readPlace(const znTextTable& table, const char* keyX, const char* keyY, bool& shown, float& x,
-               float& y) {
+bool readPlace(const znTextTable& table, const char* keyX, const char* keyY, float stretch, bool& shown,
+               float& x, float& y) {
     const char* value = nullptr;
     if (!table.getCell(value, 1, keyX)) return false;
     shown = std::strcmp(value, "none") != 0;
     if (!shown) return true;
-    return readNumber(table, keyX, x) && readNumber(table, keyY, y);
-}
-
-bool keyPressed(int32_t key) {
-    return gKeyPressed[key] != 0;
+    return readNumber(table, keyX, stretch, x) && readNumber(table, keyY, stretch, y);
 }
 
 } // namespace
@@ -71,11 +66,12 @@ bool vqScene_keyco::init(const znCatalog& data, vqInput* inputBindings) {
     catalog = &data;
     znTextTable table;
     if (!data.loadIni(table, "key-config", true)) return false;
+    const float s = services.stretch();
     float x = 0, y = 0, stride = 0;
-    if (!readNumber(table, "tbl_base_x", x) || !readNumber(table, "tbl_base_y", y) ||
-        !readNumber(table, "tbl_stride_x", stride) ||
-        !readPlace(table, "test_key_x", "test_key_y", keyPictureShown, keyX, keyY) ||
-        !readPlace(table, "test_pad_x", "test_pad_y", padLampsShown, padX, padY))
+    if (!readNumber(table, "tbl_base_x", s, x) || !readNumber(table, "tbl_base_y", s, y) ||
+        !readNumber(table, "tbl_stride_x", s, stride) ||
+        !readPlace(table, "test_key_x", "test_key_y", s, keyPictureShown, keyX, keyY) ||
+        !readPlace(table, "test_pad_x", "test_pad_y", s, padLampsShown, padX, padY))
         return false;
     rows = new (std::nothrow) vqKeyConfigList;
     if (!rows || !rows->create(x, y, stride)) {
@@ -94,12 +90,12 @@ bool vqScene_keyco::onArguments() {
 }
 
 bool vqScene_keyco::enter(znCatalog& data, vqDraw& context, vqSceneCaption& shownCaption) {
-    const float s = metricsStretch();
-    menuLoadBackImage(backImage, data, context, 0);
+    const float s = services.stretch();
+    menuLoadBackImage(backImage, data, context, 0, s);
     shownCaption.setWord(8);
     const float captionCell = shownCaption.font ? static_cast<float>(shownCaption.font->cellHeight) : 0;
-    menuPlaceTalk(8 * s, shownCaption.y + captionCell + 8 * s);
-    menuStartEvent(padMode ? entering.pad : entering.keys, 1);
+    menus().placeTalk(8 * s, shownCaption.y + captionCell + 8 * s);
+    menus().startEvent(padMode ? entering.pad : entering.keys, 1);
     if (rows && bindings) rows->build(padMode, bindingsOf(*bindings));
     if (rows) {
         rows->capturing = false;
@@ -108,13 +104,13 @@ bool vqScene_keyco::enter(znCatalog& data, vqDraw& context, vqSceneCaption& show
     state = stateFadeIn;
     counter = 0;
     lastCapture = 0;
-    menuFadeIn();
+    menuFadeIn(services);
     return rows && bindings;
 }
 
 void vqScene_keyco::startAssignment() {
     rows->startCapture();
-    menuStartEvent(padMode ? assigning.pad : assigning.keys, 1);
+    menus().startEvent(padMode ? assigning.pad : assigning.keys, 1);
 }
 
 bool vqScene_keyco::applyRows() {
@@ -134,18 +130,18 @@ bool vqScene_keyco::applyDefaults() {
 }
 
 void vqScene_keyco::finish(const char* section) {
-    menuStartEvent(section, 2);
+    menus().startEvent(section, 2);
     state = stateDone;
     counter = 0;
 }
 
 bool vqScene_keyco::update(vqInput& input, vqSysRequest& request) {
-    menuUpdateEvents(input, request);
+    menus().updateEvents(input, request);
     if (input.pads && rows) latchPadButtons(rows->lamps, input.pads);
     if (!rows || !bindings) return false;
     switch (state) {
     case stateFadeIn:
-        if (!menuFadedIn()) return true;
+        if (!menuFadedIn(services)) return true;
         state = stateChoose;
         [[fallthrough]];
     case stateChoose: {
@@ -155,9 +151,9 @@ bool vqScene_keyco::update(vqInput& input, vqSysRequest& request) {
             if (input.pressed & buttonRight) choice = back;
             if (input.pressed & buttonDown) choice = defaults;
         } else {
-            if (keyPressed(keyF1)) choice = assign;
-            if (keyPressed(keyF2)) choice = back;
-            if (keyPressed(keyF3)) choice = defaults;
+            if (services.keyPressedNow(keyF1)) choice = assign;
+            if (services.keyPressedNow(keyF2)) choice = back;
+            if (services.keyPressedNow(keyF3)) choice = defaults;
         }
         if (choice == none) return true;
         uiMarkSound(soundOk);
@@ -171,7 +167,7 @@ bool vqScene_keyco::update(vqInput& input, vqSysRequest& request) {
         } else {
             state = padMode ? stateDefaultsPad : stateDefaultsKeys;
             counter = 0;
-            menuStartEvent(padMode ? defaultsOffered.pad : defaultsOffered.keys, 2);
+            menus().startEvent(padMode ? defaultsOffered.pad : defaultsOffered.keys, 2);
         }
         return true;
     }
@@ -188,16 +184,16 @@ bool vqScene_keyco::update(vqInput& input, vqSysRequest& request) {
         if (result < 0 && fresh) uiMarkSound(soundError);
         if (result > 0) uiMarkSound(soundOk);
         if (result == vqKeyConfigList::captureFirstGroup) {
-            menuStartEvent(padMode ? firstGroupDone.pad : firstGroupDone.keys, 2);
+            menus().startEvent(padMode ? firstGroupDone.pad : firstGroupDone.keys, 2);
         } else if (result == vqKeyConfigList::captureAll) {
             counter = 0;
             state = padMode ? stateConfirmPad : stateConfirmKeys;
             rows->capturing = false;
-            menuStartEvent(padMode ? allDone.pad : allDone.keys, 2);
+            menus().startEvent(padMode ? allDone.pad : allDone.keys, 2);
         } else if (result == vqKeyConfigList::captureKeyUsed) {
-            menuStartEvent(keyUsed, 2);
+            menus().startEvent(keyUsed, 2);
         } else if (result == vqKeyConfigList::capturePadUsed) {
-            menuStartEvent(padUsed, 2);
+            menus().startEvent(padUsed, 2);
         }
         return true;
     }
@@ -210,8 +206,8 @@ bool vqScene_keyco::update(vqInput& input, vqSysRequest& request) {
             return true;
         }
         const bool pad = state == stateConfirmPad || state == stateDefaultsPad;
-        const bool cancel = pad ? (input.pressed & buttonRight) != 0 : keyPressed(keyF2);
-        const bool apply = pad ? (input.pressed & buttonLeft) != 0 : keyPressed(keyF1);
+        const bool cancel = pad ? (input.pressed & buttonRight) != 0 : services.keyPressedNow(keyF2);
+        const bool apply = pad ? (input.pressed & buttonLeft) != 0 : services.keyPressedNow(keyF1);
         if (cancel) {
             finish(cancelled);
         } else if (apply) {
@@ -237,22 +233,23 @@ bool vqScene_keyco::update(vqInput& input, vqSysRequest& request) {
 
 bool vqScene_keyco::draw(vqDraw& context, const znRectF& view) {
     menuDrawBackImage(backImage, context, view);
-    menuDrawEventWindows(context, view);
+    menus().drawEventWindows(context, view);
     if (!rows) return false;
     rows->draw(context);
-    if (state == stateFadeIn || !gFont1) return true;
-    if (padMode && padLampsShown) drawPadButtons(rows->lamps, padX, context, *gFont1, padY);
-    if (!padMode && keyPictureShown) drawKeyboardPicture(rows->picture, keyX, context, *gFont1, keyY);
+    vqFont* font1 = services.font1;
+    if (state == stateFadeIn || !font1) return true;
+    if (padMode && padLampsShown) drawPadButtons(rows->lamps, padX, context, *font1, padY);
+    if (!padMode && keyPictureShown) drawKeyboardPicture(rows->picture, keyX, context, *font1, keyY);
     return true;
 }
 
 bool vqScene_keyco::leave() {
-    menuStopEvent();
+    menus().stopEvent();
     return true;
 }
 
-vqScene* makeKeyConfigScene(int32_t index, const vqSceneSetup& setup) {
-    return makeSceneWith<vqScene_keyco>(index, sceneKeyConfig, setup, [&](vqScene_keyco& scene) {
+vqScene* makeKeyConfigScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services) {
+    return makeSceneWith<vqScene_keyco>(index, sceneKeyConfig, setup, services, [&](vqScene_keyco& scene) {
         return setup.catalog && scene.init(*setup.catalog, setup.input);
     });
 }

@@ -5,7 +5,6 @@
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
 #include "ui/draw/draw_context.h"
-#include "ui/screen/screen_metrics.h"
 #include "ui/screen/ui_services.h"
 
 #include <algorithm>
@@ -44,8 +43,8 @@ bool vqScene_manual::onArguments() {
 }
 
 bool vqScene_manual::enter(znCatalog& data, vqDraw& context, vqSceneCaption& shownCaption) {
-    const float s = metricsStretch();
-    menuLoadBackImage(backImage, data, context, 1);
+    const float s = services.stretch();
+    menuLoadBackImage(backImage, data, context, 1, s);
     context.loadToArea(data, 2, "manframe", s);
     if (context.slotCount > pictureSlot && context.surface(pictureSlot))
         context.loadTexture(data, pictureSlot, "fuManual", s);
@@ -61,7 +60,7 @@ bool vqScene_manual::enter(znCatalog& data, vqDraw& context, vqSceneCaption& sho
     manual->snapPages();
     state = stateFadeIn;
     counter = 0;
-    menuFadeIn();
+    menuFadeIn(services);
     shownCaption.setWord(10);
     return true;
 }
@@ -69,12 +68,12 @@ bool vqScene_manual::enter(znCatalog& data, vqDraw& context, vqSceneCaption& sho
 bool vqScene_manual::update(vqInput& input, vqSysRequest&) {
     if (!manual) return false;
     if (state == stateFadeIn) {
-        if (menuFadedIn()) state = stateReading;
+        if (menuFadedIn(services)) state = stateReading;
     } else if (state == stateReading) {
         if (input.pressed & (buttonOk | buttonCancel)) {
             if (argName[0])
                 switchToField(argName);
-            else if (gScenes && gScenes->depth > 0)
+            else if (manager && manager->depth > 0)
                 popScenes(1);
             else
                 errorSet("inv end manual");
@@ -105,7 +104,7 @@ bool vqScene_manual::draw(vqDraw& context, const znRectF& view) {
     return true;
 }
 
-vqScene* makeManualScene(int32_t index, const vqSceneSetup& setup) {
-    return makeSceneWith<vqScene_manual>(index, sceneManual, setup,
+vqScene* makeManualScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services) {
+    return makeSceneWith<vqScene_manual>(index, sceneManual, setup, services,
                                          [](vqScene_manual& scene) { return scene.init(); });
 }

@@ -4,8 +4,10 @@
 // with a caption word and returns as it was opened (the system menu back to the field with the
 // stack cleared, the others by popping one scene).
 //
-// They reach the event runner and the last-played time through app/scenes/menu_services.h.
+// They reach the event runner and the last-played time through the record's menu services
+// (app/scenes/menu_services.h).
 
+#include "app/scenes/scene_services.h"
 #include "engine/data/error.h"
 #include "ui/input/input.h"
 #include "ui/input/key_config_list.h"
@@ -22,8 +24,10 @@ struct vqFrame;
 // and quit; the last two ask yes or no first. Section "sysmenu" (every key required, a flag on when
 // "yes"): frame (both menus in window frame 0), keyconf, manual, language, to_title (items 2, 1, 3
 // and 4; an item whose flag is off is hidden and the cursor skips it).
-class vqScene_sysmenu : public vqScene {
+class vqScene_sysmenu : public vqGameScene {
 public:
+    explicit vqScene_sysmenu(const vqSceneServices& given) : vqGameScene(given) {}
+
     enum Item : int32_t {
         itemResume = 0,
         itemManual = 1,
@@ -55,8 +59,10 @@ public:
 // "key-user.ini". Section "key-config": tbl_base_x, tbl_base_y, tbl_stride_x (the rows),
 // test_key_x and test_key_y (the keyboard picture), test_pad_x and test_pad_y (the pad lamps); an
 // x of "none" hides its picture and needs no y.
-class vqScene_keyco : public vqScene {
+class vqScene_keyco : public vqGameScene {
 public:
+    explicit vqScene_keyco(const vqSceneServices& given) : vqGameScene(given) {}
+
     enum State : int32_t {
         stateFadeIn = 1,
         stateChoose = 10,
@@ -96,8 +102,10 @@ private:
 
 // Scene 11, "lang": English or Japanese, written to "region", then the game restarts; back returns
 // to the scene that opened it.
-class vqScene_lang : public vqScene {
+class vqScene_lang : public vqGameScene {
 public:
+    explicit vqScene_lang(const vqSceneServices& given) : vqGameScene(given) {}
+
     bool init();
     bool enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) override;
     bool update(vqInput& input, vqSysRequest& request) override;
@@ -110,9 +118,11 @@ public:
 // Scene 12, "manual": the manual's pages turned with left and right; ok or cancel goes to the field
 // with argument text 1 as its event when there is one, else back to the scene that opened it. A
 // value from 0 to the page count - 1 opens that page; others keep the page last shown.
-class vqScene_manual : public vqScene {
+class vqScene_manual : public vqGameScene {
 public:
     enum State : int32_t { stateFadeIn = 0, stateReading = 1, stateTurning = 2 };
+
+    explicit vqScene_manual(const vqSceneServices& given) : vqGameScene(given) {}
 
     ~vqScene_manual() override;
     bool init();
@@ -129,7 +139,7 @@ public:
 };
 
 // The scene makers of indices 10 to 13.
-vqScene* makeKeyConfigScene(int32_t index, const vqSceneSetup& setup);
-vqScene* makeLanguageScene(int32_t index, const vqSceneSetup& setup);
-vqScene* makeManualScene(int32_t index, const vqSceneSetup& setup);
-vqScene* makeSystemMenuScene(int32_t index, const vqSceneSetup& setup);
+vqScene* makeKeyConfigScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);
+vqScene* makeLanguageScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);
+vqScene* makeManualScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);
+vqScene* makeSystemMenuScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);

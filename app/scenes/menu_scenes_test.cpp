@@ -7,6 +7,7 @@
 #include "app/scenes/menu_services.h"
 #include "app/scenes/scene_table.h"
 #include "app/scenes/test_placeholder_scene.h"
+#include "app/scenes/test_scene_services.h"
 #include "engine/data/error.h"
 #include "engine/data/folder.h"
 #include "engine/data/region.h"
@@ -55,7 +56,7 @@ public:
 };
 
 // Placeholders everywhere but the menu scenes.
-const vqSceneMaker menuMakers[sceneCount] = {
+const vqGameSceneMaker menuMakers[sceneCount] = {
     makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
     makePlaceholderScene, makePlaceholderScene, makePlaceholderScene, makePlaceholderScene,
     makePlaceholderScene, makePlaceholderScene, makeKeyConfigScene,   makeLanguageScene,
@@ -75,24 +76,34 @@ protected:
         ASSERT_TRUE(ui->ready) << ui->failure;
         faderA.init(320, 240, 12, 20);
         faderB.init(320, 240, 17, 20);
-        gFaderA = &faderA;
-        gFaderB = &faderB;
+        // The profile folder and the region are the engine's, where the bindings and the language
+        // are written.
         ASSERT_TRUE(profile.setBase("profile"));
         gProfileFolder = &profile;
         ASSERT_TRUE(region.setFileName("region"));
         gRegion = &region;
         record() = Recorded{};
         record().request = &request;
-        menuServicesSet(&recording);
+        services = sceneServicesOf(*ui);
+        services.faderA = &faderA;
+        services.faderB = &faderB;
+        services.region = &region;
+        services.profileFolder = &profile;
+        services.keyPressed = gKeyPressed; // the latch the test's keys drive
+        services.menus = &recording;
         sounds = std::make_unique<znSoundMarks>();
-        ASSERT_TRUE(manager.createScenes(menuMakers, &keys.input, nullptr, ui->catalog)) << recordedError();
-        gScenes = &manager;
+        vqSceneMaker makers[sceneCount];
+        bindSceneMakers(menuMakers, services, makers);
+        vqSceneManagerServices managerServices;
+        managerServices.font0 = &ui->font0;
+        managerServices.frames = &ui->frames;
+        managerServices.faderA = &faderA;
+        managerServices.faderB = &faderB;
+        ASSERT_TRUE(manager.createScenes(makers, managerServices, &keys.input, nullptr, ui->catalog))
+            << recordedError();
     }
     void TearDown() override {
-        gScenes = nullptr;
         sounds.reset();
-        menuServicesSet(nullptr);
-        gFaderA = gFaderB = nullptr;
         gProfileFolder = nullptr;
         gRegion = nullptr;
     }
@@ -142,6 +153,7 @@ protected:
     vqSysRequest request;
     RecordingServices recording;
     std::unique_ptr<znSoundMarks> sounds;
+    vqSceneServices services;
     vqSceneManager manager;
 };
 
@@ -247,7 +259,8 @@ TEST_F(MenuScenes, SystemMenuSectionSetsTheItems) {
         SCOPED_TRACE(c.name);
         znUiFixture fixture({.entries = {{"system", "sysmenu", "ini", c.section}}});
         ASSERT_TRUE(fixture.ready);
-        vqScene_sysmenu menu;
+        const vqSceneServices own = sceneServicesOf(fixture);
+        vqScene_sysmenu menu(own);
         errorClear();
         EXPECT_EQ(menu.init(fixture.catalog), c.made) << recordedError();
         if (!c.made) continue;
@@ -447,7 +460,8 @@ TEST_F(MenuScenes, KeyConfigSectionPlaces) {
         SCOPED_TRACE(c.name);
         znUiFixture fixture({.entries = {{"system", "key-config", "ini", c.section}}});
         ASSERT_TRUE(fixture.ready);
-        vqScene_keyco keyco;
+        const vqSceneServices own = sceneServicesOf(fixture);
+        vqScene_keyco keyco(own);
         EXPECT_EQ(keyco.init(fixture.catalog, &keys.input), c.made);
         if (!c.made) continue;
         EXPECT_EQ(keyco.keyPictureShown, c.keyPicture);

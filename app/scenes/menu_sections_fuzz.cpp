@@ -41,10 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     catalog.setRegion(&region);
     znStream stream;
     if (!stream.openMemory(bytes.data(), int32_t(bytes.size())) || !catalog.importStream(stream)) return 0;
-    vqScene_sysmenu menu;
+    const vqSceneServices services;
+    vqScene_sysmenu menu(services);
     menu.init(catalog);
     vqInput input;
-    vqScene_keyco keyco;
+    vqScene_keyco keyco(services);
     if (keyco.init(catalog, &input)) keyco.rows->build(false, bindingsOf(input));
     return 0;
 }

@@ -1,93 +1,60 @@
 #include "app/scenes/menu_services.h"
 
+#include "app/scenes/scene_services.h"
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 #include "field/play/events/event_seam.h"
-#include "field/play/game_field.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
-#include "game/state/game_state.h"
 #include "game/state/play_time.h"
 #include "ui/draw/back_image.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/faders.h"
-#include "ui/screen/screen_metrics.h"
-#include "ui/screen/ui_services.h"
-
-namespace {
-
-// The game's: the field's event runner, the game's talk window and last-played time.
-class GameMenuServices : public vqMenuServices {
-public:
-    bool startEvent(const char* name, int32_t priority) override {
-        vqFieldEvents* events = gameFieldEvents();
-        return events && events->startSection(name, priority, nullptr);
-    }
-    void stopEvent() override {
-        if (vqFieldEvents* events = gameFieldEvents()) events->stopEvent();
-    }
-    void updateEvents(vqInput& input, vqSysRequest& request) override {
-        vqFieldEvents* events = gameFieldEvents();
-        if (!events || events->runnerState() == 0) return;
-        vqEventExit exit;
-        events->update(input, request, exit);
-    }
-    void placeTalk(float x, float y) override {
-        if (!gEventReader) return;
-        gEventReader->clearTalk();
-        gEventReader->setTalkOrigin(x, y);
-    }
-    void drawEventWindows(vqDraw& context, const znRectF& view) override {
-        ::drawEventWindows(context, view);
-    }
-    bool saveLastTime() override { return !gLastTime || gLastTime->save(); }
-};
-GameMenuServices gameServices;
-vqMenuServices* servicesInForce = &gameServices;
-
-} // namespace
 
 bool vqMenuStandIn::startEvent(const char* name, int32_t priority) {
     logPrintf("evt: %s (%d) not run", name ? name : "", priority);
     return false;
 }
 
-vqMenuServices& menuServices() {
-    return *servicesInForce;
+bool vqGameMenuServices::startEvent(const char* name, int32_t priority) {
+    return events_ && events_->startSection(name, priority, nullptr);
 }
 
-void menuServicesSet(vqMenuServices* services) {
-    servicesInForce = services ? services : &gameServices;
+void vqGameMenuServices::stopEvent() {
+    if (events_) events_->stopEvent();
 }
 
-bool menuStartEvent(const char* name, int32_t priority) {
-    return servicesInForce->startEvent(name, priority);
+void vqGameMenuServices::updateEvents(vqInput& input, vqSysRequest& request) {
+    if (!events_ || events_->runnerState() == 0) return;
+    vqEventExit exit;
+    events_->update(input, request, exit);
 }
 
-void menuStopEvent() {
-    servicesInForce->stopEvent();
+void vqGameMenuServices::placeTalk(float x, float y) {
+    if (!reader_) return;
+    reader_->clearTalk();
+    reader_->setTalkOrigin(x, y);
 }
 
-void menuUpdateEvents(vqInput& input, vqSysRequest& request) {
-    servicesInForce->updateEvents(input, request);
+void vqGameMenuServices::drawEventWindows(vqDraw& context, const znRectF& view) {
+    ::drawEventWindows(context, view);
 }
 
-void menuPlaceTalk(float x, float y) {
-    servicesInForce->placeTalk(x, y);
+bool vqGameMenuServices::saveLastTime() {
+    return !lastTime_ || lastTime_->save();
 }
 
-void menuDrawEventWindows(vqDraw& context, const znRectF& view) {
-    servicesInForce->drawEventWindows(context, view);
+vqMenuServices& menuServicesOf(const vqSceneServices& services) {
+    // Holds nothing: one serves every record without menu services.
+    static vqMenuStandIn standIn;
+    return services.menus ? *services.menus : standIn;
 }
 
-bool menuSaveLastTime() {
-    return servicesInForce->saveLastTime();
-}
-
-bool menuLoadBackImage(vqBackImage* backImage, znCatalog& catalog, vqDraw& context, int32_t index) {
+bool menuLoadBackImage(vqBackImage* backImage, znCatalog& catalog, vqDraw& context, int32_t index,
+                       float stretch) {
     if (!backImage) return false;
-    bool ok = !backImage->imageFile ||
-              context.loadToArea(catalog, backImage->area, backImage->imageFile, metricsStretch());
+    bool ok =
+        !backImage->imageFile || context.loadToArea(catalog, backImage->area, backImage->imageFile, stretch);
     if (index < backImage->count) {
         backImage->current = index;
     } else {
@@ -101,11 +68,11 @@ void menuDrawBackImage(const vqBackImage* backImage, vqDraw& context, const znRe
     if (backImage) backImage->draw(context, view, 0, 0);
 }
 
-void menuFadeIn() {
-    if (gFaderA) gFaderA->reset();
-    if (gFaderB) gFaderB->fadeIn();
+void menuFadeIn(const vqSceneServices& services) {
+    if (services.faderA) services.faderA->reset();
+    if (services.faderB) services.faderB->fadeIn();
 }
 
-bool menuFadedIn() {
-    return !gFaderB || gFaderB->state != vqFadeImage::fadingIn;
+bool menuFadedIn(const vqSceneServices& services) {
+    return !services.faderB || services.faderB->state != vqFadeImage::fadingIn;
 }

@@ -5,10 +5,10 @@
 // and the drawing of the event windows, and the last-played time written before the system menu
 // restarts or quits.
 //
-// The game's (in force unless a test puts its own in) runs the sections on the field's event runner
-// (the one room play uses, field/play/events/event_seam.h), places and draws the game's talk window
-// (game/script/game_script.h) and writes gLastTime. Tests put a recording double in, derived from
-// the stand-in.
+// The game's (vqGameMenuServices, made by the shell into the scenes' record) runs the sections on
+// the field's event runner (the one room play uses, field/play/events/event_seam.h), places the
+// reader's talk window and draws the game's event windows (game/script/game_script.h), and writes
+// the last-played time. Tests put a recording double into their record, derived from the stand-in.
 
 #include "engine/graphics/rect.h"
 
@@ -16,9 +16,13 @@
 
 class vqBackImage;
 class vqDraw;
+class vqEventReader;
+class vqFieldEvents;
+class vqLastTime;
 class vqSysRequest;
 class znCatalog;
 struct vqInput;
+struct vqSceneServices;
 
 class vqMenuServices {
 public:
@@ -45,24 +49,35 @@ public:
     void drawEventWindows(vqDraw&, const znRectF&) override {}
     bool saveLastTime() override { return true; }
 };
-// The services in force; menuServicesSet(nullptr) restores the game's.
-vqMenuServices& menuServices();
-void menuServicesSet(vqMenuServices* services);
+// The game's: the field's event runner, the reader's talk window and the last-played time, each
+// absent when null.
+class vqGameMenuServices : public vqMenuServices {
+public:
+    vqGameMenuServices(vqFieldEvents* events, vqEventReader* reader, vqLastTime* lastTime)
+        : events_(events), reader_(reader), lastTime_(lastTime) {}
+    bool startEvent(const char* name, int32_t priority) override;
+    void stopEvent() override;
+    void updateEvents(vqInput& input, vqSysRequest& request) override;
+    void placeTalk(float x, float y) override;
+    void drawEventWindows(vqDraw& context, const znRectF& view) override;
+    bool saveLastTime() override;
 
-// The entries of the services in force, for the menu scenes.
-bool menuStartEvent(const char* name, int32_t priority);
-void menuStopEvent();
-void menuUpdateEvents(vqInput& input, vqSysRequest& request);
-void menuPlaceTalk(float x, float y);
-void menuDrawEventWindows(vqDraw& context, const znRectF& view);
-bool menuSaveLastTime();
+private:
+    vqFieldEvents* events_;
+    vqEventReader* reader_;
+    vqLastTime* lastTime_;
+};
+
+// The record's menu services, or the stand-in when it holds none.
+vqMenuServices& menuServicesOf(const vqSceneServices& services);
 
 // The back image's picture into its area at the stretch, showing rectangle `index`; "flimg:%d"
 // when the back image has no such rectangle.
-bool menuLoadBackImage(vqBackImage* backImage, znCatalog& catalog, vqDraw& context, int32_t index);
+bool menuLoadBackImage(vqBackImage* backImage, znCatalog& catalog, vqDraw& context, int32_t index,
+                       float stretch);
 // The back image over the whole view, unscrolled.
 void menuDrawBackImage(const vqBackImage* backImage, vqDraw& context, const znRectF& view);
-// Fader A off, fader B fading in.
-void menuFadeIn();
-// Fader B is neither fading in nor missing.
-bool menuFadedIn();
+// The record's fader A off, fader B fading in.
+void menuFadeIn(const vqSceneServices& services);
+// The record's fader B is neither fading in nor missing.
+bool menuFadedIn(const vqSceneServices& services);

@@ -1,49 +1,32 @@
 #include "app/scenes/scene_events.h"
 
 #include "app/scenes/menu_services.h"
+#include "app/scenes/scene_services.h"
 #include "field/play/events/event_seam.h"
-#include "field/play/game_field.h"
 
-namespace {
-
-vqSectionTexts* sectionTexts = nullptr;
-
-} // namespace
-
-void sceneSectionTextsSet(vqSectionTexts* texts) {
-    sectionTexts = texts;
+void sceneSetTalkOrigin(const vqSceneServices& services, float x, float y) {
+    menuServicesOf(services).placeTalk(x, y);
 }
 
-vqFieldEvents* sceneEvents() {
-    return gameFieldEvents();
+void sceneDrawEventWindows(const vqSceneServices& services, vqDraw& context, const znRectF& view) {
+    menuServicesOf(services).drawEventWindows(context, view);
 }
 
-void sceneSetTalkOrigin(float x, float y) {
-    menuPlaceTalk(x, y);
-}
-
-void sceneDrawEventWindows(vqDraw& context, const znRectF& view) {
-    menuDrawEventWindows(context, view);
-}
-
-bool sceneRestartSection(const char* name, int32_t priority) {
-    vqFieldEvents* events = sceneEvents();
+bool sceneRestartSection(const vqSceneServices& services, const char* name, int32_t priority) {
+    vqFieldEvents* events = services.events;
     if (!events) return false;
     events->stopEvent();
     return events->startSection(name, priority, nullptr);
 }
 
-bool sceneUpdateEvents(vqInput& input, vqSysRequest& request, vqEventExit& exit) {
-    vqFieldEvents* events = sceneEvents();
+bool sceneUpdateEvents(const vqSceneServices& services, vqInput& input, vqSysRequest& request,
+                       vqEventExit& exit) {
+    vqFieldEvents* events = services.events;
     if (!events || events->runnerState() == 0) return false;
     return events->update(input, request, exit);
 }
 
-int32_t sceneRunnerState() {
-    vqFieldEvents* events = sceneEvents();
+int32_t sceneRunnerState(const vqSceneServices& services) {
+    vqFieldEvents* events = services.events;
     return events ? events->runnerState() : 0;
-}
-
-vqSectionTexts* sceneSectionTexts() {
-    return sectionTexts;
 }

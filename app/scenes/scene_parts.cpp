@@ -7,20 +7,20 @@
 #include "ui/draw/frames.h"
 #include "ui/input/select_list.h"
 #include "ui/screen/screen_metrics.h"
-#include "ui/screen/ui_services.h"
 
-float sceneStretch() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
+float sceneStretch(const vqSceneServices& services) {
+    return services.stretch();
 }
 
-float sceneWidth() {
-    return gScreenMetrics ? gScreenMetrics->baseWidth : 320.0f;
+float sceneWidth(const vqSceneServices& services) {
+    return services.metrics ? services.metrics->baseWidth : 320.0f;
 }
 
-bool loadSceneBackImage(znCatalog& catalog, vqDraw& context, vqBackImage* image, int32_t rect) {
+bool loadSceneBackImage(znCatalog& catalog, vqDraw& context, vqBackImage* image, int32_t rect,
+                        float stretch) {
     if (!image) return selectBackRect(image, rect);
     if (image->imageFile)
-        context.loadToArea(catalog, image->area ? image->area : 1, image->imageFile, sceneStretch());
+        context.loadToArea(catalog, image->area ? image->area : 1, image->imageFile, stretch);
     return selectBackRect(image, rect);
 }
 
@@ -33,10 +33,10 @@ bool selectBackRect(vqBackImage* image, int32_t rect) {
     return true;
 }
 
-bool makeWordMenu(vqSelectList& list, int32_t alignment, std::initializer_list<int32_t> words,
-                  int32_t marked) {
-    if (!list.create(gFont0, alignment, int32_t(words.size()), 1, nullptr)) return false;
-    if (gFrames) list.frame = gFrames->frame(0);
+bool makeWordMenu(const vqSceneServices& services, vqSelectList& list, int32_t alignment,
+                  std::initializer_list<int32_t> words, int32_t marked) {
+    if (!list.create(services.font0, alignment, int32_t(words.size()), 1, nullptr)) return false;
+    if (services.frames) list.frame = services.frames->frame(0);
     int32_t item = 0;
     for (const int32_t word : words) list.setItemWord(item++, word);
     if (marked >= 0) list.markItem(marked);

@@ -9,7 +9,7 @@
 #include "app/scenes/world_scene.h"
 #include "ui/scene/scene.h"
 
-const vqSceneMaker sceneMakers[sceneCount] = {
+const vqGameSceneMaker sceneMakers[sceneCount] = {
     makeTitleScene,          // 0
     makeDebugBgmScene,       // 1
     makeDebugFlagScene,      // 2
@@ -26,3 +26,14 @@ const vqSceneMaker sceneMakers[sceneCount] = {
     makeSystemMenuScene,     // 13
     makeSlotScene,           // 14
 };
+
+void bindSceneMakers(const vqGameSceneMaker (&makers)[sceneCount], const vqSceneServices& services,
+                     vqSceneMaker (&bound)[sceneCount]) {
+    for (int32_t i = 0; i < sceneCount; ++i) {
+        const vqGameSceneMaker maker = makers[i];
+        bound[i] = maker ? vqSceneMaker([maker, &services](int32_t index, const vqSceneSetup& setup) {
+            return maker(index, setup, services);
+        })
+                         : vqSceneMaker();
+    }
+}

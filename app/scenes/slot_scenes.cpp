@@ -1,23 +1,20 @@
 #include "app/scenes/slot_scenes.h"
 
+#include "app/scenes/menu_services.h"
 #include "app/scenes/scene_events.h"
 #include "app/scenes/scene_parts.h"
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
 #include "field/play/events/event_seam.h"
 #include "field/profiles/game_profiles.h"
-#include "field/world/game_world.h"
+#include "field/world/world_link.h"
 #include "game/script/event_reader.h"
 #include "game/sound/bgm.h"
-#include "game/sound/game_sound.h"
-#include "game/state/game_state.h"
 #include "game/state/play_time.h"
 #include "game/state/state_draw.h"
 #include "ui/draw/back_image.h"
 #include "ui/draw/draw_context.h"
-#include "ui/draw/faders.h"
 #include "ui/draw/font.h"
-#include "ui/draw/frames.h"
 #include "ui/input/input.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
@@ -34,11 +31,11 @@ constexpr uint32_t okOrCancel = 0x3000;
 // The runner's state while a result text waits for its key.
 constexpr int32_t runnerWaitsForKey = 7;
 
-vqStatePainter painter(vqDraw& context) {
-    return {context, *gFont0, gFrames};
-}
-
 } // namespace
+
+vqStatePainter vqScene_slots::painter(vqDraw& context) const {
+    return {context, *services.font0, services.frames};
+}
 
 const vqScene_slots::ModeRow vqScene_slots::modeTable[modeCount] = {
     {2, "StartSlot", 0}, {3, "SaveSlot", 0}, {5, "ClearSlot", 2}, {4, "CopySlot", 4}, {4, "PasteSlot", 4},
@@ -51,10 +48,10 @@ bool vqScene_slots::onArguments() {
 
 bool vqScene_slots::init(znCatalog& catalog) {
     if (!strDup(name, "slots")) return false;
-    const float s = sceneStretch(), w = sceneWidth();
+    const float s = sceneStretch(services), w = sceneWidth(services);
     for (vqSlotHeader& header : headers)
         if (!header.loadLayout(catalog, s)) return false;
-    if (!slotMenu.create(gFont0, alignCentre, 5, 0, gListCursor)) return false;
+    if (!slotMenu.create(services.font0, alignCentre, 5, 0, services.listCursor)) return false;
     for (int32_t j = 0; j < headerCount; ++j)
         slotMenu.setItemSize(headers[j].boxWidth, headers[j].boxHeight, j);
     slotMenu.setItemWord(itemCopy, 6);
@@ -64,18 +61,17 @@ bool vqScene_slots::init(znCatalog& catalog) {
         slotMenu.centreItemAt(w / 2, item.centreY(), item.type);
     }
     slotMenu.markItem(itemBack);
-    return makeWordMenu(yesNo, alignCentre, {29, 30}, answerNo);
+    return makeWordMenu(services, yesNo, alignCentre, {29, 30}, answerNo);
 }
 
 bool vqScene_slots::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& sceneCaption) {
-    const float s = sceneStretch(), w = sceneWidth();
+    const float s = sceneStretch(services), w = sceneWidth(services);
     shownCaption = &sceneCaption;
     const ModeRow& row = modeTable[mode];
-    loadSceneBackImage(catalog, context, backImage, row.backRect);
+    loadSceneBackImage(catalog, context, backImage, row.backRect, s);
     sceneCaption.setWord(row.captionWord);
-    if (gFaderA) gFaderA->reset();
-    if (gFaderB) gFaderB->fadeIn();
-    sceneSetTalkOrigin(16 * s, 28 * s);
+    menuFadeIn(services);
+    sceneSetTalkOrigin(services, 16 * s, 28 * s);
     confirm = choosing;
     pasteMark = -1;
     slotMenu.setItemEnabled(itemBack, true);
@@ -100,25 +96,26 @@ void vqScene_slots::refreshSlots() {
         usable += open ? 1 : 0;
     }
     const bool nothingToChoose = (mode == modeClear || mode == modeCopy) && usable == 0;
-    sceneRestartSection(nothingToChoose ? "SlotsEmpty" : modeTable[mode].section, 2);
+    sceneRestartSection(services, nothingToChoose ? "SlotsEmpty" : modeTable[mode].section, 2);
     slotMenu.setItemEnabled(itemCopy, mode == modeStart);
     yesNo.layout();
 }
 
 bool vqScene_slots::update(vqInput& input, vqSysRequest& request) {
-    const float s = sceneStretch(), w = sceneWidth();
+    const float s = sceneStretch(services), w = sceneWidth(services);
     const vqSelectItem* copy = slotMenu.itemOfType(itemCopy);
     if (copy && copy->shown()) {
         // Back a line of font0 below copy, 13 pixels at least: a font taller than that would draw
         // the two words into each other.
-        const float line = gFont0 ? float(gFont0->cellHeight + gFont0->spacingY) : 0;
+        const vqFont* font0 = services.font0;
+        const float line = font0 ? float(font0->cellHeight + font0->spacingY) : 0;
         slotMenu.centreItemAt(w / 2, 150 * s, itemCopy);
         slotMenu.centreItemAt(w / 2, 150 * s + std::max(13 * s, line), itemBack);
     } else {
         slotMenu.centreItemAt(w / 2, std::trunc(6.5f * s) + 150 * s, itemBack);
     }
     vqEventExit exit;
-    sceneUpdateEvents(input, request, exit);
+    sceneUpdateEvents(services, input, request, exit);
     ++frameCounter;
     switch (confirm) {
     case choosing:
@@ -171,20 +168,20 @@ void vqScene_slots::updateChoosing(vqInput& input, vqSysRequest& request) {
 }
 
 void vqScene_slots::goBack(vqSysRequest& request) {
-    if (vqFieldEvents* events = sceneEvents()) events->stopEvent();
+    if (vqFieldEvents* events = services.events) events->stopEvent();
     if (std::strlen(argName2) > 1)
         switchToField(argName2);
-    else if (gScenes && gScenes->depth > 0)
+    else if (manager && manager->depth > 0)
         popScenes(1);
     else {
-        if (gLastTime) gLastTime->save();
+        if (services.lastTime) services.lastTime->save();
         request.post(vqSysRequest::restart, 0);
     }
 }
 
 void vqScene_slots::updateStart(const vqInput& input) {
     if (updateYesNo(input) != answerYes) return;
-    if (vqBgm* music = gameBgm()) music->requestStop(0.1f);
+    if (vqBgm* music = services.music) music->requestStop(0.1f);
     vqProfiles* profiles = gameProfiles();
     const bool inUse = startSlot >= 0 && startSlot < headerCount && headers[startSlot].inUse();
     const char* event = inUse ? "IN" : "newgame";
@@ -197,7 +194,7 @@ void vqScene_slots::updateStart(const vqInput& input) {
         refreshSlots();
         return;
     }
-    if (gWorldLink.inField)
+    if (services.worldLink && services.worldLink->inField)
         switchToField(event);
     else
         switchSceneWithArg(sceneWorld, true, 4);
@@ -207,10 +204,10 @@ void vqScene_slots::updateClear(const vqInput& input) {
     if (updateYesNo(input) != answerYes) return;
     vqProfiles* profiles = gameProfiles();
     if (profiles && profiles->clearSlot()) {
-        sceneRestartSection("Cleared", 2);
+        sceneRestartSection(services, "Cleared", 2);
         uiMarkSound(68);
     } else {
-        sceneRestartSection("CantClear", 2);
+        sceneRestartSection(services, "CantClear", 2);
         uiMarkSound(27);
     }
     confirm = showingResult;
@@ -219,7 +216,7 @@ void vqScene_slots::updateClear(const vqInput& input) {
 
 void vqScene_slots::updateResult(const vqInput& input) {
     // Without an event (a missing section, or one that ended) the key alone leaves.
-    const int32_t state = sceneRunnerState();
+    const int32_t state = sceneRunnerState(services);
     if (state != runnerWaitsForKey && state != 0) return;
     if (!(input.pressed & okOrCancel)) return;
     pasteMark = -1;
@@ -232,7 +229,7 @@ int32_t vqScene_slots::updateYesNo(const vqInput& input) {
     bool cancelled = false;
     if (!yesNo.result(type, cancelled) || cancelled) return answerNone;
     if (type == answerNo) {
-        sceneRestartSection(modeTable[mode].section, 2);
+        sceneRestartSection(services, modeTable[mode].section, 2);
         confirm = choosing;
         refreshSlots();
         return answerNo;
@@ -256,7 +253,7 @@ void vqScene_slots::ask(int32_t slot, const char* section, int32_t state) {
         profiles->setCurrentSlot(slot);
         profiles->writeIndex();
     }
-    sceneRestartSection(section, 2);
+    sceneRestartSection(services, section, 2);
     confirm = state;
     yesNo.setCursor(answerNo);
     yesNo.resetCursor();
@@ -281,10 +278,10 @@ void vqScene_slots::saveToSlot(int32_t slot) {
     profiles->tellWhenWritten([](bool written) {
         if (!written) uiMarkSound(27);
     });
-    if (vqFieldEvents* events = sceneEvents()) events->stopEvent();
+    if (vqFieldEvents* events = services.events) events->stopEvent();
     if (std::strlen(argName) > 1)
         switchToField(argName);
-    else if (gScenes && gScenes->depth > 0)
+    else if (manager && manager->depth > 0)
         popScenes(1);
     else
         switchToField(nullptr);
@@ -303,9 +300,9 @@ void vqScene_slots::pasteToSlot(int32_t slot) {
     targetSlot = slot;
     vqProfiles* profiles = gameProfiles();
     if (profiles && profiles->copySlot(pasteSource, slot)) {
-        sceneRestartSection("Copied", 2);
+        sceneRestartSection(services, "Copied", 2);
     } else {
-        sceneRestartSection("CantCopy", 2);
+        sceneRestartSection(services, "CantCopy", 2);
         uiMarkSound(27);
     }
     confirm = showingResult;
@@ -314,13 +311,13 @@ void vqScene_slots::pasteToSlot(int32_t slot) {
 }
 
 bool vqScene_slots::draw(vqDraw& context, const znRectF& view) {
-    const float s = sceneStretch(), w = sceneWidth();
+    const float s = sceneStretch(services), w = sceneWidth(services);
     if (backImage) backImage->draw(context, view, 0, 0);
-    if (gFont0 && confirm == choosing) {
+    if (services.font0 && confirm == choosing) {
         for (int32_t j = 0; j < headerCount; ++j)
             headers[j].draw(painter(context), w / 2, 42 * s + 36 * s * float(j), j, slotMenu.cursor == j);
         slotMenu.draw(context, 0, 0);
-    } else if (gFont0 && (confirm == confirmStart || confirm == confirmClear)) {
+    } else if (services.font0 && (confirm == confirmStart || confirm == confirmClear)) {
         vqProfiles* profiles = gameProfiles();
         const int32_t slot = profiles && profiles->currentSlot() >= 0 ? profiles->currentSlot() : 0;
         headers[slot].draw(painter(context), w / 2, 64 * s, slot, false);
@@ -328,7 +325,7 @@ bool vqScene_slots::draw(vqDraw& context, const znRectF& view) {
     }
     if (pasteMark >= 0 && frameCounter % 4 < 2)
         context.putCentred((w / 2 - 100) * s, (36 * float(pasteMark) + 58) * s, 19, {496, 0, 512, 48});
-    sceneDrawEventWindows(context, view);
+    sceneDrawEventWindows(services, context, view);
     return true;
 }
 
@@ -336,15 +333,15 @@ bool vqScene_slots::draw(vqDraw& context, const znRectF& view) {
 
 bool vqScene_oprSlot::init() {
     if (!strDup(name, "oprSlot")) return false;
-    return makeWordMenu(menu, alignLeft, {4, 5, 31}, itemBack);
+    return makeWordMenu(services, menu, alignLeft, {4, 5, 31}, itemBack);
 }
 
 bool vqScene_oprSlot::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& sceneCaption) {
-    const float s = sceneStretch();
-    loadSceneBackImage(catalog, context, backImage, 0);
-    sceneSetTalkOrigin(8 * s, 28 * s);
+    const float s = sceneStretch(services);
+    loadSceneBackImage(catalog, context, backImage, 0, s);
+    sceneSetTalkOrigin(services, 8 * s, 28 * s);
     // The slot scene's text still runs at priority 2, which a start at 1 may not replace.
-    sceneRestartSection("EditSlots", 1);
+    sceneRestartSection(services, "EditSlots", 1);
     menu.setCursor(itemCopy);
     menu.resetCursor();
     menu.layout();
@@ -355,7 +352,7 @@ bool vqScene_oprSlot::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption&
 bool vqScene_oprSlot::update(vqInput& input, vqSysRequest& request) {
     menu.update(input);
     vqEventExit exit;
-    sceneUpdateEvents(input, request, exit);
+    sceneUpdateEvents(services, input, request, exit);
     int32_t type = 0;
     bool cancelled = false;
     if (!menu.result(type, cancelled) || cancelled) return true;
@@ -369,20 +366,20 @@ bool vqScene_oprSlot::update(vqInput& input, vqSysRequest& request) {
 }
 
 bool vqScene_oprSlot::draw(vqDraw& context, const znRectF& view) {
-    const float s = sceneStretch();
+    const float s = sceneStretch(services);
     if (backImage) backImage->draw(context, view, 0, 0);
     menu.draw(context, 16 * s, 60 * s);
-    sceneDrawEventWindows(context, view);
+    sceneDrawEventWindows(services, context, view);
     return true;
 }
 
-vqScene* makeSlotScene(int32_t index, const vqSceneSetup& setup) {
-    return makeSceneWith<vqScene_slots>(index, sceneSlots, setup, [&](vqScene_slots& scene) {
+vqScene* makeSlotScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services) {
+    return makeSceneWith<vqScene_slots>(index, sceneSlots, setup, services, [&](vqScene_slots& scene) {
         return setup.catalog && scene.init(*setup.catalog);
     });
 }
 
-vqScene* makeSlotOperationsScene(int32_t index, const vqSceneSetup& setup) {
-    return makeSceneWith<vqScene_oprSlot>(index, sceneSlotOperations, setup,
+vqScene* makeSlotOperationsScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services) {
+    return makeSceneWith<vqScene_oprSlot>(index, sceneSlotOperations, setup, services,
                                           [](vqScene_oprSlot& scene) { return scene.init(); });
 }

@@ -4,14 +4,18 @@
 // the small menu of the slot scene's copy item, choosing between copy and clear. Each mode starts
 // its own event section, and confirmations are asked with a yes/no menu.
 
+#include "app/scenes/scene_services.h"
 #include "game/state/slot_header.h"
+#include "game/state/state_draw.h"
 #include "ui/input/select_list.h"
 #include "ui/scene/scene.h"
 
 #include <cstdint>
 
-class vqScene_slots : public vqScene {
+class vqScene_slots : public vqGameScene {
 public:
+    explicit vqScene_slots(const vqSceneServices& given) : vqGameScene(given) {}
+
     enum Mode : int32_t {
         modeStart = 0,
         modeSave = 1,
@@ -61,6 +65,9 @@ public:
     vqSceneCaption* shownCaption = nullptr; // the manager's, kept from enter for the paste mode
 
 private:
+    // The slot headers' painter over the record's font0, which the scene draws with only when it
+    // has one.
+    vqStatePainter painter(vqDraw& context) const;
     void updateChoosing(vqInput& input, vqSysRequest& request);
     void updateStart(const vqInput& input);
     void updateClear(const vqInput& input);
@@ -70,9 +77,11 @@ private:
     void ask(int32_t slot, const char* section, int32_t state);
 };
 
-class vqScene_oprSlot : public vqScene {
+class vqScene_oprSlot : public vqGameScene {
 public:
     enum Item : int32_t { itemCopy = 0, itemClear = 1, itemBack = 2 };
+
+    explicit vqScene_oprSlot(const vqSceneServices& given) : vqGameScene(given) {}
 
     bool init();
     bool enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& caption) override;
@@ -82,5 +91,5 @@ public:
     vqSelectList menu;
 };
 
-vqScene* makeSlotScene(int32_t index, const vqSceneSetup& setup);
-vqScene* makeSlotOperationsScene(int32_t index, const vqSceneSetup& setup);
+vqScene* makeSlotScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);
+vqScene* makeSlotOperationsScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);

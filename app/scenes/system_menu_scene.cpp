@@ -9,7 +9,6 @@
 #include "engine/data/words.h"
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
-#include "ui/screen/screen_metrics.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
@@ -44,7 +43,7 @@ bool vqScene_sysmenu::init(const znCatalog& catalog) {
     bool framed = false;
     bool ok = readFlag(table, "frame", framed);
     if (framed) {
-        frame = gFrames ? gFrames->frame(frameNormal) : nullptr;
+        frame = services.frames ? services.frames->frame(frameNormal) : nullptr;
         if (!frame) {
             errorSet("sysmenu frame");
             return false;
@@ -54,8 +53,8 @@ bool vqScene_sysmenu::init(const znCatalog& catalog) {
                                             {itemKeys, 8, 0, 0},    {itemLanguage, 11, 0, 0},
                                             {itemTitle, 32, 0, 0},  {itemQuit, 34, 0, 0}};
     static const vqSelectItemDef answers[] = {{0, 27, 0, 0}, {1, 28, 0, 0}};
-    if (!menu.create(gFont0, alignCentre, 6, 1, nullptr) || !menu.setItems(items, 6) ||
-        !yesNo.create(gFont0, alignCentre, 2, 1, nullptr) || !yesNo.setItems(answers, 2))
+    if (!menu.create(services.font0, alignCentre, 6, 1, nullptr) || !menu.setItems(items, 6) ||
+        !yesNo.create(services.font0, alignCentre, 2, 1, nullptr) || !yesNo.setItems(answers, 2))
         return false;
     menu.frame = yesNo.frame = frame;
     menu.markItem(itemResume);
@@ -76,7 +75,7 @@ bool vqScene_sysmenu::init(const znCatalog& catalog) {
 }
 
 bool vqScene_sysmenu::enter(znCatalog& data, vqDraw& context, vqSceneCaption& shownCaption) {
-    menuLoadBackImage(backImage, data, context, 5);
+    menuLoadBackImage(backImage, data, context, 5, services.stretch());
     question = questionNone;
     answered = false;
     yesNo.setCursorByType(1);
@@ -84,7 +83,7 @@ bool vqScene_sysmenu::enter(znCatalog& data, vqDraw& context, vqSceneCaption& sh
     menu.layout();
     yesNo.layout();
     shownCaption.setWord(9);
-    menuFadeIn();
+    menuFadeIn(services);
     uiMarkSound(soundOpen);
     sequence.position = 0;
     sequence.lastMask = 0;
@@ -124,7 +123,7 @@ bool vqScene_sysmenu::update(vqInput& input, vqSysRequest& request) {
         // posted once.
         if (answered) return true;
         answered = true;
-        menuSaveLastTime();
+        menus().saveLastTime();
         request.post(question == questionTitle ? vqSysRequest::restart : vqSysRequest::quit, 0);
         return true;
     }
@@ -134,8 +133,8 @@ bool vqScene_sysmenu::update(vqInput& input, vqSysRequest& request) {
 }
 
 float vqScene_sysmenu::questionY() const {
-    const float h = metricsHeight();
-    const int32_t cell = gFont0 ? gFont0->cellHeight : 0;
+    const float h = services.screenHeight();
+    const int32_t cell = services.font0 ? services.font0->cellHeight : 0;
     const float pad = frame ? frame->padY : 0;
     return static_cast<float>(static_cast<int32_t>(h - yesNo.totalHeight()) / 2) -
            static_cast<float>(cell / 2) - static_cast<float>(cell) - pad;
@@ -143,10 +142,10 @@ float vqScene_sysmenu::questionY() const {
 
 bool vqScene_sysmenu::draw(vqDraw& context, const znRectF& view) {
     menuDrawBackImage(backImage, context, view);
-    const float w = metricsWidth(), h = metricsHeight();
-    if (question != questionNone && gFont0) {
+    const float w = services.screenWidth(), h = services.screenHeight();
+    if (question != questionNone && services.font0) {
         const char* text = wordGet(question == questionTitle ? 32 : 34);
-        gFont0->drawText(w / 2, questionY(), alignCentre, 1.0f, nullptr, text);
+        services.font0->drawText(w / 2, questionY(), alignCentre, 1.0f, nullptr, text);
     }
     vqSelectList& shown = question == questionNone ? menu : yesNo;
     const float pad = shown.font ? static_cast<float>(shown.font->framePadX) : 0;
@@ -155,8 +154,8 @@ bool vqScene_sysmenu::draw(vqDraw& context, const znRectF& view) {
     return true;
 }
 
-vqScene* makeSystemMenuScene(int32_t index, const vqSceneSetup& setup) {
-    return makeSceneWith<vqScene_sysmenu>(index, sceneSystemMenu, setup, [&](vqScene_sysmenu& scene) {
-        return setup.catalog && scene.init(*setup.catalog);
-    });
+vqScene* makeSystemMenuScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services) {
+    return makeSceneWith<vqScene_sysmenu>(
+        index, sceneSystemMenu, setup, services,
+        [&](vqScene_sysmenu& scene) { return setup.catalog && scene.init(*setup.catalog); });
 }

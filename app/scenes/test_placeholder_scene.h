@@ -2,13 +2,12 @@
 // A stand-in scene for the scene tests, at any index of the scene table: it loads the back image,
 // fades in with a caption word and tiles the "normal" background, slowly scrolling.
 
+#include "app/scenes/menu_services.h"
+#include "app/scenes/scene_services.h"
 #include "app/scenes/scene_table.h"
 #include "ui/draw/back_image.h"
 #include "ui/draw/draw_context.h"
-#include "ui/draw/faders.h"
 #include "ui/scene/scene.h"
-#include "ui/screen/screen_metrics.h"
-#include "ui/screen/ui_services.h"
 
 #include <cstdint>
 
@@ -20,15 +19,15 @@ inline int32_t placeholderCaptionWord(int32_t index) {
     return index >= 0 && index < sceneCount ? words[index] : 0;
 }
 
-class vqScene_placeholder : public vqScene {
+class vqScene_placeholder : public vqGameScene {
 public:
-    explicit vqScene_placeholder(int32_t sceneIndex) : index(sceneIndex) {}
+    vqScene_placeholder(const vqSceneServices& given, int32_t sceneIndex)
+        : vqGameScene(given), index(sceneIndex) {}
 
     bool enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& shownCaption) override {
-        const float s = gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-        if (backImage && backImage->imageFile) context.loadToArea(catalog, 1, backImage->imageFile, s);
-        if (gFaderA) gFaderA->reset();
-        if (gFaderB) gFaderB->fadeIn();
+        if (backImage && backImage->imageFile)
+            context.loadToArea(catalog, 1, backImage->imageFile, services.stretch());
+        menuFadeIn(services);
         shownCaption.setWord(placeholderCaptionWord(index));
         return true;
     }
@@ -48,8 +47,9 @@ public:
     float scroll = 0;
 };
 
-// The placeholder of an index (its name from sceneNameTable).
-inline vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup) {
+// The placeholder of an index (its name from sceneNameTable), over the record.
+inline vqScene* makePlaceholderScene(int32_t index, const vqSceneSetup& setup,
+                                     const vqSceneServices& services) {
     if (index < 0 || index >= sceneCount) return nullptr;
-    return makeNamedScene<vqScene_placeholder>(index, setup, index);
+    return makeNamedScene<vqScene_placeholder>(index, setup, services, index);
 }

@@ -3,15 +3,18 @@
 // the save slots, or leave (back to the stacked scene, or a restart of the game); the title's
 // event section talks while it is shown, and a box previews the current slot's header.
 
+#include "app/scenes/scene_services.h"
 #include "game/state/slot_header.h"
 #include "ui/input/select_list.h"
 #include "ui/scene/scene.h"
 
 #include <cstdint>
 
-class vqScene_auto : public vqScene {
+class vqScene_auto : public vqGameScene {
 public:
     enum Item : int32_t { itemContinue = 0, itemSlots = 1, itemLeave = 2 };
+
+    explicit vqScene_auto(const vqSceneServices& given) : vqGameScene(given) {}
 
     // The preview's box from section "slothead", the name and the menu.
     bool init(znCatalog& catalog);
@@ -24,4 +27,4 @@ public:
     vqSelectList menu;
 };
 
-vqScene* makeTitleScene(int32_t index, const vqSceneSetup& setup);
+vqScene* makeTitleScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);

@@ -1,5 +1,6 @@
 #include "app/scenes/world_scene.h"
 
+#include "app/scenes/menu_services.h"
 #include "app/scenes/scene_events.h"
 #include "app/scenes/scene_parts.h"
 #include "engine/data/catalog.h"
@@ -8,12 +9,10 @@
 #include "engine/data/strings.h"
 #include "field/play/events/event_seam.h"
 #include "field/play/field.h"
-#include "field/play/game_field.h"
 #include "field/play/room/room.h"
 #include "field/profiles/game_profiles.h"
 #include "field/world/game_world.h"
 #include "game/script/event_reader.h"
-#include "game/state/game_state.h"
 #include "game/state/goods.h"
 #include "game/state/section_texts.h"
 #include "ui/draw/draw_context.h"
@@ -35,31 +34,6 @@ constexpr int32_t unitArea = 12, mapArea = 1;
 constexpr uint32_t directionButtons[4] = {buttonLeft, buttonUp, buttonRight, buttonDown};
 constexpr char directionSides[4] = {vqWorld::sideLeft, vqWorld::sideUp, vqWorld::sideRight,
                                     vqWorld::sideDown};
-
-bool showInfo() {
-    return gDebugFlags.showInfo;
-}
-
-// Fader B covers the screen, then room play.
-void returnToField(const char* label) {
-    if (gFaderB) gFaderB->show();
-    switchToField(label);
-}
-
-// A room the world does not hold changes nothing: the map stays, under the error. A load that
-// failed after it emptied the room it left leaves nothing to play: play stops with its error.
-bool enterWorldRoom(const char* name, bool reset) {
-    vqRoom* room = nullptr;
-    if (!selectWorldRoom(name, room)) return false;
-    if (loadField(*gField, room, reset)) return true;
-    if (gScenes && gField->room == room) gScenes->playFailed = true;
-    return false;
-}
-
-// After a good load the room is played even where the player could not be placed.
-void placeOrLog(const char* name, int32_t mode, int32_t direction) {
-    if (!placePlayer(*gField, name, mode, direction)) logPrintf("fld place:%s(%d)", name ? name : "", mode);
-}
 
 znRectF moved(const znRectF& r, float dx, float dy) {
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
@@ -100,28 +74,48 @@ void vqWorldPopover::update() {
     currentY = startY + (y - startY) * t;
 }
 
-void vqWorldPopover::draw(vqDraw& context) const {
-    if (state == closed || !gFont0) return;
+void vqWorldPopover::draw(vqDraw& context, vqFont* font, vqFrames* frames) const {
+    if (state == closed || !font) return;
     const float w = box.width(), h = box.height();
     const znRectF where{currentX - w / 2, currentY - h / 2, currentX + w / 2, currentY + h / 2};
-    if (gFrames) gFrames->draw(context, 0, where, 1);
+    if (frames) frames->draw(context, 0, where, 1);
     if (state == open || !morph)
-        gFont0->drawfAligned(alignCentre, currentX, currentY - float(gFont0->cellHeight) / 2, "%s", text);
+        font->drawfAligned(alignCentre, currentX, currentY - float(font->cellHeight) / 2, "%s", text);
 }
 
 // ---- The scene.
 
+void vqScene_world::returnToField(const char* label) {
+    if (services.faderB) services.faderB->show();
+    switchToField(label);
+}
+
+// A room the world does not hold changes nothing: the map stays, under the error. A load that
+// failed after it emptied the room it left leaves nothing to play: play stops with its error.
+bool vqScene_world::enterWorldRoom(const char* name, bool reset) {
+    vqRoom* room = nullptr;
+    if (!selectWorldRoom(name, room)) return false;
+    if (loadField(*services.field, room, reset)) return true;
+    if (manager && services.field->room == room) manager->playFailed = true;
+    return false;
+}
+
+void vqScene_world::placeOrLog(const char* place, int32_t placement, int32_t direction) {
+    if (!placePlayer(*services.field, place, placement, direction))
+        logPrintf("fld place:%s(%d)", place ? place : "", placement);
+}
+
 bool vqScene_world::init() {
     if (!strDup(name, "world")) return false;
-    if (!makeWordMenu(sceneMenu, alignLeft, {24, 25, 26, 9}, -1)) return false;
+    if (!makeWordMenu(services, sceneMenu, alignLeft, {24, 25, 26, 9}, -1)) return false;
     sceneMenu.layout();
     return true;
 }
 
 bool vqScene_world::onArguments() {
-    vqWorld* world = gWorld;
+    vqWorld* world = services.world;
     if (!world) return false;
-    if (!units) units = std::make_unique<vqWorldUnits>(*world, gArtifacts);
+    if (!units) units = std::make_unique<vqWorldUnits>(*world, services.artifacts);
     const vqWorldLayout& layout = world->layout();
     popover.box = layout.info;
     popover.openFrames = layout.infoOpenFrames;
@@ -173,50 +167,51 @@ bool vqScene_world::onArguments() {
 }
 
 bool vqScene_world::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& sceneCaption) {
-    const float s = sceneStretch();
+    const float s = sceneStretch(services);
     sceneCaption.hide();
     context.loadToArea(catalog, mapArea, "mptWorld", s);
     context.loadTexture(catalog, 6, "fuWorld", s);
     selectBackRect(backImage, 0);
-    if (gWorld) {
-        worldBack.setSingle(gWorld->layout().back);
+    if (services.world) {
+        worldBack.setSingle(services.world->layout().back);
         worldBack.area = mapArea;
     }
-    if (vqFieldEvents* events = sceneEvents()) events->switchFile("island");
-    if (gFaderA) gFaderA->reset();
-    if (gFaderB) gFaderB->fadeIn();
-    gWorldLink.inField = 0;
+    if (vqFieldEvents* events = services.events) events->switchFile("island");
+    menuFadeIn(services);
+    if (services.worldLink) services.worldLink->inField = 0;
     sceneMenu.measureFrame();
     return true;
 }
 
 void vqScene_world::setMode(int32_t newMode) {
-    vqWorld* world = gWorld;
+    vqWorld* world = services.world;
+    vqWorldLink* link = services.worldLink;
     mode = newMode;
     eventStarted = false;
     counter = 0;
     if (units) units->clear();
-    if (!world || !units) return;
+    if (!world || !units || !link) return;
     vqRoom* current = world->currentRoom();
     const auto marker = [&] {
+        vqField* field = services.field;
         int32_t column = 0, row = 0;
-        if (gField && gField->room && getPlayerGridCell(*gField, column, row))
+        if (field && field->room && getPlayerGridCell(*field, column, row))
             units->spawnCellMarker(column, row);
     };
     switch (mode) {
     case modeStoreArtifact: {
-        const int32_t id = gWorldLink.artifact;
-        if (id == 0 || (gArtifacts && gArtifacts->has(id))) {
+        const int32_t id = link->artifact;
+        if (id == 0 || (services.artifacts && services.artifacts->has(id))) {
             errorSet("getart");
             break;
         }
         units->spawnArtifactUnits(id);
-        gWorldLink.artifact = 0;
+        link->artifact = 0;
         world->markCurrentRoomArtifactTaken();
         break;
     }
     case modeEnterBySide: {
-        const char side = char(gWorldLink.side);
+        const char side = char(link->side);
         int32_t direction = 0;
         vqRoom* neighbour =
             current && side ? world->findRoomInDirection(current, side, direction, true) : nullptr;
@@ -243,7 +238,7 @@ void vqScene_world::setMode(int32_t newMode) {
         marker();
         world->setCursorRoom(current);
         clampWorldCamera(scrollX, scrollY);
-        travelAllowed = showInfo();
+        travelAllowed = services.showInfo();
         break;
     case modeMenu:
         sceneMenu.setCursor(0);
@@ -251,7 +246,7 @@ void vqScene_world::setMode(int32_t newMode) {
         marker();
         break;
     case modeToRoom:
-        if (!current || !setWorldLinkRoom(gWorldLink, current->name.c_str())) errorSet("no-rm");
+        if (!current || !setWorldLinkRoom(*link, current->name.c_str())) errorSet("no-rm");
         marker();
         world->setCursorRoom(current);
         break;
@@ -264,10 +259,11 @@ void vqScene_world::setMode(int32_t newMode) {
 }
 
 void vqScene_world::clampWorldCamera(float& x, float& y) const {
-    if (!gWorld) return;
-    const vqWorldLayout& layout = gWorld->layout();
+    const vqWorld* world = services.world;
+    if (!world) return;
+    const vqWorldLayout& layout = world->layout();
     float right = 0, bottom = 0;
-    for (const vqWorldMenuItem& item : gWorld->menuItems()) {
+    for (const vqWorldMenuItem& item : world->menuItems()) {
         right = std::max(right, item.box.right);
         bottom = std::max(bottom, item.box.bottom);
     }
@@ -276,13 +272,13 @@ void vqScene_world::clampWorldCamera(float& x, float& y) const {
 }
 
 void vqScene_world::updateWorldCursor(const vqInput& input) {
-    vqWorld* world = gWorld;
+    vqWorld* world = services.world;
     if (!world) return;
     for (int32_t i = 0; i < 4; ++i) {
         if (!(input.pressed & directionButtons[i])) continue;
         int32_t direction = 0;
         if (vqRoom* next = world->findRoomInDirection(world->getCursorRoom(), directionSides[i], direction,
-                                                      showInfo() || allRooms)) {
+                                                      services.showInfo() || allRooms)) {
             world->setCursorRoom(next);
             uiMarkSound(35);
         }
@@ -301,13 +297,13 @@ void vqScene_world::updateWorldCursor(const vqInput& input) {
     const vqWorldLayout& layout = world->layout();
     float goalX = x - layout.view.width() / 2, goalY = y - layout.view.height() / 2;
     clampWorldCamera(goalX, goalY);
-    const float step = 6 * sceneStretch();
+    const float step = 6 * sceneStretch(services);
     scrollX += std::clamp(goalX - scrollX, -step, step);
     scrollY += std::clamp(goalY - scrollY, -step, step);
 }
 
 void vqScene_world::updateWorld() {
-    vqWorld* world = gWorld;
+    vqWorld* world = services.world;
     if (!world || !units) return;
     units->step();
     vqRoom* cursor = world->getCursorRoom();
@@ -317,7 +313,7 @@ void vqScene_world::updateWorld() {
     if (cursor != lastCursor) {
         lastCursor = cursor;
         char text[33] = {};
-        vqSectionTexts* texts = sceneSectionTexts();
+        vqSectionTexts* texts = services.sectionTexts;
         char section[40];
         std::snprintf(section, sizeof section, "rm-%s", cursor ? cursor->name.c_str() : "");
         if (placed && !cursor->name.empty() && texts &&
@@ -334,7 +330,9 @@ bool vqScene_world::serveExit(const vqEventExit& exit, bool& served) {
     served = false;
     if (exit.code != vqEventExit::enterRoom && exit.code != vqEventExit::worldLinkRoom) return true;
     served = true;
-    if (!gField) return false;
+    vqField* field = services.field;
+    vqWorldLink* link = services.worldLink;
+    if (!field || !link) return false;
     if (exit.code == vqEventExit::enterRoom) {
         if (!enterWorldRoom(exit.room(), false)) return false;
         placeOrLog(exit.gate(), placeAtUnit, 4);
@@ -342,7 +340,7 @@ bool vqScene_world::serveExit(const vqEventExit& exit, bool& served) {
         return true;
     }
     const char* linked = nullptr;
-    if (!getWorldLinkRoom(gWorldLink, linked) || !enterWorldRoom(linked, true)) return false;
+    if (!getWorldLinkRoom(*link, linked) || !enterWorldRoom(linked, true)) return false;
     static const struct {
         char side;
         int32_t mode, direction;
@@ -352,23 +350,24 @@ bool vqScene_world::serveExit(const vqEventExit& exit, bool& served) {
                   {'U', placeAtBottomGate, 1}};
     int32_t placeMode = 0, direction = 4;
     const char* marker = nullptr;
-    if (gWorldLink.side == 0) {
+    if (link->side == 0) {
         placeMode = placeAtUnit;
         marker = "pos1";
     }
     for (const auto& p : places)
-        if (gWorldLink.side == uint8_t(p.side)) placeMode = p.mode, direction = p.direction;
+        if (link->side == uint8_t(p.side)) placeMode = p.mode, direction = p.direction;
     placeOrLog(marker, placeMode, direction);
-    gWorldLink.artifact = 0;
-    gWorldLink.goalParam = 0;
-    gWorldLink.side = 0;
+    link->artifact = 0;
+    link->goalParam = 0;
+    link->side = 0;
     switchToField("INTRO");
     return true;
 }
 
 bool vqScene_world::update(vqInput& input, vqSysRequest& request) {
-    vqWorld* world = gWorld;
-    if (!world || !units) return false;
+    vqWorld* world = services.world;
+    vqWorldLink* link = services.worldLink;
+    if (!world || !units || !link) return false;
     ++counter;
     switch (mode) {
     case modeStoreArtifact:
@@ -381,8 +380,8 @@ bool vqScene_world::update(vqInput& input, vqSysRequest& request) {
         if (units->done) {
             world->selectRoomUnderCursor();
             vqRoom* current = world->currentRoom();
-            if (!current || !setWorldLinkRoom(gWorldLink, current->name.c_str())) errorSet("no-rm");
-            gWorldLink.side = 0;
+            if (!current || !setWorldLinkRoom(*link, current->name.c_str())) errorSet("no-rm");
+            link->side = 0;
             setMode(modeGoField);
         }
         break;
@@ -424,9 +423,9 @@ bool vqScene_world::update(vqInput& input, vqSysRequest& request) {
         break;
     case modeArtifactStored:
         if (input.pressed & buttonOk) {
-            if (gField) {
-                gField->removeParticlesOfType(17);
-                gField->removeParticlesOfType(2);
+            if (vqField* field = services.field) {
+                field->removeParticlesOfType(17);
+                field->removeParticlesOfType(2);
             }
             returnToField("gStoreArtBack");
         }
@@ -435,7 +434,7 @@ bool vqScene_world::update(vqInput& input, vqSysRequest& request) {
     case modeSkip:
         if (!eventStarted) {
             eventStarted = true;
-            if (vqFieldEvents* events = sceneEvents())
+            if (vqFieldEvents* events = services.events)
                 events->startSection(mode == modeGoField ? "islaGoField" : "islaSkip", 2, nullptr);
         }
         break;
@@ -443,7 +442,7 @@ bool vqScene_world::update(vqInput& input, vqSysRequest& request) {
         break;
     }
     vqEventExit exit;
-    if (sceneUpdateEvents(input, request, exit)) {
+    if (sceneUpdateEvents(services, input, request, exit)) {
         bool served = false;
         const bool ok = serveExit(exit, served);
         if (served) return ok;
@@ -453,8 +452,9 @@ bool vqScene_world::update(vqInput& input, vqSysRequest& request) {
 }
 
 bool vqScene_world::draw(vqDraw& context, const znRectF& view) {
-    vqWorld* world = gWorld;
+    vqWorld* world = services.world;
     if (!world) return false;
+    const bool showInfo = services.showInfo();
     if (backImage) backImage->draw(context, view, 0, 0);
     const vqWorldLayout& layout = world->layout();
     const float ox = layout.view.left - scrollX, oy = layout.view.top - scrollY;
@@ -470,7 +470,7 @@ bool vqScene_world::draw(vqDraw& context, const znRectF& view) {
         const bool highlighted = &room == world->getCursorRoom();
         float alpha = 1;
         if (!room.isOpen()) {
-            if (!showInfo()) continue;
+            if (!showInfo) continue;
             alpha = 0.3f;
         }
         for (int32_t r = 0; r < room.h; ++r)
@@ -498,7 +498,7 @@ bool vqScene_world::draw(vqDraw& context, const znRectF& view) {
                                                        &layout.view, alpha);
             }
         for (const vqRoomUnitState& state : room.unitStates) {
-            if (!state.open && !showInfo()) continue;
+            if (!state.open && !showInfo) continue;
             const znRectF symbol = moved(layout.symbol, float(state.symbol & 15) * layout.symbol.width(),
                                          float(state.symbol >> 4) * layout.symbol.height());
             context.putCentredClippedAlpha((float(room.x + state.x) + 0.5f) * tw + ox,
@@ -518,19 +518,19 @@ bool vqScene_world::draw(vqDraw& context, const znRectF& view) {
                 moved(u.sprite, float(column) * u.sprite.width(), float(u.frame) * u.sprite.height());
             context.putCentredClippedAlpha(u.x + ox, u.y - u.height + oy, unitArea, sprite, nullptr, 1);
         }
-    if (mode == modeBrowse || mode == modeToRoom) popover.draw(context);
+    if (mode == modeBrowse || mode == modeToRoom) popover.draw(context, services.font0, services.frames);
     if (mode == modeMenu) sceneMenu.draw(context, 424, 64);
-    if (showInfo() && gFont1) {
+    if (showInfo && services.font1) {
         const vqRoom* cursor = world->getCursorRoom();
         if (cursor)
-            gFont1->drawf(32, 80, "room[ %d ] %s", int32_t(cursor - world->rooms().data()),
-                          cursor->name.c_str());
+            services.font1->drawf(32, 80, "room[ %d ] %s", int32_t(cursor - world->rooms().data()),
+                                  cursor->name.c_str());
     }
-    sceneDrawEventWindows(context, view);
+    sceneDrawEventWindows(services, context, view);
     return true;
 }
 
-vqScene* makeWorldScene(int32_t index, const vqSceneSetup& setup) {
-    return makeSceneWith<vqScene_world>(index, sceneWorld, setup,
+vqScene* makeWorldScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services) {
+    return makeSceneWith<vqScene_world>(index, sceneWorld, setup, services,
                                         [](vqScene_world& scene) { return scene.init(); });
 }

@@ -8,6 +8,7 @@
 // shadow). The event file of the map is "island": "islaGoField", "islaSkip" and the pop-over texts
 // "rm-<room>".
 
+#include "app/scenes/scene_services.h"
 #include "field/world/world_units.h"
 #include "ui/draw/back_image.h"
 #include "ui/input/select_list.h"
@@ -18,6 +19,8 @@
 
 class vqWorld;
 class vqEventExit;
+class vqFont;
+class vqFrames;
 
 // The box naming the room under the cursor: it grows from the room's centre to its place.
 struct vqWorldPopover {
@@ -25,7 +28,8 @@ struct vqWorldPopover {
     // A text of 32 bytes or more records "popov:%s" and closes it; none closes it.
     bool show(float x, float y, const char* text);
     void update();
-    void draw(vqDraw& context) const;
+    // The text in `font` over frame 0 of `frames`; nothing without the font.
+    void draw(vqDraw& context, vqFont* font, vqFrames* frames) const;
 
     znRectF box; // info_rect: its size; placed centred above the point
     int32_t openFrames = 0;
@@ -36,8 +40,10 @@ struct vqWorldPopover {
     char text[32] = {};
 };
 
-class vqScene_world : public vqScene {
+class vqScene_world : public vqGameScene {
 public:
+    explicit vqScene_world(const vqSceneServices& given) : vqGameScene(given) {}
+
     enum Mode : int32_t {
         modeStoreArtifact = 1,
         modeEnterBySide = 2,
@@ -64,6 +70,13 @@ public:
     void clampWorldCamera(float& x, float& y) const;
     // The room exit requests of a world-map event (types 1 and 4); false when a room fails.
     bool serveExit(const vqEventExit& exit, bool& served);
+    // Fader B covers the screen, then room play starts the label.
+    void returnToField(const char* label);
+    // Loads the named room into the field; false when it cannot be entered (the map stays, under
+    // the error), and play stops too when the load had already emptied the room it left.
+    bool enterWorldRoom(const char* name, bool reset);
+    // After a good load the room is played even where the player could not be placed.
+    void placeOrLog(const char* place, int32_t placement, int32_t direction);
 
     int32_t mode = modeBrowse;
     bool eventStarted = false;
@@ -82,4 +95,4 @@ public:
     std::unique_ptr<vqWorldUnits> units;
 };
 
-vqScene* makeWorldScene(int32_t index, const vqSceneSetup& setup);
+vqScene* makeWorldScene(int32_t index, const vqSceneSetup& setup, const vqSceneServices& services);

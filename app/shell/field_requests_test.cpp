@@ -9,7 +9,8 @@
 namespace {
 
 TEST_F(GameProfiles, TheFieldsRequestsForMapSlotsTitleAndReload) {
-    const auto request = [&](int32_t code, const char* label = "", const char* second = "", int32_t value = 0) {
+    const auto request = [&](int32_t code, const char* label = "", const char* second = "",
+                             int32_t value = 0) {
         vqEventExit exit;
         exit.code = code;
         exit.setLabel(label);
@@ -21,24 +22,24 @@ TEST_F(GameProfiles, TheFieldsRequestsForMapSlotsTitleAndReload) {
         update();
         return done;
     };
-    ASSERT_TRUE(switchToField("IN"));
+    ASSERT_TRUE(gScenes->switchToField("IN"));
     update();
     EXPECT_TRUE(request(vqEventExit::slotStart));
     EXPECT_EQ(gScenes->entry.index, sceneSlots);
     EXPECT_EQ(slots().mode, vqScene_slots::modeStart);
     EXPECT_EQ(gScenes->depth, 0);
     // The title only with a valid record in the current slot.
-    ASSERT_TRUE(switchToField("IN"));
+    ASSERT_TRUE(gScenes->switchToField("IN"));
     update();
     EXPECT_TRUE(request(vqEventExit::slotAuto));
     EXPECT_EQ(gScenes->entry.index, sceneSlots);
     newGameInSlot2();
     ASSERT_TRUE(gProfiles->saveCurrent());
-    ASSERT_TRUE(switchToField("IN"));
+    ASSERT_TRUE(gScenes->switchToField("IN"));
     update();
     EXPECT_TRUE(request(vqEventExit::slotAuto));
     EXPECT_EQ(gScenes->entry.index, sceneAuto);
-    ASSERT_TRUE(switchToField("IN"));
+    ASSERT_TRUE(gScenes->switchToField("IN"));
     update();
     EXPECT_TRUE(request(vqEventExit::slotSave, "AfterSave", "Back"));
     EXPECT_EQ(gScenes->entry.index, sceneSlots);
@@ -46,14 +47,14 @@ TEST_F(GameProfiles, TheFieldsRequestsForMapSlotsTitleAndReload) {
     EXPECT_STREQ(slots().argName, "AfterSave");
     EXPECT_STREQ(slots().argName2, "Back");
     EXPECT_EQ(gScenes->depth, 1) << "the field stays beneath";
-    ASSERT_TRUE(switchToField("IN"));
+    ASSERT_TRUE(gScenes->switchToField("IN"));
     update();
     EXPECT_TRUE(request(vqEventExit::worldMap, "look", "", 1));
     EXPECT_EQ(gScenes->entry.index, sceneWorld);
     EXPECT_EQ(gScenes->entry.value, 1);
     EXPECT_STREQ(gScenes->entry.name, "look");
     // Reload: the slot again, then room play at "IN".
-    ASSERT_TRUE(switchToField("IN"));
+    ASSERT_TRUE(gScenes->switchToField("IN"));
     update();
     gIntegers->set("coins", 3);
     EXPECT_TRUE(request(vqEventExit::reload));

@@ -539,7 +539,11 @@ bool vqGame::initScenes() {
     // The field first: the field scene takes it as it is made.
     if (!services.field.create(fieldServices(), *catalog, metricsWidth(), metricsHeight())) return false;
     services.scenes.make();
-    return gScenes && gScenes->createScenes(sceneMakers, gInput, pointers_, *catalog);
+    if (!gScenes) return false;
+    fillGameScenes(sceneServices, services);
+    vqSceneMaker makers[sceneCount];
+    bindSceneMakers(sceneMakers, sceneServices.services, makers);
+    return gScenes->createScenes(makers, gameSceneManagerServices(services), gInput, pointers_, *catalog);
 }
 
 bool vqGame::initLetterbox() {

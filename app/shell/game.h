@@ -10,6 +10,7 @@
 // report in game_report.cpp. A step whose service is not built yet is named there without a
 // function and succeeds; its issue fills it in.
 
+#include "app/shell/game_scenes.h"
 #include "app/shell/game_services.h"
 #include "engine/data/utility.h"
 #include "engine/graphics/rect.h"
@@ -206,6 +207,8 @@ public:
     std::unique_ptr<vqSelectList> languageList;
     // Every service the game makes, each bound to its global name while it lives.
     vqGameServices services;
+    // What the scenes are made with, filled from the services at step 36; it outlives them.
+    vqGameScenes sceneServices;
 
 protected:
     vqMainWindow* window_ = nullptr;

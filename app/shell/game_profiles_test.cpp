@@ -321,7 +321,7 @@ void press(vqScene& scene, uint32_t buttons) {
 TEST_F(GameProfiles, CopyPasteAndClearThroughTheSlotScenes) {
     newGameInSlot2();
     ASSERT_TRUE(gProfiles->saveCurrent());
-    ASSERT_TRUE(switchSceneWithArg(sceneSlots, true, vqScene_slots::modeStart));
+    ASSERT_TRUE(gScenes->switchSceneWithArg(sceneSlots, true, vqScene_slots::modeStart));
     update();
     vqSelectList& menu = slots().slotMenu;
     // Start mode: every row usable, the copy item shown above the back item.
@@ -374,7 +374,7 @@ TEST_F(GameProfiles, CopyPasteAndClearThroughTheSlotScenes) {
     EXPECT_EQ(slots().mode, vqScene_slots::modeStart);
 
     // Clear: the row of slot 0, yes: the record becomes the single byte 0xFF, sound 68.
-    ASSERT_TRUE(switchSceneWithArg(sceneSlots, false, vqScene_slots::modeClear));
+    ASSERT_TRUE(gScenes->switchSceneWithArg(sceneSlots, false, vqScene_slots::modeClear));
     update();
     marked.clear();
     decide(menu, 0);
@@ -388,7 +388,7 @@ TEST_F(GameProfiles, CopyPasteAndClearThroughTheSlotScenes) {
     EXPECT_EQ(marked, std::vector<int32_t>{68});
 
     // Pasting a slot onto itself is refused with sound 27.
-    ASSERT_TRUE(switchSceneWithArg(sceneSlots, false, vqScene_slots::modeCopy));
+    ASSERT_TRUE(gScenes->switchSceneWithArg(sceneSlots, false, vqScene_slots::modeCopy));
     update();
     slots().startPaste(2);
     marked.clear();
@@ -402,7 +402,7 @@ TEST_F(GameProfiles, CopyPasteAndClearThroughTheSlotScenes) {
 TEST_F(GameProfiles, TheOperationsShowTheirExplanationOverTheSlotScenesText) {
     newGameInSlot2();
     ASSERT_TRUE(gProfiles->saveCurrent());
-    ASSERT_TRUE(switchSceneWithArg(sceneSlots, true, vqScene_slots::modeStart));
+    ASSERT_TRUE(gScenes->switchSceneWithArg(sceneSlots, true, vqScene_slots::modeStart));
     update();
     ASSERT_STREQ(gEventReader->currentSection(), "StartSlot");
     ASSERT_EQ(gEventReader->runningPriority(), 2);
@@ -417,7 +417,7 @@ TEST_F(GameProfiles, TheOperationsShowTheirExplanationOverTheSlotScenesText) {
 }
 
 TEST_F(GameProfiles, ClearModeWithNoSlotInUseGreysEveryRow) {
-    ASSERT_TRUE(switchSceneWithArg(sceneSlots, true, vqScene_slots::modeClear));
+    ASSERT_TRUE(gScenes->switchSceneWithArg(sceneSlots, true, vqScene_slots::modeClear));
     update();
     for (int32_t j = 0; j < 3; ++j) EXPECT_EQ(slots().slotMenu.items[j].state, vqSelectItem::greyed) << j;
 }
@@ -428,7 +428,7 @@ TEST_F(GameProfiles, AFailedStartAsksAgain) {
     newGameInSlot2();
     ASSERT_TRUE(gProfiles->saveCurrent());
     run.host.writeFile("save/profile2", record("profile2").substr(0, 300));
-    ASSERT_TRUE(switchSceneWithArg(sceneSlots, true, vqScene_slots::modeStart));
+    ASSERT_TRUE(gScenes->switchSceneWithArg(sceneSlots, true, vqScene_slots::modeStart));
     update();
     ASSERT_TRUE(slots().headers[2].inUse());
     marked.clear();
@@ -446,12 +446,12 @@ TEST_F(GameProfiles, AFailedStartAsksAgain) {
 TEST_F(GameProfiles, TheTitlesPreviewOfTheCurrentSlot) {
     newGameInSlot2();
     ASSERT_TRUE(gProfiles->saveCurrent());
-    ASSERT_TRUE(switchScene(sceneAuto, true));
+    ASSERT_TRUE(gScenes->switchScene(sceneAuto, true));
     update();
     EXPECT_EQ(title().previewSlot, 2);
     EXPECT_TRUE(title().preview.inUse());
     gProfiles->setCurrentSlot(-1);
-    ASSERT_TRUE(switchScene(sceneAuto, true));
+    ASSERT_TRUE(gScenes->switchScene(sceneAuto, true));
     update();
     EXPECT_EQ(title().previewSlot, 0);
     EXPECT_TRUE(title().preview.inUse()) << "the stale preview";
@@ -463,7 +463,7 @@ TEST_F(GameProfiles, TheTitleEnteredAgainWaitsForAChoice) {
     newGameInSlot2();
     ASSERT_TRUE(gProfiles->saveCurrent());
     ASSERT_TRUE(continueOnTitle()) << recorded();
-    ASSERT_TRUE(switchScene(sceneAuto, true));
+    ASSERT_TRUE(gScenes->switchScene(sceneAuto, true));
     for (int32_t i = 0; i < 30; ++i) update();
     EXPECT_EQ(gScenes->entry.index, sceneAuto);
     EXPECT_EQ(title().menu.state, vqSelectList::choosing);
@@ -472,7 +472,7 @@ TEST_F(GameProfiles, TheTitleEnteredAgainWaitsForAChoice) {
 
 // Leave with an empty scene stack writes the last-played time and asks for a restart.
 TEST_F(GameProfiles, LeavingTheTitleRestarts) {
-    ASSERT_TRUE(switchScene(sceneAuto, true));
+    ASSERT_TRUE(gScenes->switchScene(sceneAuto, true));
     update();
     decide(title().menu, vqScene_auto::itemLeave);
     vqInput input;

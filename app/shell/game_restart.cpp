@@ -100,7 +100,10 @@ bool vqGame::restartMusic() {
 }
 
 bool vqGame::restartUserFlagSet() {
-    return catalog && restartUserFlags(services.userFlags, *catalog);
+    const bool made = catalog && restartUserFlags(services.userFlags, *catalog);
+    // The scenes keep the record: it lets go of the old set, made or not.
+    sceneServices.services.userFlags = services.userFlags.get();
+    return made;
 }
 
 bool vqGame::restartLetterbox() {

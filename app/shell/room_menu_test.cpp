@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(selectWorldRoom(name, room));
         ASSERT_TRUE(loadField(*gField, room, reset)) << recorded();
         ASSERT_TRUE(placePlayer(*gField, "fromL", placeRightOfUnit, 1)) << recorded();
-        ASSERT_TRUE(switchToField("IN"));
+        ASSERT_TRUE(gScenes->switchToField("IN"));
         update();
         ASSERT_TRUE(okUntil([] { return gEventReader->state() == eventIdle; })) << recorded();
         ASSERT_TRUE(musicLoaded()) << recorded();
@@ -134,7 +134,8 @@ TEST_F(RoomMenu, AtTheFloorGateTheMenuEntersIt) {
     gField->player.x = gate->x - 8;
     ASSERT_TRUE(updateUntil([] { return true; }, 0, 1));
     EXPECT_NE(gField->context.interactionTarget, gate)
-        << "a few pixels short: " << (gField->context.interactionTarget ? gField->context.interactionTarget->name : "");
+        << "a few pixels short: "
+        << (gField->context.interactionTarget ? gField->context.interactionTarget->name : "");
     gField->player.x = gate->x;
     ASSERT_TRUE(updateUntil([&] { return gField->context.interactionTarget == gate; }, 0, 5));
     field().openCommandMenu();
@@ -143,7 +144,8 @@ TEST_F(RoomMenu, AtTheFloorGateTheMenuEntersIt) {
     decide(field().commandMenu, 0);
     ASSERT_TRUE(updateUntil([] { return std::strcmp(gEventReader->currentSection(), "r01Gate") == 0; }, 0, 5))
         << recorded();
-    ASSERT_TRUE(updateUntil([] { return gField->room && gField->room->name == "00boot"; }, 0, 600)) << recorded();
+    ASSERT_TRUE(updateUntil([] { return gField->room && gField->room->name == "00boot"; }, 0, 600))
+        << recorded();
 }
 
 // The relay line between the stones and the gate: walking through it keeps the restart point

@@ -1,7 +1,6 @@
 // The table of the game's seams, each a row that fills it and one that empties it.
 #include "app/shell/seams.h"
 
-#include "app/scenes/scene_event_hooks.h"
 #include "app/shell/game_services.h"
 #include "app/shell/services.h"
 #include "field/play/events/drama_stage.h"
@@ -58,8 +57,6 @@ const SeamRow seamRows[] = {
      [] { registerScriptFamily(familyDrama, nullptr); }},
     {"world and profiles of the script seam", [](vqGameServices& s) { serviceScriptSeamReachesGame(&s); },
      [] { serviceScriptSeamReachesGame(nullptr); }},
-    {"section texts of the scenes", [](vqGameServices&) { sceneSectionTextsSet(serviceSectionTexts()); },
-     [] { sceneSectionTextsSet(nullptr); }},
 };
 
 } // namespace

@@ -1,7 +1,11 @@
 // One owner for every service: after the game object's teardown and after shut-down no global
 // name of a service points anywhere, each cleared by a row of its table rather than by a slot's
-// destructor after them; shut-down's names each at its own row. The place of each service in the
-// game's teardown, and its log keys, are game_steps_test.cpp's.
+// destructor after them; shut-down's names each at its own row; and the scenes' record holds the
+// owner's services. The place of each service in the game's teardown, and its log keys, are
+// game_steps_test.cpp's.
+#include "app/scenes/debug_scenes.h"
+#include "app/scenes/scene_services.h"
+#include "app/shell/services.h"
 #include "app/shell/startup.h"
 #include "app/shell/test_game_run.h"
 #include "app/shell/test_shell.h"
@@ -19,6 +23,8 @@
 #include "game/state/flags.h"
 #include "game/state/game_rand.h"
 #include "game/state/game_state.h"
+#include "ui/input/input_latch.h"
+#include "ui/scene/scene.h"
 #include "ui/screen/area_name.h"
 #include "ui/screen/screen_metrics.h"
 #include "ui/screen/ui_services.h"
@@ -27,6 +33,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -139,6 +146,64 @@ TEST(ServiceOwner, ShutDownClearsEachNameAtItsRow) {
         for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(ran[i], rows[i].first);
     }
     windowSetHost(nullptr);
+}
+
+// The scenes reach the services through the record the game made them with: each of its entries is
+// the owner's service, every scene holds that one record and is registered with the game's
+// manager, and the restart, which makes the user flags anew, hands the record the new set.
+TEST(ServiceOwner, TheScenesRecordHoldsTheOwnersServices) {
+    GameRun run;
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_TRUE(run.startPlaying()) << recorded();
+    const vqSceneServices& s = run.game->sceneServices.services;
+    const std::vector<std::tuple<const char*, const void*, const void*>> entries = {
+        {"metrics", s.metrics, gScreenMetrics},
+        {"font0", s.font0, gFont0},
+        {"font1", s.font1, gFont1},
+        {"frames", s.frames, gFrames},
+        {"listCursor", s.listCursor, gListCursor},
+        {"faderA", s.faderA, gFaderA},
+        {"faderB", s.faderB, gFaderB},
+        {"areaName", s.areaName, gAreaName},
+        {"debugFlags", s.debugFlags, &gDebugFlags},
+        {"listSettings", s.listSettings, &gListSettings},
+        {"keyPressed", s.keyPressed, gKeyPressed},
+        {"region", s.region, gRegion},
+        {"profileFolder", s.profileFolder, gProfileFolder},
+        {"integers", s.integers, gIntegers},
+        {"items", s.items, gItems},
+        {"equip", s.equip, gEquip},
+        {"artifacts", s.artifacts, gArtifacts},
+        {"achievements", s.achievements, gAchievements},
+        {"globalFlags", s.globalFlags, gGlobalFlags},
+        {"userFlags", s.userFlags, gUserFlags},
+        {"lastTime", s.lastTime, gLastTime},
+        {"eventReader", s.eventReader, gEventReader},
+        {"events", s.events, gameFieldEvents()},
+        {"sectionTexts", s.sectionTexts, serviceSectionTexts()},
+        {"dramaStage", s.dramaStage, gDramaStage},
+        {"field", s.field, gField},
+        {"fieldOutside", s.fieldOutside, gameFieldOutside()},
+        {"world", s.world, gWorld},
+        {"worldLink", s.worldLink, &gWorldLink},
+        {"music", s.music, gameBgm()},
+        {"requests", s.requests, &run.game->sceneServices.requests},
+        {"menus", s.menus, &run.game->sceneServices.menus},
+    };
+    for (const auto& [name, held, owners] : entries) {
+        EXPECT_NE(held, nullptr) << name;
+        EXPECT_EQ(held, owners) << name;
+    }
+    for (int32_t i = 0; i < sceneCount; ++i) {
+        const auto* scene = dynamic_cast<const vqGameScene*>(gScenes->scene(i));
+        ASSERT_NE(scene, nullptr) << i;
+        EXPECT_EQ(&scene->services, &s) << i;
+        EXPECT_EQ(scene->manager, gScenes) << i;
+    }
+    ASSERT_TRUE(run.game->restart()) << recorded();
+    EXPECT_EQ(s.userFlags, gUserFlags) << "the new set";
+    const auto* flags = static_cast<const vqScene_dFlag*>(gScenes->scene(sceneDebugFlags));
+    EXPECT_EQ(flags->flags(), gUserFlags) << "the flag editor edits the set in force";
 }
 
 } // namespace

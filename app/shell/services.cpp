@@ -7,6 +7,7 @@
 #include "field/play/field.h"
 #include "field/play/game_field.h"
 #include "field/units/type_registry.h"
+#include "field/world/game_world.h"
 #include "game/save/save_storage.h"
 #include "game/script/event_reader.h"
 #include "game/script/game_script.h"
@@ -106,8 +107,8 @@ bool serviceBootGame() {
     return gField && bootGame(*gField);
 }
 
-void serviceDrawPhaseOverlay(vqDraw& draw) {
-    drawPhaseOverlay(draw);
+void serviceDrawPhaseOverlay(vqDraw&) {
+    drawPhaseOverlay(gWorld, gFont1, metricsStretch(), gDebugFlags.showInfo);
 }
 
 namespace {

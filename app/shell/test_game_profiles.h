@@ -35,7 +35,8 @@ inline void recordMark(int32_t slot) {
 // The game loaded and running in room "00boot" with no event running, sound marks recorded.
 class GameProfiles : public ::testing::Test {
 protected:
-    explicit GameProfiles(std::vector<znUiFixtureOptions::Entry> entries = {}) : run(quiet(std::move(entries))) {}
+    explicit GameProfiles(std::vector<znUiFixtureOptions::Entry> entries = {})
+        : run(quiet(std::move(entries))) {}
     static std::vector<znUiFixtureOptions::Entry> quiet(std::vector<znUiFixtureOptions::Entry> entries) {
         entries.push_back(quietNewGame);
         return entries;
@@ -64,7 +65,7 @@ protected:
     bool hasRecord(const std::string& name) { return run.host.fileExists("save/" + name); }
     // A new game in slot 2 through the slot scene's start mode.
     void newGameInSlot2() {
-        ASSERT_TRUE(switchSceneWithArg(sceneSlots, true, vqScene_slots::modeStart));
+        ASSERT_TRUE(gScenes->switchSceneWithArg(sceneSlots, true, vqScene_slots::modeStart));
         update();
         ASSERT_EQ(gScenes->current(), &slots());
         slots().askStartSlot(2);
@@ -110,7 +111,7 @@ protected:
     }
     // Continue on the title: true when it went to the field.
     bool continueOnTitle() {
-        if (!switchScene(sceneAuto, true)) return false;
+        if (!gScenes->switchScene(sceneAuto, true)) return false;
         update();
         decide(title().menu, vqScene_auto::itemContinue);
         update();

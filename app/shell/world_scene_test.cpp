@@ -40,7 +40,7 @@ protected:
     vqScene_world& world() { return *static_cast<vqScene_world*>(gScenes->scene(sceneWorld)); }
     // Into the world scene with a value; its enter runs in the first update.
     void open(int32_t value) {
-        ASSERT_TRUE(switchSceneWithArg(sceneWorld, false, value));
+        ASSERT_TRUE(gScenes->switchSceneWithArg(sceneWorld, false, value));
         run.game->updateRunning(nullptr, run.window->mouse, run.window->request);
         ASSERT_EQ(gScenes->current(), &world());
     }

@@ -233,15 +233,16 @@ void znUiShot::startScene(const std::string& piece) {
             profiles->saveCurrent();
         }
     }
+    if (!gScenes) return;
     if (piece == "title") {
-        switchScene(sceneAuto, true);
+        gScenes->switchScene(sceneAuto, true);
     } else if (piece == "slots") {
-        switchSceneWithArg(sceneSlots, true, 0);
+        gScenes->switchSceneWithArg(sceneSlots, true, 0);
     } else if (gWorld) {
         for (const char* room : {"00boot", "00title", "r01"})
             if (vqRoom* r = gWorld->findRoom(room)) r->open();
         gWorld->selectRoomByName("00title");
-        switchSceneWithArg(sceneWorld, true, 1);
+        gScenes->switchSceneWithArg(sceneWorld, true, 1);
     }
 }
 

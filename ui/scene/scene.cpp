@@ -27,10 +27,6 @@ const char* const sceneNameTable[sceneCount] = {"auto",     "dBGM",  "dFlags",  
 
 namespace {
 
-float stretch() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-}
-
 bool tooLong(const char* text) {
     return text && std::strlen(text) > static_cast<size_t>(sceneNameLimit);
 }
@@ -55,7 +51,7 @@ void vqSceneCaption::setWord(int32_t index) {
     const float width = font ? static_cast<float>(std::max(0, font->textWidth(text))) : 0;
     fullWidth = 2 * padX + width;
     x = -fullWidth;
-    y = 2 * stretch() + padY;
+    y = 2 * stretch + padY;
     shown = true;
 }
 
@@ -66,8 +62,8 @@ void vqSceneCaption::slide() {
 void vqSceneCaption::draw(vqDraw& context) {
     if (!shown || !font) return;
     const float width = static_cast<float>(std::max(0, font->textWidth(text)));
-    if (hasFrame && gFrames)
-        gFrames->draw(
+    if (hasFrame && frames)
+        frames->draw(
             context, frameSubject,
             {x - 2 * padX, y - padY, x + width + padX, y + static_cast<float>(font->cellHeight) + padY},
             1.0f);
@@ -83,10 +79,8 @@ void vqVirtualPointer::update(const vqInput& input) {
     if (input.held & buttonUp) y -= speed;
     if (input.held & buttonRight) x += speed;
     if (input.held & buttonDown) y += speed;
-    const float w = gScreenMetrics ? gScreenMetrics->baseWidth : 0,
-                h = gScreenMetrics ? gScreenMetrics->baseHeight : 0;
-    x = std::clamp(x, 0.0f, std::max(0.0f, w - 1));
-    y = std::clamp(y, 0.0f, std::max(0.0f, h - 1));
+    x = std::clamp(x, 0.0f, std::max(0.0f, screenWidth - 1));
+    y = std::clamp(y, 0.0f, std::max(0.0f, screenHeight - 1));
     if (pressed) {
         if (input.released & buttonOk) {
             if (pointers) pointers->removeNearest(x, y);
@@ -103,7 +97,7 @@ void vqVirtualPointer::update(const vqInput& input) {
 
 void vqVirtualPointer::draw(vqDraw& context) const {
     if (!on) return;
-    const float s = stretch();
+    const float s = stretch;
     const float left = ((frames / 4) % 2 == 1) ? 160 : 152;
     context.putCentred(x, y, area, {left * s, 16 * s, (left + 8) * s, 24 * s});
 }
@@ -159,6 +153,19 @@ bool vqScene::takeClick(float& outX, float& outY) {
     return fresh;
 }
 
+bool vqScene::switchScene(int32_t index, bool clearStack) {
+    return manager && manager->switchScene(index, clearStack);
+}
+bool vqScene::switchSceneWithArg(int32_t index, bool clearStack, int32_t value) {
+    return manager && manager->switchSceneWithArg(index, clearStack, value);
+}
+bool vqScene::switchToField(const char* text) {
+    return manager && manager->switchToField(text);
+}
+bool vqScene::popScenes(int32_t count) {
+    return manager && manager->popScenes(count);
+}
+
 // ---- the manager
 
 vqSceneManager::~vqSceneManager() {
@@ -178,21 +185,30 @@ void vqSceneManager::destroyScenes() {
     lastUpdated = nullptr;
 }
 
-bool vqSceneManager::createScenes(const vqSceneMaker (&makers)[sceneCount], vqInput* input, znPointerSet* pointers,
+bool vqSceneManager::createScenes(const vqSceneMaker (&makers)[sceneCount],
+                                  const vqSceneManagerServices& given, vqInput* input, znPointerSet* pointers,
                                   znCatalog& data) {
     destroyScenes();
     catalog = &data;
+    services = given;
+    const vqScreenMetrics* metrics = services.metrics;
+    const float stretch = metrics ? metrics->stretch : 1.0f;
     caption = vqSceneCaption{};
-    caption.font = gFont0;
-    if (const vqFrame* f = gFrames ? gFrames->frame(frameSubject) : nullptr) {
+    caption.font = services.font0;
+    caption.frames = services.frames;
+    caption.stretch = stretch;
+    if (const vqFrame* f = services.frames ? services.frames->frame(frameSubject) : nullptr) {
         caption.padX = f->padX;
         caption.padY = f->padY;
         caption.hasFrame = true;
     }
     pointer = vqVirtualPointer{};
     pointer.pointers = pointers;
-    pointer.x = gScreenMetrics ? gScreenMetrics->baseWidth / 2 : 0;
-    pointer.y = gScreenMetrics ? gScreenMetrics->baseHeight / 2 : 0;
+    pointer.screenWidth = metrics ? metrics->baseWidth : 0;
+    pointer.screenHeight = metrics ? metrics->baseHeight : 0;
+    pointer.stretch = stretch;
+    pointer.x = pointer.screenWidth / 2;
+    pointer.y = pointer.screenHeight / 2;
     backImage = new (std::nothrow) vqBackImage;
     if (!backImage) {
         errorSet("** znMEM **");
@@ -214,6 +230,7 @@ bool vqSceneManager::createScenes(const vqSceneMaker (&makers)[sceneCount], vqIn
         }
         made->backImage = backImage;
         made->caption = &caption;
+        made->manager = this;
         scenes[i] = made;
     }
     return true;
@@ -315,7 +332,8 @@ void vqSceneManager::update(vqDraw& context, vqInput& input, vqToolbar* toolbar,
         clearStackPending = false;
         if (entry.scene) {
             if (catalog) entry.scene->enter(*catalog, context, caption);
-            if (gScreenLog) gScreenLog->push("scene[%s]", entry.scene->name ? entry.scene->name : "");
+            if (services.screenLog)
+                services.screenLog->push("scene[%s]", entry.scene->name ? entry.scene->name : "");
         }
         // Every enter lets go of a point the pointer holds; only the debug scenes keep it on.
         pointer.turnOff();
@@ -327,44 +345,35 @@ void vqSceneManager::update(vqDraw& context, vqInput& input, vqToolbar* toolbar,
     const int32_t status = uiHooks().savePlayStatus();
     if (status == 256 || status == 257) {
         if (entry.scene) entry.scene->update(input, request);
-        if (gFaderA) gFaderA->update();
-        if (gFaderB) gFaderB->update();
+        if (services.faderA) services.faderA->update();
+        if (services.faderB) services.faderB->update();
     }
     uiHooks().updateSaveStatus();
-    if (gDebugFlags.showLogs && gScreenLog) gScreenLog->update();
-    if (gPopMsg) gPopMsg->countDown();
-    if (gScreenFade) gScreenFade->update();
+    if (showLogs() && services.screenLog) services.screenLog->update();
+    if (services.popMsg) services.popMsg->countDown();
+    if (services.screenFade) services.screenFade->update();
     uiHooks().startMarkedSounds();
 }
 
 void vqSceneManager::draw(vqDraw& context, const znRectF& view) {
     if (lastUpdated) lastUpdated->draw(context, view);
-    if (gFaderA) gFaderA->draw(context);
-    if (gFaderB) gFaderB->draw(context);
+    if (services.faderA) services.faderA->draw(context);
+    if (services.faderB) services.faderB->draw(context);
     uiHooks().drawPhaseOverlay(context);
     uiHooks().drawSaveStatus(context);
-    if (gScreenFade) gScreenFade->draw(context);
-    if (gPopMsg) gPopMsg->draw(context);
+    if (services.screenFade) services.screenFade->draw(context);
+    if (services.popMsg) services.popMsg->draw(context);
     caption.draw(context);
     pointer.draw(context);
-    if (gDebugFlags.showLogs && gScreenLog)
-        gScreenLog->draw(gScreenMetrics ? gScreenMetrics->baseWidth / 2 : 0, 8, context);
+    if (showLogs() && services.screenLog)
+        services.screenLog->draw(services.metrics ? services.metrics->baseWidth / 2 : 0, 8, context);
+}
+
+bool vqSceneManager::showLogs() const {
+    return services.debugFlags && services.debugFlags->showLogs;
 }
 
 void vqSceneManager::callResourcesReloaded() {
     for (vqScene* s : scenes)
         if (s) s->onResourcesReloaded();
-}
-
-bool switchScene(int32_t index, bool clearStack) {
-    return gScenes && gScenes->switchScene(index, clearStack);
-}
-bool switchSceneWithArg(int32_t index, bool clearStack, int32_t value) {
-    return gScenes && gScenes->switchSceneWithArg(index, clearStack, value);
-}
-bool switchToField(const char* name) {
-    return gScenes && gScenes->switchToField(name);
-}
-bool popScenes(int32_t count) {
-    return gScenes && gScenes->popScenes(count);
 }

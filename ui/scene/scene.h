@@ -5,20 +5,30 @@
 // scene's leave at once and the new scene's enter at the start of the next scene update.
 //
 // The concrete scenes live above this module: the shell gives createScenes a table of makers,
-// one per index, that build them.
+// one per index, that build them, and the interface services the manager draws and steps with.
+// Each scene is registered with the manager that made it and switches scenes through it.
 
 #include "engine/graphics/rect.h"
 
 #include <cstdint>
+#include <functional>
 
 class vqBackImage;
 class vqDraw;
+class vqFadeImage;
 class vqFont;
+class vqFrames;
+class vqPopMsg;
+class vqSceneManager;
+class vqScreenFade;
+class vqScreenLog;
 class vqSysRequest;
 class vqToolbar;
 class znCatalog;
 class znPointerSet;
+struct vqDebugFlags;
 struct vqInput;
+struct vqScreenMetrics;
 
 enum vqSceneIndex : int32_t {
     sceneAuto = 0,
@@ -54,6 +64,8 @@ public:
     void draw(vqDraw& context);
 
     vqFont* font = nullptr;
+    vqFrames* frames = nullptr; // frame 3 is drawn from them when hasFrame
+    float stretch = 1;
     float padX = 0, padY = 0;
     bool hasFrame = false;
     int32_t word = 0;
@@ -74,6 +86,8 @@ public:
 
     int32_t area = 32;
     bool on = true;
+    // The screen it stays on, in base pixels, and the stretch of its picture.
+    float screenWidth = 0, screenHeight = 0, stretch = 1;
     float x = 0, y = 0;
     int32_t frames = 0;
     bool pressed = false;
@@ -96,6 +110,12 @@ public:
     bool setArguments(const char* name, const char* name2, int32_t value);
     // The first update of a press of the first pointer point, with its position.
     bool takeClick(float& x, float& y);
+    // The manager's switches of the same names, on the manager the scene is registered with;
+    // false without one.
+    bool switchScene(int32_t index, bool clearStack);
+    bool switchSceneWithArg(int32_t index, bool clearStack, int32_t value);
+    bool switchToField(const char* name);
+    bool popScenes(int32_t count);
 
     char* name = nullptr; // owned; the log line "scene[%s]"
     int32_t argValue = 0;
@@ -104,6 +124,7 @@ public:
     vqBackImage* backImage = nullptr;
     vqSceneCaption* caption = nullptr;
     znPointerSet* pointers = nullptr;
+    vqSceneManager* manager = nullptr; // the one that made it, set as it is registered
     bool clickLatch = false;
 };
 
@@ -122,7 +143,23 @@ struct vqSceneSetup {
     znPointerSet* pointers = nullptr;
 };
 // Builds the scene of one index (its name set), or null with the error recorded.
-using vqSceneMaker = vqScene* (*)(int32_t index, const vqSceneSetup& setup);
+using vqSceneMaker = std::function<vqScene*(int32_t index, const vqSceneSetup& setup)>;
+
+// What the manager draws and steps with beside its scenes: the caption's font and frames, the
+// screen the virtual pointer stays on, the faders it steps after the scene, the screen log, the
+// pop-up and the screen fade over every scene, and the debug switch that shows the log. Made by
+// the shell from the services it owns; what is absent is neither stepped nor drawn.
+struct vqSceneManagerServices {
+    const vqScreenMetrics* metrics = nullptr;
+    vqFont* font0 = nullptr;
+    vqFrames* frames = nullptr;
+    vqFadeImage* faderA = nullptr;
+    vqFadeImage* faderB = nullptr;
+    vqScreenLog* screenLog = nullptr;
+    vqPopMsg* popMsg = nullptr;
+    vqScreenFade* screenFade = nullptr;
+    const vqDebugFlags* debugFlags = nullptr;
+};
 
 class vqSceneManager {
 public:
@@ -131,9 +168,10 @@ public:
     vqSceneManager(const vqSceneManager&) = delete;
     vqSceneManager& operator=(const vqSceneManager&) = delete;
 
-    // The caption, the virtual pointer, the back image (section "backimg") and the 15 scenes.
-    bool createScenes(const vqSceneMaker (&makers)[sceneCount], vqInput* input, znPointerSet* pointers,
-                      znCatalog& catalog);
+    // The caption, the virtual pointer, the back image (section "backimg") and the 15 scenes, each
+    // registered with this manager; the services are kept for the manager's own steps.
+    bool createScenes(const vqSceneMaker (&makers)[sceneCount], const vqSceneManagerServices& services,
+                      vqInput* input, znPointerSet* pointers, znCatalog& catalog);
     // A bad index fails before anything changes ("overstk: %d" from the callers below).
     bool select(int32_t index, bool clearStack);
     bool selectNamed(int32_t index, bool clearStack, const char* name, const char* name2, int32_t value);
@@ -167,16 +205,12 @@ public:
     vqVirtualPointer pointer;
     vqSceneCaption caption;
     znCatalog* catalog = nullptr;
+    vqSceneManagerServices services;
     // Set by a scene whose fault leaves nothing to play (a room load that failed after it emptied
     // the room it left): the game's running state fails with the recorded error.
     bool playFailed = false;
 
 private:
     void destroyScenes();
+    bool showLogs() const;
 };
-
-// The same on the game's manager (gScenes); false when there is none.
-bool switchScene(int32_t index, bool clearStack);
-bool switchSceneWithArg(int32_t index, bool clearStack, int32_t value);
-bool switchToField(const char* name);
-bool popScenes(int32_t count);

@@ -82,20 +82,19 @@ protected:
         pointers.init(8);
         pointers.setArea(320, 240);
         ASSERT_TRUE(log.create(240, false, &ui.font1));
-        gScreenLog = &log;
         faderA.init(320, 240, 12, 10);
         faderB.init(320, 240, 17, 10);
-        gFaderA = &faderA;
-        gFaderB = &faderB;
-        ASSERT_TRUE(manager.createScenes(recordingMakers, &input, &pointers, ui.catalog));
-        gScenes = &manager;
+        vqSceneManagerServices services;
+        services.metrics = &ui.metrics;
+        services.font0 = &ui.font0;
+        services.frames = &ui.frames;
+        services.faderA = &faderA;
+        services.faderB = &faderB;
+        services.screenLog = &log;
+        services.debugFlags = &debugFlags;
+        ASSERT_TRUE(manager.createScenes(recordingMakers, services, &input, &pointers, ui.catalog));
     }
-    void TearDown() override {
-        gScenes = nullptr;
-        gScreenLog = nullptr;
-        gFaderA = gFaderB = nullptr;
-        hooks.remove();
-    }
+    void TearDown() override { hooks.remove(); }
     void update() {
         calls.clear();
         manager.update(ui.draw, input, &toolbar, request);
@@ -110,6 +109,7 @@ protected:
     znPointerSet pointers;
     vqScreenLog log;
     vqFadeImage faderA, faderB;
+    vqDebugFlags debugFlags;
     vqInput input;
     vqSysRequest request;
     vqToolbar toolbar;
@@ -222,6 +222,54 @@ TEST_F(Scenes, PopScenesChecksTheDepthFirst) {
     manager.callResourcesReloaded();
     EXPECT_EQ(calls.size(), 15u);
     EXPECT_EQ(calls.front(), "reloaded auto");
+}
+
+// Every scene is registered with the manager that made it and switches through it; a scene that no
+// manager made switches nothing.
+TEST_F(Scenes, ScenesSwitchThroughTheManagerThatMadeThem) {
+    for (int32_t i = 0; i < sceneCount; ++i) EXPECT_EQ(manager.scene(i)->manager, &manager) << i;
+    start(sceneAuto);
+    ASSERT_TRUE(manager.scene(sceneAuto)->switchSceneWithArg(sceneWorld, false, 4));
+    EXPECT_EQ(manager.entry.index, sceneWorld);
+    EXPECT_EQ(manager.entry.value, 4);
+    EXPECT_EQ(manager.depth, 1);
+    update();
+    ASSERT_TRUE(manager.scene(sceneWorld)->switchToField("IN"));
+    EXPECT_EQ(manager.entry.index, sceneField);
+    EXPECT_STREQ(manager.entry.name, "IN");
+    EXPECT_TRUE(manager.clearStackPending);
+    update();
+    ASSERT_TRUE(manager.scene(sceneField)->switchScene(sceneSystemMenu, false));
+    update();
+    ASSERT_TRUE(manager.scene(sceneSystemMenu)->popScenes(1));
+    EXPECT_EQ(manager.entry.index, sceneField);
+    RecordingScene loose;
+    EXPECT_FALSE(loose.switchScene(sceneAuto, false));
+    EXPECT_FALSE(loose.switchSceneWithArg(sceneAuto, false, 1));
+    EXPECT_FALSE(loose.switchToField("IN"));
+    EXPECT_FALSE(loose.popScenes(0));
+    EXPECT_EQ(manager.entry.index, sceneField) << "none reached the manager";
+}
+
+// The screen log over every scene steps and draws only while its debug switch is on, at half the
+// screen's width.
+TEST_F(Scenes, TheScreenLogFollowsItsDebugSwitch) {
+    start(sceneAuto);
+    ASSERT_TRUE(log.lines[0].used);
+    ASSERT_EQ(log.lines[0].slide, 32) << "pushed by the enter";
+    update();
+    EXPECT_EQ(log.lines[0].slide, 32) << "not stepped with the switch off";
+    ui.resetQueues();
+    manager.draw(ui.draw, {0, 0, 320, 240});
+    EXPECT_TRUE(ui.queueFromArea(38).empty()) << "nor drawn";
+    debugFlags.showLogs = true;
+    update();
+    EXPECT_EQ(log.lines[0].slide, 31);
+    ui.resetQueues();
+    manager.draw(ui.draw, {0, 0, 320, 240});
+    const auto glyphs = ui.queueFromArea(38);
+    ASSERT_EQ(glyphs.size(), std::string("scene[auto]").size());
+    EXPECT_EQ(glyphs[0].destination.left, 160 + 31);
 }
 
 // While the save storage holds the scenes, a pending enter still runs but no update, no faders.
@@ -350,13 +398,13 @@ TEST(SceneSetup, ABadBackImageOrSceneFailsCreateScenes) {
     ASSERT_TRUE(ui.ready);
     vqSceneManager manager;
     errorClear();
-    EXPECT_FALSE(manager.createScenes(recordingMakers, nullptr, nullptr, ui.catalog));
+    EXPECT_FALSE(manager.createScenes(recordingMakers, {}, nullptr, nullptr, ui.catalog));
     EXPECT_EQ(recorded(), "backimg.ini");
     znUiFixture good;
     vqSceneMaker makers[sceneCount];
     for (auto& m : makers) m = makeRecording;
     makers[11] = [](int32_t, const vqSceneSetup&) -> vqScene* { return nullptr; };
-    EXPECT_FALSE(manager.createScenes(makers, nullptr, nullptr, good.catalog));
+    EXPECT_FALSE(manager.createScenes(makers, {}, nullptr, nullptr, good.catalog));
     for (int32_t i = 0; i < sceneCount; ++i) EXPECT_EQ(manager.scene(i), nullptr);
 }
 
