@@ -92,9 +92,9 @@ void vqScene_world::returnToField(const char* label) {
 
 // A room the world does not hold changes nothing: the map stays, under the error. A load that
 // failed after it emptied the room it left leaves nothing to play: play stops with its error.
-bool vqScene_world::enterWorldRoom(const char* name, bool reset) {
+bool vqScene_world::enterWorldRoom(const char* roomName, bool reset) {
     vqRoom* room = nullptr;
-    if (!selectWorldRoom(name, room)) return false;
+    if (!selectWorldRoom(roomName, room)) return false;
     if (loadField(*services.field, room, reset)) return true;
     if (manager && services.field->room == room) manager->playFailed = true;
     return false;
