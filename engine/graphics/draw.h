@@ -57,6 +57,13 @@ public:
     // Whether textures outlive size changes and offscreen switches, so that a change needs no
     // upload of its own.
     virtual bool keepsTextures() const { return false; }
+    // Shows the last frame once more without drawing it, as endFrame does (the same pacing), where
+    // the back end still holds that frame whole: in its offscreen target, untouched since the frame
+    // ended. False, showing nothing, where it does not; the caller then draws the frame.
+    virtual bool presentAgain(bool noVerticalSync) {
+        (void)noVerticalSync;
+        return false;
+    }
 
     znWindowHandle window = nullptr;
     bool isOpen = false;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -491,6 +493,59 @@ TEST_F(OpenGLOffscreenTest, ATargetFollowsTheWindowSize) {
     EXPECT_EQ((std::vector<GLint>(fake.viewport, fake.viewport + 4)), (std::vector<GLint>{0, 0, 48, 32}));
     draw.endFrame(true);
     EXPECT_EQ(logged(), (std::vector<std::string>{"drw-off:32x24", "drw-off:48x32"}));
+}
+
+// The target keeps the last frame ended, which presentAgain copies to the window and swaps again
+// without drawing; anything that may change what the target holds, or what the same draws would
+// show, ends that until the next frame is drawn.
+TEST_F(OpenGLOffscreenTest, TheTargetsLastFrameIsShownAgainUntilSomethingChangesIt) {
+    const struct {
+        const char* what;
+        std::function<void(rynOpenGLDraw&)> act;
+        bool shownAgain;
+    } cases[] = {
+        {"nothing", [](rynOpenGLDraw&) {}, true},
+        {"a texture uploaded", [this](rynOpenGLDraw& d) { d.uploadTexture(1, texels, 2, 2); }, true},
+        {"the same window size", [](rynOpenGLDraw& d) { bool c; d.setWindowSize(64, 48, c); }, true},
+        {"the same filter", [](rynOpenGLDraw& d) { d.setNearestFilter(d.nearestFilter); }, true},
+        {"a frame begun", [](rynOpenGLDraw& d) { d.beginFrame(); }, false},
+        {"another window size", [](rynOpenGLDraw& d) { bool c; d.setWindowSize(96, 64, c); }, false},
+        {"the other filter", [](rynOpenGLDraw& d) { d.setNearestFilter(!d.nearestFilter); }, false},
+        {"another scale", [](rynOpenGLDraw& d) { d.setOffscreen(4); }, false},
+        {"no target at scale 1", [](rynOpenGLDraw& d) { d.setOffscreen(1); }, false},
+        {"straight into the window", [](rynOpenGLDraw& d) { d.setOffscreen(0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool changed = false;
+        ASSERT_TRUE(draw.setWindowSize(64, 48, changed));
+        ASSERT_TRUE(draw.setOffscreen(2));
+        ASSERT_TRUE(draw.beginFrame());
+        draw.drawTexture(0, {0, 0, 1, 1}, {8, 4, 12, 8}, 1);
+        ASSERT_TRUE(draw.endFrame(false));
+        c.act(draw);
+        fake.draws.clear();
+        fake.calls.clear();
+        const int swaps = context.swaps;
+        ASSERT_EQ(draw.presentAgain(false), c.shownAgain);
+        EXPECT_EQ(context.swaps, swaps + (c.shownAgain ? 1 : 0));
+        EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "Clear"), 0) << "nothing drawn into the target";
+        if (c.shownAgain) {
+            ASSERT_EQ(fake.draws.size(), 1u) << "the target's copy alone";
+            EXPECT_EQ(fake.draws[0].framebuffer, 0u);
+            EXPECT_EQ(fake.draws[0].texture, fake.nextName - 1);
+            EXPECT_EQ(fake.draws[0].vertices[4].x, 64) << "over the whole window";
+        } else {
+            EXPECT_TRUE(fake.draws.empty()) << "nothing shown";
+        }
+        if (draw.offscreenScale != 2) {
+            // What the frame drew stands again once a frame is drawn.
+            ASSERT_TRUE(draw.setOffscreen(2));
+            ASSERT_TRUE(draw.beginFrame());
+            ASSERT_TRUE(draw.endFrame(false));
+            EXPECT_TRUE(draw.presentAgain(false));
+        }
+    }
 }
 
 TEST_F(OpenGLOffscreenTest, WithoutFramebuffersFramesGoStraightToTheWindowLoggedOnce) {

@@ -2,7 +2,8 @@
 // A test renderer: keeps every call as a line of text and paints a small RGBA frame in memory
 // (nearest sampling, premultiplied blending), so contracts of the renderer interface can be
 // checked by pixels as on a real back end. With `offersOffscreen` it takes offscreen frames: it
-// paints a frame of the window size over the scale, which the window shows scaled up.
+// paints a frame of the window size over the scale, which the window shows scaled up, and keeps
+// the last one to show again ("again") as the real back ends keep their targets.
 
 #include "engine/graphics/draw.h"
 
@@ -42,6 +43,7 @@ public:
         width = w;
         height = h;
         makeFrame();
+        frameKept_ = false;
         changed = true;
         return true;
     }
@@ -49,6 +51,7 @@ public:
         if (offersOffscreen) log("offscreen %d", scale);
         offscreenScale = offersOffscreen && isOpen && scale > 0 ? scale : 0;
         makeFrame();
+        frameKept_ = false;
         return offscreenScale == scale;
     }
     bool keepsTextures() const override { return offersOffscreen; }
@@ -57,18 +60,26 @@ public:
         return false;
     }
     void setNearestFilter(bool on) override {
+        if (on != nearestFilter) frameKept_ = false;
         nearestFilter = on;
         log("filter %d", on ? 1 : 0);
     }
     bool beginFrame() override {
         if (!isOpen) return false;
         log("begin");
+        frameKept_ = false;
         fill(0, 0, frameWidth_ * scale(), frameHeight_ * scale(), 51, 51, 51, 255, false);
         return true;
     }
     bool endFrame(bool noVerticalSync) override {
         if (!isOpen) return false;
         log("end %d", noVerticalSync ? 1 : 0);
+        frameKept_ = offscreenScale > 1;
+        return true;
+    }
+    bool presentAgain(bool noVerticalSync) override {
+        if (!isOpen || !frameKept_) return false;
+        log("again %d", noVerticalSync ? 1 : 0);
         return true;
     }
     bool clear(float r, float g, float b, float a) override {
@@ -186,4 +197,5 @@ private:
     }
 
     int frameWidth_ = 0, frameHeight_ = 0;
+    bool frameKept_ = false;
 };

@@ -6,7 +6,10 @@
 #include "engine/graphics/surface.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <new>
+#include <utility>
 
 // ---- znwTexture
 
@@ -223,6 +226,7 @@ bool znTextureTable::init(const znTextureSettings& settings, zniDraw* draw) {
     offscreenAllowed = settings.offscreen;
     renderer = draw;
     offscreenAsked_ = -1;
+    forgetFrame();
     followMagnification(true);
     initialised = true;
     return true;
@@ -234,11 +238,13 @@ void znTextureTable::followMagnification(bool always) {
     const int32_t wanted = offscreenAllowed && m >= 1 && m <= 64 && m == std::trunc(m) ? static_cast<int32_t>(m) : 0;
     if (!always && wanted == offscreenAsked_) return;
     offscreenAsked_ = wanted;
+    forgetFrame();
     renderer->setOffscreen(wanted);
 }
 
 bool znTextureTable::loadTexture(int32_t textureIndex, int32_t queueCapacity, znSurface* surface) {
     if (!textures || textureIndex < 0 || textureIndex >= slotCount) return false;
+    forgetFrame();
     delete textures[textureIndex];
     textures[textureIndex] = nullptr;
     auto* t = new (std::nothrow) znwTexture();
@@ -270,6 +276,8 @@ bool znTextureTable::uploadSurfaces(bool force) {
         }
         if (!force && scale == t->uploadMagnification && t->slot >= 0 && t->surface->stamp == t->uploadStamp)
             continue;
+        // The texture's texels change, and so would the same queue's pixels.
+        forgetFrame();
         // Where the frame is drawn at the window's size, a copy magnified texel for pixel; at the base
         // size, or at magnification 1, the surface itself.
         uint8_t* scaled = nullptr;
@@ -291,6 +299,8 @@ bool znTextureTable::uploadSurfaces(bool force) {
 }
 
 bool znTextureTable::beginFrame() {
+    // Whatever this frame draws, the renderer holds no longer what presentFrame drew last.
+    forgetFrame();
     if (!renderer || !renderer->beginFrame()) return false;
     return renderer->clear(background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f, 1.0f);
 }
@@ -313,6 +323,7 @@ bool znTextureTable::resize(int32_t w, int32_t h, float m, bool& changed) {
     if (m != 0) magnification = m;
     changed = drawChanged || tableChanged;
     if (changed) {
+        forgetFrame();
         // The target follows the window and the magnification.
         followMagnification(true);
         // A renderer that keeps its textures needs only those whose scale changed.
@@ -322,6 +333,7 @@ bool znTextureTable::resize(int32_t w, int32_t h, float m, bool& changed) {
 }
 
 void znTextureTable::release() {
+    releaseRecords();
     if (textures) {
         for (int32_t i = 0; i < slotCount; ++i) {
             delete textures[i];
@@ -331,4 +343,68 @@ void znTextureTable::release() {
     }
     slotCount = 0;
     initialised = false;
+}
+
+// ---- frames shown again
+
+bool znTextureTable::append(FrameRecord& out, const void* data, size_t size) {
+    if (!out.whole) return false;
+    if (out.size + size > out.capacity) {
+        // Grows seldom: a frame holds about as many items as the last ones did. Where it cannot
+        // grow, the frame is only drawn again; that is no error of the game's.
+        size_t capacity = out.capacity ? out.capacity : 4096;
+        while (capacity < out.size + size) capacity *= 2;
+        auto* bytes = static_cast<uint8_t*>(std::malloc(capacity));
+        if (!bytes) {
+            out.whole = false;
+            return false;
+        }
+        if (out.size) std::memcpy(bytes, out.bytes, out.size);
+        std::free(out.bytes);
+        out.bytes = bytes;
+        out.capacity = capacity;
+    }
+    std::memcpy(out.bytes + out.size, data, size);
+    out.size += size;
+    return true;
+}
+
+void znTextureTable::recordFrame(FrameRecord& out, const int32_t* layers, int32_t count) const {
+    out.size = 0;
+    out.whole = true;
+    append(out, background, sizeof background);
+    append(out, &magnification, sizeof magnification);
+    for (int32_t i = 0; i < count; ++i) {
+        const znwTexture* t = texture(layers[i]);
+        if (!t || !t->queue) continue;
+        // Everything drawQueue reads: the texels come from the slot, which only an upload changes.
+        const int32_t head[4] = {layers[i], t->slot, t->count, t->surface ? 1 : 0};
+        append(out, head, sizeof head);
+        append(out, &t->uploadMagnification, sizeof t->uploadMagnification);
+        append(out, t->queue, sizeof(znQueueItem) * static_cast<size_t>(t->count));
+    }
+}
+
+void znTextureTable::releaseRecords() {
+    for (FrameRecord* r : {&kept_, &next_}) {
+        std::free(r->bytes);
+        *r = FrameRecord{};
+    }
+}
+
+bool znTextureTable::presentFrame(const int32_t* layers, int32_t count, bool noVerticalSync) {
+    if (!renderer) return false;
+    uploadSurfaces(false);
+    recordFrame(next_, layers, count);
+    if (kept_.whole && next_.whole && kept_.size == next_.size &&
+        std::memcmp(kept_.bytes, next_.bytes, next_.size) == 0 && renderer->presentAgain(noVerticalSync)) {
+        ++framesShownAgain;
+        return true;
+    }
+    if (!beginFrame()) return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (znwTexture* t = texture(layers[i])) t->drawQueue();
+    const bool ended = renderer->endFrame(noVerticalSync);
+    std::swap(kept_, next_);
+    return ended;
 }

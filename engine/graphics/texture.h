@@ -9,6 +9,7 @@
 
 #include "engine/graphics/rect.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class zniDraw;
@@ -97,6 +98,15 @@ public:
     bool resize(int32_t width, int32_t height, float magnification, bool& changed);
     void release();
 
+    // One displayed frame: the changed surfaces uploaded, the frame begun over the background, the
+    // queues of the textures `layers` names (indices, in order; missing ones are skipped) drawn, and
+    // the frame ended. A frame that would draw what the last one drawn here drew (the same layers,
+    // every queue the same item for item, the same background, magnification and renderer slots,
+    // and nothing uploaded, loaded, resized or begun elsewhere since) is not drawn again: the
+    // renderer shows its last frame once more where it still holds it (counted in
+    // `framesShownAgain`), and draws it where it does not.
+    bool presentFrame(const int32_t* layers, int32_t count, bool noVerticalSync);
+
     znwTexture* texture(int32_t index) const {
         return textures && index >= 0 && index < slotCount ? textures[index] : nullptr;
     }
@@ -111,10 +121,23 @@ public:
     float viewExtra[2] = {0, 0};
     float magnification = 1.0f;
     bool offscreenAllowed = true;
+    uint32_t framesShownAgain = 0;
 
 private:
+    // What a frame hands the renderer, as bytes: equal records draw equal frames on equal textures.
+    struct FrameRecord {
+        uint8_t* bytes = nullptr;
+        size_t size = 0, capacity = 0;
+        bool whole = false; // false when it could not be held
+    };
+    void recordFrame(FrameRecord& out, const int32_t* layers, int32_t count) const;
+    static bool append(FrameRecord& out, const void* data, size_t size);
+    void forgetFrame() { kept_.whole = false; }
+    void releaseRecords();
+
     // Asks the renderer for offscreen frames at the magnification when it is whole, else for direct
     // ones; asks again only when that changes, or when `always`.
     void followMagnification(bool always);
     int32_t offscreenAsked_ = -1;
+    FrameRecord kept_, next_; // the last frame drawn by presentFrame; the one being made
 };

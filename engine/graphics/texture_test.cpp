@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,117 @@ TEST_F(TextureTest, TheFrameRunsInItsOrder) {
     table.resetQueues();
     EXPECT_EQ(rects().count, 0);
     EXPECT_EQ(sprites().count, 0);
+}
+
+// ---- frames shown again
+
+// A frame that would draw what the last one drew is shown again from the renderer's target, not
+// drawn; any change of what would reach the renderer, or of what the same calls would show, draws
+// it. Each case draws the frame of the last case's end, changes one thing and presents: the
+// change must be drawn, and the same frame once more then shown again.
+class FramesShownAgain : public ::testing::Test {
+public: // the cases change it from outside
+
+    void SetUp() override {
+        errorInit();
+        draw.offersOffscreen = true;
+        ASSERT_TRUE(draw.open(nullptr, 64, 48, 4));
+        znTextureSettings settings;
+        settings.width = 32;
+        settings.height = 24;
+        settings.magnification = 2;
+        settings.slotCount = 3;
+        ASSERT_TRUE(table.init(settings, &draw));
+        bool changed = false;
+        ASSERT_TRUE(table.resize(64, 48, 2, changed)) << "the window's size, as the draw context gives it";
+        ASSERT_TRUE(sheet.create(4, 2, "sheet"));
+        sheet.pixel(1, 0)[0] = sheet.pixel(1, 0)[3] = 255;
+        ASSERT_TRUE(table.loadTexture(0, 16, &sheet));
+        ASSERT_TRUE(table.loadTexture(1, 16, nullptr));
+        ASSERT_TRUE(table.loadTexture(2, 16, &sheet));
+    }
+    // The frame's queues as the game makes them anew every frame.
+    void queue() {
+        table.resetQueues();
+        table.texture(1)->putColorRect({0, 0, 32, 24}, fill[0], fill[1], fill[2], fill[3]);
+        for (int i = 0; i < sprites; ++i) table.texture(0)->putSprite(x + 4.0f * i, 5, {0, 0, 2, 2}, opacity, nullptr);
+        if (hidden) table.texture(2)->putSprite(1, 1, {0, 0, 4, 2}, 1, nullptr);
+    }
+    // "again" when shown again, "drawn" when drawn.
+    std::string present() {
+        queue();
+        draw.calls.clear();
+        EXPECT_TRUE(table.presentFrame(layers.data(), static_cast<int32_t>(layers.size()), false));
+        const bool again = named(draw.calls, "again").size() == 1 && named(draw.calls, "begin").empty();
+        const bool drawn = named(draw.calls, "begin").size() == 1 && named(draw.calls, "end").size() == 1 &&
+                           named(draw.calls, "again").empty();
+        return again ? "again" : drawn ? "drawn" : "neither";
+    }
+
+    znTestHost host;
+    znRecordingDraw draw;
+    znTextureTable table;
+    znSurface sheet;
+    std::vector<int32_t> layers{1, 0};
+    float fill[4] = {0.2f, 0.4f, 0.6f, 1};
+    float x = 3, opacity = 1;
+    int sprites = 2;
+    bool hidden = false;
+};
+
+TEST_F(FramesShownAgain, OnlyAFrameThatDrawsTheSameIsShownAgain) {
+    using Change = std::function<void(FramesShownAgain&)>;
+    const struct {
+        const char* what;
+        Change change;
+        const char* then;
+    } cases[] = {
+        {"nothing", [](FramesShownAgain&) {}, "again"},
+        {"a sprite a pixel further", [](FramesShownAgain& f) { f.x += 1; }, "drawn"},
+        {"a fade's step", [](FramesShownAgain& f) { f.opacity = 0.75f; }, "drawn"},
+        {"one more sprite: a cursor shown", [](FramesShownAgain& f) { f.sprites = 3; }, "drawn"},
+        {"one sprite fewer: the cursor hidden", [](FramesShownAgain& f) { f.sprites = 2; }, "drawn"},
+        {"no sprite at all", [](FramesShownAgain& f) { f.sprites = 0; }, "drawn"},
+        {"the fill's colour", [](FramesShownAgain& f) { f.fill[1] = 0.41f; }, "drawn"},
+        {"the fill's alpha", [](FramesShownAgain& f) { f.fill[3] = 0.5f; }, "drawn"},
+        {"the layers in another order", [](FramesShownAgain& f) { f.layers = {0, 1}; }, "drawn"},
+        {"a texture no layer draws", [](FramesShownAgain& f) { f.hidden = true; }, "again"},
+        {"that texture drawn after all", [](FramesShownAgain& f) { f.layers.push_back(2); }, "drawn"},
+        {"the surface's pixels changed", [](FramesShownAgain& f) { f.sheet.touch(); }, "drawn"},
+        {"the texture loaded anew", [](FramesShownAgain& f) { f.table.loadTexture(0, 16, &f.sheet); }, "drawn"},
+        {"the background", [](FramesShownAgain& f) { f.table.background[2] = 9; }, "drawn"},
+        {"the same size", [](FramesShownAgain& f) { bool c; f.table.resize(64, 48, 2, c); }, "again"},
+        {"another magnification", [](FramesShownAgain& f) { bool c; f.table.resize(96, 72, 3, c); }, "drawn"},
+        {"the renderer's filter", [](FramesShownAgain& f) { f.draw.setNearestFilter(true); }, "drawn"},
+        {"a frame drawn past the table's present",
+         [](FramesShownAgain& f) {
+             f.table.beginFrame();
+             f.draw.endFrame(false);
+         },
+         "drawn"},
+    };
+    EXPECT_EQ(present(), "drawn") << "the first frame";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(present(), "again") << "before the change";
+        c.change(*this);
+        EXPECT_EQ(present(), c.then);
+        const std::vector<uint8_t> shown = draw.frame;
+        EXPECT_EQ(present(), "again") << "the changed frame once more";
+        EXPECT_EQ(draw.frame, shown) << "its pixels kept";
+    }
+    // Twice in each case, and once more where its change draws the same.
+    EXPECT_EQ(table.framesShownAgain, 2 * std::size(cases) + 3);
+}
+
+// Where the renderer holds no last frame (at magnification 1 frames go straight into the window),
+// every frame is drawn, the same or not.
+TEST_F(FramesShownAgain, WithoutATargetEveryFrameIsDrawn) {
+    bool changed = false;
+    ASSERT_TRUE(table.resize(32, 24, 1, changed));
+    ASSERT_EQ(draw.offscreenScale, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(present(), "drawn");
+    EXPECT_EQ(table.framesShownAgain, 0u);
 }
 
 // ---- queues
