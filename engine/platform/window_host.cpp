@@ -1,5 +1,6 @@
 #include "engine/platform/window_host.h"
 
+#include "engine/platform/gl_driver.h"
 #include "engine/platform/gl_window.h"
 #include "engine/platform/pad_host.h"
 
@@ -324,13 +325,18 @@ public:
         return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
     }
 
+    void prepareGl() override { rasteriser_.begin(); }
     bool create(const char* title, int32_t width, int32_t height) override {
         if (!startVideo()) return false;
         // With no display SDL falls back to drivers that show nothing; a window there would run
         // unseen with no way to close it. They serve only when asked for by name.
         if (!videoDriverShowsWindows(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER)))
             return false;
-        if (!window_.create(title, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS)) return false;
+        // The window loads the GL driver, which takes its threads from the environment then.
+        rasteriser_.beforeFirstWindow();
+        const bool made = window_.create(title, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+        rasteriser_.afterFirstWindow();
+        if (!made) return false;
         SDL_SetWindowPosition(window_.handle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         id_ = SDL_GetWindowID(window_.handle());
         guard_.watch(window_.handle());
@@ -493,6 +499,7 @@ private:
     }
 
     znGlWindow window_;
+    znGlRasteriserThreads rasteriser_;
     XWindowGuard guard_;
     bool video_ = false;
     uint32_t id_ = 0;
