@@ -62,7 +62,7 @@ public:
 
     // Every named surface (1..19) of the draw context as "tex%02d-%s.png" in the profile folder's
     // group "tex"; the counts of files written and failed.
-    static void exportTextures(const vqDraw& context, int32_t& written, int32_t& failed);
+    static void exportTextures(vqDraw& context, int32_t& written, int32_t& failed);
 
     vqPanelButton buttons[debugMenuItemCount];
     vqButtonPanel panel;

@@ -346,6 +346,24 @@ int32_t rynOpenGLDraw::uploadTexture(int32_t slot, const uint8_t* pixels, int32_
     return slot;
 }
 
+bool rynOpenGLDraw::readTexture(int32_t slot, uint8_t* out, int32_t w, int32_t h) {
+    if (!isOpen || !out || slot < 0 || slot >= slotCount || !slots_[slot].texture) return false;
+    const Slot& s = slots_[slot];
+    if (s.width != w || s.height != h) return false;
+    // The pending batch may still draw from the texture bound now.
+    flush();
+    for (int i = 0; i < 8 && gl_->GetError() != GL_NO_ERROR; ++i) {
+    }
+    gl_->BindTexture(GL_TEXTURE_2D, s.texture);
+    gl_->PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl_->GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    const bool read = gl_->GetError() == GL_NO_ERROR;
+    gl_->BindTexture(GL_TEXTURE_2D, 0);
+    if (boundTexture_) gl_->Disable(GL_TEXTURE_2D);
+    boundTexture_ = 0;
+    return read;
+}
+
 void rynOpenGLDraw::releaseTexture(int32_t slot) {
     if (!slots_ || slot < 0 || slot >= slotCount || !slots_[slot].texture) return;
     if (slots_[slot].texture == boundTexture_) {

@@ -45,6 +45,8 @@ public:
     bool setOffscreen(int32_t scale) override;
     bool keepsTextures() const override { return true; }
     bool presentAgain(bool noVerticalSync) override;
+    bool readTexture(int32_t slot, uint8_t* out, int32_t width, int32_t height) override;
+    bool readsTextures() const override { return true; }
 
     // Draws and empties the batch.
     void flush();

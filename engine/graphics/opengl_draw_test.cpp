@@ -43,6 +43,7 @@ struct FakeGl {
     GLenum framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
     GLfloat clearColour[4] = {};
     GLint texEnv = GL_MODULATE;
+    std::map<GLuint, std::vector<uint8_t>> texels; // by texture name, as uploaded
 };
 FakeGl* gl = nullptr;
 
@@ -96,9 +97,16 @@ void APIENTRY fTexParameteri(GLenum, GLenum name, GLint value) {
 void APIENTRY fTexEnvi(GLenum, GLenum, GLint value) {
     gl->texEnv = value;
 }
-void APIENTRY fTexImage2D(GLenum, GLint, GLint, GLsizei w, GLsizei h, GLint, GLenum, GLenum, const void*) {
+void APIENTRY fTexImage2D(GLenum, GLint, GLint, GLsizei w, GLsizei h, GLint, GLenum, GLenum, const void* pixels) {
     gl->calls.push_back("TexImage " + std::to_string(gl->bound) + " " + std::to_string(w) + "x" +
                         std::to_string(h));
+    const auto* p = static_cast<const uint8_t*>(pixels);
+    gl->texels[gl->bound] = p ? std::vector<uint8_t>(p, p + static_cast<size_t>(w) * h * 4) : std::vector<uint8_t>();
+}
+void APIENTRY fGetTexImage(GLenum, GLint, GLenum, GLenum, void* pixels) {
+    gl->calls.push_back("GetTexImage " + std::to_string(gl->bound));
+    const std::vector<uint8_t>& t = gl->texels[gl->bound];
+    std::copy(t.begin(), t.end(), static_cast<uint8_t*>(pixels));
 }
 void APIENTRY fPixelStorei(GLenum, GLint) {}
 void APIENTRY fPointer(GLint, GLenum, GLsizei, const void*) {}
@@ -185,6 +193,7 @@ public:
         t.DisableClientState = fDisableClientState;
         t.DrawArrays = fDrawArrays;
         t.ReadPixels = fReadPixels;
+        t.GetTexImage = fGetTexImage;
         t.GenBuffers = fGenBuffers;
         t.DeleteBuffers = fDeleteBuffers;
         t.BindBuffer = fBindBuffer;
@@ -404,6 +413,32 @@ TEST_F(OpenGLDrawTest, ReleaseEmptiesTheSlotAndDestructionFreesEverything) {
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"DeleteTexture " + std::to_string(fake.nextName - 1),
                                                     "DeleteBuffer"}));
     EXPECT_GE(context.destroyed, 1);
+}
+
+// A texture reads back as it was uploaded, from its own texture name; the batch pending draws
+// first, and the next draw binds its texture again.
+TEST_F(OpenGLDrawTest, ATextureReadsBackAsUploaded) {
+    const uint8_t other[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(draw.uploadTexture(1, other, 2, 1), 1);
+    ASSERT_TRUE(draw.beginFrame());
+    draw.drawTexture(0, {0, 0, 1, 1}, {0, 0, 4, 4}, 1);
+    fake.calls.clear();
+    uint8_t back[8] = {};
+    ASSERT_TRUE(draw.readTexture(1, back, 2, 1));
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 8), std::vector<uint8_t>(other, other + 8));
+    const auto at = [&](const char* call) { return std::find(fake.calls.begin(), fake.calls.end(), call); };
+    EXPECT_LT(at("DrawArrays 6"), at("GetTexImage 2")) << "the pending sprite first, then slot 1's texture";
+    EXPECT_NE(at("GetTexImage 2"), fake.calls.end());
+    fake.calls.clear();
+    draw.drawTexture(0, {0, 0, 1, 1}, {0, 0, 4, 4}, 1);
+    EXPECT_EQ(fake.calls.front(), "BindTexture 1") << "bound again";
+    draw.endFrame(true);
+
+    EXPECT_FALSE(draw.readTexture(1, back, 1, 2)) << "another size";
+    EXPECT_FALSE(draw.readTexture(2, back, 2, 1)) << "an empty slot";
+    EXPECT_FALSE(draw.readTexture(-1, back, 2, 1));
+    EXPECT_FALSE(draw.readTexture(1, nullptr, 2, 1));
+    EXPECT_TRUE(draw.readsTextures());
 }
 
 TEST_F(OpenGLDrawTest, WindowSizeAndFullscreen) {

@@ -3,7 +3,8 @@
 // (nearest sampling, premultiplied blending), so contracts of the renderer interface can be
 // checked by pixels as on a real back end. With `offersOffscreen` it takes offscreen frames: it
 // paints a frame of the window size over the scale, which the window shows scaled up, and keeps
-// the last one to show again ("again") as the real back ends keep their targets.
+// the last one to show again ("again") as the real back ends keep their targets. With `readsBack`
+// it gives textures back as the OpenGL back end does.
 
 #include "engine/graphics/draw.h"
 
@@ -77,6 +78,15 @@ public:
         frameKept_ = offscreenScale > 1;
         return true;
     }
+    bool readTexture(int32_t slot, uint8_t* out, int32_t w, int32_t h) override {
+        if (!readsBack || !isOpen || slot < 0 || slot >= slotCount || !textures[slot].used ||
+            textures[slot].width != w || textures[slot].height != h)
+            return false;
+        log("read %d", slot);
+        std::copy(textures[slot].pixels.begin(), textures[slot].pixels.end(), out);
+        return true;
+    }
+    bool readsTextures() const override { return readsBack; }
     bool presentAgain(bool noVerticalSync) override {
         if (!isOpen || !frameKept_) return false;
         log("again %d", noVerticalSync ? 1 : 0);
@@ -138,6 +148,9 @@ public:
     }
 
     bool offersOffscreen = false;
+    // On, textures are read back as the OpenGL back end reads them, and the table frees the
+    // surfaces' own copies after upload.
+    bool readsBack = false;
     std::vector<std::string> calls;
     std::vector<Texture> textures;
     std::vector<uint8_t> frame;

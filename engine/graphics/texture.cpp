@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 #include <utility>
 
@@ -29,6 +30,34 @@ bool znwTexture::bind(int32_t queueCapacity, zniDraw* draw, znSurface* boundSurf
     magnificationSource = magnificationOf;
     index = textureIndex;
     isOpen = true;
+    return true;
+}
+
+bool znwTexture::pixelsInRenderer() const {
+    return dropped_ && surface && !surface->pixels && surface->stamp == droppedStamp_ && slot >= 0 &&
+           uploadMagnification == 1;
+}
+
+void znwTexture::dropPixels() {
+    if (!surface || !surface->pixels || slot < 0) return;
+    freeAndNull(surface->pixels);
+    dropped_ = true;
+    droppedStamp_ = surface->stamp;
+}
+
+bool znwTexture::restorePixels() {
+    if (!surface) return false;
+    if (surface->pixels) return true;
+    if (!pixelsInRenderer()) return false;
+    uint8_t* pixels = nullptr;
+    const size_t bytes = static_cast<size_t>(surface->width) * static_cast<size_t>(surface->height) * 4;
+    if (!zeroAlloc(pixels, bytes)) return false;
+    if (!renderer || !renderer->readTexture(slot, pixels, surface->width, surface->height)) {
+        freeAndNull(pixels);
+        return false;
+    }
+    surface->pixels = pixels;
+    dropped_ = false;
     return true;
 }
 
@@ -224,6 +253,7 @@ bool znTextureTable::init(const znTextureSettings& settings, zniDraw* draw) {
     magnification = settings.magnification;
     for (int i = 0; i < 4; ++i) background[i] = settings.background[i];
     offscreenAllowed = settings.offscreen;
+    dropUploadedPixels = settings.dropUploadedPixels;
     renderer = draw;
     offscreenAsked_ = -1;
     forgetFrame();
@@ -245,6 +275,8 @@ void znTextureTable::followMagnification(bool always) {
 bool znTextureTable::loadTexture(int32_t textureIndex, int32_t queueCapacity, znSurface* surface) {
     if (!textures || textureIndex < 0 || textureIndex >= slotCount) return false;
     forgetFrame();
+    // The surface outlives its texture: it takes back the pixels that only the texture held.
+    if (textures[textureIndex]) textures[textureIndex]->restorePixels();
     delete textures[textureIndex];
     textures[textureIndex] = nullptr;
     auto* t = new (std::nothrow) znwTexture();
@@ -265,10 +297,10 @@ bool znTextureTable::uploadSurfaces(bool force) {
     followMagnification(false);
     // Drawn at the base size, the frame takes the surfaces as they are.
     const float scale = renderer && renderer->offscreenScale > 0 ? 1.0f : magnification;
-    bool ok = true;
+    bool ok = true, dropped = false;
     for (int32_t i = 0; i < slotCount; ++i) {
         znwTexture* t = textures[i];
-        if (!t || !t->surface || !t->surface->pixels) continue;
+        if (!t || !t->surface || (!t->surface->pixels && !t->pixelsInRenderer())) continue;
         if (magnification <= 0) {
             errorSet("inv-snmg");
             ok = false;
@@ -278,6 +310,10 @@ bool znTextureTable::uploadSurfaces(bool force) {
             continue;
         // The texture's texels change, and so would the same queue's pixels.
         forgetFrame();
+        if (!t->restorePixels()) {
+            ok = false;
+            continue;
+        }
         // Where the frame is drawn at the window's size, a copy magnified texel for pixel; at the base
         // size, or at magnification 1, the surface itself.
         uint8_t* scaled = nullptr;
@@ -290,11 +326,19 @@ bool znTextureTable::uploadSurfaces(bool force) {
         if (t->slot >= 0) {
             t->uploadMagnification = scale;
             t->uploadStamp = t->surface->stamp;
+            // The renderer holds the surface as it is, and gives it back when it is written.
+            if (dropUploadedPixels && scale == 1 && renderer->readsTextures()) {
+                t->dropPixels();
+                dropped = true;
+            }
         } else {
             ok = false;
         }
         freeAndNull(scaled);
     }
+    // The pixels freed lie among the heap's other blocks, as do the loads' passing buffers that
+    // came before: their pages go back to the system.
+    if (dropped) malloc_trim(0);
     return ok;
 }
 

@@ -62,6 +62,14 @@ public:
 
     float magnification() const { return magnificationSource ? *magnificationSource : 1.0f; }
 
+    // A surface uploaded as it is to a renderer that reads textures back needs no copy of its own
+    // until something writes into it: its pixels may be freed after the upload (dropPixels), and
+    // restorePixels reads them back. Whoever writes into a surface, or reads it, restores first.
+    bool pixelsInRenderer() const;
+    void dropPixels();
+    // True when the surface holds its pixels afterwards.
+    bool restorePixels();
+
     zniDraw* renderer = nullptr;
     znSurface* surface = nullptr;
     int32_t capacity = 0;
@@ -72,6 +80,10 @@ public:
     const float* magnificationSource = nullptr;
     int32_t index = 0;
     znQueueItem* queue = nullptr;
+
+private:
+    bool dropped_ = false;
+    int32_t droppedStamp_ = 0; // the surface's stamp when its pixels went
 };
 
 struct znTextureSettings {
@@ -81,6 +93,10 @@ struct znTextureSettings {
     int32_t slotCount = 0;
     // False draws every frame straight into the window, as renderers without offscreen targets do.
     bool offscreen = true;
+    // True frees a surface's pixels once uploaded as they are to a renderer that reads textures
+    // back (znwTexture::dropPixels). A surface whose texture goes then goes without pixels, but
+    // for one whose texture loadTexture replaces, which takes them back.
+    bool dropUploadedPixels = false;
 };
 
 class znTextureTable {
@@ -121,6 +137,7 @@ public:
     float viewExtra[2] = {0, 0};
     float magnification = 1.0f;
     bool offscreenAllowed = true;
+    bool dropUploadedPixels = false;
     uint32_t framesShownAgain = 0;
 
 private:

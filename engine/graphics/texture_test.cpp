@@ -239,6 +239,105 @@ TEST_F(TextureTest, TheFrameRunsInItsOrder) {
     EXPECT_EQ(sprites().count, 0);
 }
 
+// ---- surfaces the renderer holds alone
+
+// Uploaded as it is to a renderer that reads textures back, a surface frees its own pixels; they
+// come back read from the renderer, byte for byte, whenever an upload needs them (a scaled copy, a
+// forced upload) or whoever writes asks, and go again after the next upload as they are.
+TEST(TextureDroppedPixels, TheRendererGivesBackWhatItHolds) {
+    errorInit();
+    znTestHost host;
+    znRecordingDraw draw;
+    draw.offersOffscreen = true;
+    draw.readsBack = true;
+    ASSERT_TRUE(draw.open(nullptr, 64, 48, 4));
+    znTextureTable table;
+    znTextureSettings settings;
+    settings.width = 32;
+    settings.height = 24;
+    settings.magnification = 2;
+    settings.slotCount = 2;
+    settings.dropUploadedPixels = true;
+    ASSERT_TRUE(table.init(settings, &draw));
+    znSurface sheet;
+    ASSERT_TRUE(sheet.create(4, 2, "sheet"));
+    for (int i = 0; i < 32; ++i) sheet.pixels[i] = static_cast<uint8_t>(7 * i + 1);
+    const std::vector<uint8_t> texels(sheet.pixels, sheet.pixels + 32);
+    ASSERT_TRUE(table.loadTexture(0, 8, &sheet));
+    znwTexture& t = *table.texture(0);
+
+    ASSERT_TRUE(table.uploadSurfaces(false));
+    EXPECT_EQ(sheet.pixels, nullptr) << "held by the renderer alone";
+    EXPECT_TRUE(t.pixelsInRenderer());
+    EXPECT_EQ(sheet.width, 4) << "its size stays";
+    draw.calls.clear();
+    ASSERT_TRUE(table.uploadSurfaces(false));
+    EXPECT_TRUE(draw.calls.empty()) << "nothing changed, nothing read or uploaded";
+
+    // Asked for, the pixels come back and stay until the next upload.
+    ASSERT_TRUE(t.restorePixels());
+    ASSERT_NE(sheet.pixels, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(sheet.pixels, sheet.pixels + 32), texels);
+    EXPECT_FALSE(t.pixelsInRenderer());
+    sheet.pixels[0] = 200;
+    sheet.touch();
+    draw.calls.clear();
+    ASSERT_TRUE(table.uploadSurfaces(false));
+    EXPECT_EQ(named(draw.calls, "upload"), (std::vector<std::string>{"upload 0 4x2"}));
+    EXPECT_EQ(sheet.pixels, nullptr);
+    EXPECT_EQ(draw.textures[0].pixels[0], 200);
+
+    // A forced upload reads them back first; the texels are the same.
+    draw.calls.clear();
+    ASSERT_TRUE(table.uploadSurfaces(true));
+    EXPECT_EQ(draw.calls, (std::vector<std::string>{"read 0", "upload 0 4x2"}));
+    EXPECT_EQ(draw.textures[0].pixels[0], 200);
+
+    // Drawn straight at a magnification that is not whole, the texture takes a scaled copy: the
+    // surface keeps its pixels for the next one.
+    bool changed = false;
+    draw.calls.clear();
+    ASSERT_TRUE(table.resize(16, 12, 0.5f, changed));
+    EXPECT_EQ(draw.calls.front(), "size 16x12");
+    EXPECT_EQ(named(draw.calls, "read"), (std::vector<std::string>{"read 0"}));
+    EXPECT_EQ(named(draw.calls, "upload"), (std::vector<std::string>{"upload 0 2x1"}));
+    ASSERT_NE(sheet.pixels, nullptr);
+    EXPECT_EQ(sheet.pixels[0], 200);
+    ASSERT_TRUE(table.resize(64, 48, 2, changed));
+    EXPECT_EQ(sheet.pixels, nullptr) << "as it is again, held by the renderer";
+
+    // A texture loaded anew at the index gives the surface its pixels back first.
+    ASSERT_TRUE(table.loadTexture(0, 8, &sheet));
+    ASSERT_NE(sheet.pixels, nullptr);
+    EXPECT_EQ(sheet.pixels[0], 200);
+    EXPECT_EQ(std::vector<uint8_t>(sheet.pixels + 1, sheet.pixels + 32),
+              std::vector<uint8_t>(texels.begin() + 1, texels.end()));
+}
+
+// A renderer that cannot read back, or a table not asked to, keeps the surfaces' own copies.
+TEST(TextureDroppedPixels, KeptWhereTheyCouldNotComeBack) {
+    errorInit();
+    znTestHost host;
+    for (const bool readsBack : {false, true}) {
+        SCOPED_TRACE(readsBack ? "a table not asked to" : "a renderer without read-back");
+        znRecordingDraw draw;
+        draw.readsBack = readsBack;
+        ASSERT_TRUE(draw.open(nullptr, 32, 32, 2));
+        znTextureTable table;
+        znTextureSettings settings;
+        settings.width = settings.height = 32;
+        settings.slotCount = 1;
+        settings.dropUploadedPixels = !readsBack;
+        ASSERT_TRUE(table.init(settings, &draw));
+        znSurface sheet;
+        ASSERT_TRUE(sheet.create(4, 2, "sheet"));
+        ASSERT_TRUE(table.loadTexture(0, 8, &sheet));
+        ASSERT_TRUE(table.uploadSurfaces(false));
+        EXPECT_NE(sheet.pixels, nullptr);
+        EXPECT_FALSE(table.texture(0)->pixelsInRenderer());
+    }
+}
+
 // ---- frames shown again
 
 // A frame that would draw what the last one drew is shown again from the renderer's target, not
