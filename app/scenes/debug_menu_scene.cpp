@@ -178,13 +178,13 @@ bool vqScene_dMenu::update(vqInput& input, vqSysRequest&) {
     return true;
 }
 
-void vqScene_dMenu::exportTextures(const vqDraw& context, znFolder* profileFolder, int32_t& written,
+void vqScene_dMenu::exportTextures(vqDraw& context, znFolder* profileFolder, int32_t& written,
                                    int32_t& failed) {
     written = failed = 0;
     for (int32_t number = 1; number < 20; ++number) {
         const char* surfaceName = debugSurfaceName(number);
-        const znSurface* surface = number < drawSlotCount ? context.surfaces[number] : nullptr;
-        if (!surfaceName || !surface || !surface->pixels) continue;
+        const znSurface* surface = surfaceName && number < drawSlotCount ? context.surfacePixels(number) : nullptr;
+        if (!surface) continue;
         char file[32];
         std::snprintf(file, sizeof file, "tex%02d-%s", number, surfaceName);
         znStream* stream = nullptr;

@@ -64,7 +64,7 @@ public:
 
     // Every named surface (1..19) of the draw context as "tex%02d-%s.png" in the profile folder's
     // group "tex" (none written without the folder); the counts of files written and failed.
-    static void exportTextures(const vqDraw& context, znFolder* profileFolder, int32_t& written,
+    static void exportTextures(vqDraw& context, znFolder* profileFolder, int32_t& written,
                                int32_t& failed);
 
     vqPanelButton buttons[debugMenuItemCount];

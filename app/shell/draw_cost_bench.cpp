@@ -1,4 +1,12 @@
-// What the running game costs: the program in a room, standing, at magnifications 1, 2 and 4,
+// What the running game costs, and its goals: BM_HarbourGoals plays a new game from the splash
+// into free play in the harbour (the player standing on the pier, the harbour's music playing) at
+// magnifications 1, 2 and 4, and measures it in one run beside both floors, a bare GL window of the
+// same size that clears and swaps and the same with one textured quad; its label gives each figure
+// against its goal: CPU at most 35% of a core and at most the textured quad's floor + 5 points,
+// resident memory at most the bare window's + 20 MB. Counters: cpu_pct, floor_cpu_pct,
+// quad_cpu_pct, goal_cpu_pct, rss_MB, floor_rss_MB, quad_rss_MB, goal_rss_MB, fps, load.
+//
+// Beside it, the program in a room, standing, at magnifications 1, 2 and 4,
 // with the frame drawn at the base size and scaled up once ("offscreen") and drawn straight into
 // the window at the magnification ("direct"), on the OpenGL renderer and on the second renderer
 // over SDL's accelerated and software drivers; beside it a bare GL window of the same size, the
@@ -256,16 +264,11 @@ BENCHMARK(BM_GameInARoom)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The floor: a bare GL window of the program's window size, clearing and swapping 60 times a
-// second, started from this program; with range 1 set, also drawing one textured quad.
-void BM_BareGlWindow(benchmark::State& state) {
-    const int m = magnifications[state.range(0)];
-    const bool quad = state.range(1) != 0;
-    state.SetLabel("bare GL window " + std::to_string(baseWidth * m) + "x" + std::to_string(baseHeight * m) +
-                   (quad ? " with a textured quad" : ""));
-    const std::string setting = "ZN_BENCH_BARE_WINDOW=" + std::to_string(baseWidth * m) + "x" +
-                             std::to_string(baseHeight * m) + "x" + std::to_string(measured.count() + 4) + "x" +
-                             (quad ? "1" : "0");
+// The floor: a bare GL window of W x H that clears and swaps 60 times a second, with or without
+// one textured quad, started from this program; its CPU over `measured` and its resident memory.
+bool runFloor(int width, int height, bool quad, Usage& usage) {
+    const std::string setting = "ZN_BENCH_BARE_WINDOW=" + std::to_string(width) + "x" + std::to_string(height) +
+                                "x" + std::to_string(measured.count() + 4) + "x" + (quad ? "1" : "0");
     std::vector<char*> env;
     std::vector<std::string> kept;
     for (char** e = environ; *e; ++e) kept.emplace_back(*e);
@@ -275,22 +278,27 @@ void BM_BareGlWindow(benchmark::State& state) {
     char self[] = "/proc/self/exe";
     char* argv[] = {self, nullptr};
     pid_t pid = -1;
-    if (posix_spawn(&pid, self, nullptr, nullptr, argv, env.data()) != 0) {
-        state.SkipWithError("no child");
-        for (auto _ : state) {
-        }
-        return;
-    }
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv, env.data()) != 0) return false;
     std::this_thread::sleep_for(2s);
-    const double load = loadAverage();
-    Usage usage;
-    for (auto _ : state) {
-        usage = measure(nullptr, 0, pid);
-        state.SetIterationTime(std::chrono::duration<double>(measured).count());
-    }
+    usage = measure(nullptr, 0, pid);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_BareGlWindow(benchmark::State& state) {
+    const int m = magnifications[state.range(0)];
+    const bool quad = state.range(1) != 0;
+    state.SetLabel("bare GL window " + std::to_string(baseWidth * m) + "x" + std::to_string(baseHeight * m) +
+                   (quad ? " with a textured quad" : ""));
+    const double load = loadAverage();
+    Usage usage;
+    bool opened = false;
+    for (auto _ : state) {
+        opened = runFloor(baseWidth * m, baseHeight * m, quad, usage);
+        state.SetIterationTime(std::chrono::duration<double>(measured).count());
+    }
+    if (!opened) {
         state.SkipWithError("the bare window did not open");
         return;
     }
@@ -299,6 +307,137 @@ void BM_BareGlWindow(benchmark::State& state) {
     state.counters["load"] = load;
 }
 BENCHMARK(BM_BareGlWindow)->ArgsProduct({{0, 1, 2}, {0, 1}})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- the goals: free play in the harbour after a new game, beside both floors
+
+// From the splash through the title and the slots into a new game, its opening drama and the first
+// talk at the harbour; then the player stands on the pier, the harbour's music playing.
+constexpr const char* newGameScript = R"(until "fld:00boot[ph:-]" 900
+until "*[INTRO]" 300
+tap ok 12 until "*[StartSlot]" 3000
+until "scene[slots]" 60
+wait 30
+press ok
+until "*[SureStart]" 120
+wait 20
+press up
+wait 8
+press ok
+until "fld:00title[ph:-]" 300
+until "fld-ent:newgame" 60
+until "*[prologue]" 120
+tap ok 14 until "*[arrive]" 600
+press ok
+wait 14
+press ok
+wait 14
+press ok
+wait 14
+press ok
+wait 14
+press ok
+wait 14
+press ok
+wait 60
+)";
+
+// The harbour's sand and the sky's fill at magnification m.
+bool harbourShown(const Shot& s, int m) {
+    return s.width == baseWidth * m && s.near(150 * m, 210 * m, 232, 205, 140) && s.near(160 * m, 2 * m, 120, 180, 225);
+}
+
+// The game in free play in the harbour at magnification m: its usage and frame rate; an empty
+// text, or what went wrong.
+std::string runHarbour(int m, const char* earlier, Usage& usage, double& fps) {
+    Display x;
+    ProgramFolder program(false);
+    if (earlier) fs::copy_file(earlier, program.folder / "game", fs::copy_options::overwrite_existing);
+    // The game's own start, English chosen.
+    program.gameBoot = true;
+    if (!x || program.writePackage("cost_harbour", "en").empty()) return "no X display, or no package";
+    program.storeMagnification(m);
+    const fs::path script = program.folder / "new_game.input";
+    std::ofstream(script) << newGameScript;
+    if (runTool({"xdotool", "mousemove", "5", "5"}) != 0) return "no xdotool";
+    Child child = start(program, "errors.txt", false, {"ZN_INPUT_SCRIPT=" + script.string()});
+    const Window w = child.pid > 0 ? x.waitForWindow(child.pid, 30s) : 0;
+    if (!w) return "no window: " + readAll(child.errors);
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    Shot shot;
+    while ((linesInLog(program, ",inscr end:") == 0 || !harbourShown(shot, m)) &&
+           linesInLog(program, ",inscr fail:") == 0 && std::chrono::steady_clock::now() < until) {
+        x.keepFocus(w, std::chrono::steady_clock::now() + 100ms);
+        shot = take(x, w);
+    }
+    if (!harbourShown(shot, m)) {
+        keep(shot, ("bench_harbour_x" + std::to_string(m)).c_str());
+        return "the harbour never showed: " + readAll(child.errors);
+    }
+    // A settled second in free play.
+    x.keepFocus(w, std::chrono::steady_clock::now() + 1s);
+    usage = measure(&x, w, child.pid);
+    x.askToClose(w);
+    finish(child, 20s);
+    const std::string log = program.dayLog();
+    unsigned updates = 0, frames = 0, ms = 0;
+    const size_t loop = log.find("main loop: ");
+    if (loop != std::string::npos)
+        std::sscanf(log.c_str() + loop, "main loop: %u updates, %u frames, %u ms", &updates, &frames, &ms);
+    if (frames == 0 || ms == 0) return "no frames in the day log";
+    fps = 1000.0 * frames / ms;
+    return "";
+}
+
+// The game beside both floors in one run, against the goals: CPU at most 35% of a core and at
+// most the textured quad's floor + 5 points, resident memory at most the bare window's + 20 MB.
+// The label says each figure against its goal. Range 1 set runs ZN_BENCH_EARLIER_GAME's program.
+void BM_HarbourGoals(benchmark::State& state) {
+    const int m = magnifications[state.range(0)];
+    const char* earlier = state.range(1) ? std::getenv("ZN_BENCH_EARLIER_GAME") : nullptr;
+    if (state.range(1) && (!earlier || !*earlier)) {
+        state.SkipWithError("no earlier program named");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    Usage bare, quad, game;
+    double fps = 0;
+    std::string failed;
+    for (auto _ : state) {
+        if (!runFloor(baseWidth * m, baseHeight * m, false, bare) ||
+            !runFloor(baseWidth * m, baseHeight * m, true, quad))
+            failed = "the bare window did not open";
+        else
+            failed = runHarbour(m, earlier, game, fps);
+        state.SetIterationTime(std::chrono::duration<double>(3 * measured).count());
+    }
+    if (!failed.empty()) {
+        state.SkipWithError(failed.c_str());
+        return;
+    }
+    const double cpuGoal = std::min(35.0, quad.cpuPercent + 5), rssGoal = bare.residentMb + 20;
+    char label[256];
+    std::snprintf(label, sizeof label,
+                  "harbour x%d%s: cpu %.1f%% (goal <= %.1f%%: %s), rss %.1f MB (goal <= %.1f MB: %s)", m,
+                  earlier ? " earlier" : "", game.cpuPercent, cpuGoal, game.cpuPercent <= cpuGoal ? "met" : "MISSED", game.residentMb,
+                  rssGoal, game.residentMb <= rssGoal ? "met" : "MISSED");
+    state.SetLabel(label);
+    state.counters["cpu_pct"] = game.cpuPercent;
+    state.counters["floor_cpu_pct"] = bare.cpuPercent;
+    state.counters["quad_cpu_pct"] = quad.cpuPercent;
+    state.counters["goal_cpu_pct"] = cpuGoal;
+    state.counters["rss_MB"] = game.residentMb;
+    state.counters["floor_rss_MB"] = bare.residentMb;
+    state.counters["quad_rss_MB"] = quad.residentMb;
+    state.counters["goal_rss_MB"] = rssGoal;
+    state.counters["fps"] = fps;
+    state.counters["load"] = loadAverage();
+}
+BENCHMARK(BM_HarbourGoals)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace programtest

@@ -14,6 +14,7 @@
 #include "engine/input/pointer_set.h"
 #include "engine/platform/host.h"
 #include "engine/platform/single_instance.h"
+#include "ui/draw/draw_context.h"
 #include "ui/input/input.h"
 #include "ui/screen/config_values.h"
 #include "ui/screen/screen_metrics.h"
@@ -339,9 +340,9 @@ bool vqMainWindow::runMainLoop() {
     const auto finish = [&](bool result) {
         const uint64_t now = loopClock().microseconds();
         if (passActive) activeMicros += now - passStart;
-        logPrintf("main loop: %u updates, %u frames, %u ms, %u ms active", updateCount, frameCount,
-                  static_cast<uint32_t>((now - started) / 1000u),
-                  static_cast<uint32_t>(activeMicros / 1000u));
+        logPrintf("main loop: %u updates, %u frames, %u ms, %u ms active, %u frames shown again", updateCount,
+                  frameCount, static_cast<uint32_t>((now - started) / 1000u),
+                  static_cast<uint32_t>(activeMicros / 1000u), gDraw ? gDraw->table.framesShownAgain : 0u);
         return result;
     };
     for (;;) {

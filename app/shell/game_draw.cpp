@@ -120,14 +120,13 @@ void vqGame::drawFps(int32_t updatesPerSecond) {
 
 bool vqGame::present(bool noVerticalSync) {
     if (!gDraw || !gDraw->ready) return false;
-    gDraw->table.uploadSurfaces(false);
-    if (!gDraw->table.beginFrame()) return false;
-    for (int32_t i = 0; i < layerOrder.count; ++i) {
-        znwTexture* t = gDraw->texture(layerOrder.slots[i]);
-        if (layerOrder.slots[i] <= 0 || !t || !t->queue) continue;
-        t->drawQueue();
-    }
-    return gDraw->renderer->endFrame(noVerticalSync);
+    // Slot 0 is never drawn.
+    constexpr int32_t most = sizeof layerOrder.slots / sizeof layerOrder.slots[0];
+    int32_t layers[most];
+    int32_t count = 0;
+    for (int32_t i = 0; i < layerOrder.count && i < most; ++i)
+        if (layerOrder.slots[i] > 0) layers[count++] = layerOrder.slots[i];
+    return gDraw->table.presentFrame(layers, count, noVerticalSync);
 }
 
 bool vqGame::presentBlankFrame() {

@@ -102,6 +102,57 @@ TEST(GameProgram, RunsInARealWindow) {
     EXPECT_NE(program.dayLog().rfind(",Err:mwnd-crt\n"), std::string::npos);
 }
 
+// The rasteriser threads of the process, by the names Mesa's software GL gives them.
+int rasteriserThreads(pid_t pid) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+        n += readAll(task.path() / "comm").rfind("llvmpipe-", 0) == 0 ? 1 : 0;
+    return n;
+}
+
+// On Mesa's software GL the game draws with one rasteriser thread, which it asks for only there:
+// the renderer string of its probe says so. A player's own LP_NUM_THREADS stands, and then the
+// game probes nothing.
+TEST(GameProgram, OnSoftwareGlOneRasteriserThreadUnlessThePlayerSetsIt) {
+    Display x;
+    ZN_REQUIRE_DISPLAY(x);
+    ProgramFolder program(false);
+    ASSERT_TRUE(program.writeDemoPackage("rasteriser"));
+    program.storeMagnification(1);
+    for (const char* players : {"", "3"}) {
+        SCOPED_TRACE(*players ? "the player's 3" : "unset");
+        fs::remove_all(program.folder / "dlog");
+        std::vector<std::string> environment;
+        if (*players) environment.push_back(std::string("LP_NUM_THREADS=") + players);
+        Child child = start(program, "errors.txt", false, environment);
+        ASSERT_GT(child.pid, 0);
+        const Window w = x.waitForWindow(child.pid, 30s);
+        ASSERT_NE(w, 0u) << readAll(child.errors);
+        // The renderer opened after the window: its context has started the driver's threads.
+        ASSERT_TRUE(waitForLog(x, w, program, ",drw-slct:GL\n", 1, 30s)) << program.dayLog();
+        const int threads = rasteriserThreads(child.pid);
+        x.askToClose(w);
+        EXPECT_EQ(finish(child, 20s), 0) << readAll(child.errors);
+        const std::string log = program.dayLog();
+        const size_t probe = log.find(",gl-probe:");
+        if (*players) {
+            EXPECT_EQ(probe, std::string::npos) << log;
+            EXPECT_EQ(log.find(",lp-thr:"), std::string::npos) << log;
+            EXPECT_EQ(threads, 3);
+            continue;
+        }
+        ASSERT_NE(probe, std::string::npos) << log;
+        if (log.compare(probe, 19, ",gl-probe:llvmpipe ") != 0) {
+            // Another driver: left as it is.
+            EXPECT_EQ(log.find(",lp-thr:"), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_NE(log.find(",lp-thr:1\n", probe), std::string::npos) << log;
+        EXPECT_EQ(threads, 1);
+    }
+}
+
 // A first start (lang_init "dialog", no "region") asks in the game's own window before the game is
 // made: the nine languages, each named in its own script in font0, and OK disabled until one is
 // chosen. Escape ends the program quietly. The next start asks again: three times Down checks

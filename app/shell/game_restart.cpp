@@ -76,6 +76,7 @@ bool vqGame::restartImages() {
     // Reloaded in the language now chosen; a failure leaves what was there.
     if (!gDraw || !catalog) return true;
     if (znSurface* fonts = gDraw->surface(14)) {
+        gDraw->surfacePixels(14);
         fonts->clearPixels();
         fonts->touch();
         // The face atlas (area 36) is on it too: its faces are gone with the pixels, and an event

@@ -274,6 +274,8 @@ bool openDayLog(StartUp&) {
 }
 
 bool prepareHost(StartUp& s) {
+    // While nothing else runs: the first window waits for this.
+    windowHost().prepareGl();
     // A first start, installed, has no options yet; game init requires them.
     writeDefaultOptions();
     if (!startInputScript(s.process.scriptPlayer)) return false;

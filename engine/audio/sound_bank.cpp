@@ -127,6 +127,16 @@ bool toSixteenBits(RawSound& raw, int16_t*& samples) {
     return false;
 }
 
+// Stereo whose two channels are the same throughout kept as mono: the mixer plays a mono sound
+// into both sides alike, so what is heard is the same for half the memory.
+void keepOneChannelWhereBothAreTheSame(int16_t* samples, int32_t& channels, int32_t frames) {
+    if (channels != 2 || !samples) return;
+    for (int32_t f = 0; f < frames; ++f)
+        if (samples[2 * f] != samples[2 * f + 1]) return;
+    for (int32_t f = 0; f < frames; ++f) samples[f] = samples[2 * f];
+    channels = 1;
+}
+
 } // namespace
 
 // ---- znPlayPCM
@@ -313,6 +323,7 @@ bool znwXAudio2Bank::loadSound(znAudioUnit*& out, znStream& stream, int32_t kind
     int16_t* samples = nullptr;
     int32_t channels = 0, rate = 0, frames = 0;
     bool ok = decode(stream, kind, samples, channels, rate, frames);
+    if (ok) keepOneChannelWhereBothAreTheSame(samples, channels, frames);
     if (ok) ok = unit->create(mixer_, channels, rate, samples, frames);
     freeAndNull(samples);
     if (!ok) {

@@ -57,6 +57,20 @@ public:
     // Whether textures outlive size changes and offscreen switches, so that a change needs no
     // upload of its own.
     virtual bool keepsTextures() const { return false; }
+    // Reads the texels of `slot` back into `out`, RGBA rows top first, as they were uploaded; false
+    // where the back end cannot, or for a slot of another size.
+    virtual bool readTexture(int32_t slot, uint8_t* out, int32_t texelsWide, int32_t texelsHigh) {
+        (void)slot, (void)out, (void)texelsWide, (void)texelsHigh;
+        return false;
+    }
+    virtual bool readsTextures() const { return false; }
+    // Shows the last frame once more without drawing it, as endFrame does (the same pacing), where
+    // the back end still holds that frame whole: in its offscreen target, untouched since the frame
+    // ended. False, showing nothing, where it does not; the caller then draws the frame.
+    virtual bool presentAgain(bool noVerticalSync) {
+        (void)noVerticalSync;
+        return false;
+    }
 
     znWindowHandle window = nullptr;
     bool isOpen = false;

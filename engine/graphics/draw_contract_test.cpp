@@ -31,7 +31,10 @@ public:
 
 class RecordingBackend : public Backend {
 public:
-    RecordingBackend() { d.offersOffscreen = true; }
+    RecordingBackend() {
+        d.offersOffscreen = true;
+        d.readsBack = true;
+    }
     bool start(int32_t w, int32_t h, int32_t slots) override { return d.open(nullptr, w, h, slots); }
     zniDraw& draw() override { return d; }
     void pixel(int32_t x, int32_t y, uint8_t out[4]) override {
@@ -119,6 +122,24 @@ TEST_P(DrawContract, SlotsFillTheFirstEmptyOneAndAreReused) {
     EXPECT_EQ(d().uploadTexture(-1, texels, 0, 2), -1);
     EXPECT_EQ(d().uploadTexture(-1, texels, 2, 0), -1);
     EXPECT_EQ(d().uploadTexture(-1, texels, 2, 2), 1);
+}
+
+// Where a back end reads textures back, they come back byte for byte as uploaded (partly clear,
+// premultiplied texels among them); where it cannot, it says so.
+TEST_P(DrawContract, TexturesReadBackAsUploaded) {
+    ASSERT_EQ(d().uploadTexture(-1, texels, 2, 2), 0);
+    ASSERT_EQ(d().uploadTexture(-1, blue, 1, 1), 1);
+    uint8_t back[16] = {};
+    if (!d().readsTextures()) {
+        EXPECT_FALSE(d().readTexture(0, back, 2, 2));
+        return;
+    }
+    ASSERT_TRUE(d().readTexture(0, back, 2, 2));
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 16), std::vector<uint8_t>(texels, texels + 16));
+    ASSERT_TRUE(d().readTexture(1, back, 1, 1));
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 4), std::vector<uint8_t>(blue, blue + 4));
+    EXPECT_FALSE(d().readTexture(2, back, 1, 1)) << "an empty slot";
+    EXPECT_FALSE(d().readTexture(0, back, 1, 1)) << "another size";
 }
 
 TEST_P(DrawContract, TheSameSizeChangesNothingAndKeepsTextures) {

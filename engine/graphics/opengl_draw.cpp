@@ -26,6 +26,7 @@ void rynOpenGLDraw::releaseAll() {
     }
     releaseTarget();
     offscreenScale = 0;
+    frameKept_ = false;
     if (gl_ && buffer_) gl_->DeleteBuffers(1, &buffer_);
     buffer_ = 0;
     boundTexture_ = 0;
@@ -81,7 +82,9 @@ bool rynOpenGLDraw::open(znWindowHandle handle, int32_t w, int32_t h, int32_t sl
 
 bool rynOpenGLDraw::setWindowSize(int32_t w, int32_t h, bool& changed) {
     // An offscreen target follows at the next setOffscreen or frame.
-    return takeWindowSize(w, h, changed);
+    const bool ok = takeWindowSize(w, h, changed);
+    if (changed) frameKept_ = false;
+    return ok;
 }
 
 bool rynOpenGLDraw::setOffscreen(int32_t scale) {
@@ -90,6 +93,7 @@ bool rynOpenGLDraw::setOffscreen(int32_t scale) {
 }
 
 bool rynOpenGLDraw::makeTarget(int32_t w, int32_t h) {
+    frameKept_ = false;
     if (!fb_ || w <= 0 || h <= 0) return false;
     flush();
     for (int i = 0; i < 8 && gl_->GetError() != GL_NO_ERROR; ++i) {
@@ -124,6 +128,7 @@ void rynOpenGLDraw::releaseTarget() {
     if (gl_ && target_) gl_->DeleteTextures(1, &target_);
     framebuffer_ = target_ = 0;
     targetWidth = targetHeight = 0;
+    frameKept_ = false;
 }
 
 bool rynOpenGLDraw::setFullscreen(bool& changed) {
@@ -133,6 +138,8 @@ bool rynOpenGLDraw::setFullscreen(bool& changed) {
 
 void rynOpenGLDraw::setNearestFilter(bool on) {
     flush();
+    // The same queue would show other pixels now.
+    if (on != nearestFilter) frameKept_ = false;
     nearestFilter = on;
 }
 
@@ -215,6 +222,7 @@ void rynOpenGLDraw::flush() {
 
 bool rynOpenGLDraw::beginFrame() {
     if (!isOpen) return false;
+    frameKept_ = false;
     // The target follows the window; without a new one frames go straight to the window.
     if (offscreenScale > 0) setOffscreen(offscreenScale);
     const bool intoTarget = this->intoTarget();
@@ -229,12 +237,24 @@ bool rynOpenGLDraw::endFrame(bool noVerticalSync) {
     flush();
     applyClear();
     if (intoTarget()) compose();
+    present(noVerticalSync);
+    frameKept_ = intoTarget();
+    return true;
+}
+
+bool rynOpenGLDraw::presentAgain(bool noVerticalSync) {
+    if (!isOpen || !frameKept_ || !intoTarget()) return false;
+    compose();
+    present(noVerticalSync);
+    return true;
+}
+
+void rynOpenGLDraw::present(bool noVerticalSync) {
     // The swap flushes the command stream itself.
     const int32_t interval = noVerticalSync ? 0 : 1;
     if (swapInterval_ != -2 && swapInterval_ != interval)
         swapInterval_ = context_->setSwapInterval(interval) ? interval : -2;
     context_->swap();
-    return true;
 }
 
 bool rynOpenGLDraw::clear(float r, float g, float b, float a) {
@@ -324,6 +344,24 @@ int32_t rynOpenGLDraw::uploadTexture(int32_t slot, const uint8_t* pixels, int32_
         return -1;
     }
     return slot;
+}
+
+bool rynOpenGLDraw::readTexture(int32_t slot, uint8_t* out, int32_t w, int32_t h) {
+    if (!isOpen || !out || slot < 0 || slot >= slotCount || !slots_[slot].texture) return false;
+    const Slot& s = slots_[slot];
+    if (s.width != w || s.height != h) return false;
+    // The pending batch may still draw from the texture bound now.
+    flush();
+    for (int i = 0; i < 8 && gl_->GetError() != GL_NO_ERROR; ++i) {
+    }
+    gl_->BindTexture(GL_TEXTURE_2D, s.texture);
+    gl_->PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl_->GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    const bool read = gl_->GetError() == GL_NO_ERROR;
+    gl_->BindTexture(GL_TEXTURE_2D, 0);
+    if (boundTexture_) gl_->Disable(GL_TEXTURE_2D);
+    boundTexture_ = 0;
+    return read;
 }
 
 void rynOpenGLDraw::releaseTexture(int32_t slot) {

@@ -5,7 +5,9 @@
 //
 // Offscreen frames go into a framebuffer object; where the context has none, frames are drawn
 // straight into the window, and "drw-dir" is logged once. Each target made logs "drw-off:%dx%d"; at
-// scale 1 the window is the frame's own size and takes it without one.
+// scale 1 the window is the frame's own size and takes it without one. The target reaches the
+// window as one textured quad (on a software GL a framebuffer copy cost more), and keeps the last
+// frame, which presentAgain shows again.
 // Clears wait until something is drawn over them, so that only the last of several reaches GL.
 
 #include "engine/graphics/draw.h"
@@ -42,6 +44,9 @@ public:
     bool drawTexture(int32_t slot, const znRectF& source, const znRectF& destination, float opacity) override;
     bool setOffscreen(int32_t scale) override;
     bool keepsTextures() const override { return true; }
+    bool presentAgain(bool noVerticalSync) override;
+    bool readTexture(int32_t slot, uint8_t* out, int32_t width, int32_t height) override;
+    bool readsTextures() const override { return true; }
 
     // Draws and empties the batch.
     void flush();
@@ -65,6 +70,7 @@ private:
     void project(bool intoTarget);
     // The target scaled up into the window.
     void compose();
+    void present(bool noVerticalSync);
 
     zniGlContext* context_;
     zniGlContext* ownContext_ = nullptr;
@@ -79,4 +85,5 @@ private:
     bool clearPending_ = false;
     float clearColour_[4] = {};
     float lastClear_[4] = {};
+    bool frameKept_ = false; // the target holds the last frame ended, as it was shown
 };

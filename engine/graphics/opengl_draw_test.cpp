@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -41,6 +43,7 @@ struct FakeGl {
     GLenum framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
     GLfloat clearColour[4] = {};
     GLint texEnv = GL_MODULATE;
+    std::map<GLuint, std::vector<uint8_t>> texels; // by texture name, as uploaded
 };
 FakeGl* gl = nullptr;
 
@@ -94,9 +97,16 @@ void APIENTRY fTexParameteri(GLenum, GLenum name, GLint value) {
 void APIENTRY fTexEnvi(GLenum, GLenum, GLint value) {
     gl->texEnv = value;
 }
-void APIENTRY fTexImage2D(GLenum, GLint, GLint, GLsizei w, GLsizei h, GLint, GLenum, GLenum, const void*) {
+void APIENTRY fTexImage2D(GLenum, GLint, GLint, GLsizei w, GLsizei h, GLint, GLenum, GLenum, const void* pixels) {
     gl->calls.push_back("TexImage " + std::to_string(gl->bound) + " " + std::to_string(w) + "x" +
                         std::to_string(h));
+    const auto* p = static_cast<const uint8_t*>(pixels);
+    gl->texels[gl->bound] = p ? std::vector<uint8_t>(p, p + static_cast<size_t>(w) * h * 4) : std::vector<uint8_t>();
+}
+void APIENTRY fGetTexImage(GLenum, GLint, GLenum, GLenum, void* pixels) {
+    gl->calls.push_back("GetTexImage " + std::to_string(gl->bound));
+    const std::vector<uint8_t>& t = gl->texels[gl->bound];
+    std::copy(t.begin(), t.end(), static_cast<uint8_t*>(pixels));
 }
 void APIENTRY fPixelStorei(GLenum, GLint) {}
 void APIENTRY fPointer(GLint, GLenum, GLsizei, const void*) {}
@@ -183,6 +193,7 @@ public:
         t.DisableClientState = fDisableClientState;
         t.DrawArrays = fDrawArrays;
         t.ReadPixels = fReadPixels;
+        t.GetTexImage = fGetTexImage;
         t.GenBuffers = fGenBuffers;
         t.DeleteBuffers = fDeleteBuffers;
         t.BindBuffer = fBindBuffer;
@@ -404,6 +415,32 @@ TEST_F(OpenGLDrawTest, ReleaseEmptiesTheSlotAndDestructionFreesEverything) {
     EXPECT_GE(context.destroyed, 1);
 }
 
+// A texture reads back as it was uploaded, from its own texture name; the batch pending draws
+// first, and the next draw binds its texture again.
+TEST_F(OpenGLDrawTest, ATextureReadsBackAsUploaded) {
+    const uint8_t other[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(draw.uploadTexture(1, other, 2, 1), 1);
+    ASSERT_TRUE(draw.beginFrame());
+    draw.drawTexture(0, {0, 0, 1, 1}, {0, 0, 4, 4}, 1);
+    fake.calls.clear();
+    uint8_t back[8] = {};
+    ASSERT_TRUE(draw.readTexture(1, back, 2, 1));
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 8), std::vector<uint8_t>(other, other + 8));
+    const auto at = [&](const char* call) { return std::find(fake.calls.begin(), fake.calls.end(), call); };
+    EXPECT_LT(at("DrawArrays 6"), at("GetTexImage 2")) << "the pending sprite first, then slot 1's texture";
+    EXPECT_NE(at("GetTexImage 2"), fake.calls.end());
+    fake.calls.clear();
+    draw.drawTexture(0, {0, 0, 1, 1}, {0, 0, 4, 4}, 1);
+    EXPECT_EQ(fake.calls.front(), "BindTexture 1") << "bound again";
+    draw.endFrame(true);
+
+    EXPECT_FALSE(draw.readTexture(1, back, 1, 2)) << "another size";
+    EXPECT_FALSE(draw.readTexture(2, back, 2, 1)) << "an empty slot";
+    EXPECT_FALSE(draw.readTexture(-1, back, 2, 1));
+    EXPECT_FALSE(draw.readTexture(1, nullptr, 2, 1));
+    EXPECT_TRUE(draw.readsTextures());
+}
+
 TEST_F(OpenGLDrawTest, WindowSizeAndFullscreen) {
     bool changed = true;
     EXPECT_TRUE(draw.setWindowSize(64, 48, changed));
@@ -491,6 +528,59 @@ TEST_F(OpenGLOffscreenTest, ATargetFollowsTheWindowSize) {
     EXPECT_EQ((std::vector<GLint>(fake.viewport, fake.viewport + 4)), (std::vector<GLint>{0, 0, 48, 32}));
     draw.endFrame(true);
     EXPECT_EQ(logged(), (std::vector<std::string>{"drw-off:32x24", "drw-off:48x32"}));
+}
+
+// The target keeps the last frame ended, which presentAgain copies to the window and swaps again
+// without drawing; anything that may change what the target holds, or what the same draws would
+// show, ends that until the next frame is drawn.
+TEST_F(OpenGLOffscreenTest, TheTargetsLastFrameIsShownAgainUntilSomethingChangesIt) {
+    const struct {
+        const char* what;
+        std::function<void(rynOpenGLDraw&)> act;
+        bool shownAgain;
+    } cases[] = {
+        {"nothing", [](rynOpenGLDraw&) {}, true},
+        {"a texture uploaded", [this](rynOpenGLDraw& d) { d.uploadTexture(1, texels, 2, 2); }, true},
+        {"the same window size", [](rynOpenGLDraw& d) { bool c; d.setWindowSize(64, 48, c); }, true},
+        {"the same filter", [](rynOpenGLDraw& d) { d.setNearestFilter(d.nearestFilter); }, true},
+        {"a frame begun", [](rynOpenGLDraw& d) { d.beginFrame(); }, false},
+        {"another window size", [](rynOpenGLDraw& d) { bool c; d.setWindowSize(96, 64, c); }, false},
+        {"the other filter", [](rynOpenGLDraw& d) { d.setNearestFilter(!d.nearestFilter); }, false},
+        {"another scale", [](rynOpenGLDraw& d) { d.setOffscreen(4); }, false},
+        {"no target at scale 1", [](rynOpenGLDraw& d) { d.setOffscreen(1); }, false},
+        {"straight into the window", [](rynOpenGLDraw& d) { d.setOffscreen(0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool changed = false;
+        ASSERT_TRUE(draw.setWindowSize(64, 48, changed));
+        ASSERT_TRUE(draw.setOffscreen(2));
+        ASSERT_TRUE(draw.beginFrame());
+        draw.drawTexture(0, {0, 0, 1, 1}, {8, 4, 12, 8}, 1);
+        ASSERT_TRUE(draw.endFrame(false));
+        c.act(draw);
+        fake.draws.clear();
+        fake.calls.clear();
+        const int swaps = context.swaps;
+        ASSERT_EQ(draw.presentAgain(false), c.shownAgain);
+        EXPECT_EQ(context.swaps, swaps + (c.shownAgain ? 1 : 0));
+        EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "Clear"), 0) << "nothing drawn into the target";
+        if (c.shownAgain) {
+            ASSERT_EQ(fake.draws.size(), 1u) << "the target's copy alone";
+            EXPECT_EQ(fake.draws[0].framebuffer, 0u);
+            EXPECT_EQ(fake.draws[0].texture, fake.nextName - 1);
+            EXPECT_EQ(fake.draws[0].vertices[4].x, 64) << "over the whole window";
+        } else {
+            EXPECT_TRUE(fake.draws.empty()) << "nothing shown";
+        }
+        if (draw.offscreenScale != 2) {
+            // What the frame drew stands again once a frame is drawn.
+            ASSERT_TRUE(draw.setOffscreen(2));
+            ASSERT_TRUE(draw.beginFrame());
+            ASSERT_TRUE(draw.endFrame(false));
+            EXPECT_TRUE(draw.presentAgain(false));
+        }
+    }
 }
 
 TEST_F(OpenGLOffscreenTest, WithoutFramebuffersFramesGoStraightToTheWindowLoggedOnce) {

@@ -55,6 +55,7 @@ void znSdlDraw::releaseAll() {
     }
     releaseTarget();
     offscreenScale = 0;
+    frameKept_ = false;
     clearPending_ = false;
     batch_.clear();
     batchTexture_ = nullptr;
@@ -131,7 +132,9 @@ bool znSdlDraw::open(znWindowHandle handle, int32_t w, int32_t h, int32_t slots)
 bool znSdlDraw::setWindowSize(int32_t w, int32_t h, bool& changed) {
     // SDL follows the window by itself and keeps every texture; an offscreen target follows at the
     // next setOffscreen or frame.
-    return takeWindowSize(w, h, changed);
+    const bool ok = takeWindowSize(w, h, changed);
+    if (changed) frameKept_ = false;
+    return ok;
 }
 
 bool znSdlDraw::setOffscreen(int32_t scale) {
@@ -140,6 +143,7 @@ bool znSdlDraw::setOffscreen(int32_t scale) {
 }
 
 bool znSdlDraw::makeTarget(int32_t w, int32_t h) {
+    frameKept_ = false;
     if (!targets_ || w <= 0 || h <= 0) return false;
     flush();
     releaseTarget();
@@ -165,6 +169,7 @@ void znSdlDraw::releaseTarget() {
     if (target_) sdl_->DestroyTexture(target_);
     target_ = nullptr;
     targetWidth = targetHeight = 0;
+    frameKept_ = false;
 }
 
 bool znSdlDraw::setFullscreen(bool& changed) {
@@ -174,6 +179,8 @@ bool znSdlDraw::setFullscreen(bool& changed) {
 
 void znSdlDraw::setNearestFilter(bool on) {
     flush();
+    // The same queue would show other pixels now.
+    if (on != nearestFilter) frameKept_ = false;
     nearestFilter = on;
 }
 
@@ -229,6 +236,7 @@ void znSdlDraw::compose() {
 
 bool znSdlDraw::beginFrame() {
     if (!isOpen) return false;
+    frameKept_ = false;
     // The target follows the window; without a new one frames go straight to the window.
     if (offscreenScale > 0) setOffscreen(offscreenScale);
     drawInto(intoTarget());
@@ -241,10 +249,22 @@ bool znSdlDraw::endFrame(bool noVerticalSync) {
     flush();
     applyClear();
     if (intoTarget()) compose();
+    present(noVerticalSync);
+    frameKept_ = intoTarget();
+    return true;
+}
+
+bool znSdlDraw::presentAgain(bool noVerticalSync) {
+    if (!isOpen || !frameKept_ || !intoTarget()) return false;
+    compose();
+    present(noVerticalSync);
+    return true;
+}
+
+void znSdlDraw::present(bool noVerticalSync) {
     const int32_t vsync = noVerticalSync ? 0 : 1;
     if (vsync_ != -2 && vsync_ != vsync) vsync_ = sdl_->RenderSetVSync(renderer_, vsync) == 0 ? vsync : -2;
     sdl_->RenderPresent(renderer_);
-    return true;
 }
 
 bool znSdlDraw::clear(float r, float g, float b, float a) {

@@ -12,7 +12,8 @@
 //
 // Offscreen frames go into a render-target texture; where the renderer has none, frames are drawn
 // straight into the window, and "drw-dir" is logged once. Each target made logs "drw-off:%dx%d"; at
-// scale 1 the window is the frame's own size and takes it without one.
+// scale 1 the window is the frame's own size and takes it without one. The target keeps the last
+// frame, which presentAgain shows again.
 // Clears wait until something is drawn over them, so that only the last of several reaches SDL.
 
 #include "engine/graphics/draw.h"
@@ -43,6 +44,7 @@ public:
     bool drawTexture(int32_t slot, const znRectF& source, const znRectF& destination, float opacity) override;
     bool setOffscreen(int32_t scale) override;
     bool keepsTextures() const override { return true; }
+    bool presentAgain(bool noVerticalSync) override;
 
     // Hands the pending geometry to SDL.
     void flush();
@@ -76,6 +78,7 @@ private:
     void drawInto(bool target);
     // The target scaled up into the window.
     void compose();
+    void present(bool noVerticalSync);
 
     const znSdlRenderFunctions* sdl_;
     SDL_Renderer* renderer_ = nullptr;
@@ -92,4 +95,5 @@ private:
     bool clearPending_ = false;
     uint8_t clearColour_[4] = {};
     uint8_t lastClear_[4] = {};
+    bool frameKept_ = false; // the target holds the last frame ended, as it was shown
 };

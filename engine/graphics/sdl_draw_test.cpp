@@ -584,6 +584,46 @@ TEST_F(SdlDrawTest, OffscreenFramesGoThroughATargetAndOneScaledCopy) {
     }
 }
 
+// The target keeps the last frame ended: presentAgain copies it into the window and presents, with
+// nothing drawn into the target, until anything that may change what it holds or what the same
+// draws would show.
+TEST_F(SdlDrawTest, TheTargetsLastFrameIsShownAgainUntilSomethingChangesIt) {
+    const struct {
+        const char* what;
+        void (*act)(znSdlDraw&);
+        bool shownAgain;
+    } cases[] = {
+        {"nothing", [](znSdlDraw&) {}, true},
+        {"the same window size", [](znSdlDraw& d) { bool c; d.setWindowSize(64, 32, c); }, true},
+        {"the same filter", [](znSdlDraw& d) { d.setNearestFilter(d.nearestFilter); }, true},
+        {"a frame begun", [](znSdlDraw& d) { d.beginFrame(); }, false},
+        {"another window size", [](znSdlDraw& d) { bool c; d.setWindowSize(96, 64, c); }, false},
+        {"the other filter", [](znSdlDraw& d) { d.setNearestFilter(!d.nearestFilter); }, false},
+        {"another scale", [](znSdlDraw& d) { d.setOffscreen(4); }, false},
+        {"no target at scale 1", [](znSdlDraw& d) { d.setOffscreen(1); }, false},
+    };
+    znSdlDraw d(&fakeCalls);
+    ASSERT_TRUE(d.open(nullptr, 64, 32, 4));
+    ASSERT_EQ(d.uploadTexture(-1, texels, 2, 1), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool changed = false;
+        ASSERT_TRUE(d.setWindowSize(64, 32, changed));
+        ASSERT_TRUE(d.setOffscreen(2));
+        ASSERT_TRUE(d.beginFrame());
+        d.drawTexture(0, {0, 0, 1, 1}, {8, 4, 16, 12}, 1);
+        ASSERT_TRUE(d.endFrame(false));
+        c.act(d);
+        const size_t first = fake.calls.size();
+        ASSERT_EQ(d.presentAgain(false), c.shownAgain);
+        if (c.shownAgain)
+            EXPECT_EQ(callsFrom(first), (std::vector<std::string>{"Target 0", "Copy " + number(fake.nextTexture - 1),
+                                                                  "Present"}));
+        else
+            EXPECT_TRUE(callsFrom(first).empty());
+    }
+}
+
 TEST_F(SdlDrawTest, ARendererWithoutTargetsDrawsStraightToTheWindowLoggedOnce) {
     fake.targets = false;
     znSdlDraw d(&fakeCalls);

@@ -2,7 +2,9 @@
 // A test renderer: keeps every call as a line of text and paints a small RGBA frame in memory
 // (nearest sampling, premultiplied blending), so contracts of the renderer interface can be
 // checked by pixels as on a real back end. With `offersOffscreen` it takes offscreen frames: it
-// paints a frame of the window size over the scale, which the window shows scaled up.
+// paints a frame of the window size over the scale, which the window shows scaled up, and keeps
+// the last one to show again ("again") as the real back ends keep their targets. With `readsBack`
+// it gives textures back as the OpenGL back end does.
 
 #include "engine/graphics/draw.h"
 
@@ -42,6 +44,7 @@ public:
         width = w;
         height = h;
         makeFrame();
+        frameKept_ = false;
         changed = true;
         return true;
     }
@@ -49,6 +52,7 @@ public:
         if (offersOffscreen) log("offscreen %d", scale);
         offscreenScale = offersOffscreen && isOpen && scale > 0 ? scale : 0;
         makeFrame();
+        frameKept_ = false;
         return offscreenScale == scale;
     }
     bool keepsTextures() const override { return offersOffscreen; }
@@ -57,18 +61,35 @@ public:
         return false;
     }
     void setNearestFilter(bool on) override {
+        if (on != nearestFilter) frameKept_ = false;
         nearestFilter = on;
         log("filter %d", on ? 1 : 0);
     }
     bool beginFrame() override {
         if (!isOpen) return false;
         log("begin");
+        frameKept_ = false;
         fill(0, 0, frameWidth_ * scale(), frameHeight_ * scale(), 51, 51, 51, 255, false);
         return true;
     }
     bool endFrame(bool noVerticalSync) override {
         if (!isOpen) return false;
         log("end %d", noVerticalSync ? 1 : 0);
+        frameKept_ = offscreenScale > 1;
+        return true;
+    }
+    bool readTexture(int32_t slot, uint8_t* out, int32_t w, int32_t h) override {
+        if (!readsBack || !isOpen || slot < 0 || slot >= slotCount || !textures[slot].used ||
+            textures[slot].width != w || textures[slot].height != h)
+            return false;
+        log("read %d", slot);
+        std::copy(textures[slot].pixels.begin(), textures[slot].pixels.end(), out);
+        return true;
+    }
+    bool readsTextures() const override { return readsBack; }
+    bool presentAgain(bool noVerticalSync) override {
+        if (!isOpen || !frameKept_) return false;
+        log("again %d", noVerticalSync ? 1 : 0);
         return true;
     }
     bool clear(float r, float g, float b, float a) override {
@@ -127,6 +148,9 @@ public:
     }
 
     bool offersOffscreen = false;
+    // On, textures are read back as the OpenGL back end reads them, and the table frees the
+    // surfaces' own copies after upload.
+    bool readsBack = false;
     std::vector<std::string> calls;
     std::vector<Texture> textures;
     std::vector<uint8_t> frame;
@@ -186,4 +210,5 @@ private:
     }
 
     int frameWidth_ = 0, frameHeight_ = 0;
+    bool frameKept_ = false;
 };

@@ -6,7 +6,11 @@
 #include "engine/graphics/surface.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
 #include <new>
+#include <utility>
 
 // ---- znwTexture
 
@@ -26,6 +30,34 @@ bool znwTexture::bind(int32_t queueCapacity, zniDraw* draw, znSurface* boundSurf
     magnificationSource = magnificationOf;
     index = textureIndex;
     isOpen = true;
+    return true;
+}
+
+bool znwTexture::pixelsInRenderer() const {
+    return dropped_ && surface && !surface->pixels && surface->stamp == droppedStamp_ && slot >= 0 &&
+           uploadMagnification == 1;
+}
+
+void znwTexture::dropPixels() {
+    if (!surface || !surface->pixels || slot < 0) return;
+    freeAndNull(surface->pixels);
+    dropped_ = true;
+    droppedStamp_ = surface->stamp;
+}
+
+bool znwTexture::restorePixels() {
+    if (!surface) return false;
+    if (surface->pixels) return true;
+    if (!pixelsInRenderer()) return false;
+    uint8_t* pixels = nullptr;
+    const size_t bytes = static_cast<size_t>(surface->width) * static_cast<size_t>(surface->height) * 4;
+    if (!zeroAlloc(pixels, bytes)) return false;
+    if (!renderer || !renderer->readTexture(slot, pixels, surface->width, surface->height)) {
+        freeAndNull(pixels);
+        return false;
+    }
+    surface->pixels = pixels;
+    dropped_ = false;
     return true;
 }
 
@@ -221,8 +253,10 @@ bool znTextureTable::init(const znTextureSettings& settings, zniDraw* draw) {
     magnification = settings.magnification;
     for (int i = 0; i < 4; ++i) background[i] = settings.background[i];
     offscreenAllowed = settings.offscreen;
+    dropUploadedPixels = settings.dropUploadedPixels;
     renderer = draw;
     offscreenAsked_ = -1;
+    forgetFrame();
     followMagnification(true);
     initialised = true;
     return true;
@@ -234,11 +268,15 @@ void znTextureTable::followMagnification(bool always) {
     const int32_t wanted = offscreenAllowed && m >= 1 && m <= 64 && m == std::trunc(m) ? static_cast<int32_t>(m) : 0;
     if (!always && wanted == offscreenAsked_) return;
     offscreenAsked_ = wanted;
+    forgetFrame();
     renderer->setOffscreen(wanted);
 }
 
 bool znTextureTable::loadTexture(int32_t textureIndex, int32_t queueCapacity, znSurface* surface) {
     if (!textures || textureIndex < 0 || textureIndex >= slotCount) return false;
+    forgetFrame();
+    // The surface outlives its texture: it takes back the pixels that only the texture held.
+    if (textures[textureIndex]) textures[textureIndex]->restorePixels();
     delete textures[textureIndex];
     textures[textureIndex] = nullptr;
     auto* t = new (std::nothrow) znwTexture();
@@ -259,10 +297,10 @@ bool znTextureTable::uploadSurfaces(bool force) {
     followMagnification(false);
     // Drawn at the base size, the frame takes the surfaces as they are.
     const float scale = renderer && renderer->offscreenScale > 0 ? 1.0f : magnification;
-    bool ok = true;
+    bool ok = true, dropped = false;
     for (int32_t i = 0; i < slotCount; ++i) {
         znwTexture* t = textures[i];
-        if (!t || !t->surface || !t->surface->pixels) continue;
+        if (!t || !t->surface || (!t->surface->pixels && !t->pixelsInRenderer())) continue;
         if (magnification <= 0) {
             errorSet("inv-snmg");
             ok = false;
@@ -270,6 +308,12 @@ bool znTextureTable::uploadSurfaces(bool force) {
         }
         if (!force && scale == t->uploadMagnification && t->slot >= 0 && t->surface->stamp == t->uploadStamp)
             continue;
+        // The texture's texels change, and so would the same queue's pixels.
+        forgetFrame();
+        if (!t->restorePixels()) {
+            ok = false;
+            continue;
+        }
         // Where the frame is drawn at the window's size, a copy magnified texel for pixel; at the base
         // size, or at magnification 1, the surface itself.
         uint8_t* scaled = nullptr;
@@ -282,15 +326,25 @@ bool znTextureTable::uploadSurfaces(bool force) {
         if (t->slot >= 0) {
             t->uploadMagnification = scale;
             t->uploadStamp = t->surface->stamp;
+            // The renderer holds the surface as it is, and gives it back when it is written.
+            if (dropUploadedPixels && scale == 1 && renderer->readsTextures()) {
+                t->dropPixels();
+                dropped = true;
+            }
         } else {
             ok = false;
         }
         freeAndNull(scaled);
     }
+    // The pixels freed lie among the heap's other blocks, as do the loads' passing buffers that
+    // came before: their pages go back to the system.
+    if (dropped) malloc_trim(0);
     return ok;
 }
 
 bool znTextureTable::beginFrame() {
+    // Whatever this frame draws, the renderer holds no longer what presentFrame drew last.
+    forgetFrame();
     if (!renderer || !renderer->beginFrame()) return false;
     return renderer->clear(background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f, 1.0f);
 }
@@ -313,6 +367,7 @@ bool znTextureTable::resize(int32_t w, int32_t h, float m, bool& changed) {
     if (m != 0) magnification = m;
     changed = drawChanged || tableChanged;
     if (changed) {
+        forgetFrame();
         // The target follows the window and the magnification.
         followMagnification(true);
         // A renderer that keeps its textures needs only those whose scale changed.
@@ -322,6 +377,7 @@ bool znTextureTable::resize(int32_t w, int32_t h, float m, bool& changed) {
 }
 
 void znTextureTable::release() {
+    releaseRecords();
     if (textures) {
         for (int32_t i = 0; i < slotCount; ++i) {
             delete textures[i];
@@ -331,4 +387,68 @@ void znTextureTable::release() {
     }
     slotCount = 0;
     initialised = false;
+}
+
+// ---- frames shown again
+
+bool znTextureTable::append(FrameRecord& out, const void* data, size_t size) {
+    if (!out.whole) return false;
+    if (out.size + size > out.capacity) {
+        // Grows seldom: a frame holds about as many items as the last ones did. Where it cannot
+        // grow, the frame is only drawn again; that is no error of the game's.
+        size_t capacity = out.capacity ? out.capacity : 4096;
+        while (capacity < out.size + size) capacity *= 2;
+        auto* bytes = static_cast<uint8_t*>(std::malloc(capacity));
+        if (!bytes) {
+            out.whole = false;
+            return false;
+        }
+        if (out.size) std::memcpy(bytes, out.bytes, out.size);
+        std::free(out.bytes);
+        out.bytes = bytes;
+        out.capacity = capacity;
+    }
+    std::memcpy(out.bytes + out.size, data, size);
+    out.size += size;
+    return true;
+}
+
+void znTextureTable::recordFrame(FrameRecord& out, const int32_t* layers, int32_t count) const {
+    out.size = 0;
+    out.whole = true;
+    append(out, background, sizeof background);
+    append(out, &magnification, sizeof magnification);
+    for (int32_t i = 0; i < count; ++i) {
+        const znwTexture* t = texture(layers[i]);
+        if (!t || !t->queue) continue;
+        // Everything drawQueue reads: the texels come from the slot, which only an upload changes.
+        const int32_t head[4] = {layers[i], t->slot, t->count, t->surface ? 1 : 0};
+        append(out, head, sizeof head);
+        append(out, &t->uploadMagnification, sizeof t->uploadMagnification);
+        append(out, t->queue, sizeof(znQueueItem) * static_cast<size_t>(t->count));
+    }
+}
+
+void znTextureTable::releaseRecords() {
+    for (FrameRecord* r : {&kept_, &next_}) {
+        std::free(r->bytes);
+        *r = FrameRecord{};
+    }
+}
+
+bool znTextureTable::presentFrame(const int32_t* layers, int32_t count, bool noVerticalSync) {
+    if (!renderer) return false;
+    uploadSurfaces(false);
+    recordFrame(next_, layers, count);
+    if (kept_.whole && next_.whole && kept_.size == next_.size &&
+        std::memcmp(kept_.bytes, next_.bytes, next_.size) == 0 && renderer->presentAgain(noVerticalSync)) {
+        ++framesShownAgain;
+        return true;
+    }
+    if (!beginFrame()) return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (znwTexture* t = texture(layers[i])) t->drawQueue();
+    const bool ended = renderer->endFrame(noVerticalSync);
+    std::swap(kept_, next_);
+    return ended;
 }

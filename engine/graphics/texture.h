@@ -9,6 +9,7 @@
 
 #include "engine/graphics/rect.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class zniDraw;
@@ -61,6 +62,14 @@ public:
 
     float magnification() const { return magnificationSource ? *magnificationSource : 1.0f; }
 
+    // A surface uploaded as it is to a renderer that reads textures back needs no copy of its own
+    // until something writes into it: its pixels may be freed after the upload (dropPixels), and
+    // restorePixels reads them back. Whoever writes into a surface, or reads it, restores first.
+    bool pixelsInRenderer() const;
+    void dropPixels();
+    // True when the surface holds its pixels afterwards.
+    bool restorePixels();
+
     zniDraw* renderer = nullptr;
     znSurface* surface = nullptr;
     int32_t capacity = 0;
@@ -71,6 +80,10 @@ public:
     const float* magnificationSource = nullptr;
     int32_t index = 0;
     znQueueItem* queue = nullptr;
+
+private:
+    bool dropped_ = false;
+    int32_t droppedStamp_ = 0; // the surface's stamp when its pixels went
 };
 
 struct znTextureSettings {
@@ -80,6 +93,10 @@ struct znTextureSettings {
     int32_t slotCount = 0;
     // False draws every frame straight into the window, as renderers without offscreen targets do.
     bool offscreen = true;
+    // True frees a surface's pixels once uploaded as they are to a renderer that reads textures
+    // back (znwTexture::dropPixels). A surface whose texture goes then goes without pixels, but
+    // for one whose texture loadTexture replaces, which takes them back.
+    bool dropUploadedPixels = false;
 };
 
 class znTextureTable {
@@ -97,6 +114,15 @@ public:
     bool resize(int32_t width, int32_t height, float magnification, bool& changed);
     void release();
 
+    // One displayed frame: the changed surfaces uploaded, the frame begun over the background, the
+    // queues of the textures `layers` names (indices, in order; missing ones are skipped) drawn, and
+    // the frame ended. A frame that would draw what the last one drawn here drew (the same layers,
+    // every queue the same item for item, the same background, magnification and renderer slots,
+    // and nothing uploaded, loaded, resized or begun elsewhere since) is not drawn again: the
+    // renderer shows its last frame once more where it still holds it (counted in
+    // `framesShownAgain`), and draws it where it does not.
+    bool presentFrame(const int32_t* layers, int32_t count, bool noVerticalSync);
+
     znwTexture* texture(int32_t index) const {
         return textures && index >= 0 && index < slotCount ? textures[index] : nullptr;
     }
@@ -111,10 +137,24 @@ public:
     float viewExtra[2] = {0, 0};
     float magnification = 1.0f;
     bool offscreenAllowed = true;
+    bool dropUploadedPixels = false;
+    uint32_t framesShownAgain = 0;
 
 private:
+    // What a frame hands the renderer, as bytes: equal records draw equal frames on equal textures.
+    struct FrameRecord {
+        uint8_t* bytes = nullptr;
+        size_t size = 0, capacity = 0;
+        bool whole = false; // false when it could not be held
+    };
+    void recordFrame(FrameRecord& out, const int32_t* layers, int32_t count) const;
+    static bool append(FrameRecord& out, const void* data, size_t size);
+    void forgetFrame() { kept_.whole = false; }
+    void releaseRecords();
+
     // Asks the renderer for offscreen frames at the magnification when it is whole, else for direct
     // ones; asks again only when that changes, or when `always`.
     void followMagnification(bool always);
     int32_t offscreenAsked_ = -1;
+    FrameRecord kept_, next_; // the last frame drawn by presentFrame; the one being made
 };

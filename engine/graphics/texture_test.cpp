@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,216 @@ TEST_F(TextureTest, TheFrameRunsInItsOrder) {
     table.resetQueues();
     EXPECT_EQ(rects().count, 0);
     EXPECT_EQ(sprites().count, 0);
+}
+
+// ---- surfaces the renderer holds alone
+
+// Uploaded as it is to a renderer that reads textures back, a surface frees its own pixels; they
+// come back read from the renderer, byte for byte, whenever an upload needs them (a scaled copy, a
+// forced upload) or whoever writes asks, and go again after the next upload as they are.
+TEST(TextureDroppedPixels, TheRendererGivesBackWhatItHolds) {
+    errorInit();
+    znTestHost host;
+    znRecordingDraw draw;
+    draw.offersOffscreen = true;
+    draw.readsBack = true;
+    ASSERT_TRUE(draw.open(nullptr, 64, 48, 4));
+    znTextureTable table;
+    znTextureSettings settings;
+    settings.width = 32;
+    settings.height = 24;
+    settings.magnification = 2;
+    settings.slotCount = 2;
+    settings.dropUploadedPixels = true;
+    ASSERT_TRUE(table.init(settings, &draw));
+    znSurface sheet;
+    ASSERT_TRUE(sheet.create(4, 2, "sheet"));
+    for (int i = 0; i < 32; ++i) sheet.pixels[i] = static_cast<uint8_t>(7 * i + 1);
+    const std::vector<uint8_t> texels(sheet.pixels, sheet.pixels + 32);
+    ASSERT_TRUE(table.loadTexture(0, 8, &sheet));
+    znwTexture& t = *table.texture(0);
+
+    ASSERT_TRUE(table.uploadSurfaces(false));
+    EXPECT_EQ(sheet.pixels, nullptr) << "held by the renderer alone";
+    EXPECT_TRUE(t.pixelsInRenderer());
+    EXPECT_EQ(sheet.width, 4) << "its size stays";
+    draw.calls.clear();
+    ASSERT_TRUE(table.uploadSurfaces(false));
+    EXPECT_TRUE(draw.calls.empty()) << "nothing changed, nothing read or uploaded";
+
+    // Asked for, the pixels come back and stay until the next upload.
+    ASSERT_TRUE(t.restorePixels());
+    ASSERT_NE(sheet.pixels, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(sheet.pixels, sheet.pixels + 32), texels);
+    EXPECT_FALSE(t.pixelsInRenderer());
+    sheet.pixels[0] = 200;
+    sheet.touch();
+    draw.calls.clear();
+    ASSERT_TRUE(table.uploadSurfaces(false));
+    EXPECT_EQ(named(draw.calls, "upload"), (std::vector<std::string>{"upload 0 4x2"}));
+    EXPECT_EQ(sheet.pixels, nullptr);
+    EXPECT_EQ(draw.textures[0].pixels[0], 200);
+
+    // A forced upload reads them back first; the texels are the same.
+    draw.calls.clear();
+    ASSERT_TRUE(table.uploadSurfaces(true));
+    EXPECT_EQ(draw.calls, (std::vector<std::string>{"read 0", "upload 0 4x2"}));
+    EXPECT_EQ(draw.textures[0].pixels[0], 200);
+
+    // Drawn straight at a magnification that is not whole, the texture takes a scaled copy: the
+    // surface keeps its pixels for the next one.
+    bool changed = false;
+    draw.calls.clear();
+    ASSERT_TRUE(table.resize(16, 12, 0.5f, changed));
+    EXPECT_EQ(draw.calls.front(), "size 16x12");
+    EXPECT_EQ(named(draw.calls, "read"), (std::vector<std::string>{"read 0"}));
+    EXPECT_EQ(named(draw.calls, "upload"), (std::vector<std::string>{"upload 0 2x1"}));
+    ASSERT_NE(sheet.pixels, nullptr);
+    EXPECT_EQ(sheet.pixels[0], 200);
+    ASSERT_TRUE(table.resize(64, 48, 2, changed));
+    EXPECT_EQ(sheet.pixels, nullptr) << "as it is again, held by the renderer";
+
+    // A texture loaded anew at the index gives the surface its pixels back first.
+    ASSERT_TRUE(table.loadTexture(0, 8, &sheet));
+    ASSERT_NE(sheet.pixels, nullptr);
+    EXPECT_EQ(sheet.pixels[0], 200);
+    EXPECT_EQ(std::vector<uint8_t>(sheet.pixels + 1, sheet.pixels + 32),
+              std::vector<uint8_t>(texels.begin() + 1, texels.end()));
+}
+
+// A renderer that cannot read back, or a table not asked to, keeps the surfaces' own copies.
+TEST(TextureDroppedPixels, KeptWhereTheyCouldNotComeBack) {
+    errorInit();
+    znTestHost host;
+    for (const bool readsBack : {false, true}) {
+        SCOPED_TRACE(readsBack ? "a table not asked to" : "a renderer without read-back");
+        znRecordingDraw draw;
+        draw.readsBack = readsBack;
+        ASSERT_TRUE(draw.open(nullptr, 32, 32, 2));
+        znTextureTable table;
+        znTextureSettings settings;
+        settings.width = settings.height = 32;
+        settings.slotCount = 1;
+        settings.dropUploadedPixels = !readsBack;
+        ASSERT_TRUE(table.init(settings, &draw));
+        znSurface sheet;
+        ASSERT_TRUE(sheet.create(4, 2, "sheet"));
+        ASSERT_TRUE(table.loadTexture(0, 8, &sheet));
+        ASSERT_TRUE(table.uploadSurfaces(false));
+        EXPECT_NE(sheet.pixels, nullptr);
+        EXPECT_FALSE(table.texture(0)->pixelsInRenderer());
+    }
+}
+
+// ---- frames shown again
+
+// A frame that would draw what the last one drew is shown again from the renderer's target, not
+// drawn; any change of what would reach the renderer, or of what the same calls would show, draws
+// it. Each case draws the frame of the last case's end, changes one thing and presents: the
+// change must be drawn, and the same frame once more then shown again.
+class FramesShownAgain : public ::testing::Test {
+public: // the cases change it from outside
+
+    void SetUp() override {
+        errorInit();
+        draw.offersOffscreen = true;
+        ASSERT_TRUE(draw.open(nullptr, 64, 48, 4));
+        znTextureSettings settings;
+        settings.width = 32;
+        settings.height = 24;
+        settings.magnification = 2;
+        settings.slotCount = 3;
+        ASSERT_TRUE(table.init(settings, &draw));
+        bool changed = false;
+        ASSERT_TRUE(table.resize(64, 48, 2, changed)) << "the window's size, as the draw context gives it";
+        ASSERT_TRUE(sheet.create(4, 2, "sheet"));
+        sheet.pixel(1, 0)[0] = sheet.pixel(1, 0)[3] = 255;
+        ASSERT_TRUE(table.loadTexture(0, 16, &sheet));
+        ASSERT_TRUE(table.loadTexture(1, 16, nullptr));
+        ASSERT_TRUE(table.loadTexture(2, 16, &sheet));
+    }
+    // The frame's queues as the game makes them anew every frame.
+    void queue() {
+        table.resetQueues();
+        table.texture(1)->putColorRect({0, 0, 32, 24}, fill[0], fill[1], fill[2], fill[3]);
+        for (int i = 0; i < sprites; ++i) table.texture(0)->putSprite(x + 4.0f * i, 5, {0, 0, 2, 2}, opacity, nullptr);
+        if (hidden) table.texture(2)->putSprite(1, 1, {0, 0, 4, 2}, 1, nullptr);
+    }
+    // "again" when shown again, "drawn" when drawn.
+    std::string present() {
+        queue();
+        draw.calls.clear();
+        EXPECT_TRUE(table.presentFrame(layers.data(), static_cast<int32_t>(layers.size()), false));
+        const bool again = named(draw.calls, "again").size() == 1 && named(draw.calls, "begin").empty();
+        const bool drawn = named(draw.calls, "begin").size() == 1 && named(draw.calls, "end").size() == 1 &&
+                           named(draw.calls, "again").empty();
+        return again ? "again" : drawn ? "drawn" : "neither";
+    }
+
+    znTestHost host;
+    znRecordingDraw draw;
+    znTextureTable table;
+    znSurface sheet;
+    std::vector<int32_t> layers{1, 0};
+    float fill[4] = {0.2f, 0.4f, 0.6f, 1};
+    float x = 3, opacity = 1;
+    int sprites = 2;
+    bool hidden = false;
+};
+
+TEST_F(FramesShownAgain, OnlyAFrameThatDrawsTheSameIsShownAgain) {
+    using Change = std::function<void(FramesShownAgain&)>;
+    const struct {
+        const char* what;
+        Change change;
+        const char* then;
+    } cases[] = {
+        {"nothing", [](FramesShownAgain&) {}, "again"},
+        {"a sprite a pixel further", [](FramesShownAgain& f) { f.x += 1; }, "drawn"},
+        {"a fade's step", [](FramesShownAgain& f) { f.opacity = 0.75f; }, "drawn"},
+        {"one more sprite: a cursor shown", [](FramesShownAgain& f) { f.sprites = 3; }, "drawn"},
+        {"one sprite fewer: the cursor hidden", [](FramesShownAgain& f) { f.sprites = 2; }, "drawn"},
+        {"no sprite at all", [](FramesShownAgain& f) { f.sprites = 0; }, "drawn"},
+        {"the fill's colour", [](FramesShownAgain& f) { f.fill[1] = 0.41f; }, "drawn"},
+        {"the fill's alpha", [](FramesShownAgain& f) { f.fill[3] = 0.5f; }, "drawn"},
+        {"the layers in another order", [](FramesShownAgain& f) { f.layers = {0, 1}; }, "drawn"},
+        {"a texture no layer draws", [](FramesShownAgain& f) { f.hidden = true; }, "again"},
+        {"that texture drawn after all", [](FramesShownAgain& f) { f.layers.push_back(2); }, "drawn"},
+        {"the surface's pixels changed", [](FramesShownAgain& f) { f.sheet.touch(); }, "drawn"},
+        {"the texture loaded anew", [](FramesShownAgain& f) { f.table.loadTexture(0, 16, &f.sheet); }, "drawn"},
+        {"the background", [](FramesShownAgain& f) { f.table.background[2] = 9; }, "drawn"},
+        {"the same size", [](FramesShownAgain& f) { bool c; f.table.resize(64, 48, 2, c); }, "again"},
+        {"another magnification", [](FramesShownAgain& f) { bool c; f.table.resize(96, 72, 3, c); }, "drawn"},
+        {"the renderer's filter", [](FramesShownAgain& f) { f.draw.setNearestFilter(true); }, "drawn"},
+        {"a frame drawn past the table's present",
+         [](FramesShownAgain& f) {
+             f.table.beginFrame();
+             f.draw.endFrame(false);
+         },
+         "drawn"},
+    };
+    EXPECT_EQ(present(), "drawn") << "the first frame";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(present(), "again") << "before the change";
+        c.change(*this);
+        EXPECT_EQ(present(), c.then);
+        const std::vector<uint8_t> shown = draw.frame;
+        EXPECT_EQ(present(), "again") << "the changed frame once more";
+        EXPECT_EQ(draw.frame, shown) << "its pixels kept";
+    }
+    // Twice in each case, and once more where its change draws the same.
+    EXPECT_EQ(table.framesShownAgain, 2 * std::size(cases) + 3);
+}
+
+// Where the renderer holds no last frame (at magnification 1 frames go straight into the window),
+// every frame is drawn, the same or not.
+TEST_F(FramesShownAgain, WithoutATargetEveryFrameIsDrawn) {
+    bool changed = false;
+    ASSERT_TRUE(table.resize(32, 24, 1, changed));
+    ASSERT_EQ(draw.offscreenScale, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(present(), "drawn");
+    EXPECT_EQ(table.framesShownAgain, 0u);
 }
 
 // ---- queues

@@ -72,6 +72,7 @@ bool glLoadFunctions(znGlFunctions& gl, void* (*lookup)(const char*)) {
     ZN_GL(DisableClientState);
     ZN_GL(DrawArrays);
     ZN_GL(ReadPixels);
+    ZN_GL(GetTexImage);
     ZN_GL(GenBuffers);
     ZN_GL(DeleteBuffers);
     ZN_GL(BindBuffer);

@@ -37,6 +37,7 @@ struct znGlFunctions {
     void(APIENTRY* DrawArrays)(GLenum mode, GLint first, GLsizei count);
     void(APIENTRY* ReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                                void* pixels);
+    void(APIENTRY* GetTexImage)(GLenum target, GLint level, GLenum format, GLenum type, void* pixels);
     void(APIENTRY* GenBuffers)(GLsizei n, GLuint* buffers);
     void(APIENTRY* DeleteBuffers)(GLsizei n, const GLuint* buffers);
     void(APIENTRY* BindBuffer)(GLenum target, GLuint buffer);

@@ -1,5 +1,6 @@
 #include "engine/platform/window_host.h"
 
+#include "engine/platform/gl_driver.h"
 #include "engine/platform/gl_window.h"
 #include "engine/platform/pad_host.h"
 
@@ -331,6 +332,7 @@ public:
         return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
     }
 
+    void prepareGl() override { rasteriser_.begin(); }
     bool create(const char* title, int32_t width, int32_t height) override {
         failure_.clear();
         if (!startVideo()) {
@@ -345,7 +347,11 @@ public:
                        (driver ? driver : "") + "\" video driver, which shows nothing";
             return false;
         }
-        if (!window_.create(title, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS)) {
+        // The window loads the GL driver, which takes its threads from the environment then.
+        rasteriser_.beforeFirstWindow();
+        const bool made = window_.create(title, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+        rasteriser_.afterFirstWindow();
+        if (!made) {
             failure_ = sdlReason("SDL could not make it");
             return false;
         }
@@ -531,6 +537,7 @@ private:
     }
 
     znGlWindow window_;
+    znGlRasteriserThreads rasteriser_;
     XWindowGuard guard_;
     bool video_ = false;
     std::string failure_;

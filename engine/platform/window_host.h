@@ -61,6 +61,10 @@ public:
     // The window's display refresh rate in Hz; 0 when unknown.
     virtual int32_t refreshRate() = 0;
 
+    // Starts early what the first window waits for (the software GL's rasteriser threads,
+    // engine/platform/gl_driver.h), so that it runs beside the rest of start-up; called while the
+    // program runs no other thread.
+    virtual void prepareGl() {}
     // Made hidden, without frame, for OpenGL when GL loads and plain otherwise.
     virtual bool create(const char* title, int32_t width, int32_t height) = 0;
     // Why the last create failed, as the system told it ("" after one that worked).

@@ -29,10 +29,10 @@ struct Frame {
 // Every pixel of a sprite drawn at (x, y) from `source` of an area: the image's colour where it is
 // opaque, and where it is clear the clear colour (0, 0, 8) when nothing else lies under it. Gives
 // the opaque pixels seen.
-int32_t expectSprite(const Frame& frame, const znUiFixture& ui, int32_t area, const znRectF& source,
+int32_t expectSprite(const Frame& frame, znUiFixture& ui, int32_t area, const znRectF& source,
                      int32_t x, int32_t y, const char* what, bool overClear = true) {
     const vqImageArea* a = ui.draw.area(area);
-    const znSurface* surface = ui.draw.surface(a->slot);
+    const znSurface* surface = ui.draw.surfacePixels(a->slot);
     int32_t opaque = 0, wrong = 0;
     for (int32_t sy = 0; sy < static_cast<int32_t>(source.height()); ++sy)
         for (int32_t sx = 0; sx < static_cast<int32_t>(source.width()); ++sx) {

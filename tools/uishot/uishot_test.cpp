@@ -77,7 +77,7 @@ protected:
         EXPECT_NE(cell, nullptr) << code;
         if (!cell) return 0;
         const vqImageArea* area = gDraw->area(font.area);
-        const znSurface* surface = gDraw->surface(area->slot);
+        const znSurface* surface = gDraw->surfacePixels(area->slot);
         const int32_t cx = (cell->column % font.columnsPerRow) * font.cellWidth,
                       cy = cell->row * font.cellHeight;
         int32_t set = 0;

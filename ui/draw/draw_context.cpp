@@ -89,6 +89,8 @@ bool vqDraw::create(znWindowHandle window, const char* rendererName, int32_t bas
     settings.background[2] = 8;
     settings.background[3] = 255;
     settings.slotCount = drawSlotCount;
+    // Surfaces and textures go together here, so the renderer may hold the only copy of a surface.
+    settings.dropUploadedPixels = true;
     if (!table.init(settings, renderer)) {
         release();
         return false;
@@ -151,8 +153,8 @@ bool vqDraw::resize(int32_t width, int32_t height, float m, bool& changed) {
 
 int32_t vqDraw::memoryUse() const {
     int64_t total = memoryEstimate;
-    for (const znSurface* s : surfaces)
-        if (s && s->pixels)
+    for (int32_t slot = 0; slot < drawSlotCount; ++slot)
+        if (const znSurface* s = surfaceHoldsPixels(slot) ? surfaces[slot] : nullptr)
             total += static_cast<int64_t>(static_cast<float>(s->width) * static_cast<float>(s->height) * 4 *
                                           magnification * magnification);
     return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
@@ -202,6 +204,21 @@ znSurface* vqDraw::surface(int32_t slot) const {
     return slot >= 0 && slot < drawSlotCount ? surfaces[slot] : nullptr;
 }
 
+znSurface* vqDraw::surfacePixels(int32_t slot) {
+    znSurface* s = surface(slot);
+    if (!s) return nullptr;
+    znwTexture* t = s->pixels ? nullptr : texture(slot);
+    if (t && t->surface == s) t->restorePixels();
+    return s->pixels ? s : nullptr;
+}
+
+bool vqDraw::surfaceHoldsPixels(int32_t slot) const {
+    const znSurface* s = surface(slot);
+    if (!s || s->pixels) return s != nullptr;
+    const znwTexture* t = texture(slot);
+    return t && t->surface == s && t->pixelsInRenderer();
+}
+
 const vqImageArea* vqDraw::area(int32_t index) const {
     return index >= 0 && index < areaCount ? &areas[index] : nullptr;
 }
@@ -232,9 +249,7 @@ bool vqDraw::loadTexture(znCatalog& catalog, int32_t slot, const char* image, fl
 
 bool vqDraw::loadImageToArea(znCatalog& catalog, int32_t index, const char* image, float scale, bool masked) {
     const vqImageArea* a = area(index);
-    if (!ready || !a || !a->used) return false;
-    znSurface* target = surface(a->slot);
-    if (!target || !target->pixels) return false;
+    if (!ready || !a || !a->used || !surfaceHoldsPixels(a->slot)) return false;
     znSurface loaded;
     if (!catalog.loadImage(loaded, image)) return false;
     if (masked) {
@@ -251,6 +266,8 @@ bool vqDraw::loadImageToArea(znCatalog& catalog, int32_t index, const char* imag
         errorSet("ldar-ov:%s", image ? image : "");
         return false;
     }
+    znSurface* target = surfacePixels(a->slot);
+    if (!target) return false;
     const int32_t mode = masked && !openGlInUse ? 3 : 0;
     target->blit(loaded, 0, 0, loaded.width, loaded.height, static_cast<int32_t>(a->x),
                  static_cast<int32_t>(a->y), mode);

@@ -99,6 +99,11 @@ public:
     // The texture of a slot, null when there is none.
     znwTexture* texture(int32_t slot) const;
     znSurface* surface(int32_t slot) const;
+    // The surface of a slot with its pixels at hand, for whoever reads or writes them: the renderer
+    // gives back those it holds alone (engine/graphics/texture.h). Null when there are none.
+    znSurface* surfacePixels(int32_t slot);
+    // Whether the surface of a slot has pixels, here or held by the renderer alone.
+    bool surfaceHoldsPixels(int32_t slot) const;
     const vqImageArea* area(int32_t index) const;
     // Area `index` exists (the context has more areas than that) and its slot has a texture.
     bool areaHasTexture(int32_t index) const;

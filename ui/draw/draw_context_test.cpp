@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -360,6 +360,45 @@ TEST(DrawContext, LoadsIntoAreasAndRefusesAMaskedImageLargerThanItsArea) {
     EXPECT_EQ(recorded(), "pngld:nothing");
     // Memory: the estimate of the view and every surface with pixels.
     EXPECT_GT(ui.draw.memoryUse(), 320 * 240 * 8 + 768 * 768 * 4);
+}
+
+// On a renderer that reads textures back, an uploaded surface is held by the renderer alone; an
+// image loaded into one of its areas then writes into the pixels read back, and every other area
+// keeps what it held. The memory figure counts the surface all the while.
+TEST(DrawContext, AnAreaLoadedIntoASurfaceTheRendererHoldsKeepsTheOthers) {
+    znUiFixture ui;
+    ASSERT_TRUE(ui.ready) << ui.failure;
+    ui.renderer->readsBack = true;
+    znSurface* s14 = ui.draw.surface(14);
+    const size_t bytes = static_cast<size_t>(s14->width) * s14->height * 4;
+    const std::vector<uint8_t> before(s14->pixels, s14->pixels + bytes);
+    const int32_t memory = ui.draw.memoryUse();
+    s14->touch();
+    ASSERT_TRUE(ui.draw.table.uploadSurfaces(false));
+    EXPECT_EQ(s14->pixels, nullptr);
+    EXPECT_TRUE(ui.draw.surfaceHoldsPixels(14));
+    EXPECT_EQ(ui.draw.memoryUse(), memory);
+
+    // Area 33 ("debug") lies at (512, 688) of surface 14, beside font0's glyphs and the dialog parts.
+    znSurface cursor;
+    ASSERT_TRUE(ui.catalog.loadImage(cursor, "cursor"));
+    ASSERT_TRUE(ui.draw.loadToArea(ui.catalog, 33, "cursor", 1));
+    ASSERT_NE(s14->pixels, nullptr);
+    size_t wrong = 0;
+    for (int32_t y = 0; y < s14->height; ++y)
+        for (int32_t x = 0; x < s14->width; ++x) {
+            const bool inside = x >= 512 && x < 512 + cursor.width && y >= 688 && y < 688 + cursor.height;
+            const uint8_t* expected =
+                inside ? cursor.pixel(x - 512, y - 688) : &before[(static_cast<size_t>(y) * s14->width + x) * 4];
+            if (std::memcmp(s14->pixel(x, y), expected, 4) != 0) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0u) << "the cursor where it was loaded, everything else as it was";
+    const std::vector<uint8_t> after(s14->pixels, s14->pixels + bytes);
+    ASSERT_TRUE(ui.draw.table.uploadSurfaces(false));
+    EXPECT_EQ(s14->pixels, nullptr) << "held by the renderer again once uploaded";
+    const znwTexture* t = ui.draw.texture(14);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(ui.renderer->textures[t->slot].pixels, after);
 }
 
 } // namespace

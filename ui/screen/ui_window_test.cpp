@@ -40,12 +40,12 @@ bool cellOf(const vqFont& font, uint32_t code, int32_t& x, int32_t& y) {
 }
 
 // Every pixel of a drawn character is white exactly where its cell in the font's area has alpha.
-void expectGlyph(const Frame& frame, const znUiFixture& ui, const vqFont& font, uint32_t code, int32_t atX,
+void expectGlyph(const Frame& frame, znUiFixture& ui, const vqFont& font, uint32_t code, int32_t atX,
                  int32_t atY, const char* what) {
     int32_t cx = 0, cy = 0;
     ASSERT_TRUE(cellOf(font, code, cx, cy)) << what;
     const vqImageArea* area = ui.draw.area(font.area);
-    const znSurface* surface = ui.draw.surface(area->slot);
+    const znSurface* surface = ui.draw.surfacePixels(area->slot);
     int32_t set = 0;
     // Within its advance: the next character begins there.
     const int32_t width = std::min(font.cellWidth, font.charWidth(code));

@@ -348,7 +348,7 @@ void vqFaces::init() {
 bool vqFaces::create() {
     release();
     const vqImageArea* a = context ? context->area(area) : nullptr;
-    if (!a || !a->used || !context->surface(a->slot) || !context->surface(a->slot)->pixels) return false;
+    if (!a || !a->used || !context->surfaceHoldsPixels(a->slot)) return false;
     const int32_t cw = static_cast<int32_t>(cellWidth), ch = static_cast<int32_t>(cellHeight);
     columns = cw > 0 ? static_cast<int32_t>(a->width) / cw : 0;
     rows = ch > 0 ? static_cast<int32_t>(a->height) / ch : 0;
@@ -399,13 +399,14 @@ bool vqFaces::load(znCatalog& catalog, const char* faceName) {
         return false;
     }
     const vqImageArea* a = context ? context->area(area) : nullptr;
-    znSurface* target = a && a->used ? context->surface(a->slot) : nullptr;
-    if (!target || !target->pixels) return false;
+    if (!a || !a->used || !context->surfaceHoldsPixels(a->slot)) return false;
     znSurface image;
     const std::string file = std::string("face-") + faceName;
     if (!catalog.loadImage(image, file.c_str())) return false;
     const int32_t s = static_cast<int32_t>(metricsStretch());
     if (s > 1 && !image.scale(static_cast<float>(s))) return false;
+    znSurface* target = context->surfacePixels(a->slot);
+    if (!target) return false;
     const int32_t cw = static_cast<int32_t>(cellWidth), ch = static_cast<int32_t>(cellHeight);
     // An image smaller than one cell would take none, and the face would show whatever the atlas
     // holds there.
