@@ -1,7 +1,7 @@
 #pragma once
 // The shell's calls into services that other parts of the game provide, in the order the shell
-// reaches them. Each service fills in its own step here; until then a step stands in: it does
-// nothing and succeeds, or does the least the game needs to go on (said at each).
+// reaches them. A call whose service is not there (before game initialisation makes it, after the
+// teardown frees it) does nothing, or the least the game needs to go on (said at each).
 
 #include <cstdint>
 

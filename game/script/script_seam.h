@@ -1,8 +1,9 @@
 #pragma once
 // Everything the event reader reaches outside the script text and the talk window, behind one
 // interface, grouped by the service that owns it: the field and its units, the world, the game
-// state, the sound, the profiles, and one entry per command family that a later service carries
-// out. The real program's implementation (program_seam.h, with the field's part in
+// state, the sound, the profiles, and one entry per command family that a service outside the
+// reader carries out (the game state, the sound, the units, the camera, the scenes, the drama
+// stage). The real program's implementation (program_seam.h, with the field's part in
 // field/play/events/field_script_seam.h) routes each operation to its service; tests use the recording
 // double of test_script.h.
 //

@@ -1,8 +1,8 @@
 #pragma once
 // Room play without a room: a context, the pools, the spawn queue, the sprite list, the player and
 // its two companions over the three doubles (text-grid maps, fixed view, recording outside), and an
-// update that makes the unit passes in the field step's order. For the units' own tests and for
-// every later issue that builds behaviours on them.
+// update that makes the unit passes in the field step's order. For the tests, benchmarks, fuzz
+// targets and tools that run units without room play.
 
 #include "field/units/field_context.h"
 #include "field/units/passes.h"
