@@ -76,7 +76,7 @@ void drawResourceLoadOverlay(vqField& field, vqDraw& context) {
 void drawLockLevelOverlay(const vqField& field, float x, float y) {
     if (!gFont1) return;
     const float s = stretch();
-    drawSkipOverlay(x, y);
+    if (gEventReader) drawSkipOverlay(*gEventReader, *gFont1, x, y);
     const bool first = gAchievements && gAchievements->isUnlocked(0);
     const bool second = gAchievements && gAchievements->isUnlocked(1);
     gFont1->drawf(x, y + 10 * s, "lck-lv[%d] tmp-phs:%d achi,%d,%d", field.context.lockLevel,

@@ -522,9 +522,11 @@ bool vqScene_field::draw(vqDraw& context, const znRectF& view) {
             context.put(8, 8, 33, {248 * s, 16 * s, 256 * s, 24 * s});
         gFont1->drawf(4 * s, 90 * s, "mapx%d", layerPasses);
         drawResourceLoadOverlay(*field, context);
-        drawScriptSectionOverlay(4 * s, (gScreenMetrics ? gScreenMetrics->baseHeight : 240) - 4 * s);
+        if (gEventReader)
+            drawScriptSectionOverlay(*gEventReader, *gFont1, 4 * s,
+                                     (gScreenMetrics ? gScreenMetrics->baseHeight : 240) - 4 * s);
         drawLockLevelOverlay(*field, 4 * s, 70 * s);
-        drawEventIcons(4 * s, 60 * s, context);
+        if (gEventReader) drawEventIcons(*gEventReader, 4 * s, 60 * s, context);
     }
     return true;
 }

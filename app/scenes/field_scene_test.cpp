@@ -65,7 +65,16 @@ protected:
         // The demo keeps the player's life in the named integers.
         ASSERT_TRUE(integers.load(ui.catalog, gameStateScreen())) << recorded();
         gIntegers = &integers;
-        ASSERT_TRUE(createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam)) << recorded();
+        vqEventServices services;
+        services.faderA = &faderA;
+        services.faderB = &faderB;
+        services.integers = &integers;
+        services.font0 = &ui.font0;
+        services.frames = &ui.frames;
+        services.screenWidth = ui.metrics.baseWidth;
+        services.screenHeight = ui.metrics.baseHeight;
+        services.stretch = ui.metrics.stretch;
+        ASSERT_TRUE(createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam, services)) << recorded();
         ASSERT_TRUE(world.loadWorldFile(ui.catalog)) << recorded();
         gWorld = &world;
         // The fix file's sections use unit commands ("sureSave" places the restart point).
@@ -99,7 +108,7 @@ protected:
     vqWorld world;
     vqFadeImage faderA, faderB;
     vqFieldScriptSeam seam;
-    vqGameEventReader readerOwner;
+    vqGameEventReader readerOwner{gEventReader, gEventTalk};
     vqGameField gameField;
     znTableSpeakers speakers; // the player's face row, as the game's registry names it
     std::unique_ptr<vqScene_field> scene;

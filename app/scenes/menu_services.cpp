@@ -16,7 +16,7 @@
 
 namespace {
 
-// The game's: the field's event runner, the game's talk window and last-played time.
+// The game's: the field's event runner with its talk window, and the last-played time.
 class GameMenuServices : public vqMenuServices {
 public:
     bool startEvent(const char* name, int32_t priority) override {
@@ -38,7 +38,7 @@ public:
         gEventReader->setTalkOrigin(x, y);
     }
     void drawEventWindows(vqDraw& context, const znRectF& view) override {
-        ::drawEventWindows(context, view);
+        if (vqFieldEvents* events = gameFieldEvents()) events->drawWindows(context, view);
     }
     bool saveLastTime() override { return !gLastTime || gLastTime->save(); }
 };

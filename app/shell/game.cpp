@@ -195,7 +195,7 @@ vqGameServices::vqGameServices()
     : faderA(gFaderA), faderB(gFaderB), draw(gDraw), frames(gFrames), listCursor(gListCursor), font0(gFont0),
       font1(gFont1), areaName(gAreaName), integers(gIntegers), achievements(gAchievements), input(gInput),
       random(gGameRand), playTime(gPlayTime), saveStorage(gSaveStorage), unitTypes(gUnitTypeRegistry),
-      toolbar(gToolbar), screenLog(gScreenLog), globalFlags(gGlobalFlags), userFlags(gUserFlags),
+      toolbar(gToolbar), eventReader(gEventReader, gEventTalk), screenLog(gScreenLog), globalFlags(gGlobalFlags), userFlags(gUserFlags),
       popMsg(gPopMsg), dramaStage(gDramaStage), world(gWorld), items(gItems), artifacts(gArtifacts),
       equip(gEquip), lastTime(gLastTime), profiles(gProfiles), screenFade(gScreenFade), scenes(gScenes) {}
 vqGameServices::~vqGameServices() = default;
@@ -442,9 +442,35 @@ bool vqGame::initToolbar() {
     return true;
 }
 
+namespace {
+
+// What the reader and its talk window use: the owner's slots, so that the screen log (25), the
+// pop-up (27) and the screen fade (35), made after the reader, reach it once they are made.
+vqEventServices gameEventServices(const vqGameServices& s) {
+    vqEventServices e;
+    e.faderA = s.faderA;
+    e.faderB = s.faderB;
+    e.screenFade = s.screenFade;
+    e.screenLog = s.screenLog;
+    e.popMsg = s.popMsg;
+    e.rand = s.random;
+    e.font0 = s.font0;
+    e.frames = s.frames;
+    e.listCursor = s.listCursor;
+    e.integers = s.integers;
+    if (gScreenMetrics) {
+        e.screenWidth = gScreenMetrics->baseWidth;
+        e.screenHeight = gScreenMetrics->baseHeight;
+        e.stretch = gScreenMetrics->stretch;
+    }
+    return e;
+}
+
+} // namespace
+
 bool vqGame::initEventReader() {
-    if (!gDraw ||
-        !createGameEventReader(services.eventReader, *catalog, *gDraw, quickTalk, serviceScriptSeam()))
+    if (!gDraw || !createGameEventReader(services.eventReader, *catalog, *gDraw, quickTalk, serviceScriptSeam(),
+                                         gameEventServices(services)))
         return false;
     gEventReader->loadFile("explain", true); // its result is not checked: the boot loads it again
     return true;

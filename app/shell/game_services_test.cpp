@@ -26,6 +26,7 @@
 #include "ui/draw/font.h"
 #include "ui/scene/scene.h"
 #include "ui/screen/screen_log.h"
+#include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,22 @@ TEST(GameServices, InitMakesTheStateAndSoundServicesAndHandsTheListOver) {
     ASSERT_TRUE(gUserFlags->set(41));
     EXPECT_STREQ(gScreenLog->lines[0].text, "flgU:field_jump(41) +");
     EXPECT_NE(run.log().find(",flgU:field_jump(41) +\n"), std::string::npos);
+}
+
+// The reader is made at step 24 with the owner's slots: the screen log (25) and the screen fade
+// (35), made after it, reach it at once, without the boot handing it anything again.
+TEST(GameServices, TheEventReaderReachesTheServicesMadeAfterIt) {
+    GameRun run({{"text", "late", "zneve", "*[LATE]\n<efct[flash;3]<nodE\n"}});
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_TRUE(gEventReader && gScreenLog && gScreenFade);
+    ASSERT_TRUE(gEventReader->switchFile("late")) << recorded();
+    ASSERT_TRUE(gEventReader->startSection("LATE", 2, nullptr)) << recorded();
+    EXPECT_STREQ(gScreenLog->lines[0].text, "*[LATE]");
+    vqInput input;
+    vqSysRequest request;
+    gEventReader->update(input, &request);
+    EXPECT_EQ(gScreenFade->mode, vqScreenFade::flash);
+    EXPECT_EQ(gScreenFade->count, 3);
 }
 
 TEST(GameServices, SteamOffHandsNothingOverAndARefusedListStillInitialises) {

@@ -100,7 +100,6 @@ void serviceDrawSaveStatus(vqDraw& draw) {
 bool serviceBootGame() {
     clearGameStateParts();
     gameScriptSeam.setField(gField);
-    refreshGameEventServices();
     return bootGame();
 }
 

@@ -41,9 +41,9 @@ void serviceScriptSeamReachesGame(bool on);
 int32_t serviceSavePlayStatus();
 void serviceUpdateSaveStatus();
 void serviceDrawSaveStatus(vqDraw& draw);
-// The boot of the game (loading step 3 and the restart): the game-state reset's steps that are
-// built (clearGameStateParts), the script seam bound to the field with the interface services of
-// now (the random generator is made while loading), then the event files and the first room.
+// The boot of the game (loading step 3 and the restart): the game-state reset's steps for the
+// game state (clearGameStateParts), the script seam bound to the field, then the event files and
+// the first room.
 bool serviceBootGame();
 // The field's debug lines of the last phase change.
 void serviceDrawPhaseOverlay(vqDraw& draw);

@@ -33,7 +33,7 @@ const vqEventExit* vqEventReader::update(const vqInput& input, vqSysRequest* req
     startedNow_.reset();
     yield_ = false;
     // 1. The skip of a scene.
-    if (run_.skipState == 2 && (input.pressed & (buttonMenu | buttonEnter)) && eventSkipAllowed(*seam_)) {
+    if (run_.skipState == skipArmedAllowed && (input.pressed & (buttonMenu | buttonEnter)) && eventSkipAllowed(*seam_)) {
         skipScene();
         return &exit_;
     }
@@ -77,7 +77,7 @@ const vqEventExit* vqEventReader::update(const vqInput& input, vqSysRequest* req
 
 void vqEventReader::skipScene() {
     if (services_.faderA) services_.faderA->show();
-    run_.skipState = 0;
+    run_.skipState = skipNone;
     seam_->stopCredits();
     if (services_.popMsg && gWordTable.ready) services_.popMsg->show(wordGet(skipWord));
     talk_->textReset();
@@ -128,7 +128,7 @@ void vqEventReader::handleState(const vqInput& input, vqSysRequest* request) {
         return;
     case eventWaitFaderA:
     case eventWaitFaderB:
-        if (faderDone(run_.state == eventWaitFaderA ? services_.faderA : services_.faderB))
+        if (faderDone(run_.state == eventWaitFaderA ? services_.faderA.get() : services_.faderB.get()))
             run_.state = eventRun;
         return;
     case eventWaitCredits:
@@ -154,7 +154,7 @@ void vqEventReader::handleState(const vqInput& input, vqSysRequest* request) {
         runChoice();
         return;
     case eventTransferFade:
-        if (faderDone(services_.faderA)) {
+        if (faderDone(services_.faderA.get())) {
             exit_.code = vqEventExit::enterRoom;
             run_.state = eventIdle;
         }

@@ -327,7 +327,7 @@ TEST_F(Runner, MenuStartsTheSkipLabelOnceTheSkipIsAllowed) {
         if (allowed) rig.seam.flags.insert(43);
         ASSERT_TRUE(start("S"));
         rig.update();
-        EXPECT_EQ(rig.reader.skipState(), allowed ? 2 : 1);
+        EXPECT_EQ(rig.reader.skipState(), allowed ? skipArmedAllowed : skipArmed);
         rig.seam.take();
         rig.press(buttonMenu);
         if (!allowed) {
@@ -336,7 +336,7 @@ TEST_F(Runner, MenuStartsTheSkipLabelOnceTheSkipIsAllowed) {
         }
         EXPECT_EQ(rig.seam.take(), std::vector<std::string>{"credits stop"});
         EXPECT_EQ(state(), eventRun);
-        EXPECT_EQ(rig.reader.skipState(), 0);
+        EXPECT_EQ(rig.reader.skipState(), skipNone);
         EXPECT_EQ(faderA.state, vqFadeImage::shown);
         EXPECT_EQ(rig.reader.currentSection(), std::string("SK"));
         rig.update();
@@ -346,7 +346,7 @@ TEST_F(Runner, MenuStartsTheSkipLabelOnceTheSkipIsAllowed) {
     rig.seam.flagCount = 43;
     ASSERT_TRUE(start("S"));
     rig.update();
-    EXPECT_EQ(rig.reader.skipState(), 1);
+    EXPECT_EQ(rig.reader.skipState(), skipArmed);
 }
 
 TEST_F(Runner, ChoicesContinueOrJump) {

@@ -140,7 +140,7 @@ TEST_F(FlowCommands, SkipEndsAndAllowance) {
     EXPECT_TRUE(failed());
     run("<skip[J]<skpE[-]");
     EXPECT_EQ(typed(), "jumped");
-    EXPECT_EQ(rig->reader.skipState(), 0);
+    EXPECT_EQ(rig->reader.skipState(), skipNone);
     run("<skip[K]<skpE[J]");
     EXPECT_EQ(typed(), "jumped");
     setup = [](vqScriptRig& r) { r.seam.globals["seen"] = true; };

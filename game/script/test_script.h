@@ -420,6 +420,7 @@ public:
     void choicePlace(float x, float y, int32_t alignment) override {
         choiceX = x, choiceY = y, choiceAlignment = alignment;
     }
+    void draw(vqDraw&, bool shown) override { record(shown ? "draw shown" : "draw"); }
 
     // The page as shown: its lines, the empty ones at the end left out.
     std::string page() const {
