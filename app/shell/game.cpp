@@ -128,7 +128,12 @@ const vqTeardownStep gameTeardownSteps[] = {
     // 5
     {"end1030.", "language list", [](vqGame& g) { g.languageList.reset(); }},
     {nullptr, "scene manager", [](vqGame& g) { g.services.scenes.reset(); }},
-    {nullptr, "event reader", [](vqGame& g) { destroyGameEventReader(g.services.eventReader); }},
+    // The script seam lets go of the game state and the banner with the reader it was handed to.
+    {nullptr, "event reader",
+     [](vqGame& g) {
+         destroyGameEventReader(g.services.eventReader);
+         serviceScriptSeamForgetsGame();
+     }},
     {nullptr, "world", [](vqGame& g) { g.services.world.reset(); }},
     {nullptr, "screen fade", [](vqGame& g) { g.services.screenFade.reset(); }},
     {nullptr, "world link", [](vqGame&) { gWorldLink.clear(); }},
@@ -469,8 +474,8 @@ vqEventServices gameEventServices(const vqGameServices& s) {
 } // namespace
 
 bool vqGame::initEventReader() {
-    if (!gDraw || !createGameEventReader(services.eventReader, *catalog, *gDraw, quickTalk, serviceScriptSeam(),
-                                         gameEventServices(services)))
+    if (!gDraw || !createGameEventReader(services.eventReader, *catalog, *gDraw, quickTalk,
+                                         serviceScriptSeam(services), gameEventServices(services)))
         return false;
     gEventReader->loadFile("explain", true); // its result is not checked: the boot loads it again
     return true;

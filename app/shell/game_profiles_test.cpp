@@ -214,7 +214,7 @@ TEST_F(GameProfiles, TheSaveAndSlotCommands) {
 
     // The game's script seam reads the current slot and the current room from the profiles and
     // the world.
-    vqScriptSeam& seam = *serviceScriptSeam();
+    vqScriptSeam& seam = *serviceScriptSeam(run.game->services);
     EXPECT_EQ(seam.currentSlot(), gProfiles->currentSlot());
     ASSERT_TRUE(gWorld->selectRoomByName("00title")) << "upro default left no current room";
     ASSERT_TRUE(gWorld->setCurrentRoomBit(7, true));

@@ -101,9 +101,10 @@ TEST(GameServices, InitMakesTheStateAndSoundServicesAndHandsTheListOver) {
 }
 
 // The reader is made at step 24 with the owner's slots: the screen log (25) and the screen fade
-// (35), made after it, reach it at once, without the boot handing it anything again.
-TEST(GameServices, TheEventReaderReachesTheServicesMadeAfterIt) {
-    GameRun run({{"text", "late", "zneve", "*[LATE]\n<efct[flash;3]<nodE\n"}});
+// (35), made after it, reach it at once, without the boot handing it anything again; and its
+// scripts reach the user flags the restart makes anew, not the set it freed.
+TEST(GameServices, TheEventsReachTheServicesMadeAfterTheReaderAndTheFlagsMadeAnew) {
+    GameRun run({{"text", "late", "zneve", "*[LATE]\n<efct[flash;3]<nodE\n*[FLAG]\n<flgF[44;1]<nodE\n"}});
     ASSERT_TRUE(run.init()) << recorded();
     ASSERT_TRUE(gEventReader && gScreenLog && gScreenFade);
     ASSERT_TRUE(gEventReader->switchFile("late")) << recorded();
@@ -114,6 +115,13 @@ TEST(GameServices, TheEventReaderReachesTheServicesMadeAfterIt) {
     gEventReader->update(input, &request);
     EXPECT_EQ(gScreenFade->mode, vqScreenFade::flash);
     EXPECT_EQ(gScreenFade->count, 3);
+
+    gEventReader->stopEvent();
+    ASSERT_TRUE(run.game->restartUserFlagSet()) << recorded();
+    ASSERT_FALSE(gUserFlags->isSet(44));
+    ASSERT_TRUE(gEventReader->startSection("FLAG", 2, nullptr)) << recorded();
+    gEventReader->update(input, &request);
+    EXPECT_TRUE(gUserFlags->isSet(44)) << recorded();
 }
 
 TEST(GameServices, SteamOffHandsNothingOverAndARefusedListStillInitialises) {

@@ -1,6 +1,7 @@
 #include "app/shell/services.h"
 
 #include "app/scenes/field_scene.h"
+#include "app/shell/game_services.h"
 #include "app/shell/main_window.h"
 #include "field/play/events/field_script_seam.h"
 #include "field/play/field.h"
@@ -62,6 +63,7 @@ public:
 };
 ReaderTexts readerTexts;
 vqFieldScriptSeam gameScriptSeam;
+vqScriptGameState gameScriptState;
 
 } // namespace
 
@@ -69,10 +71,20 @@ vqSectionTexts* serviceSectionTexts() {
     return &readerTexts;
 }
 
-vqScriptSeam* serviceScriptSeam() {
+vqScriptSeam* serviceScriptSeam(const vqGameServices& services) {
     gameScriptSeam.bgm = gameBgm();
     gameScriptSeam.se = gameSe();
+    gameScriptState = {services.userFlags,     services.globalFlags, services.integers,
+                       services.items,         services.equip,       services.achievements};
+    gameScriptSeam.gameState = &gameScriptState;
+    gameScriptSeam.areaName = services.areaName;
     return &gameScriptSeam;
+}
+
+void serviceScriptSeamForgetsGame() {
+    gameScriptState = {};
+    gameScriptSeam.gameState = nullptr;
+    gameScriptSeam.areaName = nullptr;
 }
 
 void serviceForgetField() {

@@ -7,6 +7,7 @@
 
 class vqMainWindow;
 class vqDraw;
+struct vqGameServices;
 class vqScriptSeam;
 class vqSectionTexts;
 class zniSpeakers;
@@ -29,8 +30,10 @@ void serviceStartMarkedSoundEffects();
 // game initialisation has made it (before that, and after the teardown, none is found).
 vqSectionTexts* serviceSectionTexts();
 // What the game's event scripts reach (game/script/script_seam.h): the field's script seam over the
-// game's field, the music and the sound effects.
-vqScriptSeam* serviceScriptSeam();
+// game's field, the music and the sound effects, and the game state and the area banner of the
+// owner's slots. The teardown takes the slots away again with the reader.
+vqScriptSeam* serviceScriptSeam(const vqGameServices& services);
+void serviceScriptSeamForgetsGame();
 // The teardown: the script seam lets go of the field before it is freed.
 void serviceForgetField();
 // The game's script seam answers the rooms' bits and phase, the current slot and the save and slot
