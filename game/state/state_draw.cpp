@@ -93,11 +93,11 @@ void drawGoodsStatus(const vqStatePainter& painter, const vqGoodsList& list, con
 // ---- the save storage's texts
 
 float vqScreenSaveTarget::stretch() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1;
+    return metricsStretch();
 }
 
 float vqScreenSaveTarget::screenWidth() {
-    return gScreenMetrics ? gScreenMetrics->baseWidth : 0;
+    return metricsWidth();
 }
 
 bool vqScreenSaveTarget::hasMarkerImage() {
