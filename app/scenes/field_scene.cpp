@@ -32,6 +32,7 @@
 #include "ui/screen/area_name.h"
 #include "ui/screen/config_values.h"
 #include "ui/screen/screen_metrics.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
@@ -49,7 +50,6 @@ vqFieldEvents* events(vqField* field) {
     return field ? field->events : nullptr;
 }
 
-constexpr int32_t soundCancel = 24, soundOk = 30;
 constexpr int32_t artifactIconArea = 34;
 
 // The words of the command items, by type; the interact item's changes with the unit at hand.
@@ -253,7 +253,7 @@ bool vqScene_field::openMenu(const vqInput& input, bool menuAllowed) {
 
 void vqScene_field::openCommandMenu() {
     if (vqFieldEvents* e = events(field)) e->stopEvent();
-    uiMarkSound(soundOk);
+    uiMarkSound(seDlgOk);
     commandMenu.setItemWord(commandInteract, interactWord(field->context.interactionTarget));
     queueInteractionEvent(*field);
     field->player.vx = 0;
@@ -431,7 +431,7 @@ bool vqScene_field::updateItemList(vqInput& input, vqSysRequest& request) {
         return true;
     }
     if (list) {
-        uiMarkSound(soundCancel);
+        uiMarkSound(seDlgCancel);
         // The explanation goes with its event.
         if (e) e->stopEvent();
         if (vqGoodsList* goods = list->goods()) goods->explanationShown = false;

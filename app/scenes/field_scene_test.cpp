@@ -26,6 +26,7 @@
 #include "ui/draw/faders.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/test_ui_hooks.h"
 #include "ui/screen/ui_services.h"
@@ -74,7 +75,8 @@ protected:
         services.screenWidth = ui.metrics.baseWidth;
         services.screenHeight = ui.metrics.baseHeight;
         services.stretch = ui.metrics.stretch;
-        ASSERT_TRUE(createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam, services)) << recorded();
+        ASSERT_TRUE(createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam, services))
+            << recorded();
         ASSERT_TRUE(world.loadWorldFile(ui.catalog)) << recorded();
         gWorld = &world;
         // The fix file's sections use unit commands ("sureSave" places the restart point).
@@ -700,7 +702,7 @@ TEST_F(CommandMenu, TheInteractItemSaysWhatTheUnitAtHandIs) {
         EXPECT_EQ(scene->commandMenu.cursor, 0);
         EXPECT_EQ(scene->commandMenu.state, vqSelectList::choosing);
         EXPECT_EQ(gEventReader->state(), eventIdle) << "the explanation stopped";
-        EXPECT_EQ(marks, std::vector<int32_t>{30});
+        EXPECT_EQ(marks, std::vector<int32_t>{seDlgOk});
     }
 }
 
@@ -823,7 +825,7 @@ TEST_F(CommandMenu, TheGoodsListsOpenExplainAndGoBack) {
         marks.clear();
         press(buttonCancel);
         EXPECT_EQ(scene->subMode, vqScene_field::subCommandMenu);
-        EXPECT_EQ(marks, std::vector<int32_t>{24});
+        EXPECT_EQ(marks, std::vector<int32_t>{seDlgCancel});
         EXPECT_EQ(gEventReader->state(), eventIdle);
         EXPECT_FALSE(box.goods()->explanationShown);
         const vqSelectList& menu = scene->commandMenu;

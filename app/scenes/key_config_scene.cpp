@@ -10,6 +10,7 @@
 #include "ui/input/input_latch.h"
 #include "ui/screen/config_values.h"
 #include "ui/screen/screen_metrics.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/ui_services.h"
 
 #include <cstring>
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int32_t soundOk = 30;
-constexpr int32_t soundError = 27;
 constexpr int32_t keyF1 = 112, keyF2 = 113, keyF3 = 114;
 constexpr int32_t confirmWait = 30;
 constexpr int32_t doneWait = 20;
@@ -160,7 +159,7 @@ bool vqScene_keyco::update(vqInput& input, vqSysRequest& request) {
             if (keyPressed(keyF3)) choice = defaults;
         }
         if (choice == none) return true;
-        uiMarkSound(soundOk);
+        uiMarkSound(seDlgOk);
         if (choice == assign) {
             state = stateAssign;
             startAssignment();
@@ -185,8 +184,8 @@ bool vqScene_keyco::update(vqInput& input, vqSysRequest& request) {
         // Without a pad every update gives "no pad": it is refused once, when it begins.
         const bool fresh = result != vqKeyConfigList::captureNoPad || lastCapture != result;
         lastCapture = result;
-        if (result < 0 && fresh) uiMarkSound(soundError);
-        if (result > 0) uiMarkSound(soundOk);
+        if (result < 0 && fresh) uiMarkSound(seDlgError);
+        if (result > 0) uiMarkSound(seDlgOk);
         if (result == vqKeyConfigList::captureFirstGroup) {
             menuStartEvent(padMode ? firstGroupDone.pad : firstGroupDone.keys, 2);
         } else if (result == vqKeyConfigList::captureAll) {
@@ -226,7 +225,7 @@ bool vqScene_keyco::update(vqInput& input, vqSysRequest& request) {
             return true;
         }
         if (input.pressed & (buttonOk | buttonCancel)) {
-            uiMarkSound(soundOk);
+            uiMarkSound(seDlgOk);
             popScenes(1);
         }
         return true;

@@ -18,6 +18,7 @@
 #include "ui/draw/frames.h"
 #include "ui/input/input.h"
 #include "ui/screen/screen_metrics.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
@@ -71,7 +72,7 @@ bool vqScene_auto::update(vqInput& input, vqSysRequest& request) {
             else
                 switchSceneWithArg(sceneWorld, true, 4);
         } else {
-            uiMarkSound(27);
+            uiMarkSound(seDlgError);
             menu.resetCursor();
         }
         break;

@@ -21,6 +21,7 @@
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/ui_services.h"
 
 #include <algorithm>
@@ -281,15 +282,15 @@ void vqScene_world::updateWorldCursor(const vqInput& input) {
         if (vqRoom* next = world->findRoomInDirection(world->getCursorRoom(), directionSides[i], direction,
                                                       showInfo() || allRooms)) {
             world->setCursorRoom(next);
-            uiMarkSound(35);
+            uiMarkSound(seDlgSelect);
         }
         break;
     }
     if (input.pressed & buttonOk) {
-        uiMarkSound(30);
+        uiMarkSound(seDlgOk);
         browseResult = 1;
     } else if (cancelAllowed && (input.pressed & buttonCancel)) {
-        uiMarkSound(24);
+        uiMarkSound(seDlgCancel);
         browseResult = 2;
     }
     // The view glides toward the cursor room, centred, at most 6 a step.

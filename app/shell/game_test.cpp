@@ -48,6 +48,7 @@
 #include "ui/screen/area_name.h"
 #include "ui/screen/pop_msg.h"
 #include "ui/screen/screen_log.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/test_sound_marks.h"
 #include "ui/screen/toolbar.h"
 #include "ui/screen/ui_services.h"
@@ -653,12 +654,12 @@ TEST(Game, TheLanguageListDecides) {
     EXPECT_EQ(run.list().state, vqSelectList::choosing);
     EXPECT_EQ(run.list().cursor, 0);
     EXPECT_EQ(run.list().inputDelay, 8);
-    EXPECT_EQ(sounds.take(), std::vector<int32_t>{30});
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{seDlgOk});
     // Cancel ('X') has no cancel mode here: refused, and the list stays.
     for (int i = 0; i < 8; ++i) run.languageUpdate();
     EXPECT_FALSE(run.tap('X'));
     EXPECT_EQ(run.list().state, vqSelectList::refusing);
-    EXPECT_EQ(sounds.take(), std::vector<int32_t>{27});
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{seDlgError});
     EXPECT_EQ(run.waitForDone(12), -1);
     EXPECT_EQ(run.list().state, vqSelectList::choosing);
     EXPECT_FALSE(run.host.fileExists("profile/region"));
@@ -669,7 +670,7 @@ TEST(Game, TheLanguageListDecides) {
     EXPECT_EQ(run.list().cursor, 2);
     EXPECT_FALSE(run.tap(13));
     EXPECT_EQ(run.waitForDone(20), 9) << "done in the tenth update after the press";
-    EXPECT_EQ(sounds.take(), (std::vector<int32_t>{35, 35, 30}));
+    EXPECT_EQ(sounds.take(), (std::vector<int32_t>{seDlgSelect, seDlgSelect, seDlgOk}));
     EXPECT_EQ(run.host.readFile("profile/region"), std::string("\x01\x00\x00\x00", 4));
     EXPECT_EQ(gRegion->index, 1);
     EXPECT_STREQ(wordGet(2), "\xE3\x82\xB9\xE3\x82\xBF\xE3\x83\xBC\xE3\x83\x88")

@@ -21,7 +21,7 @@ bool serviceMakeCloud(vqMainWindow& window, const char*& name);
 void serviceSetMusicPaused(bool paused);
 // Deactivation stops every sound effect at once.
 void serviceStopAllSoundEffects();
-// Marks a sound-effect slot to play once (the rate change of F3 plays slot 30).
+// Marks a sound-effect slot to play once (the rate change of F3 plays dlg_ok).
 void serviceMarkSoundEffect(int32_t slot);
 // The bank starts and stops the marked slots, once per update.
 void serviceStartMarkedSoundEffects();

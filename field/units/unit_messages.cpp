@@ -9,6 +9,7 @@
 #include "field/units/outside.h"
 #include "field/units/type_registry.h"
 #include "field/units/unit_list.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cstring>
 
@@ -131,12 +132,12 @@ bool unitDefaultMessage(vqFieldUnit* unit, int message, void* argument, vqFieldC
         if (!isPlayer(unit)) return false;
         unitAddLife(unit, static_cast<int32_t>(unitArgInt(argument)));
         queuePlayerParticle(unit, context, 22, 192);
-        markSound(context, 87);
+        markSound(context, seObtnLife);
         return true;
     case unitMsgPickup:
         if (!isPlayer(unit)) return false;
         queuePlayerParticle(unit, context, 13, 192);
-        markSound(context, 86);
+        markSound(context, seObtnItem);
         return true;
     case unitMsgEndInteraction:
         unit->interaction &= ~(unitInteractStarted | unitInteractTouchEvent);

@@ -3,6 +3,7 @@
 #include "field/units/damage.h"
 #include "field/units/test_units.h"
 #include "field/units/unit_messages.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cstring>
 #include <vector>
@@ -258,7 +259,7 @@ TEST_F(UnitMessages, HealAndPickupEffects) {
     EXPECT_EQ(box.queue.requests[0].y, 56);
     EXPECT_EQ(box.queue.requests[0].param, 192);
     EXPECT_EQ(box.queue.requests[1].typeId, 13);
-    EXPECT_EQ(box.outside.take(), (std::vector<std::string>{"sound 87", "sound 86"}));
+    EXPECT_EQ(box.outside.take(), (std::vector<std::string>{soundLine(seObtnLife), soundLine(seObtnItem)}));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/data/words.h"
 #include "ui/draw/faders.h"
 #include "ui/screen/pop_msg.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cstring>
 
@@ -19,7 +20,6 @@ namespace {
 constexpr uint32_t okOrCancel = buttonOk | buttonCancel;
 constexpr uint32_t jumpAndShot = buttonJump | buttonShot;
 constexpr int32_t touchStopUpdates = 60;
-constexpr int32_t slotNod = 29; // "dlg_nod"
 constexpr int32_t skipWord = 40;
 
 bool faderDone(const vqFadeImage* fader) {
@@ -33,7 +33,8 @@ const vqEventExit* vqEventReader::update(const vqInput& input, vqSysRequest* req
     startedNow_.reset();
     yield_ = false;
     // 1. The skip of a scene.
-    if (run_.skipState == skipArmedAllowed && (input.pressed & (buttonMenu | buttonEnter)) && eventSkipAllowed(*seam_)) {
+    if (run_.skipState == skipArmedAllowed && (input.pressed & (buttonMenu | buttonEnter)) &&
+        eventSkipAllowed(*seam_)) {
         skipScene();
         return &exit_;
     }
@@ -224,7 +225,7 @@ bool vqEventReader::waitKey(const vqInput& input) {
     else
         accepted = (input.pressed & okOrCancel) != 0 && run_.waitCounter >= 10;
     if (accepted) {
-        seam_->markSound(slotNod);
+        seam_->markSound(seDlgNod);
         run_.keyLatch = true;
     }
     return accepted;

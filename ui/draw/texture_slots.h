@@ -6,25 +6,25 @@
 #include <cstdint>
 
 enum vqTextureSlot : int32_t {
-    textureBack = 1,     // "FIL_back": full-screen fills (the splash background, the drama stage)
-    textureMap2 = 2,     // "TEX_map_2": map layer 2 (area 1)
-    textureMap1 = 3,     // "TEX_map_1": map layer 1 (area 2)
-    textureWall = 4,     // "TEX_wall": areas 3 to 9
-    textureCity = 5,     // "TEX_city": areas 10 and 11
-    textureFuMap = 6,    // "TEX_fu_map": the picture of area 12 (a room's back image, the world map)
-    textureFuReg = 7,    // "TEX_fu_reg": areas 13 to 18
-    texturePtcl = 8,     // "TEX_ptcl": areas 23 to 26
-    textureMap0 = 9,     // "TEX_map_0": map layer 0 (areas 19 and 20)
-    textureMapA = 10,    // "TEX_map_a": the attribute view (area 21)
-    textureNotify = 11,  // "TEX_notify": area 22
-    textureField = 12,   // "FIL_field": fader A
-    textureMpc2 = 13,    // "TEX_mpc2": areas 27 to 29
-    textureDialog = 14,  // "TEX_dialog": font0 and the dialog parts (areas 30 to 33, 36, 37)
-    textureItem2 = 15,   // "TEX_item2": area 34
-    textureLocal = 16,   // "TEX_local": area 35
-    textureSystem = 17,  // "FIL_system": fader B
-    textureDebug = 18,   // "FIL_debug": the error panel, the toolbar's help, the debug fills
-    textureFont1 = 19,   // "TEX_font_1": font1 (area 38)
+    textureBack = 1,    // "FIL_back": full-screen fills (the splash background, the drama stage)
+    textureMap2 = 2,    // "TEX_map_2": map layer 2 (area 1)
+    textureMap1 = 3,    // "TEX_map_1": map layer 1 (area 2)
+    textureWall = 4,    // "TEX_wall": areas 3 to 9
+    textureCity = 5,    // "TEX_city": areas 10 and 11
+    textureFuMap = 6,   // "TEX_fu_map": the picture of area 12 (a room's back image, the world map)
+    textureFuReg = 7,   // "TEX_fu_reg": areas 13 to 18
+    texturePtcl = 8,    // "TEX_ptcl": areas 23 to 26
+    textureMap0 = 9,    // "TEX_map_0": map layer 0 (areas 19 and 20)
+    textureMapA = 10,   // "TEX_map_a": the attribute view (area 21)
+    textureNotify = 11, // "TEX_notify": area 22
+    textureField = 12,  // "FIL_field": fader A
+    textureMpc2 = 13,   // "TEX_mpc2": areas 27 to 29
+    textureDialog = 14, // "TEX_dialog": font0 and the dialog parts (areas 30 to 33, 36, 37)
+    textureItem2 = 15,  // "TEX_item2": area 34
+    textureLocal = 16,  // "TEX_local": area 35
+    textureSystem = 17, // "FIL_system": fader B
+    textureDebug = 18,  // "FIL_debug": the error panel, the toolbar's help, the debug fills
+    textureFont1 = 19,  // "TEX_font_1": font1 (area 38)
 };
 
 enum vqImageAreaIndex : int32_t {

@@ -6,6 +6,7 @@
 #include "engine/data/error.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/test_sound_marks.h"
 #include "ui/screen/ui_services.h"
 
@@ -93,21 +94,21 @@ TEST_F(SelectList, DecideCancelAndRefuse) {
         bool cancelled;
     } cases[] = {
         {"ok on an enabled item", [](vqSelectList&) {}, buttonOk,
-         vqSelectList::deciding, {30}, 0, vqSelectList::decided, true, 0, false},
+         vqSelectList::deciding, {seDlgOk}, 0, vqSelectList::decided, true, 0, false},
         {"Enter decides as ok", [](vqSelectList&) {}, buttonEnter,
-         vqSelectList::deciding, {30}, 0, vqSelectList::decided, true, 0, false},
+         vqSelectList::deciding, {seDlgOk}, 0, vqSelectList::decided, true, 0, false},
         {"ok on a greyed item refuses", [](vqSelectList& l) { l.enableItem(0, false); }, buttonOk,
-         vqSelectList::refusing, {27}, 0, vqSelectList::choosing, false, 0, false},
+         vqSelectList::refusing, {seDlgError}, 0, vqSelectList::choosing, false, 0, false},
         {"cancel without cancel mode refuses", [](vqSelectList&) {}, buttonCancel,
-         vqSelectList::refusing, {27}, 0, vqSelectList::choosing, false, 0, false},
+         vqSelectList::refusing, {seDlgError}, 0, vqSelectList::choosing, false, 0, false},
         {"cancel with a cancel item decides it", [](vqSelectList& l) { l.markItem(2); }, buttonCancel,
-         vqSelectList::deciding, {24}, 2, vqSelectList::decided, true, 2, false},
+         vqSelectList::deciding, {seDlgCancel}, 2, vqSelectList::decided, true, 2, false},
         {"cancel before ok in one update", [](vqSelectList& l) { l.markItem(2); }, buttonCancel | buttonOk,
-         vqSelectList::deciding, {24}, 2, vqSelectList::decided, true, 2, false},
+         vqSelectList::deciding, {seDlgCancel}, 2, vqSelectList::decided, true, 2, false},
         {"a greyed cancel item refuses", [](vqSelectList& l) { l.markItem(2), l.enableItem(2, false); },
-         buttonCancel, vqSelectList::refusing, {27}, 0, vqSelectList::choosing, false, 0, false},
+         buttonCancel, vqSelectList::refusing, {seDlgError}, 0, vqSelectList::choosing, false, 0, false},
         {"cancel mode without an item cancels", [](vqSelectList& l) { l.markItem(99), l.cancelMode = true; },
-         buttonCancel, vqSelectList::cancelling, {24}, 0, vqSelectList::cancelled, true, 0, true},
+         buttonCancel, vqSelectList::cancelling, {seDlgCancel}, 0, vqSelectList::cancelled, true, 0, true},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -221,7 +222,7 @@ TEST_F(SelectList, MovesOnAGrid) {
         list.update(pressing(c.press));
         EXPECT_EQ(list.cursor, c.to) << c.name;
         EXPECT_EQ(list.growth, 0) << c.name;
-        EXPECT_EQ(sounds.take(), std::vector<int32_t>{35}) << c.name;
+        EXPECT_EQ(sounds.take(), std::vector<int32_t>{seDlgSelect}) << c.name;
         // Box items: the frame cursor slides from the old item over blur_ani_wt steps, or appears
         // at once after a wrap.
         ASSERT_TRUE(cursor.visible) << c.name;
@@ -250,7 +251,7 @@ TEST_F(SelectList, OneColumnWrapsAndKeeps) {
     sounds.take();
     list.update(pressing(buttonLeft));
     EXPECT_EQ(list.cursor, 0) << "left in one column keeps the cursor";
-    EXPECT_EQ(sounds.take(), std::vector<int32_t>{35}) << "and still sounds";
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{seDlgSelect}) << "and still sounds";
     list.update(pressing(buttonUp));
     EXPECT_EQ(list.cursor, 2);
 }
@@ -343,7 +344,7 @@ TEST_F(SelectList, ItemsByType) {
     sounds.take();
     EXPECT_TRUE(three.moveCursorToObject(&b));
     EXPECT_EQ(three.cursor, 2);
-    EXPECT_EQ(sounds.take(), std::vector<int32_t>{35});
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{seDlgSelect});
     EXPECT_FALSE(three.moveCursorToObject(&b)) << "already current";
     EXPECT_TRUE(three.setCursorByObject(&a));
     EXPECT_EQ(three.cursor, 1);

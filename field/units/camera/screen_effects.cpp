@@ -9,6 +9,7 @@
 #include "field/units/triggers/trigger_steps.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/view_seam.h"
+#include "ui/screen/sound_slots.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ constexpr int32_t particleFallingPuff = 3;
 constexpr int32_t particleSmallExplosion = 9;
 constexpr int32_t particleLargeExplosion = 10;
 constexpr int32_t particleFloatingSpeck = 20;
-constexpr int32_t soundDestroy2 = 20;
 
 int32_t gameRandom(vqFieldContext* context, int32_t n) {
     return context && context->outside ? context->outside->gameRand().next(n) : 0;
@@ -69,7 +69,7 @@ bool explosionStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
         }
         if (--unit->actTimer == 0) {
             unitQueueParticle(context, particleLargeExplosion, px, py, 0, nullptr, unit->direction);
-            unitMarkSound(context, soundDestroy2);
+            unitMarkSound(context, seDestroy2);
         } else if (unit->actTimer == unit->counter) {
             unitQueueParticle(context, particleSmallExplosion, px, py, 0, nullptr, unit->direction);
         }

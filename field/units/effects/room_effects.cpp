@@ -13,13 +13,13 @@
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
 #include "field/units/view_seam.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-constexpr int32_t soundDrip = 13;
 constexpr int32_t particleDrift = 1;
 constexpr uint32_t contactSides = contactTop | contactLeft | contactRight | contactGround;
 
@@ -107,7 +107,7 @@ bool dripStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         }
         if (landed) {
             u->vy = 0;
-            unitPlaySoundIfNear(u, context, soundDrip);
+            unitPlaySoundIfNear(u, context, seBubbleS);
             unitSetAct(u, 3);
             break;
         }

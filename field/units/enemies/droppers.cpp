@@ -13,14 +13,13 @@
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
 #include "field/units/view_seam.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr int32_t blockShot = 137, shooterShot = 138, shooterDrop = 139, crusherTop = 271;
-constexpr int32_t soundAppear = 1, soundLand6 = 6, soundDestroy1 = 19, soundLand = 20, soundIdle = 43,
-                  soundDrop = 59, soundFallLand = 64, soundShake = 92, soundPopLand = 96;
 constexpr int32_t particleAppear = 11;
 
 bool playerBelow(const vqFieldUnit* u, vqFieldContext* context) {
@@ -49,7 +48,7 @@ bool dropperStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 1:
         unitShowRow(u, 1);
         if (--u->actTimer <= 0) {
-            unitPlaySoundIfNear(u, context, soundIdle);
+            unitPlaySoundIfNear(u, context, seElecnoise);
             unitSetAct(u, 0);
             u->actTimer = int16_t(particleGameRandom(context, 120));
         }
@@ -57,14 +56,14 @@ bool dropperStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 10:
         ++u->actTimer;
         u->x = u->homeX + ((u->actTimer / 6) % 2 ? 2.0f : -2.0f);
-        if (u->actTimer % 6 == 0) unitMarkSound(context, soundShake);
+        if (u->actTimer % 6 == 0) unitMarkSound(context, seShutter);
         if (u->actTimer >= 15) {
             u->x = u->homeX;
             unitSetAct(u, 11);
         }
         break;
     case 11:
-        if (unitWaitFrames(u, 5, 0)) unitMarkSound(context, soundDrop);
+        if (unitWaitFrames(u, 5, 0)) unitMarkSound(context, seFallS);
         break;
     case 12: // falls like the shake-and-drop enemy, and off the map it is gone
         if (isUnitOffMap(u, context)) {
@@ -73,7 +72,7 @@ bool dropperStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         }
         if (unitBounceAndFall(u, context, 0.4f, 10, 1)) {
             passageRequest(u, context, unitKindBlt, blockShot, u->x, u->y, 0, 1);
-            unitMarkSound(context, soundLand);
+            unitMarkSound(context, seDestroy2);
             u->contactDamage = 0;
             u->unitFlags &= ~unitFlagActive;
             unitSetAct(u, 13);
@@ -126,7 +125,7 @@ bool popUpStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         u->vy = 0;
         u->life = u->maxLife;
         u->contactDamage = 1;
-        unitPlaySoundIfNear(u, context, soundAppear);
+        unitPlaySoundIfNear(u, context, seAppear);
         unitSetAct(u, 3);
         break;
     case 3:
@@ -148,7 +147,7 @@ bool popUpStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         unitShowRow(
             u, (u->actTimer >= 16 && u->actTimer <= 18) || (u->actTimer >= 27 && u->actTimer <= 29) ? 1 : 0);
         if (u->actTimer >= 40) {
-            unitPlaySoundIfNear(u, context, soundDrop);
+            unitPlaySoundIfNear(u, context, seFallS);
             unitSetAct(u, 5);
         }
         break;
@@ -159,7 +158,7 @@ bool popUpStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         }
         if (u->y >= u->homeY + 2 * ch) u->cellMask |= 0x02;
         if (unitBounceAndFall(u, context, 0.2f, 8, 0)) {
-            unitPlaySoundIfNear(u, context, soundPopLand);
+            unitPlaySoundIfNear(u, context, seSoilLand);
             u->unitFlags &= ~unitFlagActive;
             u->contactDamage = 0;
             unitSetAct(u, 6);
@@ -202,7 +201,7 @@ bool crusherStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         unitAnimate(u, 3, 0, 0, 2, 10);
         if (unitDetectPlayer(u, context, 3, 1, 3, 15)) {
             u->stateWord |= 0x01;
-            unitMarkSound(context, soundDrop);
+            unitMarkSound(context, seFallS);
             u->contactDamage = 1;
             unitSetAct(u, 1);
         }
@@ -219,7 +218,7 @@ bool crusherStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             u->scratchByte = 1; // bounced once
         }
         if (unitBounceAndFall(u, context, 0.3f, 9, 1)) {
-            unitMarkSound(context, soundLand6);
+            unitMarkSound(context, seBlkLand);
             if (u->childCount == 0) {
                 u->childCount = 1;
                 u->vy = -2;
@@ -319,7 +318,7 @@ bool bulletShooterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) 
         unitApplyVelocity(u);
         break;
     case unitActDying:
-        unitMarkSound(context, soundDestroy1);
+        unitMarkSound(context, seDestroy1);
         unitQueueParticle(context, particleAppear, u->x, u->y);
         unitRemove(u, context);
         break;
@@ -342,7 +341,7 @@ bool fallOnStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         else
             unitShowRow(u, 0);
         if (unitDetectPlayer(u, context, u->param, 1, u->param, 15)) {
-            unitMarkSound(context, soundDrop);
+            unitMarkSound(context, seFallS);
             unitSetAct(u, 2);
         }
         break;
@@ -352,7 +351,7 @@ bool fallOnStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             return true;
         }
         if (unitBounceAndFall(u, context, 0.2f, 8, 1)) {
-            unitPlaySoundIfNear(u, context, soundFallLand);
+            unitPlaySoundIfNear(u, context, seIcepick);
             u->contactDamage = 0;
             unitSetAct(u, 3);
         } else if (vqFieldUnitPart* p = unitFirstPart(u)) {
@@ -378,7 +377,7 @@ bool fallOnStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     }
     case 11:
         if (++u->actTimer >= u->param * 2) {
-            unitMarkSound(context, soundDrop);
+            unitMarkSound(context, seFallS);
             unitSetAct(u, 2);
         }
         break;

@@ -16,14 +16,13 @@
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr int32_t shotSpread = 272, shotBurst = 273, droppedUnit = 393, blockShot = 137;
-constexpr int32_t soundShake = 92, soundDrop = 59, soundLand = 20, soundCeilingShake = 93,
-                  soundFallerHit = 61;
 constexpr int32_t particleSmallExplosion = 9;
 
 bool touchBySolid(vqFieldUnit* u, vqFieldContext* context, vqFieldUnit* toucher) {
@@ -132,7 +131,7 @@ bool ceilingShooterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*)
         if (u->param == 0) return true;
         const int32_t below = unitCellsToFloor(u, context, 19, true);
         if (unitDetectPlayer(u, context, u->param, 1, u->param, float(below))) {
-            unitMarkSound(context, soundCeilingShake);
+            unitMarkSound(context, seSignFall);
             unitSetAct(u, 2);
         }
         return true;
@@ -312,14 +311,14 @@ bool shakeStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 1:
         ++u->actTimer;
         u->x = u->homeX + ((u->actTimer / 6) % 2 ? 2.0f : -2.0f);
-        if (u->actTimer % 6 == 0) unitMarkSound(context, soundShake);
+        if (u->actTimer % 6 == 0) unitMarkSound(context, seShutter);
         if (u->actTimer > 14) {
             u->x = u->homeX;
             unitSetAct(u, 2);
         }
         break;
     case 2:
-        if (unitWaitFrames(u, 5, 0)) unitMarkSound(context, soundDrop);
+        if (unitWaitFrames(u, 5, 0)) unitMarkSound(context, seFallS);
         break;
     case 3:
         if (isUnitOffMap(u, context)) {
@@ -329,7 +328,7 @@ bool shakeStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (unitBounceAndFall(u, context, 0.4f, 9, 1)) {
             u->unitFlags &= ~unitFlagActive;
             passageRequest(u, context, unitKindBlt, blockShot, u->x, u->y, 0, 1);
-            unitMarkSound(context, soundLand);
+            unitMarkSound(context, seDestroy2);
             u->contactDamage = 0;
             unitSetAct(u, 4);
             u->actTimer = 2;
@@ -398,7 +397,7 @@ bool fallerStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             break;
         }
         if (u->contact & (contactTop | contactLeft | contactRight | contactGround)) {
-            unitPlaySoundIfNear(u, context, soundFallerHit);
+            unitPlaySoundIfNear(u, context, seFireS);
             u->vy = 0;
             unitSetAct(u, 4);
             break;

@@ -14,12 +14,12 @@
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
 #include "field/units/view_seam.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int32_t soundBoost = 11;
 constexpr float passage = 24;
 
 // Two frames shown wait + 1 updates each, on a column.
@@ -106,7 +106,7 @@ bool bouncePadStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     if (u->act == 0) {
         const float cw = context ? context->cellW : 16, ch = context ? context->cellH : 16;
         if (p && std::fabs(p->x - u->x) <= 1.5f * cw && p->y >= u->y - ch && p->y <= u->y && p->vy < 0) {
-            unitMarkSound(context, soundBoost);
+            unitMarkSound(context, seBoost);
             p->vy *= 1.8f;
             unitSetAct(u, 1);
         } else {

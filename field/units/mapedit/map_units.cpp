@@ -9,15 +9,13 @@
 #include "field/units/triggers/trigger_steps.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/view_seam.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-constexpr int32_t soundAppear = 1;
-constexpr int32_t soundQuake = 91;
-constexpr int32_t soundShutter = 92;
 constexpr uint16_t attributeRisingBlock = 772;
 
 bool playerNotDying(const vqFieldContext* context) {
@@ -73,7 +71,7 @@ bool tileLineStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
         if (++unit->actTimer < 8) break;
         unit->actTimer = 0;
         if (unitExtendTileLine(unit, context))
-            unitMarkSound(context, soundShutter);
+            unitMarkSound(context, seShutter);
         else
             unitSetAct(unit, 20);
         break;
@@ -86,7 +84,7 @@ bool tileLineStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
         if (++unit->actTimer < 8) break;
         unit->actTimer = 0;
         if (unitRetractTileLine(unit, context, restored)) {
-            if (restored) unitMarkSound(context, soundShutter);
+            if (restored) unitMarkSound(context, seShutter);
         } else {
             unitSetAct(unit, 10);
         }
@@ -214,7 +212,7 @@ bool risingBlockStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*)
             unitAnimate(unit, 3, 0, 0, 2, 6);
             return true;
         }
-        unitMarkSound(context, soundAppear);
+        unitMarkSound(context, seAppear);
         unitSetAct(unit, 1);
     }
     if (unit->act == 1) {
@@ -225,7 +223,7 @@ bool risingBlockStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*)
     if (unit->act == 2) {
         if (unit->contact & contactTop) {
             if (!isUnitOffScreen(unit, context, 0, 0)) {
-                unitMarkSound(context, soundQuake);
+                unitMarkSound(context, seQuake);
                 if (context->view) context->view->startShake(10, 3);
             }
             unit->cellMask &= ~0x02;

@@ -9,14 +9,12 @@
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
 #include "field/units/view_seam.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int32_t soundParentEffect = 28;
-constexpr int32_t soundParentEffectRise = 33;
-constexpr int32_t soundPoseEffect = 65;
 constexpr int32_t particleSlowingPuff = 14;
 constexpr int32_t particleSmallPuff = 21;
 
@@ -120,7 +118,7 @@ bool parentEffectInit(vqFieldUnit* u, vqFieldContext* context) {
         u->homeX = u->x - parent->x;
         u->homeY = u->y - parent->y;
     }
-    if (u->param == 0) unitMarkSound(context, soundParentEffect);
+    if (u->param == 0) unitMarkSound(context, seDlgExclam);
     if (u->param == 1) u->act = 10;
     return true;
 }
@@ -142,7 +140,7 @@ bool parentEffectStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     }
     const int32_t n = ++u->actStep;
     if (u->act == 10) {
-        if (n == 1) unitMarkSound(context, soundParentEffectRise);
+        if (n == 1) unitMarkSound(context, seDlgQuest);
         if (n <= 5)
             u->homeY -= 4;
         else if (n <= 9)
@@ -385,7 +383,7 @@ bool poseInit(vqFieldUnit* u, vqFieldContext* context) {
     static const int8_t rows[5] = {0, 4, 0, 4, 0};
     const int32_t pose = u->pose < 5 ? u->pose : 0;
     unitShiftSprite(u, columns[pose][right ? 1 : 0], rows[pose]);
-    unitMarkSound(context, soundPoseEffect);
+    unitMarkSound(context, seInhale);
     return true;
 }
 

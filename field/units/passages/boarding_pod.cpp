@@ -8,13 +8,13 @@
 #include "field/units/toolkit.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr int32_t podTop = 263, podSide = 268, helperUnit = 385;
-constexpr int32_t soundPod = 104;
 
 bool podInit(vqFieldUnit* u, vqFieldContext* context) {
     u->interaction |= unitInteractStarted;
@@ -55,7 +55,7 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         break;
     case 2:
         if (!near(2, 4, 2, 2)) break;
-        unitMarkSound(context, soundPod);
+        unitMarkSound(context, seTranslight);
         u->stateWord |= passageOpening;
         u->interaction |= unitInteractStarted;
         unitSetAct(u, 3);
@@ -71,7 +71,7 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             unitTouchesPlayer(u, context);
             break;
         }
-        unitMarkSound(context, soundPod);
+        unitMarkSound(context, seTranslight);
         u->stateWord &= ~passageOpening;
         u->interaction |= unitInteractStarted;
         unitSetAct(u, 5);
@@ -80,7 +80,7 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (++u->actTimer >= 60) unitSetAct(u, 0);
         break;
     case 10:
-        unitMarkSound(context, soundPod);
+        unitMarkSound(context, seTranslight);
         u->stateWord = int16_t((u->stateWord & ~passageOpening) | passageClosing | passagePodRun);
         unitSetAct(u, 11);
         break;
@@ -101,7 +101,7 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             p->y = u->y + 10;
         }
         if (u->actTimer >= 120) {
-            unitMarkSound(context, soundPod);
+            unitMarkSound(context, seTranslight);
             u->stateWord |= passageOpening | passageClosing;
             unitSetAct(u, 22);
         }
@@ -112,7 +112,7 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             p->y = u->y + 10;
         }
         if (++u->actTimer >= 20) {
-            unitMarkSound(context, soundPod);
+            unitMarkSound(context, seTranslight);
             u->stateWord &= ~(passageIdle | passagePodRun | passageOpening);
             unitSetAct(u, 23);
         }

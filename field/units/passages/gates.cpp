@@ -11,6 +11,7 @@
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cstring>
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int32_t panelPart = 270, helperUnit = 385, goalType = 42;
 constexpr int32_t particleAppear = 11;
-constexpr int32_t soundOpen = 42, soundClose = 41;
 constexpr uint16_t doorSolid = unitFlagActive | unitFlagSolid | unitFlagSolidBlock | unitFlagArmoured;
 
 bool flagAllows(const vqFieldUnit* u, vqFieldContext* context) {
@@ -111,7 +111,7 @@ bool goalStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         break;
     case 10:
         stopPlayer(context);
-        unitMarkSound(context, soundOpen);
+        unitMarkSound(context, seDoorOpen);
         u->stateWord |= passageOpening;
         unitSetAct(u, 11);
         break;
@@ -193,7 +193,7 @@ bool gateStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 10:
         if (!gateWaited(u)) break;
         stopPlayer(context);
-        unitMarkSound(context, soundOpen);
+        unitMarkSound(context, seDoorOpen);
         u->stateWord |= passageOpening;
         u->drawFlags &= ~unitDrawHidden;
         unitSetAct(u, 11);
@@ -337,7 +337,7 @@ bool panelStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 4:
         panelColumn(u, 1);
         if (++u->actTimer >= 4) {
-            unitMarkSound(context, soundClose);
+            unitMarkSound(context, seDoorClose);
             unitSetAct(u, 0);
         }
         break;
@@ -401,7 +401,7 @@ bool doorStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         }
         u->interaction &= ~unitInteractTouchEvent;
         if (++u->actTimer >= 3 && p && (p->contact & contactGround) && playerNear(u, context, 1, 3, 1, 3)) {
-            unitMarkSound(context, soundOpen);
+            unitMarkSound(context, seDoorOpen);
             u->unitFlags &= ~doorSolid;
             unitSetAct(u, 2);
         }
@@ -416,7 +416,7 @@ bool doorStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 42:
     case 50:
         if (unitWaitFrames(u, 5, 1)) {
-            unitMarkSound(context, soundClose);
+            unitMarkSound(context, seDoorClose);
             unitSetAct(u, 0);
         }
         break;
@@ -431,7 +431,7 @@ bool doorStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         break;
     case 40:
         if (u->actTimer == 0) {
-            unitMarkSound(context, soundOpen);
+            unitMarkSound(context, seDoorOpen);
             u->unitFlags &= ~doorSolid;
         }
         unitWaitFrames(u, 5, 1);

@@ -13,6 +13,7 @@
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 #include <cstring>
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int32_t liftPart = 261, pillarPart = 262;
-constexpr int32_t soundLanded = 20, soundCycle = 12;
 constexpr int32_t particleCycleMark = 16;
 constexpr float bobLimit = 4;
 
@@ -60,7 +60,7 @@ bool floatStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         const vqFieldUnit* p = context ? context->player : nullptr;
         u->contactDamage = int8_t(p && p->y > u->y ? 100 : 0);
         if (unitBounceAndFall(u, context, 0.08f, 8, 1)) {
-            unitMarkSound(context, soundLanded);
+            unitMarkSound(context, seDestroy2);
             u->vy = 0;
             u->contactDamage = 0;
             uint16_t ground = 0;
@@ -206,7 +206,7 @@ bool cyclingStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         break;
     case 1:
         if (++u->actTimer < 60) break;
-        unitPlaySoundIfNear(u, context, soundCycle);
+        unitPlaySoundIfNear(u, context, seBubbleL);
         u->drawFlags &= ~unitDrawHidden;
         unitSetAct(u, 2);
         break;

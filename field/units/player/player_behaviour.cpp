@@ -2,17 +2,18 @@
 // hovers, stepping up one-cell steps and climbing ladders, blinking, shown and hidden; hurt by
 // touch, knocked back, and dead when its life runs out or it falls into a pit. Speeds are pixels
 // per update; vx and vy never leave -2..2 while it lives.
+#include "field/units/player/player_behaviour.h"
 #include "field/units/behaviours.h"
 #include "field/units/damage.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"
 #include "field/units/outside.h"
-#include "field/units/player/player_behaviour.h"
 #include "field/units/toolkit.h"
 #include "field/units/unit.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_messages.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 
 #include <algorithm>
 
@@ -105,8 +106,8 @@ void walkCycle(vqFieldUnit* u, vqFieldContext* c, int32_t wait, bool sounds) {
     unitAnimatePingPong4(u, wait);
     const uint8_t after = p ? p->cycle : 0;
     if (!sounds || after == before) return;
-    if (after == 1) markSound(c, 81);
-    if (after == 3) markSound(c, 82);
+    if (after == 1) markSound(c, seMpcWalk0);
+    if (after == 3) markSound(c, seMpcWalk1);
 }
 
 void leaveLadder(vqFieldUnit* u) {
@@ -131,7 +132,7 @@ void playerStartJump(vqFieldUnit* u, vqFieldContext* c) {
     setAct(u, actJump);
     u->x += u->vx;
     u->y -= 2;
-    markSound(c, 72);
+    markSound(c, seMpcJump);
 }
 
 bool playerHasLedgeAhead(const vqFieldUnit* u, vqFieldContext* c, uint32_t keys, int32_t& direction) {
@@ -164,7 +165,7 @@ bool playerStartStepUp(vqFieldUnit* u, vqFieldContext* c, uint32_t keys) {
     setAct(u, actStepUp);
     u->x += u->vx;
     u->y -= 1;
-    markSound(c, 78);
+    markSound(c, seMpcSpring);
     return true;
 }
 
@@ -253,7 +254,7 @@ bool stateGround(vqFieldUnit* u, vqFieldContext* c, const vqInput* in) {
     if (!(u->contact & contactGround)) {
         u->unitFlags |= unitFlagOneWayFloor;
         setAct(u, actAir);
-        if (u->prevContact & contactGround) markSound(c, 70);
+        if (u->prevContact & contactGround) markSound(c, seMpcDrop);
         return true;
     }
     if (pressed(in) & buttonJump) {
@@ -276,7 +277,7 @@ bool stateGround(vqFieldUnit* u, vqFieldContext* c, const vqInput* in) {
 
 void stateAir(vqFieldUnit* u, vqFieldContext* c, const vqInput* in) {
     if (u->contact & contactGround) {
-        if (u->vy >= 1) markSound(c, 74);
+        if (u->vy >= 1) markSound(c, seMpcLand);
         u->unitFlags |= unitFlagOneWayFloor;
         setAct(u, actGround);
         stateGround(u, c, in);
@@ -305,14 +306,14 @@ void stateJump(vqFieldUnit* u, vqFieldContext* c, const vqInput* in) {
             if (++p->frameWait > 4) {
                 p->frame ^= 1;
                 p->frameWait = 0;
-                if (p->frame == 1) markSound(c, 106);
+                if (p->frame == 1) markSound(c, seWingM);
             }
             p->column = 0;
             p->row = uint8_t(p->frame + 3);
         }
         return;
     }
-    if (u->vy <= -0.5f && (u->contact & contactTop)) markSound(c, 71);
+    if (u->vy <= -0.5f && (u->contact & contactTop)) markSound(c, seMpcHead);
     u->unitFlags |= unitFlagOneWayFloor;
     setAct(u, actAir);
     playerClampAndMove(u);
