@@ -38,6 +38,7 @@
 #include "ui/draw/faders.h"
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/select_list.h"
 #include "ui/screen/area_name.h"
 #include "ui/screen/pop_msg.h"
@@ -200,9 +201,10 @@ vqGameServices::vqGameServices()
     : faderA(gFaderA), faderB(gFaderB), draw(gDraw), frames(gFrames), listCursor(gListCursor), font0(gFont0),
       font1(gFont1), areaName(gAreaName), integers(gIntegers), achievements(gAchievements), input(gInput),
       random(gGameRand), playTime(gPlayTime), saveStorage(gSaveStorage), unitTypes(gUnitTypeRegistry),
-      toolbar(gToolbar), eventReader(gEventReader, gEventTalk), screenLog(gScreenLog), globalFlags(gGlobalFlags), userFlags(gUserFlags),
-      popMsg(gPopMsg), dramaStage(gDramaStage), world(gWorld), items(gItems), artifacts(gArtifacts),
-      equip(gEquip), lastTime(gLastTime), profiles(gProfiles), screenFade(gScreenFade), scenes(gScenes) {}
+      toolbar(gToolbar), eventReader(gEventReader, gEventTalk), screenLog(gScreenLog),
+      globalFlags(gGlobalFlags), userFlags(gUserFlags), popMsg(gPopMsg), dramaStage(gDramaStage),
+      world(gWorld), items(gItems), artifacts(gArtifacts), equip(gEquip), lastTime(gLastTime),
+      profiles(gProfiles), screenFade(gScreenFade), scenes(gScenes) {}
 vqGameServices::~vqGameServices() = default;
 
 vqGame::vqGame() {
@@ -265,8 +267,8 @@ bool vqGame::initGameSection() {
     services.faderA.make();
     services.faderB.make();
     if (!gFaderA || !gFaderB) return false;
-    gFaderA->init(metricsWidth(), metricsHeight(), 12, fadeDelay);
-    gFaderB->init(metricsWidth(), metricsHeight(), 17, fadeDelay);
+    gFaderA->init(metricsWidth(), metricsHeight(), textureField, fadeDelay);
+    gFaderB->init(metricsWidth(), metricsHeight(), textureSystem, fadeDelay);
     return iniGetInt(table, "sel_pre_delay", gListSettings.preDelay) &&
            iniGetInt(table, "blur_ani_wt", gListSettings.blurAnimationWait) &&
            iniGetInt(table, "blur_num", gListSettings.blurCount) && readFlag(table, "steam", steam) &&
@@ -352,7 +354,7 @@ bool vqGame::initAreaName() {
 }
 
 bool vqGame::initDialogCells() {
-    if (gDraw->areaCount > 30) gDraw->setAreaSize(16, 16, 30);
+    if (gDraw->areaCount > areaDialog) gDraw->setAreaSize(16, 16, areaDialog);
     return true;
 }
 
@@ -370,7 +372,7 @@ bool vqGame::initSplash() {
     if (!catalog->loadImage(splash, "splash")) return false;
     const float s = metricsStretch();
     splashRect = {0, 0, static_cast<float>(splash.width) * s, static_cast<float>(splash.height) * s};
-    return gDraw->loadToArea(*catalog, 1, "splash", s);
+    return gDraw->loadToArea(*catalog, areaMap2, "splash", s);
 }
 
 bool vqGame::initFillTextures() {

@@ -10,6 +10,7 @@
 #include "game/state/game_state.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/faders.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/scene/scene.h"
 #include "ui/screen/area_name.h"
 #include "ui/screen/pop_msg.h"
@@ -75,7 +76,7 @@ bool vqGame::restartPopUp() {
 bool vqGame::restartImages() {
     // Reloaded in the language now chosen; a failure leaves what was there.
     if (!gDraw || !catalog) return true;
-    if (znSurface* fonts = gDraw->surface(14)) {
+    if (znSurface* fonts = gDraw->surface(textureDialog)) {
         fonts->clearPixels();
         fonts->touch();
         // The face atlas (area 36) is on it too: its faces are gone with the pixels, and an event
@@ -137,7 +138,7 @@ bool vqGame::restartScenes() {
 }
 
 bool vqGame::restartSurfaceSix() {
-    if (gDraw) gDraw->releaseTexture(6);
+    if (gDraw) gDraw->releaseTexture(textureFuMap);
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include "tests/support/test_chunk_bytes.h"
 #include "ui/draw/faders.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/scene/scene.h"
 #include "ui/screen/screen_log.h"
 #include "ui/screen/sys_request.h"
@@ -337,7 +338,7 @@ TEST(GameServices, TheRunningUpdateAndTheSaveStatusOverPlay) {
     run.game->resetQueues();
     run.game->drawRunning({0, 0, 320, 240}, run.pointers);
     std::vector<znQueueItem> glyphs; // the scene's caption is font0 too, higher up
-    for (const znQueueItem& item : run.queueFromArea(37))
+    for (const znQueueItem& item : run.queueFromArea(areaFont0))
         if (item.destination.top == 12) glyphs.push_back(item);
     ASSERT_EQ(glyphs.size(), 10u) << "Save failed, the blank drawn as nothing";
     EXPECT_EQ(glyphs.front().destination.left, 320 - 32 - 11 * 8);
@@ -388,13 +389,13 @@ TEST(GameServices, TheSplashShowsTheStorageMarker) {
     run.game->resetQueues();
     run.game->drawSavePrepare();
     // Frame (blink 5 / 2) mod 4 = 2 of area 30 (at 512, 0 of surface 14), its corner at (16, 12).
-    const auto markers = run.queueFromArea(30);
+    const auto markers = run.queueFromArea(areaDialog);
     ASSERT_EQ(markers.size(), 1u);
     EXPECT_EQ(markers[0].source.left, 512 + 24);
     EXPECT_EQ(markers[0].source.top, 108);
     EXPECT_EQ(markers[0].destination.left, 16);
     EXPECT_EQ(markers[0].destination.top, 12);
-    EXPECT_FALSE(run.queueFromArea(37).empty()) << "the status text, from the resident \"explain\"";
+    EXPECT_FALSE(run.queueFromArea(areaFont0).empty()) << "the status text, from the resident \"explain\"";
     char text[64] = {};
     ASSERT_TRUE(serviceSectionTexts()->copySectionText("sv_prep_start", text, sizeof text, true))
         << recorded();
@@ -403,7 +404,7 @@ TEST(GameServices, TheSplashShowsTheStorageMarker) {
     run.game->splashFlags = 2;
     run.game->resetQueues();
     run.game->drawSavePrepare();
-    EXPECT_TRUE(run.queueFromArea(30).empty());
+    EXPECT_TRUE(run.queueFromArea(areaDialog).empty());
 }
 
 TEST(GameServices, TeardownReleasesEveryServiceInItsSteps) {

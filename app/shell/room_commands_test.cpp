@@ -15,6 +15,7 @@
 #include "game/script/game_script.h"
 #include "ui/draw/faders.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input_latch.h"
 #include "ui/scene/scene.h"
 #include "ui/screen/area_name.h"
@@ -259,7 +260,7 @@ TEST_F(RoomCommands, TheBannerFadesInShowsAndFadesOutInTheFieldScene) {
         run.game->resetQueues();
         run.game->drawRunning({0, 0, 320, 240}, run.pointers);
         std::vector<znQueueItem> out;
-        for (const znQueueItem& item : run.queueFromArea(37))
+        for (const znQueueItem& item : run.queueFromArea(areaFont0))
             if (item.destination.top == 24) out.push_back(item);
         return out;
     };
@@ -375,12 +376,14 @@ TEST_F(RoomCommands, TheRidgeEventOfR02UsesEverySceneCommandAndOpensTheGateOfR01
         clearKeyTables();
         if (n % 40 == 39) recordInputMessage(true, 'Z');
         update();
-        banner = banner || (gAreaName->state == vqAreaName::showing && std::string(gAreaName->text) == "Dusk Ridge");
+        banner = banner ||
+                 (gAreaName->state == vqAreaName::showing && std::string(gAreaName->text) == "Dusk Ridge");
         const vqLetterbox& bars = gField->letterbox;
         barsIn = barsIn || bars.progress == bars.delay;
         barsOff = barsOff || (barsIn && bars.off && bars.progress == 0);
         barsBack = barsBack || (barsOff && !bars.off && bars.progress == bars.delay);
-        group = group || (gField->credits.state == vqCredits::creditsGroup && gField->credits.shownGroup == 0);
+        group =
+            group || (gField->credits.state == vqCredits::creditsGroup && gField->credits.shownGroup == 0);
         rolling = rolling || (group && gField->credits.state == vqCredits::creditsScrolling);
         stopped = stopped || (rolling && gField->credits.state == vqCredits::creditsStopped);
     }

@@ -9,6 +9,7 @@
 #include "field/units/outside.h"
 #include "field/units/type_registry.h"
 #include "field/units/unit_list.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/sound_slots.h"
 
 #include <cstring>
@@ -204,7 +205,7 @@ bool playerUnitInit(vqFieldUnit* unit, vqFieldContext* context) {
     unit->unitFlags = unitFlagActive | unitFlagOneWayFloor;
     unit->damageClass = 9;
     unit->kind = unitKindMpc;
-    unit->sheet = 14;
+    unit->sheet = areaFuMpc;
     unit->opacity = 1.0f;
     unit->lifeState = unitLifeAlive;
     unit->cellMask = 1;

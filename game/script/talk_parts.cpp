@@ -3,6 +3,7 @@
 #include "game/script/event_reader.h"
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cstring>
 
@@ -38,7 +39,7 @@ bool vqPartsTalkWindow::create(const vqScriptSettings& settings, vqDraw& context
     balloon.headOffset = settings.tailOffsetY;
     faces.init();
     faces.context = &context;
-    faces.area = 36;
+    faces.area = areaFaces;
     faces.cellWidth = settings.faceWidth;
     faces.cellHeight = settings.faceHeight;
     if (!faces.create()) {

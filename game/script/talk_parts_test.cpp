@@ -9,6 +9,7 @@
 #include "game/script/test_script.h"
 #include "game/script/test_script_stand_in.h"
 #include "game/script/test_script_state.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/input/input.h"
 #include "ui/screen/sys_request.h"
@@ -47,7 +48,8 @@ protected:
         speakers.rows[{1, 0}] = "kix";
         ASSERT_TRUE(gameState.load(ui.catalog)) << recordedError();
         seam.gameState = &gameState.services;
-        ASSERT_TRUE(createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam, fixtureServices(ui)))
+        ASSERT_TRUE(
+            createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam, fixtureServices(ui)))
             << recordedError();
         ASSERT_TRUE(gEventReader->loadResidentFiles() && gEventReader->switchFile("00boot"))
             << recordedError();
@@ -111,9 +113,9 @@ TEST_F(TalkParts, TheIntroTypesBesideTheFaceWaitsAndChooses) {
     EXPECT_TRUE(talk.text.iconShown) << "the page icon while the key is awaited";
     ui.resetQueues();
     drawEventWindows(*gEventReader, ui.draw, {0, 0, 320, 240});
-    EXPECT_EQ(ui.queueFromArea(36).size(), 1u) << "the face";
-    EXPECT_GE(ui.queueFromArea(37).size(), 13u) << "the glyphs of the line";
-    EXPECT_FALSE(ui.queueFromArea(30).empty()) << "the balloon's frame and the page icon";
+    EXPECT_EQ(ui.queueFromArea(areaFaces).size(), 1u) << "the face";
+    EXPECT_GE(ui.queueFromArea(areaFont0).size(), 13u) << "the glyphs of the line";
+    EXPECT_FALSE(ui.queueFromArea(areaDialog).empty()) << "the balloon's frame and the page icon";
 
     // Ok only counts after ten updates of waiting.
     press(buttonOk);

@@ -7,6 +7,7 @@
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
 #include "ui/screen/screen_metrics.h"
 #include "ui/screen/sound_slots.h"
@@ -649,9 +650,9 @@ void vqSelectList::drawUnderline(vqDraw& context, const vqSelectItem& item, floa
     const float blinkShift = (blink & 4) ? 4 : 0;
     const float top = (24 + down) * s, bottom = (32 + down) * s;
     const float capGap = 2 * std::trunc(s);
-    context.putCentred(centreX, centreY, 32, {0, top, n, bottom});
-    context.putCentred(centreX - n / 2 - capGap, centreY, 32,
+    context.putCentred(centreX, centreY, areaCursor, {0, top, n, bottom});
+    context.putCentred(centreX - n / 2 - capGap, centreY, areaCursor,
                        {(168 + blinkShift) * s, top, (172 + blinkShift) * s, bottom});
-    context.putCentred(centreX + n / 2 + capGap, centreY, 32,
+    context.putCentred(centreX + n / 2 + capGap, centreY, areaCursor,
                        {(176 + blinkShift) * s, top, (180 + blinkShift) * s, bottom});
 }

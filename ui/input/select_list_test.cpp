@@ -4,6 +4,7 @@
 #include "ui/input/select_list.h"
 
 #include "engine/data/error.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/input/input.h"
 #include "ui/screen/sound_slots.h"
@@ -60,7 +61,7 @@ protected:
     // The bounding box of the frame pieces drawn at each opacity.
     std::map<float, znRectF> framesByOpacity() {
         std::map<float, znRectF> out;
-        for (const znQueueItem& s : ui.areaSprites(30)) {
+        for (const znQueueItem& s : ui.areaSprites(areaDialog)) {
             auto it = out.find(s.a);
             if (it == out.end()) {
                 out[s.a] = s.destination;
@@ -361,7 +362,7 @@ TEST_F(SelectList, EmptyAndFailedLists) {
     list.update(pressing(buttonOk));
     ui.resetQueues();
     list.draw(ui.draw, 0, 0);
-    EXPECT_EQ(ui.queued(14), 0);
+    EXPECT_EQ(ui.queued(textureDialog), 0);
     EXPECT_EQ(list.state, vqSelectList::choosing);
 }
 
@@ -395,7 +396,7 @@ TEST_F(SelectList, TheUnderlineAsQueued) {
         list.state = c.state;
         ui.resetQueues();
         list.draw(ui.draw, 100, 50);
-        const auto pieces = ui.areaSprites(32);
+        const auto pieces = ui.areaSprites(areaCursor);
         if (!c.drawn) {
             EXPECT_TRUE(pieces.empty()) << c.name;
             continue;
@@ -415,7 +416,7 @@ TEST_F(SelectList, TheUnderlineAsQueued) {
         EXPECT_EQ(pieces[2].source.left, 176 + c.capShift) << c.name;
         EXPECT_EQ(pieces[2].destination.left, c.centre + c.bar / 2 + 2 - 2) << c.name;
         // The text over it, at the item's place by the alignment.
-        const auto glyphs = ui.queueFromArea(37);
+        const auto glyphs = ui.queueFromArea(areaFont0);
         ASSERT_EQ(glyphs.size(), 7u) << c.name;
         const float textLeft = c.align == alignLeft ? 108 : c.align == alignRight ? 108 - 56 : 108 - 28;
         EXPECT_EQ(glyphs[0].destination.left, textLeft) << c.name;
@@ -427,7 +428,7 @@ TEST_F(SelectList, TheUnderlineAsQueued) {
     list.enableItem(1, false);
     ui.resetQueues();
     list.draw(ui.draw, 0, 0);
-    const auto glyphs = ui.queueFromArea(37);
+    const auto glyphs = ui.queueFromArea(areaFont0);
     ASSERT_EQ(glyphs.size(), 6u);
     EXPECT_FLOAT_EQ(glyphs[0].a, 1.0f);
     EXPECT_FLOAT_EQ(glyphs[5].a, 0.4f);
@@ -460,8 +461,8 @@ TEST_F(SelectList, TheFrameCursorTrail) {
         EXPECT_EQ(r.bottom, 50) << i;
     }
     // Counter 0 is below blur_num / 2 = 1: frame A ("blur0", at 120 in the dialog image).
-    for (const znQueueItem& s : ui.areaSprites(30)) EXPECT_GE(s.source.left, 120);
-    for (const znQueueItem& s : ui.areaSprites(30)) EXPECT_LT(s.source.left, 144);
+    for (const znQueueItem& s : ui.areaSprites(areaDialog)) EXPECT_GE(s.source.left, 120);
+    for (const znQueueItem& s : ui.areaSprites(areaDialog)) EXPECT_LT(s.source.left, 144);
     // An update later: three steps, and frame B.
     list.update(pressing(0));
     ui.resetQueues();
@@ -469,7 +470,7 @@ TEST_F(SelectList, TheFrameCursorTrail) {
     frames = framesByOpacity();
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames.begin()->second.left, 90 - 18) << "the faintest, half way back";
-    for (const znQueueItem& s : ui.areaSprites(30)) EXPECT_GE(s.source.left, 144);
+    for (const znQueueItem& s : ui.areaSprites(areaDialog)) EXPECT_GE(s.source.left, 144);
     // Settings below 1 count as 1: no division by zero, and the counter stays in range.
     gListSettings.blurAnimationWait = 0;
     gListSettings.blurCount = 0;
@@ -549,7 +550,7 @@ TEST_F(SelectList, TheFrameRectangle) {
     EXPECT_FALSE(list.frameValid);
     ui.resetQueues();
     list.draw(ui.draw, 10, 20);
-    EXPECT_TRUE(ui.areaSprites(30).empty());
+    EXPECT_TRUE(ui.areaSprites(areaDialog).empty());
     list.measureExtent();
     EXPECT_EQ(list.extentRight, 8);
 }

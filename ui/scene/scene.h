@@ -8,6 +8,7 @@
 // one per index, that build them.
 
 #include "engine/graphics/rect.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cstdint>
 
@@ -72,7 +73,7 @@ public:
     // Off, releasing the point it holds.
     void turnOff();
 
-    int32_t area = 32;
+    int32_t area = areaCursor;
     bool on = true;
     float x = 0, y = 0;
     int32_t frames = 0;
