@@ -2,6 +2,7 @@
 
 #include "field/units/behaviours.h"
 #include "field/units/test_units.h"
+#include "ui/draw/texture_slots.h"
 
 #include <set>
 #include <vector>
@@ -51,7 +52,7 @@ TEST_F(TypeRegistry, SeventyFourDefaultRows) {
     for (int i = 0; i < r.count; ++i) {
         for (int32_t k = 0; k < r.entries[i].count; ++k) {
             const vqUnitTypeRow& row = r.entries[i].rows[k];
-            const bool isDefault = row.behaviour == unitBehaviourDefault && row.sheet == 14 &&
+            const bool isDefault = row.behaviour == unitBehaviourDefault && row.sheet == areaFuMpc &&
                                    row.frameW == 0 && row.boxHalfW == 2 && row.mapHalfH == 2 &&
                                    row.life == 0 && !row.name;
             const auto key = std::pair{r.entries[i].kind, r.entries[i].firstId + k};

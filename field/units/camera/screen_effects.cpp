@@ -9,6 +9,7 @@
 #include "field/units/triggers/trigger_steps.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/view_seam.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/sound_slots.h"
 
 namespace {
@@ -121,11 +122,11 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourRandRefill, .init = refillInit, .step = 
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(screenEffectsKinds,
-              ZN_UNIT_KIND("npc-gen", 11, unitBehaviourExplosionSpawner, .sheet = 26, .frameX = 56,
+              ZN_UNIT_KIND("npc-gen", 11, unitBehaviourExplosionSpawner, .sheet = areaFuDebug, .frameX = 56,
                            .frameW = 8, .frameH = 8),
-              ZN_UNIT_KIND("npc-gen", 12, unitBehaviourPuffBurst, .sheet = 26, .frameX = 64, .frameW = 8,
-                           .frameH = 8),
-              ZN_UNIT_KIND("npc-gen", 14, unitBehaviourRandRefill, .sheet = 26, .frameX = 88, .frameW = 8,
-                           .frameH = 8),
-              ZN_UNIT_KIND("npc-gen", 104, unitBehaviourSparker, .sheet = 26, .frameX = 88, .frameY = 8,
-                           .frameW = 8, .frameH = 8))
+              ZN_UNIT_KIND("npc-gen", 12, unitBehaviourPuffBurst, .sheet = areaFuDebug, .frameX = 64,
+                           .frameW = 8, .frameH = 8),
+              ZN_UNIT_KIND("npc-gen", 14, unitBehaviourRandRefill, .sheet = areaFuDebug, .frameX = 88,
+                           .frameW = 8, .frameH = 8),
+              ZN_UNIT_KIND("npc-gen", 104, unitBehaviourSparker, .sheet = areaFuDebug, .frameX = 88,
+                           .frameY = 8, .frameW = 8, .frameH = 8))

@@ -13,6 +13,7 @@
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
 #include "field/units/view_seam.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/sound_slots.h"
 
 #include <cmath>
@@ -345,23 +346,23 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourCoverDissolver, .init = dissolverInit, .
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(roomEffectsKinds,
-              ZN_UNIT_KIND("npc-gen", 22, unitBehaviourDrip, .sheet = 25, .frameX = 64, .frameY = 192,
-                           .frameW = 8, .frameH = 8, .mapHalfW = 4, .mapHalfH = 4),
-              ZN_UNIT_KIND("npc-gen", 87, unitBehaviourSnowset, .sheet = 26, .frameX = 72, .frameY = 8,
-                           .frameW = 8, .frameH = 8, .name = "snowset"),
-              ZN_UNIT_KIND("npc-gen", 110, unitBehaviourCoverDissolver, .sheet = 20, .boxHalfW = 4,
-                           .boxHalfH = 32),
-              ZN_UNIT_KIND("ext-gen", 256, unitBehaviourHealPickup, .sheet = 18, .frameX = 32, .frameY = 32,
-                           .frameW = 12, .frameH = 12, .damageClass = 15, .lock = 1, .boxHalfW = 1,
-                           .boxHalfH = 1, .mapHalfW = 2, .mapHalfH = 2, .value = 1),
-              ZN_UNIT_KIND("ext-gen", 257, unitBehaviourPickup, .sheet = 18, .frameX = 44, .frameY = 32,
-                           .frameW = 12, .frameH = 12, .damageClass = 14, .lock = 1, .boxHalfW = 1,
-                           .boxHalfH = 1, .mapHalfW = 2, .mapHalfH = 2, .value = 1),
-              ZN_UNIT_KIND("ext-gen", 259, unitBehaviourDebris, .sheet = 23, .frameX = 16, .frameY = 88,
-                           .frameW = 4, .frameH = 4, .mapHalfW = 1, .mapHalfH = 1),
-              ZN_UNIT_KIND("ext-gen", 260, unitBehaviourBubble, .sheet = 23, .frameX = 16, .frameY = 24,
-                           .frameW = 4, .frameH = 4),
-              ZN_UNIT_KIND("ext-gen", 281, unitBehaviourAngledFragment, .sheet = 25, .frameX = 48,
+              ZN_UNIT_KIND("npc-gen", 22, unitBehaviourDrip, .sheet = areaFuSmoke, .frameX = 64,
+                           .frameY = 192, .frameW = 8, .frameH = 8, .mapHalfW = 4, .mapHalfH = 4),
+              ZN_UNIT_KIND("npc-gen", 87, unitBehaviourSnowset, .sheet = areaFuDebug, .frameX = 72,
+                           .frameY = 8, .frameW = 8, .frameH = 8, .name = "snowset"),
+              ZN_UNIT_KIND("npc-gen", 110, unitBehaviourCoverDissolver, .sheet = areaMap0Generic,
+                           .boxHalfW = 4, .boxHalfH = 32),
+              ZN_UNIT_KIND("ext-gen", 256, unitBehaviourHealPickup, .sheet = areaSymbol, .frameX = 32,
+                           .frameY = 32, .frameW = 12, .frameH = 12, .damageClass = 15, .lock = 1,
+                           .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 2, .mapHalfH = 2, .value = 1),
+              ZN_UNIT_KIND("ext-gen", 257, unitBehaviourPickup, .sheet = areaSymbol, .frameX = 44,
+                           .frameY = 32, .frameW = 12, .frameH = 12, .damageClass = 14, .lock = 1,
+                           .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 2, .mapHalfH = 2, .value = 1),
+              ZN_UNIT_KIND("ext-gen", 259, unitBehaviourDebris, .sheet = areaFuPtcl, .frameX = 16,
+                           .frameY = 88, .frameW = 4, .frameH = 4, .mapHalfW = 1, .mapHalfH = 1),
+              ZN_UNIT_KIND("ext-gen", 260, unitBehaviourBubble, .sheet = areaFuPtcl, .frameX = 16,
+                           .frameY = 24, .frameW = 4, .frameH = 4),
+              ZN_UNIT_KIND("ext-gen", 281, unitBehaviourAngledFragment, .sheet = areaFuSmoke, .frameX = 48,
                            .frameW = 8, .frameH = 24, .mapHalfW = 2, .mapHalfH = 2),
-              ZN_UNIT_KIND("ext-gen", 283, unitBehaviourAngledFragment, .sheet = 25, .frameX = 48,
+              ZN_UNIT_KIND("ext-gen", 283, unitBehaviourAngledFragment, .sheet = areaFuSmoke, .frameX = 48,
                            .frameW = 8, .frameH = 24, .mapHalfW = 2, .mapHalfH = 2))

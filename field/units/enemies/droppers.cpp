@@ -13,6 +13,7 @@
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
 #include "field/units/view_seam.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/sound_slots.h"
 
 #include <cmath>
@@ -401,20 +402,20 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourFallOnPlayer, .step = fallOnStep)
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(droppersKinds,
-              ZN_UNIT_KIND("npc-gen", 17, unitBehaviourPopUpEnemy, .sheet = 12, .frameX = 96, .frameY = 192,
-                           .frameW = 16, .frameH = 16, .damageClass = 5, .boxHalfW = 4, .boxHalfH = 5,
-                           .mapHalfW = 2, .mapHalfH = 4, .life = 2, .value = 1),
-              ZN_UNIT_KIND("npc-gen", 35, unitBehaviourFallingCrusher, .sheet = 6, .frameX = 64, .frameY = 96,
-                           .frameW = 32, .frameH = 16, .damageClass = 5, .boxHalfW = 12, .boxHalfH = 4,
-                           .mapHalfW = 12, .mapHalfH = 4, .life = 3),
-              ZN_UNIT_KIND("npc-gen", 43, unitBehaviourBulletShooter, .sheet = 6, .frameX = 80, .frameW = 32,
-                           .frameH = 24, .damageClass = 5, .boxHalfW = 13, .boxHalfH = 9, .mapHalfW = 8,
-                           .mapHalfH = 6, .life = 3),
-              ZN_UNIT_KIND("npc-gen", 88, unitBehaviourFallOnPlayer, .sheet = 12, .frameX = 96, .frameY = 192,
-                           .frameW = 16, .frameH = 16, .damageClass = 2, .boxHalfW = 3, .boxHalfH = 6,
-                           .mapHalfW = 2, .mapHalfH = 4, .life = 2),
-              ZN_UNIT_KIND("ext-gen", 269, unitBehaviourCeilingDropper, .sheet = 6, .frameX = 96,
+              ZN_UNIT_KIND("npc-gen", 17, unitBehaviourPopUpEnemy, .sheet = areaFuMap, .frameX = 96,
+                           .frameY = 192, .frameW = 16, .frameH = 16, .damageClass = 5, .boxHalfW = 4,
+                           .boxHalfH = 5, .mapHalfW = 2, .mapHalfH = 4, .life = 2, .value = 1),
+              ZN_UNIT_KIND("npc-gen", 35, unitBehaviourFallingCrusher, .sheet = areaFuTrap, .frameX = 64,
+                           .frameY = 96, .frameW = 32, .frameH = 16, .damageClass = 5, .boxHalfW = 12,
+                           .boxHalfH = 4, .mapHalfW = 12, .mapHalfH = 4, .life = 3),
+              ZN_UNIT_KIND("npc-gen", 43, unitBehaviourBulletShooter, .sheet = areaFuTrap, .frameX = 80,
+                           .frameW = 32, .frameH = 24, .damageClass = 5, .boxHalfW = 13, .boxHalfH = 9,
+                           .mapHalfW = 8, .mapHalfH = 6, .life = 3),
+              ZN_UNIT_KIND("npc-gen", 88, unitBehaviourFallOnPlayer, .sheet = areaFuMap, .frameX = 96,
+                           .frameY = 192, .frameW = 16, .frameH = 16, .damageClass = 2, .boxHalfW = 3,
+                           .boxHalfH = 6, .mapHalfW = 2, .mapHalfH = 4, .life = 2),
+              ZN_UNIT_KIND("ext-gen", 269, unitBehaviourCeilingDropper, .sheet = areaFuTrap, .frameX = 96,
                            .frameY = 128, .frameW = 32, .frameH = 16, .damageClass = 3, .boxHalfW = 13,
                            .boxHalfH = 5, .mapHalfW = 13, .mapHalfH = 5, .life = 3),
-              ZN_UNIT_KIND("ext-gen", 271, unitBehaviourCrusherTopPart, .sheet = 6, .frameX = 64,
+              ZN_UNIT_KIND("ext-gen", 271, unitBehaviourCrusherTopPart, .sheet = areaFuTrap, .frameX = 64,
                            .frameY = 80, .frameW = 24, .frameH = 8))

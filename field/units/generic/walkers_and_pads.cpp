@@ -14,6 +14,7 @@
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
 #include "field/units/view_seam.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/sound_slots.h"
 
 #include <cmath>
@@ -290,20 +291,20 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourCarrierPart, .init = carrierInit, .step 
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourBlinkingColumn, .init = columnInit, .step = columnStep)
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
-ZN_UNIT_KINDS(walkersAndPadsKinds,
-              ZN_UNIT_KIND("npc-gen", 41, unitBehaviourCrawlerEnemy, .sheet = 6, .frameW = 16, .frameH = 16,
-                           .damageClass = 3, .boxHalfW = 4, .boxHalfH = 4, .mapHalfW = 4, .mapHalfH = 4),
-              ZN_UNIT_KIND("npc-gen", 57, unitBehaviourBouncePad, .sheet = 20, .frameX = 184, .frameY = 112,
-                           .frameW = 24, .frameH = 8),
-              ZN_UNIT_KIND("npc-gen", 77, unitBehaviourWrapWalker, .sheet = 12, .frameW = 16, .frameH = 24,
-                           .damageClass = 2, .boxHalfW = 4, .boxHalfH = 12, .mapHalfW = 4, .mapHalfH = 12),
-              ZN_UNIT_KIND("npc-gen", 81, unitBehaviourBlinkingColumn, .sheet = 23, .frameX = 40,
-                           .frameY = 184, .frameW = 4, .frameH = 64, .boxHalfW = 1, .boxHalfH = 32),
-              ZN_UNIT_KIND("npc-gen", 91, unitBehaviourPassThrough, .sheet = 8, .frameX = 112, .frameY = 128,
-                           .frameW = 16, .frameH = 16, .boxHalfW = 6, .boxHalfH = 6),
-              ZN_UNIT_KIND("npc-gen", 127, unitBehaviourCrawler, .sheet = 12, .frameX = 32, .frameW = 16,
-                           .frameH = 16, .damageClass = 3, .boxHalfW = 5, .boxHalfH = 5, .mapHalfW = 4,
-                           .mapHalfH = 4, .life = 1),
-              ZN_UNIT_KIND("ext-gen", 262, unitBehaviourCarrierPart, .sheet = 19, .frameX = 112, .frameY = 16,
-                           .frameW = 8, .frameH = 96, .boxHalfW = 4, .boxHalfH = 48, .mapHalfW = 4,
-                           .mapHalfH = 48))
+ZN_UNIT_KINDS(
+    walkersAndPadsKinds,
+    ZN_UNIT_KIND("npc-gen", 41, unitBehaviourCrawlerEnemy, .sheet = areaFuTrap, .frameW = 16, .frameH = 16,
+                 .damageClass = 3, .boxHalfW = 4, .boxHalfH = 4, .mapHalfW = 4, .mapHalfH = 4),
+    ZN_UNIT_KIND("npc-gen", 57, unitBehaviourBouncePad, .sheet = areaMap0Generic, .frameX = 184,
+                 .frameY = 112, .frameW = 24, .frameH = 8),
+    ZN_UNIT_KIND("npc-gen", 77, unitBehaviourWrapWalker, .sheet = areaFuMap, .frameW = 16, .frameH = 24,
+                 .damageClass = 2, .boxHalfW = 4, .boxHalfH = 12, .mapHalfW = 4, .mapHalfH = 12),
+    ZN_UNIT_KIND("npc-gen", 81, unitBehaviourBlinkingColumn, .sheet = areaFuPtcl, .frameX = 40, .frameY = 184,
+                 .frameW = 4, .frameH = 64, .boxHalfW = 1, .boxHalfH = 32),
+    ZN_UNIT_KIND("npc-gen", 91, unitBehaviourPassThrough, .sheet = areaFuDoor, .frameX = 112, .frameY = 128,
+                 .frameW = 16, .frameH = 16, .boxHalfW = 6, .boxHalfH = 6),
+    ZN_UNIT_KIND("npc-gen", 127, unitBehaviourCrawler, .sheet = areaFuMap, .frameX = 32, .frameW = 16,
+                 .frameH = 16, .damageClass = 3, .boxHalfW = 5, .boxHalfH = 5, .mapHalfW = 4, .mapHalfH = 4,
+                 .life = 1),
+    ZN_UNIT_KIND("ext-gen", 262, unitBehaviourCarrierPart, .sheet = areaMap0, .frameX = 112, .frameY = 16,
+                 .frameW = 8, .frameH = 96, .boxHalfW = 4, .boxHalfH = 48, .mapHalfW = 4, .mapHalfH = 48))

@@ -9,6 +9,7 @@
 #include "field/units/triggers/trigger_steps.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/view_seam.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/sound_slots.h"
 
 #include <cmath>
@@ -254,15 +255,15 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourRisingBlock, .init = risingBlockInit, .s
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(mapUnitsKinds,
-              ZN_UNIT_KIND("npc-gen", 5, unitBehaviourTileLine, .sheet = 26, .frameX = 48, .frameW = 8,
-                           .frameH = 8, .lock = 1, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 1,
+              ZN_UNIT_KIND("npc-gen", 5, unitBehaviourTileLine, .sheet = areaFuDebug, .frameX = 48,
+                           .frameW = 8, .frameH = 8, .lock = 1, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 1,
                            .mapHalfH = 1),
-              ZN_UNIT_KIND("npc-gen", 34, unitBehaviourChainBlock, .sheet = 20, .frameX = 232, .frameY = 104,
-                           .frameW = 12, .frameH = 12, .damageClass = 5, .lock = 1, .boxHalfW = 6,
-                           .boxHalfH = 4, .life = 3),
-              ZN_UNIT_KIND("npc-gen", 46, unitBehaviourCellEater, .sheet = 12),
-              ZN_UNIT_KIND("npc-gen", 49, unitBehaviourRisingBlock, .sheet = 12, .frameX = 240, .frameY = 184,
-                           .frameW = 16, .frameH = 32, .lock = 1, .boxHalfW = 8, .boxHalfH = 16,
-                           .mapHalfW = 8, .mapHalfH = 16),
-              ZN_UNIT_KIND("npc-gen", 54, unitBehaviourMapLayerSwitch, .sheet = 26, .frameX = 112,
+              ZN_UNIT_KIND("npc-gen", 34, unitBehaviourChainBlock, .sheet = areaMap0Generic, .frameX = 232,
+                           .frameY = 104, .frameW = 12, .frameH = 12, .damageClass = 5, .lock = 1,
+                           .boxHalfW = 6, .boxHalfH = 4, .life = 3),
+              ZN_UNIT_KIND("npc-gen", 46, unitBehaviourCellEater, .sheet = areaFuMap),
+              ZN_UNIT_KIND("npc-gen", 49, unitBehaviourRisingBlock, .sheet = areaFuMap, .frameX = 240,
+                           .frameY = 184, .frameW = 16, .frameH = 32, .lock = 1, .boxHalfW = 8,
+                           .boxHalfH = 16, .mapHalfW = 8, .mapHalfH = 16),
+              ZN_UNIT_KIND("npc-gen", 54, unitBehaviourMapLayerSwitch, .sheet = areaFuDebug, .frameX = 112,
                            .frameW = 8, .frameH = 8, .lock = 1))

@@ -8,6 +8,7 @@
 #include "field/units/toolkit.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/sound_slots.h"
 
 #include <cmath>
@@ -233,9 +234,9 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourBoardingPodSide, .init = podSideInit, .s
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(boardingPodKinds,
-              ZN_UNIT_KIND("npc-gen", 19, unitBehaviourBoardingPod, .sheet = 3, .frameX = 384, .frameY = 224,
-                           .frameW = 24, .frameH = 32, .boxHalfW = 1, .boxHalfH = 4),
-              ZN_UNIT_KIND("ext-gen", 263, unitBehaviourBoardingPodTop, .sheet = 3, .frameX = 504,
+              ZN_UNIT_KIND("npc-gen", 19, unitBehaviourBoardingPod, .sheet = areaFuWall, .frameX = 384,
+                           .frameY = 224, .frameW = 24, .frameH = 32, .boxHalfW = 1, .boxHalfH = 4),
+              ZN_UNIT_KIND("ext-gen", 263, unitBehaviourBoardingPodTop, .sheet = areaFuWall, .frameX = 504,
                            .frameY = 224, .frameW = 8, .frameH = 8),
-              ZN_UNIT_KIND("ext-gen", 268, unitBehaviourBoardingPodSide, .sheet = 3, .frameX = 408,
+              ZN_UNIT_KIND("ext-gen", 268, unitBehaviourBoardingPodSide, .sheet = areaFuWall, .frameX = 408,
                            .frameY = 224, .frameW = 12, .frameH = 32))

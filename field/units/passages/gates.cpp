@@ -11,6 +11,7 @@
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/sound_slots.h"
 
 #include <cstring>
@@ -474,15 +475,17 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourRetype, .init = retypeInit, .step = unit
                            .touch = unitTouchNoEffect)
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
-ZN_UNIT_KINDS(gatesKinds, ZN_UNIT_KIND("npc-gen", 15, unitBehaviourRetype, .sheet = 12),
-              ZN_UNIT_KIND("npc-gen", 42, unitBehaviourGoal, .sheet = 3, .frameW = 24, .frameH = 24,
+ZN_UNIT_KINDS(gatesKinds, ZN_UNIT_KIND("npc-gen", 15, unitBehaviourRetype, .sheet = areaFuMap),
+              ZN_UNIT_KIND("npc-gen", 42, unitBehaviourGoal, .sheet = areaFuWall, .frameW = 24, .frameH = 24,
                            .boxHalfW = 6, .boxHalfH = 12, .mapHalfW = 8, .mapHalfH = 12, .name = "goal"),
               ZN_UNIT_KIND("npc-gen", 71, unitBehaviourGate, .frameW = 24, .frameH = 24, .damageClass = 8,
                            .boxHalfW = 8, .boxHalfH = 12, .mapHalfW = 8, .mapHalfH = 12),
-              ZN_UNIT_KIND("npc-gen", 80, unitBehaviourDoor, .sheet = 20, .frameX = 128, .frameW = 16,
-                           .frameH = 40, .boxHalfW = 3, .boxHalfH = 12, .mapHalfW = 3, .mapHalfH = 20),
-              ZN_UNIT_KIND("npc-gen", 89, unitBehaviourGate, .sheet = 8, .frameY = 72, .frameW = 32,
+              ZN_UNIT_KIND("npc-gen", 80, unitBehaviourDoor, .sheet = areaMap0Generic, .frameX = 128,
+                           .frameW = 16, .frameH = 40, .boxHalfW = 3, .boxHalfH = 12, .mapHalfW = 3,
+                           .mapHalfH = 20),
+              ZN_UNIT_KIND("npc-gen", 89, unitBehaviourGate, .sheet = areaFuDoor, .frameY = 72, .frameW = 32,
                            .frameH = 24, .boxHalfW = 14, .boxHalfH = 12, .mapHalfW = 8, .mapHalfH = 12),
-              ZN_UNIT_KIND("ext-gen", 270, unitBehaviourGoalGatePart, .sheet = 8, .frameW = 24, .frameH = 24),
-              ZN_UNIT_KIND("ext-gen", 285, unitBehaviourGoalGatePart, .sheet = 8, .frameY = 72, .frameW = 32,
-                           .frameH = 24))
+              ZN_UNIT_KIND("ext-gen", 270, unitBehaviourGoalGatePart, .sheet = areaFuDoor, .frameW = 24,
+                           .frameH = 24),
+              ZN_UNIT_KIND("ext-gen", 285, unitBehaviourGoalGatePart, .sheet = areaFuDoor, .frameY = 72,
+                           .frameW = 32, .frameH = 24))

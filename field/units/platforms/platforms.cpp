@@ -13,6 +13,7 @@
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/sound_slots.h"
 
 #include <cmath>
@@ -272,21 +273,20 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourSinkingPlatform, .init = sinkingInit, .s
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourCyclingPlatform, .init = cyclingInit, .step = cyclingStep)
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
-ZN_UNIT_KINDS(platformsKinds,
-              ZN_UNIT_KIND("npc-gen", 8, unitBehaviourSinkingPlatform, .sheet = 4, .frameY = 56, .frameW = 24,
-                           .frameH = 8, .boxHalfW = 11, .boxHalfH = 4, .mapHalfW = 12, .mapHalfH = 4),
-              ZN_UNIT_KIND("npc-gen", 23, unitBehaviourSwingLiftV, .sheet = 4, .frameX = 32, .frameW = 16,
-                           .frameH = 32, .boxHalfW = 7, .boxHalfH = 16, .mapHalfW = 7, .mapHalfH = 16),
-              ZN_UNIT_KIND("npc-gen", 25, unitBehaviourSwingLiftH, .sheet = 4, .frameX = 48, .frameW = 32,
-                           .frameH = 16, .boxHalfW = 15, .boxHalfH = 8, .mapHalfW = 15, .mapHalfH = 8),
-              ZN_UNIT_KIND("npc-gen", 40, unitBehaviourFloatPlatform, .sheet = 4, .frameY = 32, .frameW = 24,
-                           .frameH = 8, .boxHalfW = 10, .boxHalfH = 4, .mapHalfW = 10, .mapHalfH = 4),
-              ZN_UNIT_KIND("npc-gen", 56, unitBehaviourCyclingPlatform, .sheet = 7, .frameY = 80,
-                           .frameW = 24, .frameH = 16, .damageClass = 2, .boxHalfW = 12, .boxHalfH = 5,
-                           .mapHalfW = 12, .mapHalfH = 5),
-              ZN_UNIT_KIND("npc-gen", 126, unitBehaviourMovingPillar, .sheet = 19, .frameX = 112,
-                           .frameY = 16, .frameW = 16, .frameH = 96, .boxHalfW = 8, .boxHalfH = 48,
-                           .mapHalfW = 8, .mapHalfH = 48),
-              ZN_UNIT_KIND("ext-gen", 261, unitBehaviourLiftHazardPart, .sheet = 4, .frameY = 40,
-                           .frameW = 24, .frameH = 8, .damageClass = 2, .boxHalfW = 8, .boxHalfH = 1,
-                           .life = 3))
+ZN_UNIT_KINDS(
+    platformsKinds,
+    ZN_UNIT_KIND("npc-gen", 8, unitBehaviourSinkingPlatform, .sheet = areaFuLift, .frameY = 56, .frameW = 24,
+                 .frameH = 8, .boxHalfW = 11, .boxHalfH = 4, .mapHalfW = 12, .mapHalfH = 4),
+    ZN_UNIT_KIND("npc-gen", 23, unitBehaviourSwingLiftV, .sheet = areaFuLift, .frameX = 32, .frameW = 16,
+                 .frameH = 32, .boxHalfW = 7, .boxHalfH = 16, .mapHalfW = 7, .mapHalfH = 16),
+    ZN_UNIT_KIND("npc-gen", 25, unitBehaviourSwingLiftH, .sheet = areaFuLift, .frameX = 48, .frameW = 32,
+                 .frameH = 16, .boxHalfW = 15, .boxHalfH = 8, .mapHalfW = 15, .mapHalfH = 8),
+    ZN_UNIT_KIND("npc-gen", 40, unitBehaviourFloatPlatform, .sheet = areaFuLift, .frameY = 32, .frameW = 24,
+                 .frameH = 8, .boxHalfW = 10, .boxHalfH = 4, .mapHalfW = 10, .mapHalfH = 4),
+    ZN_UNIT_KIND("npc-gen", 56, unitBehaviourCyclingPlatform, .sheet = areaFuBlock, .frameY = 80,
+                 .frameW = 24, .frameH = 16, .damageClass = 2, .boxHalfW = 12, .boxHalfH = 5, .mapHalfW = 12,
+                 .mapHalfH = 5),
+    ZN_UNIT_KIND("npc-gen", 126, unitBehaviourMovingPillar, .sheet = areaMap0, .frameX = 112, .frameY = 16,
+                 .frameW = 16, .frameH = 96, .boxHalfW = 8, .boxHalfH = 48, .mapHalfW = 8, .mapHalfH = 48),
+    ZN_UNIT_KIND("ext-gen", 261, unitBehaviourLiftHazardPart, .sheet = areaFuLift, .frameY = 40, .frameW = 24,
+                 .frameH = 8, .damageClass = 2, .boxHalfW = 8, .boxHalfH = 1, .life = 3))

@@ -12,6 +12,7 @@
 #include "field/units/unit.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_messages.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
 #include "ui/screen/sound_slots.h"
 
@@ -516,10 +517,12 @@ bool unitBehaviourCompanionIdle(vqFieldUnit* unit, int message, void*, vqFieldCo
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(playerBehaviourKinds,
-              ZN_UNIT_KIND("mpc-kix", 0, playerBehaviour, .sheet = 14, .frameW = 32, .frameH = 24,
+              ZN_UNIT_KIND("mpc-kix", 0, playerBehaviour, .sheet = areaFuMpc, .frameW = 32, .frameH = 24,
                            .damageClass = 9, .boxHalfW = 8, .boxHalfH = 12, .mapHalfW = 8, .mapHalfH = 12,
                            .name = "kix"),
-              ZN_UNIT_KIND("arm-kix", 0, unitBehaviourCompanionIdle, .sheet = 14, .frameW = 16, .frameH = 16,
-                           .damageClass = 9, .boxHalfW = 3, .boxHalfH = 7, .mapHalfW = 3, .mapHalfH = 8),
-              ZN_UNIT_KIND("aer-kix", 0, unitBehaviourCompanionIdle, .sheet = 14, .frameW = 16, .frameH = 16,
-                           .damageClass = 9, .boxHalfW = 3, .boxHalfH = 7, .mapHalfW = 3, .mapHalfH = 8))
+              ZN_UNIT_KIND("arm-kix", 0, unitBehaviourCompanionIdle, .sheet = areaFuMpc, .frameW = 16,
+                           .frameH = 16, .damageClass = 9, .boxHalfW = 3, .boxHalfH = 7, .mapHalfW = 3,
+                           .mapHalfH = 8),
+              ZN_UNIT_KIND("aer-kix", 0, unitBehaviourCompanionIdle, .sheet = areaFuMpc, .frameW = 16,
+                           .frameH = 16, .damageClass = 9, .boxHalfW = 3, .boxHalfH = 7, .mapHalfW = 3,
+                           .mapHalfH = 8))
