@@ -22,7 +22,7 @@ bool unitBehaviourDefault(vqFieldUnit* unit, int message, void*, vqFieldContext*
     const int32_t n = unit->life, w = unit->value;
     vqFieldUnitPart* part = unit->parts && unit->partCapacity ? &unit->parts[0] : nullptr;
     if (message == unitMsgInit) {
-        unit->cellMask &= ~0x02;
+        unit->cellMask &= ~unitCellNpc;
         // Equal units do not animate in step: their start frames come from the picture-only source.
         if (part && n != 0) part->frame = static_cast<uint8_t>(runtimeRand(context) % std::abs(n));
         if (part && w != 0) part->frameWait = static_cast<uint8_t>(runtimeRand(context) % std::abs(w));

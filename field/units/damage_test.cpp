@@ -50,15 +50,15 @@ TEST_F(Damage, DamageTable) {
 TEST_F(Damage, StartDyingClearsWhatALivingUnitHas) {
     vqFieldUnit* u = npcAt(50, 50);
     u->damageClass = 7;
-    u->unitFlags = 0x1101 | unitFlagSolid;
-    u->stateFlags = 0x0500;
-    u->interaction = 0x31;
+    u->unitFlags = unitFlagPushApart | unitFlagSolidBlock | unitFlagActive | unitFlagSolid;
+    u->stateFlags = unitStateStompable | unitStateHalfSpeedHurt;
+    u->interaction = unitInteractTalk | unitInteractTouchEvent | unitInteractStarted;
     u->contactDamage = 2;
     unitStartDying(u, ctx(), -2);
     EXPECT_EQ(u->act, unitActDying);
     EXPECT_EQ(u->unitFlags, unitFlagSolid);
     EXPECT_EQ(u->stateFlags, 0);
-    EXPECT_EQ(u->interaction, 0x01);
+    EXPECT_EQ(u->interaction, unitInteractStarted);
     EXPECT_EQ(u->contactDamage, 0);
     EXPECT_EQ(u->auxSpeed, -2);
     EXPECT_EQ(box.outside.take(), std::vector<std::string>{soundLine(seBblDead)});

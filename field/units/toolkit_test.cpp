@@ -393,7 +393,7 @@ TEST_F(Toolkit, DetectAndReadAhead) {
 TEST_F(Toolkit, SnapToFloorAndCeiling) {
     ASSERT_TRUE(box.setMap("1 1 1\n0 0 0\n0 0 0\n0 7 0\n1 1 1\n"));
     vqFieldUnit* u = npcAt(24, 24);
-    u->cellMask = 2;
+    u->cellMask = unitCellNpc;
     u->mapHalfH = 4;
     u->unitFlags = 0;
     EXPECT_TRUE(unitSnapToFloor(u, ctx()));

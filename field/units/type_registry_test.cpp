@@ -140,7 +140,8 @@ TEST_F(TypeRegistry, SpawnCopiesTheRowScaledByTheStretch) {
     EXPECT_EQ(u->damageClass, 5);
     EXPECT_EQ(u->lockThreshold, 3);
     EXPECT_EQ(u->cellMask, 2);
-    EXPECT_EQ(u->unitFlags, 0x0821) << "the crusher's init sets its own, keeping it active";
+    EXPECT_EQ(u->unitFlags, unitFlagOneWayTop | unitFlagSolid | unitFlagActive)
+        << "the crusher's init sets its own, keeping it active";
     EXPECT_EQ(u->hitMask, 1);
     EXPECT_EQ(u->partsInUse, 1);
     EXPECT_EQ(u->homeX, 100);
@@ -148,7 +149,7 @@ TEST_F(TypeRegistry, SpawnCopiesTheRowScaledByTheStretch) {
     vqFieldUnit* b = box.spawn(unitKindBlt, 0, 10, 10);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->cellMask, 4);
-    EXPECT_EQ(b->unitFlags, 0x0201);
+    EXPECT_EQ(b->unitFlags, unitFlagArmoured | unitFlagActive);
     vqFieldUnit* p = box.spawn(unitKindPtc, 8, 10, 10);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->cellMask, 0);

@@ -66,7 +66,7 @@ void revive(vqFieldUnit* unit) {
     unit->counter = 100;
     unit->unitFlags = unitFlagActive | unitFlagOneWayFloor;
     unit->stateFlags = 0;
-    unit->cellMask = 1;
+    unit->cellMask = unitCellPlayer;
 }
 
 } // namespace
@@ -167,7 +167,7 @@ bool unitSetActByName(vqFieldUnit* unit, vqFieldContext* context, const char* na
         errorSet("act name:%s", name ? name : "");
         return true;
     }
-    if ((unit->lifeState & unitLifeContactOff) && (row->flags & 0x08)) return true;
+    if ((unit->lifeState & unitLifeContactOff) && (row->flags & actRowDead)) return true;
     unit->stateWord = 0;
     if (unit->parts && unit->partCapacity > 0) {
         vqFieldUnitPart& part = unit->parts[0];
@@ -179,23 +179,23 @@ bool unitSetActByName(vqFieldUnit* unit, vqFieldContext* context, const char* na
     unit->act = static_cast<uint8_t>(row->act);
     unit->actStep = 0;
     unit->actTimer = 0;
-    if (row->flags & 0x02) unit->unitFlags |= unitFlagOneWayFloor;
-    unit->cellMask = (row->flags & 0x04) ? 0 : 1;
-    if (row->flags & 0x01)
+    if (row->flags & actRowOneWayFloors) unit->unitFlags |= unitFlagOneWayFloor;
+    unit->cellMask = (row->flags & actRowNoMapCollision) ? 0 : unitCellPlayer;
+    if (row->flags & actRowHidden)
         unit->drawFlags |= unitDrawHidden;
     else
         unit->drawFlags &= ~unitDrawHidden;
     unit->interaction &= ~unitInteractTouchEvent;
     unit->stateFlags &= ~(unitStateActClear | unitStateNoContact);
-    if (row->flags & 0x08) {
+    if (row->flags & actRowDead) {
         unitSetLife(unit, 0);
         unit->lifeState |= unitLifeContactOff | unitLifeDied;
-        unit->playerState[0] &= ~0x12;
+        unit->playerState[0] &= ~(playerStatePoseEffect | playerStateDeadClears);
         unit->unitFlags &= ~unitFlagActive;
         unit->pose = 0;
         sendUnitMessage(unit, unitMsgDownAct, nullptr, context);
     }
-    if (row->flags & 0x10) sendUnitMessage(unit, unitMsgStep, nullptr, context);
+    if (row->flags & actRowStepAtOnce) sendUnitMessage(unit, unitMsgStep, nullptr, context);
     return true;
 }
 
@@ -208,7 +208,7 @@ bool playerUnitInit(vqFieldUnit* unit, vqFieldContext* context) {
     unit->sheet = areaFuMpc;
     unit->opacity = 1.0f;
     unit->lifeState = unitLifeAlive;
-    unit->cellMask = 1;
+    unit->cellMask = unitCellPlayer;
     unit->lockThreshold = 2;
     unit->vx = unit->vy = 0;
     unit->pose = 0;

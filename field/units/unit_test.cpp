@@ -41,10 +41,10 @@ TEST_F(UnitMessages, DeadAndBehaviourlessUnitsReceiveNothing) {
 
 TEST_F(UnitMessages, DefaultsByKind) {
     vqFieldUnit* u = npcAt(40, 40, listening);
-    u->interaction = 0x33;
+    u->interaction = unitInteractTalk | unitInteractTouchEvent | unitInteractAttention | unitInteractStarted;
     u->target = player();
     EXPECT_TRUE(sendUnitMessage(u, unitMsgEndInteraction, nullptr, ctx()));
-    EXPECT_EQ(u->interaction, 0x22);
+    EXPECT_EQ(u->interaction, unitInteractTalk | unitInteractAttention);
     EXPECT_EQ(u->target, nullptr);
     // Heal, revive and the held step are the player's only.
     EXPECT_FALSE(sendUnitMessage(u, unitMsgHeal, unitArg(1), ctx()));
@@ -68,11 +68,11 @@ TEST_F(UnitMessages, DefaultsByKind) {
     EXPECT_EQ(p->childCount, 0);
     EXPECT_EQ(p->hurtTimer, 0);
     p->lifeState = unitLifeAlive | unitLifeContactOff | unitLifeDied;
-    p->stateFlags = 0x8001;
+    p->stateFlags = unitStatePlaced | unitStateActClear;
     EXPECT_TRUE(sendUnitMessage(p, unitMsgRevive, nullptr, ctx()));
     EXPECT_EQ(p->lifeState, unitLifeAlive);
     EXPECT_EQ(p->counter, 100);
-    EXPECT_EQ(p->unitFlags, 0x0041);
+    EXPECT_EQ(p->unitFlags, unitFlagOneWayFloor | unitFlagActive);
     EXPECT_EQ(p->stateFlags, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "ui/draw/faders.h"
 #include "ui/screen/pop_msg.h"
 #include "ui/screen/sound_slots.h"
+#include "ui/text/credits.h"
 
 #include <cstring>
 
@@ -182,7 +183,7 @@ bool vqEventReader::unitWaitOver() {
     vqScriptUnitFacts facts;
     return !currentUnit_ || !seam_->unitFacts(currentUnit_, facts) ||
            (run_.state == eventWaitUnitCount ? facts.childCount == run_.waitValue
-                                             : (facts.stateFlags & 1) != 0);
+                                             : (facts.stateFlags & unitFactActClear) != 0);
 }
 
 bool vqEventReader::fieldWaitOver(int32_t state) {
@@ -190,7 +191,7 @@ bool vqEventReader::fieldWaitOver(int32_t state) {
     if (!seam_->fieldExists()) return true;
     switch (state) {
     case eventWaitCredits:
-        return seam_->creditsState() == 3;
+        return seam_->creditsState() == vqCredits::creditsStopped;
     case eventWaitSilhouette: {
         const int32_t silhouette = seam_->silhouetteState();
         return silhouette != 1 && silhouette != 2;
@@ -200,7 +201,7 @@ bool vqEventReader::fieldWaitOver(int32_t state) {
     default: {
         vqScriptUnitFacts facts;
         run_.waitCounter = 0;
-        return !seam_->unitFacts(seam_->player(), facts) || (facts.stateFlags & 1) != 0;
+        return !seam_->unitFacts(seam_->player(), facts) || (facts.stateFlags & unitFactActClear) != 0;
     }
     }
 }

@@ -212,7 +212,7 @@ TEST_F(FlowCommands, WaitsOnTheField) {
     rig->update();
     EXPECT_EQ(state(), eventRun);
     run("<wtPl", 2);
-    rig->seam.facts(rig->seam.playerUnit).stateFlags = 1;
+    rig->seam.facts(rig->seam.playerUnit).stateFlags = unitFactActClear;
     rig->update();
     EXPECT_EQ(state(), eventRun);
     // The camera must stay settled for more than five updates in a row.

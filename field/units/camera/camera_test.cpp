@@ -26,7 +26,7 @@ const char* const hall = "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n"
 
 TEST_F(CameraUnits, AnchorMovesByParamInTheDirectionItIsTold) {
     vqFieldUnit* u = place(anchor, 100, 100, "cam", 2);
-    EXPECT_EQ(u->cellMask & 0x02, 0);
+    EXPECT_EQ(u->cellMask & unitCellNpc, 0);
     box.update();
     EXPECT_EQ(traceLine(u), "100.0 100.0 0 hidden 0 0");
     tellAct(u, "R");

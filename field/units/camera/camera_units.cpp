@@ -28,7 +28,7 @@ vqViewRect viewOf(vqFieldContext* context) {
 
 // Init of the members that take no npc map collision.
 bool offMapMarkerInit(vqFieldUnit* unit, vqFieldContext* context) {
-    unit->cellMask &= ~0x02;
+    unit->cellMask &= ~unitCellNpc;
     unitMarkerVisibility(unit, context);
     return true;
 }
@@ -151,7 +151,7 @@ bool colorFilterStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*)
 // right end; it moves at half the camera's vertical speed.
 
 bool parallaxInit(vqFieldUnit* unit, vqFieldContext*) {
-    unit->cellMask &= ~0x02;
+    unit->cellMask &= ~unitCellNpc;
     unit->drawFlags |= unitDrawNoFacing;
     vqFieldUnitPart* part = unitFirstPart(unit);
     switch (unit->param) {
@@ -201,7 +201,7 @@ bool parallaxStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
 // Screen-edge slider (ext 265): scratchWord is how far it has slid in.
 
 bool sliderInit(vqFieldUnit* unit, vqFieldContext*) {
-    unit->cellMask &= ~0x02;
+    unit->cellMask &= ~unitCellNpc;
     unitFollowParent(unit);
     unit->unitFlags &= ~unitFlagActive;
     return true;

@@ -24,7 +24,7 @@ int32_t gameRandom(vqFieldContext* context, int32_t n) {
 }
 
 bool offMapInit(vqFieldUnit* unit, vqFieldContext* context) {
-    unit->cellMask &= ~0x02;
+    unit->cellMask &= ~unitCellNpc;
     unitMarkerVisibility(unit, context);
     return true;
 }

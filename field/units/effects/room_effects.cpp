@@ -66,7 +66,7 @@ bool plainPickupStep(vqFieldUnit* u, vqFieldContext*, const vqInput*) {
 
 bool dripInit(vqFieldUnit* u, vqFieldContext*) {
     u->drawFlags |= unitDrawHidden | unitDrawNoFacing;
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     u->y -= 8;
     u->homeY = u->y;
     u->actTimer = int16_t(u->param * 10);
@@ -92,7 +92,7 @@ bool dripStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         unitSetAct(u, 2);
         break;
     case 2: {
-        if (u->y >= u->homeY + ch) u->cellMask |= 0x02;
+        if (u->y >= u->homeY + ch) u->cellMask |= unitCellNpc;
         if (isUnitOffMapSides(u, context)) {
             unitSetAct(u, 4);
             break;
@@ -123,7 +123,7 @@ bool dripStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         break;
     case 4:
         u->drawFlags |= unitDrawHidden;
-        u->cellMask &= ~0x02;
+        u->cellMask &= ~unitCellNpc;
         u->vy = 0;
         u->y = u->homeY;
         unitSetAct(u, 0);
@@ -201,7 +201,7 @@ bool fragmentInit(vqFieldUnit* u, vqFieldContext* context) {
 }
 
 bool fragmentStep(vqFieldUnit* u, vqFieldContext*, const vqInput*) {
-    if (u->vy > 0) u->cellMask = 0x02;
+    if (u->vy > 0) u->cellMask = unitCellNpc;
     countInWater(u);
     if ((u->contact & contactGround) && u->vy > 0) u->vy = 0;
     if ((u->contact & contactTop) && u->vy < 0) u->vy = 0;
@@ -238,7 +238,7 @@ bool bubbleStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 
 bool snowsetInit(vqFieldUnit* u, vqFieldContext* context) {
     u->unitFlags &= ~unitFlagActive;
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     unitMarkerVisibility(u, context);
     return true;
 }

@@ -101,7 +101,7 @@ bool dropperStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 // Pop-up enemy (npc 17): rises out of the floor, stands, drops back; it cannot be killed.
 bool popUpInit(vqFieldUnit* u, vqFieldContext*) {
     u->drawFlags |= unitDrawNoFacing;
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     u->homeX = u->x;
     u->homeY = u->y;
     return true;
@@ -157,7 +157,7 @@ bool popUpStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             unitSetAct(u, 10);
             break;
         }
-        if (u->y >= u->homeY + 2 * ch) u->cellMask |= 0x02;
+        if (u->y >= u->homeY + 2 * ch) u->cellMask |= unitCellNpc;
         if (unitBounceAndFall(u, context, 0.2f, 8, 0)) {
             unitPlaySoundIfNear(u, context, seSoilLand);
             u->unitFlags &= ~unitFlagActive;
@@ -169,7 +169,7 @@ bool popUpStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (unitWaitFrames(u, 10, 2)) unitSetAct(u, 10);
         break;
     case 10:
-        u->cellMask &= ~0x02;
+        u->cellMask &= ~unitCellNpc;
         u->drawFlags |= unitDrawHidden;
         u->vy = 0;
         if (++u->actTimer >= 30) unitSetAct(u, 2);
@@ -241,7 +241,7 @@ bool crusherStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 }
 
 bool crusherTopInit(vqFieldUnit* u, vqFieldContext*) {
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     u->unitFlags &= ~unitFlagActive;
     if (const vqFieldUnit* parent = u->parent) {
         u->homeX = u->x - parent->x;
@@ -274,8 +274,8 @@ bool crusherTopStep(vqFieldUnit* u, vqFieldContext*, const vqInput*) {
 bool bulletShooterInit(vqFieldUnit* u, vqFieldContext*) {
     u->drawFlags |= unitDrawNoFacing;
     u->unitFlags |= unitFlagSolidBlock;
-    u->hitMask |= 2;
-    u->cellMask &= ~0x02;
+    u->hitMask |= unitHitElement2;
+    u->cellMask &= ~unitCellNpc;
     u->auxSpeed = 2;
     if (u->direction != 0) {
         if (vqFieldUnitPart* p = unitFirstPart(u)) {
@@ -310,7 +310,7 @@ bool bulletShooterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) 
         break;
     case 2:
         u->contactDamage = int8_t(playerBelow(u, context) ? 1 : 0);
-        if (u->y >= u->homeY + 2 * ch) u->cellMask |= 0x02;
+        if (u->y >= u->homeY + 2 * ch) u->cellMask |= unitCellNpc;
         if (unitBounceAndFall(u, context, 0.3f, 4, 1)) {
             if (context && context->view) context->view->startShake(10, 3);
             passageRequest(u, context, unitKindBlt, shooterShot, u->x, u->y);

@@ -49,7 +49,7 @@ bool stillInit(vqFieldUnit* u, vqFieldContext*) {
 
 bool solidEnemyInit(vqFieldUnit* u, vqFieldContext* context) {
     u->unitFlags &= ~unitFlagActive;
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     u->contactDamage = 1;
     u->y -= 2;
     if (u->direction != 0) u->life = int16_t(u->life * 10 / 4);
@@ -190,7 +190,7 @@ bool frameZeroStep(vqFieldUnit* u, vqFieldContext*, const vqInput*) {
 // Dropper mount (npc 45): hangs the ceiling dropper 16 pixels below it.
 bool mountInit(vqFieldUnit* u, vqFieldContext* context) {
     u->unitFlags &= ~unitFlagActive;
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     passageRequest(u, context, unitKindNpc, 269, u->x, u->y + 16);
     return true;
 }
@@ -217,7 +217,7 @@ bool burstingInit(vqFieldUnit* u, vqFieldContext* context) {
 }
 
 bool fallingBlockInit(vqFieldUnit* u, vqFieldContext* context) {
-    if (unitBecomeSolidBlock(u, context)) u->hitMask |= 2;
+    if (unitBecomeSolidBlock(u, context)) u->hitMask |= unitHitElement2;
     return true;
 }
 
@@ -360,7 +360,7 @@ bool shakeStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 
 bool fallerInit(vqFieldUnit* u, vqFieldContext*) {
     u->drawFlags |= unitDrawHidden | unitDrawNoFacing;
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     u->unitFlags = uint16_t((u->unitFlags & ~unitFlagActive) | unitFlagOneWayFloor);
     u->contactDamage = int8_t(u->value2);
     u->y -= 6;
@@ -392,7 +392,7 @@ bool fallerStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (unitWaitFrames(u, 30, 1)) u->x = u->homeX;
         break;
     case 3:
-        if (++u->actStep >= 9) u->cellMask |= 0x02;
+        if (++u->actStep >= 9) u->cellMask |= unitCellNpc;
         if (isUnitOffMap(u, context)) {
             unitSetAct(u, 5);
             break;
@@ -419,7 +419,7 @@ bool fallerStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         u->opacity = (u->actTimer / 2) % 2 ? 0.3f : 1.0f;
         if (u->actTimer >= 90) u->drawFlags |= unitDrawHidden;
         if (u->actTimer >= 160) {
-            u->cellMask &= ~0x02;
+            u->cellMask &= ~unitCellNpc;
             u->vy = 0;
             u->opacity = 1;
             unitSetAct(u, 0);

@@ -44,7 +44,7 @@ bool unitBecomeSolidBlock(vqFieldUnit* u, vqFieldContext* context) {
         context->cellH > 0 && unitSnapToFloorWide(u, context)) {
         u->unitFlags |= unitFlagSolid;
         u->stateFlags |= unitStateBehaviour;
-        u->cellMask &= ~0x02;
+        u->cellMask &= ~unitCellNpc;
         writeBlock(u, context, 0);
         return true;
     }
@@ -72,12 +72,12 @@ bool unitFallAsBlock(vqFieldUnit* u, vqFieldContext* context, float gravity, flo
             ground = groundAttribute(map->attributeAt(c, row, 2));
         if (!ground) {
             unitClearSolidBlock(u, context);
-            u->cellMask |= 0x02;
+            u->cellMask |= unitCellNpc;
             u->vy = 0;
             u->stateFlags &= ~unitStateBehaviour;
         }
     } else if ((u->contact & contactGround) && u->vy >= 0) {
-        u->cellMask &= ~0x02;
+        u->cellMask &= ~unitCellNpc;
         const vqFieldUnit* p = context->player;
         writeBlock(u, context, p && p->act >= unitActDying ? 1 : 0);
         u->stateFlags |= unitStateBehaviour;

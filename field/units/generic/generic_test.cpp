@@ -125,7 +125,7 @@ TEST_F(Generic, InitAndTouchHandledWithNoEffect) {
         vqFieldUnit* shot = npcAt(100, 100);
         ASSERT_TRUE(shot);
         shot->unitFlags |= unitFlagActive;
-        shot->hitMask = 1;
+        shot->hitMask = unitHitTakesPart;
         shot->contactDamage = 1;
         shot->life = 2;
         const vqFieldUnit unitBefore = *u, shotBefore = *shot;

@@ -213,7 +213,7 @@ bool passThroughStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 
 // Carrier part (ext 262) of a moving pillar.
 bool carrierInit(vqFieldUnit* u, vqFieldContext*) {
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     u->drawFlags |= unitDrawNoFacing;
     u->unitFlags |= unitFlagSolid | unitFlagSolidBlock;
     if (const vqFieldUnit* parent = u->parent) {
@@ -236,7 +236,7 @@ bool carrierStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 // Blinking column (npc 81): a head with param segments stacked above it.
 bool columnInit(vqFieldUnit* u, vqFieldContext* context) {
     u->unitFlags &= ~unitFlagActive;
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     if (vqFieldUnit* parent = u->parent) {
         unitFollowParent(u);
         copyUnitName(u->name, parent->name);

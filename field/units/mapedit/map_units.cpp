@@ -45,7 +45,7 @@ bool tileLineInit(vqFieldUnit* unit, vqFieldContext* context) {
     unit->cellUnder = int16_t(tile);
     // No npc map collision: pushed off the solid tile it stands on after a blocked extension, it
     // would retract out of step with its cells and never reach home.
-    unit->cellMask &= ~0x02;
+    unit->cellMask &= ~unitCellNpc;
     if (unitTestFlag(unit, context)) unit->act = 1;
     unitMarkerVisibility(unit, context);
     return true;
@@ -106,7 +106,7 @@ bool tileLineStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
 
 bool cellEaterInit(vqFieldUnit* unit, vqFieldContext* context) {
     // It stands in the block it eats: map collision would push it out of it first.
-    unit->cellMask &= ~0x02;
+    unit->cellMask &= ~unitCellNpc;
     if (unitTestFlag(unit, context)) {
         unitEatCells(unit, context);
         unit->act = 10;
@@ -197,7 +197,7 @@ bool risingBlockInit(vqFieldUnit* unit, vqFieldContext* context) {
     uint16_t tile = 0;
     if (risingTile(context, tile)) {
         markUnitOnMap(unit, context, tile, 2, 4);
-        unit->cellMask &= ~0x02;
+        unit->cellMask &= ~unitCellNpc;
     }
     return true;
 }
@@ -218,7 +218,7 @@ bool risingBlockStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*)
     }
     if (unit->act == 1) {
         markUnitOnMap(unit, context, 0, 2, 4);
-        unit->cellMask |= 0x02;
+        unit->cellMask |= unitCellNpc;
         unitSetAct(unit, 2);
     }
     if (unit->act == 2) {
@@ -227,7 +227,7 @@ bool risingBlockStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*)
                 unitMarkSound(context, seQuake);
                 if (context->view) context->view->startShake(10, 3);
             }
-            unit->cellMask &= ~0x02;
+            unit->cellMask &= ~unitCellNpc;
             uint16_t tile = 0;
             if (risingTile(context, tile)) {
                 markUnitOnMap(unit, context, tile, 2, 4);

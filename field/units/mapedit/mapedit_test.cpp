@@ -335,7 +335,7 @@ TEST_F(MapEdits, RisingBlockRisesToTheCeilingAndBecomesGround) {
     EXPECT_EQ(row(3), "0 0 0 0 0 0");
     EXPECT_EQ(row(4), "0 14 14 0 0 0");
     EXPECT_EQ(row(7), "0 14 14 0 0 0");
-    EXPECT_EQ(u->cellMask & 0x02, 0);
+    EXPECT_EQ(u->cellMask & unitCellNpc, 0);
     player()->x = 40, player()->y = 50;
     box.update();
     EXPECT_EQ(u->act, 0) << "the player is farther than 2 cells behind it";

@@ -390,7 +390,7 @@ bool poseInit(vqFieldUnit* u, vqFieldContext* context) {
 
 bool poseStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     const vqFieldUnit* parent = u->parent;
-    if (!unitAlive(parent) || !(parent->playerState[0] & 0x02)) {
+    if (!unitAlive(parent) || !(parent->playerState[0] & playerStatePoseEffect)) {
         unitRemove(u, context);
         return true;
     }

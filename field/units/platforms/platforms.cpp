@@ -42,7 +42,7 @@ void liftInit(vqFieldUnit* u, uint16_t flags, bool vertical, float partDy, vqFie
 // Floating platform (npc 40): bobs until its hanging part is destroyed, then drops and becomes
 // ground.
 bool floatInit(vqFieldUnit* u, vqFieldContext* context) {
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     liftInit(u, unitFlagOneWayTop | unitFlagArmoured | unitFlagSolid, true, 16, context);
     u->direction = 0;
     return true;
@@ -53,7 +53,7 @@ bool floatStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         platformBob(u, context, true, bobLimit, true, false);
         if (u->childCount != 0) {
             unitSetAct(u, 1);
-            u->cellMask |= 0x02; // it falls onto the map
+            u->cellMask |= unitCellNpc; // it falls onto the map
         }
         return true;
     }
@@ -68,7 +68,7 @@ bool floatStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             if (context && context->collisionLayer && context->collisionLayer->findAttribute(1, ground))
                 markUnitOnMap(u, context, ground, 3, 1);
             // The block it wrote stands for it now: inside it, the map would push it aside.
-            u->cellMask &= ~0x02;
+            u->cellMask &= ~unitCellNpc;
             unitSetAct(u, 2);
         }
         unitApplyVelocity(u);
@@ -91,7 +91,7 @@ bool swingVStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 }
 
 bool swingHInit(vqFieldUnit* u, vqFieldContext* context) {
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     liftInit(u, unitFlagArmoured | unitFlagSolidBlock | unitFlagSolid, false, 24, context);
     return true;
 }
@@ -119,7 +119,7 @@ bool pillarStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 
 // The part hanging below a lift (ext 261): destroyed, it tells its parent by childCount.
 bool hazardPartInit(vqFieldUnit* u, vqFieldContext* context) {
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     u->unitFlags &= ~unitFlagActive;
     if (const vqFieldUnit* parent = u->parent) {
         u->homeX = u->x - parent->x;
@@ -153,7 +153,7 @@ bool hazardPartStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 // Sinking platform (npc 8): sinks while the player rides it, then floats back home.
 bool sinkingInit(vqFieldUnit* u, vqFieldContext* context) {
     platformSetFlags(u, unitFlagOneWayTop | unitFlagArmoured | unitFlagSolid);
-    u->cellMask = 1;
+    u->cellMask = unitCellPlayer;
     u->drawFlags |= unitDrawNoFacing;
     u->y -= 2;
     u->homeY = u->y;
@@ -200,7 +200,7 @@ bool cyclingStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     const float ch = context ? context->cellH : 16;
     switch (u->act) {
     case 0:
-        u->cellMask &= ~0x02;
+        u->cellMask &= ~unitCellNpc;
         u->drawFlags |= unitDrawHidden;
         u->y = u->homeY + 4;
         u->act = 1;
@@ -219,7 +219,7 @@ bool cyclingStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (unitWaitFrames(u, 30, 1)) unitSetAct(u, 10);
         break;
     case 10: {
-        if (u->y <= u->homeY - 2 * ch) u->cellMask |= 0x02;
+        if (u->y <= u->homeY - 2 * ch) u->cellMask |= unitCellNpc;
         const vqUnitMap* map = context ? context->collisionLayer : nullptr;
         const bool water =
             map && context->cellW > 0 &&

@@ -201,7 +201,7 @@ bool playerGrabLadder(vqFieldUnit* u, vqFieldContext* c, uint32_t keys) {
     u->y = y;
     setAct(u, actLadder);
     u->vx = 0;
-    u->stateFlags &= ~0x4000;
+    u->stateFlags &= ~unitStateClearedOnLadder;
     u->homeY = y;
     u->actTimer = 0;
     u->vy = 0;

@@ -38,7 +38,7 @@ bool eventTriggerInit(vqFieldUnit* unit, vqFieldContext* context) {
     else
         unit->interaction |= unitInteractStarted | unitInteractTouchEvent;
     unit->drawFlags |= unitDrawNoFacing;
-    if (unit->param != 0 && unit->param != 3 && unit->param != 4) unit->cellMask |= 0x01;
+    if (unit->param != 0 && unit->param != 3 && unit->param != 4) unit->cellMask |= unitCellPlayer;
     if (unit->direction != 0) unit->unitFlags |= unitFlagTouchOnGround;
     unitMarkerVisibility(unit, context);
     return true;
@@ -46,7 +46,7 @@ bool eventTriggerInit(vqFieldUnit* unit, vqFieldContext* context) {
 
 bool eventTriggerStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
     const vqFieldUnit* player = context ? context->player : nullptr;
-    if ((unit->placeFlags & 0x40) || unit->flagId == 0 || unitTestFlag(unit, context)) {
+    if ((unit->placeFlags & unitPlaceWhileFlagClear) || unit->flagId == 0 || unitTestFlag(unit, context)) {
         if (player) {
             switch (unit->param) {
             case 1:
