@@ -177,7 +177,7 @@ TEST_F(SlotHeaderDraw, InUseShowsNameTimeAndDate) {
     // The clock and the calendar from area 31, 8 x 8 each.
     std::vector<znQueueItem> icons = ui.queueFromArea(areaDialo2);
     ASSERT_EQ(icons.size(), 2u);
-    const vqImageArea* area = ui.draw.area(31);
+    const vqImageArea* area = ui.draw.area(areaDialo2);
     EXPECT_EQ(icons[0].destination.left, 76);
     EXPECT_EQ(icons[0].destination.top, 48);
     EXPECT_EQ(icons[0].source.left - area->x, 128);

@@ -153,7 +153,7 @@ TEST_F(Panel, ADisabledButtonNeverReportsAndNeverLights) {
     panel.draw(ui.draw, ui.font1, 0);
     const auto pictures = ui.queueFromArea(areaCursor);
     ASSERT_EQ(pictures.size(), 3u);
-    const float origin = ui.draw.area(32)->x;
+    const float origin = ui.draw.area(areaCursor)->x;
     EXPECT_EQ(pictures[0].source.left, origin + 0) << "disabled push button";
     EXPECT_EQ(pictures[1].source.left, origin + 64) << "a toggle that is off";
 }
@@ -169,7 +169,7 @@ TEST_F(Panel, RadioModeSelectsTheHoveredButton) {
     ui.resetQueues();
     panel.draw(ui.draw, ui.font1, 0);
     const auto pictures = ui.queueFromArea(areaCursor);
-    const float origin = ui.draw.area(32)->x;
+    const float origin = ui.draw.area(areaCursor)->x;
     EXPECT_EQ(pictures[0].source.left, origin + 16) << "not selected";
     EXPECT_EQ(pictures[1].source.left, origin + 32) << "selected: lit";
 }

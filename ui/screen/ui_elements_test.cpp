@@ -352,7 +352,7 @@ TEST(BackImage, TilesTheRectangleWithTheScroll) {
     EXPECT_EQ(back.count, 10);
     EXPECT_EQ(back.area, 1);
     EXPECT_TRUE(sameRect(back.rects[9], back.rects[8])) << "\"same\"";
-    ASSERT_TRUE(ui.draw.loadToArea(ui.catalog, 1, back.imageFile, 1));
+    ASSERT_TRUE(ui.draw.loadToArea(ui.catalog, areaMap2, back.imageFile, 1));
     const auto tiles = [&](float sx, float sy, const znRectF& d) {
         ui.resetQueues();
         back.draw(ui.draw, d, sx, sy);

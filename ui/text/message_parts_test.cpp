@@ -362,7 +362,7 @@ protected:
         ASSERT_TRUE(faces.create());
     }
     const uint8_t* atlas(int32_t x, int32_t y) {
-        const vqImageArea* a = ui.draw.area(36);
+        const vqImageArea* a = ui.draw.area(areaFaces);
         return ui.draw.surface(a->slot)->pixel(static_cast<int32_t>(a->x) + x,
                                                static_cast<int32_t>(a->y) + y);
     }
