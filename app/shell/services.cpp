@@ -74,8 +74,8 @@ vqSectionTexts* serviceSectionTexts() {
 vqScriptSeam* serviceScriptSeam(const vqGameServices& services) {
     gameScriptSeam.bgm = gameBgm();
     gameScriptSeam.se = gameSe();
-    gameScriptState = {services.userFlags,     services.globalFlags, services.integers,
-                       services.items,         services.equip,       services.achievements};
+    gameScriptState = {services.userFlags, services.globalFlags, services.integers,
+                       services.items,     services.equip,       services.achievements};
     gameScriptSeam.gameState = &gameScriptState;
     gameScriptSeam.areaName = services.areaName;
     return &gameScriptSeam;

@@ -62,7 +62,8 @@ void drawEventIcons(const vqEventReader& reader, float x, float y, vqDraw& conte
     const uint32_t held = reader.scriptedInput().held;
     for (int32_t i = 0; i < 6; ++i) {
         const float left = static_cast<float>(i) * iconCell * s;
-        context.putAlpha(x + static_cast<float>(i) * 8 * s, y, areaDebug, {left, 0, left + iconCell * s, iconCell * s},
+        context.putAlpha(x + static_cast<float>(i) * 8 * s, y, areaDebug,
+                         {left, 0, left + iconCell * s, iconCell * s},
                          (held & iconButtons[i]) ? 1.0f : 0.25f);
     }
 }
