@@ -11,15 +11,13 @@
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/ui_services.h"
 
 #include <cmath>
 #include <new>
 
 namespace {
-
-constexpr int32_t soundOn = 31;  // "dlg_pi0"
-constexpr int32_t soundOff = 32; // "dlg_pi1"
 
 bool backOut(const vqInput& input) {
     return (input.pressed & buttonOk) && (input.held & buttonCancel);
@@ -111,7 +109,7 @@ void vqScene_dFlag::toggleCurrent() {
         set->clear(cursor);
     else
         set->set(cursor);
-    uiMarkSound(isOn(cursor) ? soundOn : soundOff);
+    uiMarkSound(isOn(cursor) ? seDlgPi0 : seDlgPi1);
 }
 
 bool vqScene_dFlag::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
@@ -127,7 +125,7 @@ bool vqScene_dFlag::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
 
 bool vqScene_dFlag::update(vqInput& input, vqSysRequest&) {
     if (backOut(input)) {
-        uiMarkSound(soundOff);
+        uiMarkSound(seDlgPi1);
         return popScenes(1);
     }
     if (input.held & buttonStop) {
@@ -305,7 +303,7 @@ void vqScene_dInteger::pickAtClick() {
         editorOpen = true;
         pad.setValue(integers->items[static_cast<size_t>(i)]->value);
         pad.panel.resetButtons();
-        uiMarkSound(soundOn);
+        uiMarkSound(seDlgPi0);
         return;
     }
 }

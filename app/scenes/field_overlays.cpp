@@ -67,7 +67,7 @@ void drawLockLevelOverlay(const vqSceneServices& services, const vqField& field,
     vqFont* font1 = services.font1;
     if (!font1) return;
     const float s = services.stretch();
-    drawSkipOverlay(x, y);
+    if (services.eventReader) drawSkipOverlay(*services.eventReader, *font1, x, y);
     const vqAchievements* achievements = services.achievements;
     const bool first = achievements && achievements->isUnlocked(0);
     const bool second = achievements && achievements->isUnlocked(1);

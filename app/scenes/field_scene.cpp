@@ -28,6 +28,7 @@
 #include "ui/input/input.h"
 #include "ui/screen/area_name.h"
 #include "ui/screen/config_values.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
@@ -41,7 +42,6 @@ vqFieldEvents* events(vqField* field) {
     return field ? field->events : nullptr;
 }
 
-constexpr int32_t soundCancel = 24, soundOk = 30;
 constexpr int32_t artifactIconArea = 34;
 
 // The words of the command items, by type; the interact item's changes with the unit at hand.
@@ -248,7 +248,7 @@ bool vqScene_field::openMenu(const vqInput& input, bool menuAllowed) {
 
 void vqScene_field::openCommandMenu() {
     if (vqFieldEvents* e = events(field)) e->stopEvent();
-    uiMarkSound(soundOk);
+    uiMarkSound(seDlgOk);
     commandMenu.setItemWord(commandInteract, interactWord(field->context.interactionTarget));
     queueInteractionEvent(*field);
     field->player.vx = 0;
@@ -431,7 +431,7 @@ bool vqScene_field::updateItemList(vqInput& input, vqSysRequest& request) {
         return true;
     }
     if (list) {
-        uiMarkSound(soundCancel);
+        uiMarkSound(seDlgCancel);
         // The explanation goes with its event.
         if (e) e->stopEvent();
         if (vqGoodsList* goods = list->goods()) goods->explanationShown = false;
@@ -526,9 +526,11 @@ bool vqScene_field::draw(vqDraw& context, const znRectF& view) {
             context.put(8, 8, 33, {248 * s, 16 * s, 256 * s, 24 * s});
         font1->drawf(4 * s, 90 * s, "mapx%d", layerPasses);
         drawResourceLoadOverlay(services, *field, context);
-        drawScriptSectionOverlay(4 * s, (services.metrics ? services.screenHeight() : 240) - 4 * s);
+        if (services.eventReader)
+            drawScriptSectionOverlay(*services.eventReader, *font1, 4 * s,
+                                     (services.metrics ? services.screenHeight() : 240) - 4 * s);
         drawLockLevelOverlay(services, *field, 4 * s, 70 * s);
-        drawEventIcons(4 * s, 60 * s, context);
+        if (services.eventReader) drawEventIcons(*services.eventReader, 4 * s, 60 * s, context);
     }
     return true;
 }

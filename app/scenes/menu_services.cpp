@@ -37,7 +37,7 @@ void vqGameMenuServices::placeTalk(float x, float y) {
 }
 
 void vqGameMenuServices::drawEventWindows(vqDraw& context, const znRectF& view) {
-    ::drawEventWindows(context, view);
+    if (events_) events_->drawWindows(context, view);
 }
 
 bool vqGameMenuServices::saveLastTime() {

@@ -20,6 +20,7 @@
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/ui_services.h"
 
 #include <algorithm>
@@ -92,9 +93,9 @@ void vqScene_world::returnToField(const char* label) {
 
 // A room the world does not hold changes nothing: the map stays, under the error. A load that
 // failed after it emptied the room it left leaves nothing to play: play stops with its error.
-bool vqScene_world::enterWorldRoom(const char* name, bool reset) {
+bool vqScene_world::enterWorldRoom(const char* roomName, bool reset) {
     vqRoom* room = nullptr;
-    if (!selectWorldRoom(name, room)) return false;
+    if (!selectWorldRoom(roomName, room)) return false;
     if (loadField(*services.field, room, reset)) return true;
     if (manager && services.field->room == room) manager->playFailed = true;
     return false;
@@ -280,15 +281,15 @@ void vqScene_world::updateWorldCursor(const vqInput& input) {
         if (vqRoom* next = world->findRoomInDirection(world->getCursorRoom(), directionSides[i], direction,
                                                       services.showInfo() || allRooms)) {
             world->setCursorRoom(next);
-            uiMarkSound(35);
+            uiMarkSound(seDlgSelect);
         }
         break;
     }
     if (input.pressed & buttonOk) {
-        uiMarkSound(30);
+        uiMarkSound(seDlgOk);
         browseResult = 1;
     } else if (cancelAllowed && (input.pressed & buttonCancel)) {
-        uiMarkSound(24);
+        uiMarkSound(seDlgCancel);
         browseResult = 2;
     }
     // The view glides toward the cursor room, centred, at most 6 a step.

@@ -74,7 +74,7 @@ public:
     void returnToField(const char* label);
     // Loads the named room into the field; false when it cannot be entered (the map stays, under
     // the error), and play stops too when the load had already emptied the room it left.
-    bool enterWorldRoom(const char* name, bool reset);
+    bool enterWorldRoom(const char* roomName, bool reset);
     // After a good load the room is played even where the player could not be placed.
     void placeOrLog(const char* place, int32_t placement, int32_t direction);
 
