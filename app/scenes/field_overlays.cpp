@@ -8,10 +8,11 @@
 #include "game/state/achievements.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 
 namespace {
 
-constexpr int32_t debugArea = 33;
+constexpr int32_t debugArea = areaDebug;
 constexpr int32_t peakHold = 60;
 
 struct LoadBar {

@@ -7,6 +7,7 @@
 #include "engine/data/strings.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int32_t itemBack = 2;
 // The cursor image: the marker beside the language in use.
-constexpr int32_t cursorArea = 32;
+constexpr int32_t cursorArea = areaCursor;
 
 float listTop(const vqSceneServices& services) {
     return 36 * services.stretch();

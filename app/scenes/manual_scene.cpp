@@ -5,6 +5,7 @@
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
 #include "ui/draw/draw_context.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/sound_slots.h"
 #include "ui/screen/ui_services.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int32_t turnLength = 5;
 // The manual's pictures: texture 6 holds area 12.
-constexpr int32_t pictureSlot = 6;
+constexpr int32_t pictureSlot = textureFuMap;
 
 } // namespace
 
@@ -44,7 +45,7 @@ bool vqScene_manual::onArguments() {
 bool vqScene_manual::enter(znCatalog& data, vqDraw& context, vqSceneCaption& shownCaption) {
     const float s = services.stretch();
     menuLoadBackImage(backImage, data, context, 1, s);
-    context.loadToArea(data, 2, "manframe", s);
+    context.loadToArea(data, areaMap1, "manframe", s);
     if (context.slotCount > pictureSlot && context.surface(pictureSlot))
         context.loadTexture(data, pictureSlot, "fuManual", s);
     if (!manual || !manual->load(data)) {

@@ -15,6 +15,7 @@
 #include "ui/draw/back_image.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
 #include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
@@ -325,7 +326,7 @@ bool vqScene_slots::draw(vqDraw& context, const znRectF& view) {
         yesNo.draw(context, w / 2, 112 * s);
     }
     if (pasteMark >= 0 && frameCounter % 4 < 2)
-        context.putCentred((w / 2 - 100) * s, (36 * float(pasteMark) + 58) * s, 19, {496, 0, 512, 48});
+        context.putCentred((w / 2 - 100) * s, (36 * float(pasteMark) + 58) * s, areaMap0, {496, 0, 512, 48});
     sceneDrawEventWindows(services, context, view);
     return true;
 }

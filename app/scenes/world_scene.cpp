@@ -19,6 +19,7 @@
 #include "ui/draw/faders.h"
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
 #include "ui/screen/sound_slots.h"
 #include "ui/screen/ui_services.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-constexpr int32_t unitArea = 12, mapArea = 1;
+constexpr int32_t unitArea = areaFuMap, mapArea = areaMap2;
 constexpr uint32_t directionButtons[4] = {buttonLeft, buttonUp, buttonRight, buttonDown};
 constexpr char directionSides[4] = {vqWorld::sideLeft, vqWorld::sideUp, vqWorld::sideRight,
                                     vqWorld::sideDown};
@@ -171,7 +172,7 @@ bool vqScene_world::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& s
     const float s = sceneStretch(services);
     sceneCaption.hide();
     context.loadToArea(catalog, mapArea, "mptWorld", s);
-    context.loadTexture(catalog, 6, "fuWorld", s);
+    context.loadTexture(catalog, textureFuMap, "fuWorld", s);
     selectBackRect(backImage, 0);
     if (services.world) {
         worldBack.setSingle(services.world->layout().back);
