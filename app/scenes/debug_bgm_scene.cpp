@@ -10,6 +10,7 @@
 #include "ui/draw/draw_context.h"
 #include "ui/draw/faders.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/select_list.h"
 #include "ui/screen/ui_services.h"
 
@@ -110,7 +111,7 @@ bool vqScene_dBGM::draw(vqDraw& context, const znRectF& view) {
     const znRectF bar{0, 16 * s, 152 * s, 24 * s};
     if (playingRow >= 0 && playingRow < list->count) {
         const vqSelectItem& row = list->items[playingRow];
-        context.putCentred(centre, viewRect.top + row.top - list->scrollY + lineHeight / 2, 32, bar);
+        context.putCentred(centre, viewRect.top + row.top - list->scrollY + lineHeight / 2, areaCursor, bar);
     }
     if (font0 && list->cursor >= 0 && list->cursor < list->count) {
         const vqSelectItem& row = list->items[list->cursor];

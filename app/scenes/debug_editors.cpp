@@ -10,16 +10,15 @@
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/ui_services.h"
 
 #include <cmath>
 #include <new>
 
 namespace {
-
-constexpr int32_t soundOn = 31;  // "dlg_pi0"
-constexpr int32_t soundOff = 32; // "dlg_pi1"
 
 bool backOut(const vqInput& input) {
     return (input.pressed & buttonOk) && (input.held & buttonCancel);
@@ -111,7 +110,7 @@ void vqScene_dFlag::toggleCurrent() {
         set->clear(cursor);
     else
         set->set(cursor);
-    uiMarkSound(isOn(cursor) ? soundOn : soundOff);
+    uiMarkSound(isOn(cursor) ? seDlgPi0 : seDlgPi1);
 }
 
 bool vqScene_dFlag::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
@@ -127,7 +126,7 @@ bool vqScene_dFlag::enter(znCatalog&, vqDraw&, vqSceneCaption& shownCaption) {
 
 bool vqScene_dFlag::update(vqInput& input, vqSysRequest&) {
     if (backOut(input)) {
-        uiMarkSound(soundOff);
+        uiMarkSound(seDlgPi1);
         return popScenes(1);
     }
     if (input.held & buttonStop) {
@@ -164,7 +163,7 @@ bool vqScene_dFlag::draw(vqDraw& context, const znRectF& view) {
                          isOn(top + row) ? "@" : "\xE3\x83\xBB"); // U+30FB
     }
     if (cursor >= top && cursor < top + visibleRows)
-        context.put(4 * s, 28 * s + static_cast<float>(cursor - top) * 8 * s, 33,
+        context.put(4 * s, 28 * s + static_cast<float>(cursor - top) * 8 * s, areaDebug,
                     {224 * s, 16 * s, 232 * s, 24 * s});
     pad.draw(context, 0, touchColour(services));
     return true;
@@ -233,7 +232,7 @@ void vqScene_dParam::drawCells(vqDraw& context) const {
     for (size_t id = 0; id < checks.size(); ++id) {
         const float x = 20 * s + static_cast<float>(id % columns) * 16 * s;
         const float y = 32 * s + static_cast<float>(id / columns) * 16 * s;
-        if (checks[id]) context.putCentred(x, y, 17, {0, 32 * s, 16 * s, 48 * s});
+        if (checks[id]) context.putCentred(x, y, areaItem1, {0, 32 * s, 16 * s, 48 * s});
         const vqGoodsDef& def = equip->table[id];
         if (def.defined()) context.putCentred(x, y, vqGoodsList::iconImageArea, def.icon);
     }
@@ -242,7 +241,7 @@ void vqScene_dParam::drawCells(vqDraw& context) const {
 bool vqScene_dParam::draw(vqDraw& context, const znRectF& view) {
     const float s = services.stretch();
     const znRectF nine{32 * s, 32 * s, 64 * s, 64 * s};
-    context.putFrame(1, nine, nine, {0, 0, services.screenWidth() * s, services.screenHeight() * s}, 1.0f);
+    context.putFrame(areaMap2, nine, nine, {0, 0, services.screenWidth() * s, services.screenHeight() * s}, 1.0f);
     if (services.font1) panel.draw(context, *services.font1, touchColour(services));
     if (services.font0) services.font0->drawText(256, 8, alignLeft, 1.0f, nullptr, explanation);
     drawCells(context);
@@ -305,7 +304,7 @@ void vqScene_dInteger::pickAtClick() {
         editorOpen = true;
         pad.setValue(integers->items[static_cast<size_t>(i)]->value);
         pad.panel.resetButtons();
-        uiMarkSound(soundOn);
+        uiMarkSound(seDlgPi0);
         return;
     }
 }

@@ -23,6 +23,7 @@
 #include "ui/fixture/ui_fixture.h"
 #include "ui/input/input.h"
 #include "ui/input/select_list.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/test_ui_hooks.h"
 #include "ui/screen/ui_services.h"
@@ -327,15 +328,15 @@ TEST_F(DebugEditors, TheFlagEditorWrapsItsCursorAndTogglesWithStopAndOk) {
     EXPECT_TRUE(userFlags.isSet(2));
     press(buttonStop, buttonOk);
     EXPECT_FALSE(userFlags.isSet(2));
-    EXPECT_EQ(uiSounds, (std::vector<int32_t>{31, 32}));
+    EXPECT_EQ(uiSounds, (std::vector<int32_t>{seDlgPi0, seDlgPi1}));
     // A pad number beyond the last flag moves the cursor to 0.
     flags->moveTo(500, false);
     EXPECT_EQ(flags->cursor, 0);
-    // Ok with cancel held goes back, with sound 32.
+    // Ok with cancel held goes back, with dlg_pi1.
     uiSounds.clear();
     press(buttonCancel, buttonOk);
     EXPECT_TRUE(wentBack());
-    EXPECT_EQ(uiSounds, (std::vector<int32_t>{32}));
+    EXPECT_EQ(uiSounds, (std::vector<int32_t>{seDlgPi1}));
 }
 
 TEST_F(DebugEditors, TheFlagEditorDrawsARowPerVisibleFlag) {
@@ -360,7 +361,7 @@ TEST_F(DebugEditors, TheIntegerEditorPicksARowAndSetsItThroughThePad) {
     clickAt(30, 45);
     EXPECT_EQ(editor->selected, 1);
     EXPECT_TRUE(editor->editorOpen);
-    EXPECT_EQ(uiSounds.front(), 31);
+    EXPECT_EQ(uiSounds.front(), seDlgPi0);
     // The pad: "Clear", then 4 and 2 and OK.
     const auto padButton = [&](int32_t i) {
         return std::pair{editor->pad.buttons[i].x, editor->pad.buttons[i].y};

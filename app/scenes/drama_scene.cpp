@@ -15,7 +15,7 @@ namespace {
 
 // The runner's idle and term states: the event is over either way.
 bool eventOver(int32_t state) {
-    return state == 0 || state == 8;
+    return state == eventIdle || state == eventTerminated;
 }
 
 } // namespace

@@ -36,11 +36,11 @@ public:
     bool startSection(const char* name, int32_t priority, vqFieldUnit*) override {
         calls.push_back("start " + std::string(name) + " " + std::to_string(priority));
         state = startsAt;
-        return startsAt != 0;
+        return startsAt != eventIdle;
     }
     void stopEvent() override {
         calls.push_back("stop");
-        state = 0;
+        state = eventIdle;
     }
     bool switchFile(const char* name) override {
         calls.push_back("file " + std::string(name));
@@ -68,7 +68,7 @@ public:
     std::vector<std::string> calls;
     std::vector<int32_t> states; // the state after each update
     size_t next = 0;
-    int32_t state = 0, startsAt = 9, updates = 0, exitAt = -1;
+    int32_t state = eventIdle, startsAt = eventRun, updates = 0, exitAt = -1;
 };
 
 class DramaScene : public ::testing::Test {
@@ -124,10 +124,10 @@ TEST_F(DramaScene, EnterResetsTheStageAndStartsTheSectionOfTheDramaFile) {
 }
 
 TEST_F(DramaScene, TheFieldResumesWhenTheEventIsIdleOrAtTerm) {
-    for (const int32_t last : {0, 8}) {
+    for (const int32_t last : {eventIdle, eventTerminated}) {
         SCOPED_TRACE(last);
         events = ScriptedEvents{};
-        events.states = {9, 9, last};
+        events.states = {eventRun, eventRun, last};
         manager.pending = false;
         ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
         ASSERT_TRUE(stage.setLayerPicture(0, "mpb01", true));
@@ -145,14 +145,14 @@ TEST_F(DramaScene, TheFieldResumesWhenTheEventIsIdleOrAtTerm) {
 }
 
 TEST_F(DramaScene, ASectionThatDoesNotStartReturnsAtOnce) {
-    events.startsAt = 0;
+    events.startsAt = eventIdle;
     ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
     EXPECT_EQ(updatesUntilTheField(3), 1);
     EXPECT_EQ(events.updates, 0);
 }
 
 TEST_F(DramaScene, AnExitRequestRecordsDrmaextAndSkipsTheStage) {
-    events.states = {9, 9, 0};
+    events.states = {eventRun, eventRun, eventIdle};
     events.exitAt = 2;
     ASSERT_TRUE(scene->enter(ui.catalog, ui.draw, caption));
     stage.setLayerSpeed(0, 1, 0);

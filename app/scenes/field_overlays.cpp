@@ -8,10 +8,11 @@
 #include "game/state/achievements.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 
 namespace {
 
-constexpr int32_t debugArea = 33;
+constexpr int32_t debugArea = areaDebug;
 constexpr int32_t peakHold = 60;
 
 struct LoadBar {
@@ -67,7 +68,7 @@ void drawLockLevelOverlay(const vqSceneServices& services, const vqField& field,
     vqFont* font1 = services.font1;
     if (!font1) return;
     const float s = services.stretch();
-    drawSkipOverlay(x, y);
+    if (services.eventReader) drawSkipOverlay(*services.eventReader, *font1, x, y);
     const vqAchievements* achievements = services.achievements;
     const bool first = achievements && achievements->isUnlocked(0);
     const bool second = achievements && achievements->isUnlocked(1);

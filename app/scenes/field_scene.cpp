@@ -25,9 +25,11 @@
 #include "ui/draw/faders.h"
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
 #include "ui/screen/area_name.h"
 #include "ui/screen/config_values.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
@@ -41,8 +43,7 @@ vqFieldEvents* events(vqField* field) {
     return field ? field->events : nullptr;
 }
 
-constexpr int32_t soundCancel = 24, soundOk = 30;
-constexpr int32_t artifactIconArea = 34;
+constexpr int32_t artifactIconArea = areaItem2;
 
 // The words of the command items, by type; the interact item's changes with the unit at hand.
 constexpr int32_t commandWords[6] = {15, 19, 20, 21, 22, 23};
@@ -195,7 +196,7 @@ bool vqScene_field::updatePlay(vqInput& input, vqSysRequest& request) {
     if (!field || !field->loaded) return false;
     vqFieldEvents* e = events(field);
     // 1: the menu is allowed unless the runner is in its choice.
-    bool menuAllowed = !e || e->runnerState() != 25;
+    bool menuAllowed = !e || e->runnerState() != eventChoice;
     // 2: a running event updates; a carried-out exit request takes this update.
     if (updateEvents(input, request)) return true;
     // 3: at lock level 1 the field steps with the input the event presses.
@@ -248,7 +249,7 @@ bool vqScene_field::openMenu(const vqInput& input, bool menuAllowed) {
 
 void vqScene_field::openCommandMenu() {
     if (vqFieldEvents* e = events(field)) e->stopEvent();
-    uiMarkSound(soundOk);
+    uiMarkSound(seDlgOk);
     commandMenu.setItemWord(commandInteract, interactWord(field->context.interactionTarget));
     queueInteractionEvent(*field);
     field->player.vx = 0;
@@ -273,7 +274,7 @@ bool vqScene_field::menuMayOpen(bool menuAllowed) {
 
 bool vqScene_field::updateEvents(vqInput& input, vqSysRequest& request) {
     vqFieldEvents* e = events(field);
-    if (!e || e->runnerState() == 0) return false;
+    if (!e || e->runnerState() == eventIdle) return false;
     vqEventExit exit;
     if (!e->update(input, request, exit)) return false;
     return executeFieldRequest(exit);
@@ -431,7 +432,7 @@ bool vqScene_field::updateItemList(vqInput& input, vqSysRequest& request) {
         return true;
     }
     if (list) {
-        uiMarkSound(soundCancel);
+        uiMarkSound(seDlgCancel);
         // The explanation goes with its event.
         if (e) e->stopEvent();
         if (vqGoodsList* goods = list->goods()) goods->explanationShown = false;
@@ -477,14 +478,14 @@ bool vqScene_field::preDraw(znCatalog& catalog, vqDraw& context) {
         const vqMapLayer& layer = field->layers[i];
         if (!layer.imageName[0]) continue;
         ok = context.loadToArea(catalog, tileAreas[i], layer.imageName, float(layer.imageParam)) && ok;
-        if (i == 0) ok = context.loadToArea(catalog, 20, "mpt00gen", services.stretch()) && ok;
+        if (i == 0) ok = context.loadToArea(catalog, areaMap0Generic, "mpt00gen", services.stretch()) && ok;
     }
     if (field->reloadBack) {
         field->reloadBack = false;
         // Surfaces are in base pixels times the stretch; the texture table applies the
         // magnification itself.
         if (field->backImage[0])
-            ok = context.loadTexture(catalog, 6, field->backImage, services.stretch()) && ok;
+            ok = context.loadTexture(catalog, textureFuMap, field->backImage, services.stretch()) && ok;
     }
     return ok;
 }
@@ -522,13 +523,15 @@ bool vqScene_field::draw(vqDraw& context, const znRectF& view) {
         int32_t column = 0, row = 0;
         if (getPlayerGridCell(*field, column, row)) font1->drawf(100, 100, "wldpos[ %d,%d ]", column, row);
         vqFieldEvents* e = events(field);
-        if ((!e || e->runnerState() == 0) && context.areaCount > 33)
-            context.put(8, 8, 33, {248 * s, 16 * s, 256 * s, 24 * s});
+        if ((!e || e->runnerState() == eventIdle) && context.areaCount > areaDebug)
+            context.put(8, 8, areaDebug, {248 * s, 16 * s, 256 * s, 24 * s});
         font1->drawf(4 * s, 90 * s, "mapx%d", layerPasses);
         drawResourceLoadOverlay(services, *field, context);
-        drawScriptSectionOverlay(4 * s, (services.metrics ? services.screenHeight() : 240) - 4 * s);
+        if (services.eventReader)
+            drawScriptSectionOverlay(*services.eventReader, *font1, 4 * s,
+                                     (services.metrics ? services.screenHeight() : 240) - 4 * s);
         drawLockLevelOverlay(services, *field, 4 * s, 70 * s);
-        drawEventIcons(4 * s, 60 * s, context);
+        if (services.eventReader) drawEventIcons(*services.eventReader, 4 * s, 60 * s, context);
     }
     return true;
 }

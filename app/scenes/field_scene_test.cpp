@@ -27,6 +27,7 @@
 #include "ui/draw/faders.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/test_ui_hooks.h"
 #include "ui/screen/ui_services.h"
@@ -66,7 +67,17 @@ protected:
         // The demo keeps the player's life in the named integers.
         ASSERT_TRUE(integers.load(ui.catalog, gameStateScreen())) << recorded();
         gIntegers = &integers;
-        ASSERT_TRUE(createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam)) << recorded();
+        vqEventServices eventServices;
+        eventServices.faderA = &faderA;
+        eventServices.faderB = &faderB;
+        eventServices.integers = &integers;
+        eventServices.font0 = &ui.font0;
+        eventServices.frames = &ui.frames;
+        eventServices.screenWidth = ui.metrics.baseWidth;
+        eventServices.screenHeight = ui.metrics.baseHeight;
+        eventServices.stretch = ui.metrics.stretch;
+        ASSERT_TRUE(createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam, eventServices))
+            << recorded();
         ASSERT_TRUE(world.loadWorldFile(ui.catalog)) << recorded();
         gWorld = &world;
         // The fix file's sections use unit commands ("sureSave" places the restart point).
@@ -127,7 +138,7 @@ protected:
     vqWorld world;
     vqFadeImage faderA, faderB;
     vqFieldScriptSeam seam;
-    vqGameEventReader readerOwner;
+    vqGameEventReader readerOwner{gEventReader, gEventTalk};
     vqUnitTypeRegistry unitTypes;
     vqGameField gameField{gField};
     znTableSpeakers speakers; // the player's face row, as the game's registry names it
@@ -755,7 +766,7 @@ TEST_F(CommandMenu, TheInteractItemSaysWhatTheUnitAtHandIs) {
         EXPECT_EQ(scene->commandMenu.cursor, 0);
         EXPECT_EQ(scene->commandMenu.state, vqSelectList::choosing);
         EXPECT_EQ(gEventReader->state(), eventIdle) << "the explanation stopped";
-        EXPECT_EQ(marks, std::vector<int32_t>{30});
+        EXPECT_EQ(marks, std::vector<int32_t>{seDlgOk});
     }
 }
 
@@ -878,7 +889,7 @@ TEST_F(CommandMenu, TheGoodsListsOpenExplainAndGoBack) {
         marks.clear();
         press(buttonCancel);
         EXPECT_EQ(scene->subMode, vqScene_field::subCommandMenu);
-        EXPECT_EQ(marks, std::vector<int32_t>{24});
+        EXPECT_EQ(marks, std::vector<int32_t>{seDlgCancel});
         EXPECT_EQ(gEventReader->state(), eventIdle);
         EXPECT_FALSE(box.goods()->explanationShown);
         const vqSelectList& menu = scene->commandMenu;

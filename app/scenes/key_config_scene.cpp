@@ -8,6 +8,7 @@
 #include "engine/data/text_table.h"
 #include "ui/draw/font.h"
 #include "ui/screen/config_values.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/ui_services.h"
 
 #include <cstring>
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int32_t soundOk = 30;
-constexpr int32_t soundError = 27;
 constexpr int32_t keyF1 = 112, keyF2 = 113, keyF3 = 114;
 constexpr int32_t confirmWait = 30;
 constexpr int32_t doneWait = 20;
@@ -156,7 +155,7 @@ bool vqScene_keyco::update(vqInput& input, vqSysRequest& request) {
             if (services.keyPressedNow(keyF3)) choice = defaults;
         }
         if (choice == none) return true;
-        uiMarkSound(soundOk);
+        uiMarkSound(seDlgOk);
         if (choice == assign) {
             state = stateAssign;
             startAssignment();
@@ -181,8 +180,8 @@ bool vqScene_keyco::update(vqInput& input, vqSysRequest& request) {
         // Without a pad every update gives "no pad": it is refused once, when it begins.
         const bool fresh = result != vqKeyConfigList::captureNoPad || lastCapture != result;
         lastCapture = result;
-        if (result < 0 && fresh) uiMarkSound(soundError);
-        if (result > 0) uiMarkSound(soundOk);
+        if (result < 0 && fresh) uiMarkSound(seDlgError);
+        if (result > 0) uiMarkSound(seDlgOk);
         if (result == vqKeyConfigList::captureFirstGroup) {
             menus().startEvent(padMode ? firstGroupDone.pad : firstGroupDone.keys, 2);
         } else if (result == vqKeyConfigList::captureAll) {
@@ -222,7 +221,7 @@ bool vqScene_keyco::update(vqInput& input, vqSysRequest& request) {
             return true;
         }
         if (input.pressed & (buttonOk | buttonCancel)) {
-            uiMarkSound(soundOk);
+            uiMarkSound(seDlgOk);
             popScenes(1);
         }
         return true;

@@ -7,6 +7,8 @@
 #include "engine/data/strings.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
@@ -16,9 +18,8 @@
 namespace {
 
 constexpr int32_t itemBack = 2;
-constexpr int32_t soundError = 27;
 // The cursor image: the marker beside the language in use.
-constexpr int32_t cursorArea = 32;
+constexpr int32_t cursorArea = areaCursor;
 
 float listTop(const vqSceneServices& services) {
     return 36 * services.stretch();
@@ -61,7 +62,7 @@ bool vqScene_lang::update(vqInput& input, vqSysRequest& request) {
         if (!regionSet(type)) {
             // The file keeps the old language, and so does the game; the player may choose again.
             if (region) region->index = previous;
-            uiMarkSound(soundError);
+            uiMarkSound(seDlgError);
             menu.setCursorByType(type);
             return true;
         }

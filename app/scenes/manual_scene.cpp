@@ -5,6 +5,8 @@
 #include "engine/data/error.h"
 #include "engine/data/strings.h"
 #include "ui/draw/draw_context.h"
+#include "ui/draw/texture_slots.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/ui_services.h"
 
 #include <algorithm>
@@ -12,11 +14,9 @@
 
 namespace {
 
-constexpr int32_t soundCancel = 24;
-constexpr int32_t soundTurn = 105;
 constexpr int32_t turnLength = 5;
 // The manual's pictures: texture 6 holds area 12.
-constexpr int32_t pictureSlot = 6;
+constexpr int32_t pictureSlot = textureFuMap;
 
 } // namespace
 
@@ -45,7 +45,7 @@ bool vqScene_manual::onArguments() {
 bool vqScene_manual::enter(znCatalog& data, vqDraw& context, vqSceneCaption& shownCaption) {
     const float s = services.stretch();
     menuLoadBackImage(backImage, data, context, 1, s);
-    context.loadToArea(data, 2, "manframe", s);
+    context.loadToArea(data, areaMap1, "manframe", s);
     if (context.slotCount > pictureSlot && context.surface(pictureSlot))
         context.loadTexture(data, pictureSlot, "fuManual", s);
     if (!manual || !manual->load(data)) {
@@ -77,7 +77,7 @@ bool vqScene_manual::update(vqInput& input, vqSysRequest&) {
                 popScenes(1);
             else
                 errorSet("inv end manual");
-            uiMarkSound(soundCancel);
+            uiMarkSound(seDlgCancel);
         } else {
             int32_t step = 0;
             if (input.pressed & buttonLeft) step = -1;
@@ -86,7 +86,7 @@ bool vqScene_manual::update(vqInput& input, vqSysRequest&) {
                 std::clamp(manual->currentPage + step, 0, std::max(0, manual->pageCount - 1));
             if (page != manual->currentPage) {
                 manual->currentPage = page;
-                uiMarkSound(soundTurn);
+                uiMarkSound(seWindNoise);
                 state = stateTurning;
                 counter = 0;
             }

@@ -15,6 +15,7 @@
 #include "ui/draw/faders.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/input/test_menu_input.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/test_sound_marks.h"
 #include "ui/screen/ui_services.h"
@@ -195,7 +196,7 @@ TEST_F(MenuScenes, SystemMenuItemsAndWhereTheyLead) {
 TEST_F(MenuScenes, SystemMenuEnterCancelAndTheQuestions) {
     openFromTheField(sceneSystemMenu);
     auto* menu = scene<vqScene_sysmenu>(sceneSystemMenu);
-    EXPECT_EQ(sounds->take().front(), 33) << "marked by enter";
+    EXPECT_EQ(sounds->take().front(), seDlgQuest) << "marked by enter";
     EXPECT_EQ(manager.caption.word, 9);
     // Cancel chooses "back to the game".
     press({'X'});
@@ -307,7 +308,7 @@ TEST_F(MenuScenes, KeyConfigurationChoicesByKeyAndByPad) {
             press({}, {}, c.direction);
         else
             press({c.key});
-        EXPECT_EQ(sounds->take().front(), 30);
+        EXPECT_EQ(sounds->take().front(), seDlgOk);
         if (!c.section) {
             EXPECT_EQ(current(), sceneField) << "popped";
             continue;
@@ -332,8 +333,8 @@ TEST_F(MenuScenes, KeyConfigurationAssignsConfirmsAndWrites) {
     EXPECT_EQ(startedNames(), sections);
     EXPECT_EQ(record().started[1].second, 2);
     const std::vector<int32_t> marks = sounds->take();
-    EXPECT_EQ(std::count(marks.begin(), marks.end(), 27), 1) << "the refusal";
-    EXPECT_EQ(std::count(marks.begin(), marks.end(), 30), 12) << "each row taken";
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), seDlgError), 1) << "the refusal";
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), seDlgOk), 12) << "each row taken";
     // Nothing before 30 updates.
     const std::string before = ui->host.readFile("profile/key-user.ini");
     EXPECT_EQ(before, "");
@@ -432,7 +433,7 @@ TEST_F(MenuScenes, PadConfigurationWithAndWithoutAPad) {
     ASSERT_EQ(keyco->state, vqScene_keyco::stateAssign);
     for (int32_t i = 0; i < 20; ++i) padless({});
     const std::vector<int32_t> marks = sounds->take();
-    EXPECT_EQ(std::count(marks.begin(), marks.end(), 27), 1);
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), seDlgError), 1);
 }
 
 TEST_F(MenuScenes, KeyConfigSectionPlaces) {
@@ -534,7 +535,7 @@ TEST_F(MenuScenes, LanguageMarkerBackAndAFailedWrite) {
     settle(24);
     EXPECT_EQ(scene<vqScene_lang>(sceneLanguage)->menu.items[2].state, vqSelectItem::greyed);
 
-    // A failed write keeps the language, refuses with sound 27, and the list can choose again.
+    // A failed write keeps the language, refuses with dlg_error, and the list can choose again.
     openFromTheField(sceneLanguage);
     press({keyUp});
     znFailingFileSteps failing;
@@ -547,7 +548,7 @@ TEST_F(MenuScenes, LanguageMarkerBackAndAFailedWrite) {
     EXPECT_EQ(region.index, 0);
     EXPECT_EQ(request.code, 0);
     const std::vector<int32_t> marks = sounds->take();
-    EXPECT_NE(std::find(marks.begin(), marks.end(), 27), marks.end());
+    EXPECT_NE(std::find(marks.begin(), marks.end(), seDlgError), marks.end());
     press({'Z'});
     settle(10);
     EXPECT_EQ(region.index, 1);
@@ -569,7 +570,7 @@ TEST_F(MenuScenes, ManualTurnsItsPages) {
     EXPECT_TRUE(sounds->take().empty());
     press({keyRight});
     EXPECT_EQ(manual->manual->currentPage, 1);
-    EXPECT_EQ(sounds->take(), std::vector<int32_t>{105});
+    EXPECT_EQ(sounds->take(), std::vector<int32_t>{seWindNoise});
     EXPECT_EQ(manual->state, vqScene_manual::stateTurning);
     // No input while the page turns: the turn lasts five updates.
     step({keyRight});
@@ -603,7 +604,7 @@ TEST_F(MenuScenes, ManualReturnsAndTheFirstPage) {
     EXPECT_EQ(manual->manual->currentPage, 2) << "the first open takes the page";
     sounds->take();
     press({'Z'});
-    EXPECT_EQ(sounds->take().front(), 24);
+    EXPECT_EQ(sounds->take().front(), seDlgCancel);
     step();
     EXPECT_EQ(current(), sceneField);
     openFromTheField(sceneManual, -1);

@@ -25,7 +25,7 @@ void vqGameMenuServices::stopEvent() {
 }
 
 void vqGameMenuServices::updateEvents(vqInput& input, vqSysRequest& request) {
-    if (!events_ || events_->runnerState() == 0) return;
+    if (!events_ || events_->runnerState() == eventIdle) return;
     vqEventExit exit;
     events_->update(input, request, exit);
 }
@@ -37,7 +37,7 @@ void vqGameMenuServices::placeTalk(float x, float y) {
 }
 
 void vqGameMenuServices::drawEventWindows(vqDraw& context, const znRectF& view) {
-    ::drawEventWindows(context, view);
+    if (events_) events_->drawWindows(context, view);
 }
 
 bool vqGameMenuServices::saveLastTime() {

@@ -3,6 +3,7 @@
 #include "app/scenes/menu_services.h"
 #include "app/scenes/scene_services.h"
 #include "field/play/events/event_seam.h"
+#include "game/script/event_reader.h"
 
 void sceneSetTalkOrigin(const vqSceneServices& services, float x, float y) {
     menuServicesOf(services).placeTalk(x, y);
@@ -22,7 +23,7 @@ bool sceneRestartSection(const vqSceneServices& services, const char* name, int3
 bool sceneUpdateEvents(const vqSceneServices& services, vqInput& input, vqSysRequest& request,
                        vqEventExit& exit) {
     vqFieldEvents* events = services.events;
-    if (!events || events->runnerState() == 0) return false;
+    if (!events || events->runnerState() == eventIdle) return false;
     return events->update(input, request, exit);
 }
 

@@ -15,7 +15,9 @@
 #include "ui/draw/back_image.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
@@ -189,7 +191,7 @@ void vqScene_slots::updateStart(const vqInput& input) {
     if (!started) {
         // Once: the choice is asked again instead of retrying the load every update.
         if (inUse) errorSet("upro load(%d)", startSlot);
-        uiMarkSound(27);
+        uiMarkSound(seDlgError);
         confirm = choosing;
         refreshSlots();
         return;
@@ -205,10 +207,10 @@ void vqScene_slots::updateClear(const vqInput& input) {
     vqProfiles* profiles = gameProfiles();
     if (profiles && profiles->clearSlot()) {
         sceneRestartSection(services, "Cleared", 2);
-        uiMarkSound(68);
+        uiMarkSound(seMpcDead);
     } else {
         sceneRestartSection(services, "CantClear", 2);
-        uiMarkSound(27);
+        uiMarkSound(seDlgError);
     }
     confirm = showingResult;
     pasteMark = -1;
@@ -271,12 +273,12 @@ void vqScene_slots::saveToSlot(int32_t slot) {
         }
     }
     if (!saved) {
-        uiMarkSound(27);
+        uiMarkSound(seDlgError);
         return;
     }
     // The save's way to the disk goes on after the scene: a first failure is heard on its way.
     profiles->tellWhenWritten([](bool written) {
-        if (!written) uiMarkSound(27);
+        if (!written) uiMarkSound(seDlgError);
     });
     if (vqFieldEvents* events = services.events) events->stopEvent();
     if (std::strlen(argName) > 1)
@@ -303,7 +305,7 @@ void vqScene_slots::pasteToSlot(int32_t slot) {
         sceneRestartSection(services, "Copied", 2);
     } else {
         sceneRestartSection(services, "CantCopy", 2);
-        uiMarkSound(27);
+        uiMarkSound(seDlgError);
     }
     confirm = showingResult;
     pasteMark = -1;
@@ -324,7 +326,7 @@ bool vqScene_slots::draw(vqDraw& context, const znRectF& view) {
         yesNo.draw(context, w / 2, 112 * s);
     }
     if (pasteMark >= 0 && frameCounter % 4 < 2)
-        context.putCentred((w / 2 - 100) * s, (36 * float(pasteMark) + 58) * s, 19, {496, 0, 512, 48});
+        context.putCentred((w / 2 - 100) * s, (36 * float(pasteMark) + 58) * s, areaMap0, {496, 0, 512, 48});
     sceneDrawEventWindows(services, context, view);
     return true;
 }

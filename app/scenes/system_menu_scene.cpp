@@ -9,6 +9,7 @@
 #include "engine/data/words.h"
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
@@ -16,8 +17,6 @@
 #include <new>
 
 namespace {
-
-constexpr int32_t soundOpen = 33;
 
 // Up, up, down, down, left, right, left, right, each let go before the next; nothing reads how far
 // the player got.
@@ -84,7 +83,7 @@ bool vqScene_sysmenu::enter(znCatalog& data, vqDraw& context, vqSceneCaption& sh
     yesNo.layout();
     shownCaption.setWord(9);
     menuFadeIn(services);
-    uiMarkSound(soundOpen);
+    uiMarkSound(seDlgQuest);
     sequence.position = 0;
     sequence.lastMask = 0;
     return true;

@@ -16,6 +16,7 @@
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
@@ -68,7 +69,7 @@ bool vqScene_auto::update(vqInput& input, vqSysRequest& request) {
             else
                 switchSceneWithArg(sceneWorld, true, 4);
         } else {
-            uiMarkSound(27);
+            uiMarkSound(seDlgError);
             menu.resetCursor();
         }
         break;

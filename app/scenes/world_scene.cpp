@@ -19,7 +19,9 @@
 #include "ui/draw/faders.h"
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/ui_services.h"
 
 #include <algorithm>
@@ -30,7 +32,7 @@
 
 namespace {
 
-constexpr int32_t unitArea = 12, mapArea = 1;
+constexpr int32_t unitArea = areaFuMap, mapArea = areaMap2;
 constexpr uint32_t directionButtons[4] = {buttonLeft, buttonUp, buttonRight, buttonDown};
 constexpr char directionSides[4] = {vqWorld::sideLeft, vqWorld::sideUp, vqWorld::sideRight,
                                     vqWorld::sideDown};
@@ -170,7 +172,7 @@ bool vqScene_world::enter(znCatalog& catalog, vqDraw& context, vqSceneCaption& s
     const float s = sceneStretch(services);
     sceneCaption.hide();
     context.loadToArea(catalog, mapArea, "mptWorld", s);
-    context.loadTexture(catalog, 6, "fuWorld", s);
+    context.loadTexture(catalog, textureFuMap, "fuWorld", s);
     selectBackRect(backImage, 0);
     if (services.world) {
         worldBack.setSingle(services.world->layout().back);
@@ -280,15 +282,15 @@ void vqScene_world::updateWorldCursor(const vqInput& input) {
         if (vqRoom* next = world->findRoomInDirection(world->getCursorRoom(), directionSides[i], direction,
                                                       services.showInfo() || allRooms)) {
             world->setCursorRoom(next);
-            uiMarkSound(35);
+            uiMarkSound(seDlgSelect);
         }
         break;
     }
     if (input.pressed & buttonOk) {
-        uiMarkSound(30);
+        uiMarkSound(seDlgOk);
         browseResult = 1;
     } else if (cancelAllowed && (input.pressed & buttonCancel)) {
-        uiMarkSound(24);
+        uiMarkSound(seDlgCancel);
         browseResult = 2;
     }
     // The view glides toward the cursor room, centred, at most 6 a step.

@@ -10,6 +10,7 @@
 #include "engine/platform/window_host.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/config_values.h"
 #include "ui/screen/language_dialog.h"
 #include "ui/screen/screen_metrics.h"
@@ -32,8 +33,8 @@ void cutUtf8Characters(char* text, int limit) {
 namespace {
 
 // The dialog draws on a context of its own on the main window, released before game
-// initialisation makes the game's: a fill texture under font0's.
-constexpr int32_t dialogFillSlot = 1, dialogFontSlot = 14, dialogFontArea = 37;
+// initialisation makes the game's: a fill texture under font0's, in the game's slots for them.
+constexpr int32_t dialogFillSlot = textureBack, dialogFontSlot = textureDialog, dialogFontArea = areaFont0;
 constexpr int32_t dialogFillQueue = 128;
 constexpr uint64_t dialogFrameMicroseconds = 16000;
 

@@ -18,6 +18,7 @@
 #include "ui/input/input.h"
 #include "ui/screen/config_values.h"
 #include "ui/screen/screen_metrics.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/toolbar.h"
 #include "ui/screen/ui_services.h"
 
@@ -206,7 +207,7 @@ void vqMainWindow::serveRateKey() {
         game->speedOverlayStart = rate == 60 ? 0 : hostClock().tickMs();
         game->speedOverlayRate = rate;
     }
-    serviceMarkSoundEffect(30);
+    serviceMarkSoundEffect(seDlgOk);
 }
 
 // The mouse's edges and wheel of this update, then the pads and the pointers.

@@ -38,6 +38,7 @@
 #include "ui/draw/faders.h"
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/select_list.h"
 #include "ui/screen/area_name.h"
 #include "ui/screen/pop_msg.h"
@@ -128,7 +129,12 @@ const vqTeardownStep gameTeardownSteps[] = {
     // 5
     {"end1030.", "language list", [](vqGame& g) { g.languageList.reset(); }},
     {nullptr, "scene manager", [](vqGame& g) { g.services.scenes.reset(); }},
-    {nullptr, "event reader", [](vqGame& g) { destroyGameEventReader(g.services.eventReader); }},
+    // The script seam lets go of the game state and the banner with the reader it was handed to.
+    {nullptr, "event reader",
+     [](vqGame& g) {
+         destroyGameEventReader(g.services.eventReader);
+         serviceScriptSeamForgetsGame();
+     }},
     {nullptr, "world", [](vqGame& g) { g.services.world.reset(); }},
     {nullptr, "screen fade", [](vqGame& g) { g.services.screenFade.reset(); }},
     {nullptr, "world link", [](vqGame&) { gWorldLink.clear(); }},
@@ -191,10 +197,10 @@ vqGameServices::vqGameServices()
     : faderA(gFaderA), faderB(gFaderB), draw(gDraw), frames(gFrames), listCursor(gListCursor), font0(gFont0),
       font1(gFont1), areaName(gAreaName), integers(gIntegers), achievements(gAchievements), input(gInput),
       random(gGameRand), playTime(gPlayTime), saveStorage(gSaveStorage), unitTypes(gUnitTypeRegistry),
-      toolbar(gToolbar), screenLog(gScreenLog), globalFlags(gGlobalFlags), userFlags(gUserFlags),
-      popMsg(gPopMsg), dramaStage(gDramaStage), world(gWorld), items(gItems), artifacts(gArtifacts),
-      equip(gEquip), lastTime(gLastTime), profiles(gProfiles), screenFade(gScreenFade), field(gField),
-      scenes(gScenes) {}
+      toolbar(gToolbar), eventReader(gEventReader, gEventTalk), screenLog(gScreenLog),
+      globalFlags(gGlobalFlags), userFlags(gUserFlags), popMsg(gPopMsg), dramaStage(gDramaStage),
+      world(gWorld), items(gItems), artifacts(gArtifacts), equip(gEquip), lastTime(gLastTime),
+      profiles(gProfiles), screenFade(gScreenFade), field(gField), scenes(gScenes) {}
 vqGameServices::~vqGameServices() = default;
 
 vqGame::vqGame() {
@@ -257,8 +263,8 @@ bool vqGame::initGameSection() {
     services.faderA.make();
     services.faderB.make();
     if (!gFaderA || !gFaderB) return false;
-    gFaderA->init(metricsWidth(), metricsHeight(), 12, fadeDelay);
-    gFaderB->init(metricsWidth(), metricsHeight(), 17, fadeDelay);
+    gFaderA->init(metricsWidth(), metricsHeight(), textureField, fadeDelay);
+    gFaderB->init(metricsWidth(), metricsHeight(), textureSystem, fadeDelay);
     return iniGetInt(table, "sel_pre_delay", gListSettings.preDelay) &&
            iniGetInt(table, "blur_ani_wt", gListSettings.blurAnimationWait) &&
            iniGetInt(table, "blur_num", gListSettings.blurCount) && readFlag(table, "steam", steam) &&
@@ -344,7 +350,7 @@ bool vqGame::initAreaName() {
 }
 
 bool vqGame::initDialogCells() {
-    if (gDraw->areaCount > 30) gDraw->setAreaSize(16, 16, 30);
+    if (gDraw->areaCount > areaDialog) gDraw->setAreaSize(16, 16, areaDialog);
     return true;
 }
 
@@ -362,7 +368,7 @@ bool vqGame::initSplash() {
     if (!catalog->loadImage(splash, "splash")) return false;
     const float s = metricsStretch();
     splashRect = {0, 0, static_cast<float>(splash.width) * s, static_cast<float>(splash.height) * s};
-    return gDraw->loadToArea(*catalog, 1, "splash", s);
+    return gDraw->loadToArea(*catalog, areaMap2, "splash", s);
 }
 
 bool vqGame::initFillTextures() {
@@ -439,9 +445,35 @@ bool vqGame::initToolbar() {
     return true;
 }
 
+namespace {
+
+// What the reader and its talk window use: the owner's slots, so that the screen log (25), the
+// pop-up (27) and the screen fade (35), made after the reader, reach it once they are made.
+vqEventServices gameEventServices(const vqGameServices& s) {
+    vqEventServices e;
+    e.faderA = s.faderA;
+    e.faderB = s.faderB;
+    e.screenFade = s.screenFade;
+    e.screenLog = s.screenLog;
+    e.popMsg = s.popMsg;
+    e.rand = s.random;
+    e.font0 = s.font0;
+    e.frames = s.frames;
+    e.listCursor = s.listCursor;
+    e.integers = s.integers;
+    if (gScreenMetrics) {
+        e.screenWidth = gScreenMetrics->baseWidth;
+        e.screenHeight = gScreenMetrics->baseHeight;
+        e.stretch = gScreenMetrics->stretch;
+    }
+    return e;
+}
+
+} // namespace
+
 bool vqGame::initEventReader() {
-    if (!gDraw ||
-        !createGameEventReader(services.eventReader, *catalog, *gDraw, quickTalk, serviceScriptSeam()))
+    if (!gDraw || !createGameEventReader(services.eventReader, *catalog, *gDraw, quickTalk,
+                                         serviceScriptSeam(services), gameEventServices(services)))
         return false;
     gEventReader->loadFile("explain", true); // its result is not checked: the boot loads it again
     return true;

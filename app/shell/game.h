@@ -1,14 +1,17 @@
 #pragma once
 // The game object held by the main window. Game initialisation makes every game service in one
-// fixed order and the teardown destroys them in reverse; in between the object runs the game
-// states the frame loop calls (the update of the current state and its drawing) and presents
-// each frame by drawing the texture queues in the layer order.
+// fixed order; the teardown frees them in another fixed order of its own, not the reverse
+// (gameTeardownSteps): the achievements, the random bags, the music and the sound effects first;
+// then the language list, the scenes, the event reader, the world, the goods, the field, the
+// faders, the flags, the fonts and the input; the music service; the pop-up, the screen log, the
+// profiles, the unit types, the frames and the draw context; the save storage last. In between the
+// object runs the game states the frame loop calls (the update of the current state and its
+// drawing) and presents each frame by drawing the texture queues in the layer order.
 //
-// Every sequence of steps lives in one table, numbered as the steps are known: initialisation (1
-// to 39) and the teardown in game.cpp, the restart (1 to 12) in game_restart.cpp, loading (0 to
-// 4) and the running update (1 to 8) in game_update.cpp; the drawing is in game_draw.cpp and the
-// report in game_report.cpp. A step whose service is not built yet is named there without a
-// function and succeeds; its issue fills it in.
+// The initialisation (1 to 39) and the teardown are tables in game.cpp, the restart (1 to 12) a
+// table in game_restart.cpp; loading (0 to 4) and the running update (1 to 8) are numbered steps
+// in game_update.cpp; the drawing is in game_draw.cpp and the report in game_report.cpp. Every
+// step has its function but initialisation's last, 39 "done".
 
 #include "app/shell/game_scenes.h"
 #include "app/shell/game_services.h"
@@ -32,8 +35,8 @@ struct vqInput;
 class vqSelectList;
 class vqGame;
 
-// One numbered step of a sequence of the game object; without a function the step belongs to a
-// service not built yet, and succeeds.
+// One numbered step of a sequence of the game object; a step without a function (initialisation's
+// 39, "done") only marks the end, and succeeds.
 struct vqGameStep {
     int32_t number;
     const char* name;
@@ -91,12 +94,11 @@ public:
     virtual bool isDragArea(float x, float y);
     // The window's caption (the failure box's), "" without a window.
     const char* windowTitle() const;
-    // The toolbar's update and drawing, in states 1 and 4.
 
     // What room play reaches of the services, for the field that step 36 makes.
     vqFieldServices fieldServices();
 
-    // The steps of initialisation that are built (the table in game.cpp runs them).
+    // The steps of initialisation (the table in game.cpp runs them).
     bool initGameSection();
     bool initOptions();
     bool initDraw();
@@ -137,7 +139,7 @@ public:
     bool initLetterbox();
     bool initLanguageList();
 
-    // The steps of the restart that are built (gameRestartSteps runs them).
+    // The steps of the restart (gameRestartSteps runs them).
     bool restartPopUp();
     bool restartSoundEffects();
     bool restartMusic();
@@ -202,7 +204,6 @@ public:
     uint32_t speedOverlayStart = 0;
     int32_t speedOverlayRate = 60;
     uint64_t createdAt = 0; // 100 ns ticks of the host clock
-    // What the report tells; filled by the services that know it.
     // State 1: the heading (word 62) and the two languages (words 60 and 61) in font0.
     std::unique_ptr<vqSelectList> languageList;
     // Every service the game makes, each bound to its global name while it lives.

@@ -11,6 +11,7 @@
 #include "game/state/state_draw.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/select_list.h"
 #include "ui/screen/screen_metrics.h"
 #include "ui/screen/toolbar.h"
@@ -28,8 +29,8 @@ void vqGame::resetQueues() {
 
 void vqGame::drawLanguageList(const znRectF& view) {
     if (!gDraw) return;
-    gDraw->fill(1, {0, 0, metricsWidth(), metricsHeight()}, splashColor[1], splashColor[2], splashColor[3],
-                splashColor[0]);
+    gDraw->fill(textureBack, {0, 0, metricsWidth(), metricsHeight()}, splashColor[1], splashColor[2],
+                splashColor[3], splashColor[0]);
     if (languageList)
         languageList->draw(*gDraw, metricsWidth() / 2, metricsHeight() / 2 - languageList->totalHeight() / 2);
     drawToolbar(view);
@@ -37,9 +38,9 @@ void vqGame::drawLanguageList(const znRectF& view) {
 
 void vqGame::drawSavePrepare() {
     if (!gDraw) return;
-    gDraw->fill(1, {0, 0, metricsWidth(), metricsHeight()}, splashColor[1], splashColor[2], splashColor[3],
-                splashColor[0]);
-    gDraw->putCentred(metricsWidth() / 2, metricsHeight() / 2, 1, splashRect);
+    gDraw->fill(textureBack, {0, 0, metricsWidth(), metricsHeight()}, splashColor[1], splashColor[2],
+                splashColor[3], splashColor[0]);
+    gDraw->putCentred(metricsWidth() / 2, metricsHeight() / 2, areaMap2, splashRect);
     if ((splashFlags & 1) && gSaveStorage && gFont0) {
         vqScreenSaveTarget target(*gDraw, *gFont0);
         gSaveStorage->drawPrepare(target);
@@ -48,13 +49,13 @@ void vqGame::drawSavePrepare() {
 
 void vqGame::drawLoading() {
     if (!gDraw) return;
-    gDraw->fill(1, {0, 0, metricsWidth(), metricsHeight()}, 0, 0, 0, 1);
-    gDraw->putCentred(metricsWidth() / 2, metricsHeight() / 2, 1, splashRect);
+    gDraw->fill(textureBack, {0, 0, metricsWidth(), metricsHeight()}, 0, 0, 0, 1);
+    gDraw->putCentred(metricsWidth() / 2, metricsHeight() / 2, areaMap2, splashRect);
     if (!(splashFlags & 2)) return;
     const float s = metricsStretch();
     for (int32_t i = 0; i < 5; ++i) {
         const float left = (i <= loadingStep ? 224 : 216) * s;
-        gDraw->putCentred((16 + 8 * static_cast<float>(i)) * s, 15 * s, 32,
+        gDraw->putCentred((16 + 8 * static_cast<float>(i)) * s, 15 * s, areaCursor,
                           {left, 24 * s, left + 8 * s, 32 * s});
     }
 }
@@ -64,10 +65,10 @@ void vqGame::drawRunning(const znRectF& view, znPointerSet& pointers) {
     if (vqScene* scene = gScenes->current()) scene->preDraw(*catalog, *gDraw);
     gScenes->draw(*gDraw, view);
     const float s = metricsStretch();
-    if (gDebugFlags.showTouch && gDraw->areaCount > 33)
+    if (gDebugFlags.showTouch && gDraw->areaCount > areaDebug)
         for (int32_t i = 0; i < pointers.count(); ++i) {
             const znPointerPoint* p = pointers.point(i);
-            gDraw->put(p->x - 4, p->y - 4, 33, {248, 16, 256, 24});
+            gDraw->put(p->x - 4, p->y - 4, areaDebug, {248, 16, 256, 24});
         }
     if (gDebugFlags.showInfo && gFont1) gFont1->drawf(2 * s, 0, "scns stck:%d", gScenes->depth);
     drawToolbar(view);
@@ -81,8 +82,8 @@ void vqGame::drawError() {
     if (!gDraw || !gFont1) return;
     const float s = metricsStretch(), h = static_cast<float>(gFont1->cellHeight);
     const float w = metricsWidth(), middle = metricsHeight() / 2;
-    gDraw->fill(18, {8 * s, middle - (4 * s + 2 * h), w - 8 * s, middle + (4 * s + 2 * h)}, 0.9f, 0.1f, 0.1f,
-                0.5f);
+    gDraw->fill(textureDebug, {8 * s, middle - (4 * s + 2 * h), w - 8 * s, middle + (4 * s + 2 * h)}, 0.9f,
+                0.1f, 0.1f, 0.5f);
     char time[32] = {}, text[1024] = {};
     errorTime(time, sizeof time);
     errorText(text, sizeof text);
@@ -97,7 +98,7 @@ void vqGame::drawInfoOverlay(int32_t currentRate) {
     const float* phase = window_ ? window_->phase : nullptr;
     for (int32_t i = 0; i < 4 && phase; ++i) {
         const float x = std::trunc(std::sin(phase[i]) * 16 * s + w - 16 * s - s / 2);
-        gDraw->put(x, std::trunc(h - 8 * s), 33, {224 * s, 24 * s, 225 * s, 32 * s});
+        gDraw->put(x, std::trunc(h - 8 * s), areaDebug, {224 * s, 24 * s, 225 * s, 32 * s});
     }
     const float x = w - 16 * static_cast<float>(gFont1->byteWidth);
     float y = h - 10 * s;
@@ -132,11 +133,11 @@ bool vqGame::present(bool noVerticalSync) {
 bool vqGame::presentBlankFrame() {
     if (!gDraw || !gDraw->ready) return false;
     resetQueues();
-    gDraw->fill(17, {0, 0, metricsWidth(), metricsHeight()}, 0, 0, 0, 1);
+    gDraw->fill(textureSystem, {0, 0, metricsWidth(), metricsHeight()}, 0, 0, 0, 1);
     gDraw->table.uploadSurfaces(false);
     bool ok = gDraw->table.beginFrame();
     if (ok) {
-        if (znwTexture* t = gDraw->texture(17)) t->drawQueue();
+        if (znwTexture* t = gDraw->texture(textureSystem)) t->drawQueue();
         ok = gDraw->renderer->endFrame(false);
     }
     resetQueues();

@@ -29,6 +29,7 @@
 #include "ui/input/input_latch.h"
 #include "ui/scene/scene.h"
 #include "ui/screen/pop_msg.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
@@ -113,7 +114,7 @@ TEST_F(GameProfiles, DamagedRecordsChangeNothing) {
         const std::string resume = record("profileR");
         marked.clear();
         EXPECT_FALSE(continueOnTitle());
-        EXPECT_EQ(marked, std::vector<int32_t>{27});
+        EXPECT_EQ(marked, std::vector<int32_t>{seDlgError});
         EXPECT_EQ(state(), before);
         EXPECT_EQ(record("profile2"), c.bytes);
         EXPECT_EQ(record("profileR"), resume);
@@ -195,7 +196,7 @@ TEST_F(GameProfiles, TheSaveAndSlotCommands) {
     ASSERT_TRUE(gProfiles->init(&failing, false, gameProfileParts()));
     gProfiles->setCurrentSlot(1);
     EXPECT_TRUE(exec("save", {}).first);
-    EXPECT_EQ(marked, std::vector<int32_t>{27});
+    EXPECT_EQ(marked, std::vector<int32_t>{seDlgError});
     ASSERT_TRUE(gProfiles->init(gSaveStorage, false, gameProfileParts()));
     EXPECT_FALSE(exec("savN", {}).first) << "no current unit";
     std::remove(run.host.path("save/profileR").c_str());
@@ -214,7 +215,7 @@ TEST_F(GameProfiles, TheSaveAndSlotCommands) {
 
     // The game's script seam reads the current slot and the current room from the profiles and
     // the world.
-    vqScriptSeam& seam = *serviceScriptSeam();
+    vqScriptSeam& seam = *serviceScriptSeam(run.game->services);
     EXPECT_EQ(seam.currentSlot(), gProfiles->currentSlot());
     ASSERT_TRUE(gWorld->selectRoomByName("00title")) << "upro default left no current room";
     ASSERT_TRUE(gWorld->setCurrentRoomBit(7, true));
@@ -272,7 +273,7 @@ TEST_F(GameProfiles, SaveAndRelyTellOnlyASaveThatWentIn) {
             EXPECT_EQ(storage.*f.fault, 0) << "the fault struck";
             EXPECT_EQ(storage.records.count(c.record), 0u);
             EXPECT_EQ(storage.records.count("profileR"), 0u) << "no resume record after a failed slot";
-            EXPECT_EQ(marked, std::vector<int32_t>{27});
+            EXPECT_EQ(marked, std::vector<int32_t>{seDlgError});
             EXPECT_EQ(gPopMsg->timer, 0) << "no word of a save";
             EXPECT_EQ(recorded(), std::string("prof save(") + c.record + ")");
         }
@@ -385,15 +386,15 @@ TEST_F(GameProfiles, CopyPasteAndClearThroughTheSlotScenes) {
     decide(slots().yesNo, vqScene_slots::answerYes);
     update();
     EXPECT_EQ(record("profile0"), "\xff");
-    EXPECT_EQ(marked, std::vector<int32_t>{68});
+    EXPECT_EQ(marked, std::vector<int32_t>{seMpcDead});
 
-    // Pasting a slot onto itself is refused with sound 27.
+    // Pasting a slot onto itself is refused with dlg_error.
     ASSERT_TRUE(gScenes->switchSceneWithArg(sceneSlots, false, vqScene_slots::modeCopy));
     update();
     slots().startPaste(2);
     marked.clear();
     slots().pasteToSlot(2);
-    EXPECT_EQ(marked, std::vector<int32_t>{27});
+    EXPECT_EQ(marked, std::vector<int32_t>{seDlgError});
     EXPECT_EQ(slots().confirm, vqScene_slots::showingResult);
 }
 
@@ -422,7 +423,7 @@ TEST_F(GameProfiles, ClearModeWithNoSlotInUseGreysEveryRow) {
     for (int32_t j = 0; j < 3; ++j) EXPECT_EQ(slots().slotMenu.items[j].state, vqSelectItem::greyed) << j;
 }
 
-// A slot whose header reads but whose record does not: the start is refused once with sound 27
+// A slot whose header reads but whose record does not: the start is refused once with dlg_error
 // and the slots are chosen again.
 TEST_F(GameProfiles, AFailedStartAsksAgain) {
     newGameInSlot2();
@@ -436,7 +437,7 @@ TEST_F(GameProfiles, AFailedStartAsksAgain) {
     decide(slots().yesNo, vqScene_slots::answerYes);
     update();
     update();
-    EXPECT_EQ(marked, std::vector<int32_t>{27});
+    EXPECT_EQ(marked, std::vector<int32_t>{seDlgError});
     EXPECT_EQ(slots().confirm, vqScene_slots::choosing);
     EXPECT_EQ(gScenes->entry.index, sceneSlots);
     EXPECT_EQ(recorded(), "upro load(2)");

@@ -10,15 +10,16 @@
 #include "game/state/game_state.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/faders.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/scene/scene.h"
 #include "ui/screen/area_name.h"
 #include "ui/screen/pop_msg.h"
 #include "ui/screen/screen_log.h"
 #include "ui/screen/ui_services.h"
 
-// The restart, in order. Steps of services not built yet are named and succeed; their issues fill
-// them in (sound: 1's effects, 2, 8; the game state: 3, 9's integers and goods; the interface
-// pieces: 5's letterbox, 9's banner; room play: 5's world file, 9's drama stage, 11's boot).
+// The restart, in order; a row that shares its number with the one before is a further part of
+// that step. The user flags, the letterbox, the world file and the boot can fail, and the first
+// that does ends the restart (false); every other row goes on whatever it finds.
 const vqGameStep gameRestartSteps[] = {
     {1, "pop-up message cleared", &vqGame::restartPopUp},
     {1, "sound effects stopped, unmuted, every volume 1.0", &vqGame::restartSoundEffects},
@@ -75,8 +76,8 @@ bool vqGame::restartPopUp() {
 bool vqGame::restartImages() {
     // Reloaded in the language now chosen; a failure leaves what was there.
     if (!gDraw || !catalog) return true;
-    if (znSurface* fonts = gDraw->surface(14)) {
-        gDraw->surfacePixels(14);
+    if (znSurface* fonts = gDraw->surface(textureDialog)) {
+        gDraw->surfacePixels(textureDialog);
         fonts->clearPixels();
         fonts->touch();
         // The face atlas (area 36) is on it too: its faces are gone with the pixels, and an event
@@ -141,7 +142,7 @@ bool vqGame::restartScenes() {
 }
 
 bool vqGame::restartSurfaceSix() {
-    if (gDraw) gDraw->releaseTexture(6);
+    if (gDraw) gDraw->releaseTexture(textureFuMap);
     return true;
 }
 

@@ -1,6 +1,7 @@
-// The boot room's state and music sections through the program's seam with nothing handed in: it
-// reaches the game's own flags, integers, goods, achievements, music and bank, while the game
-// object runs its updates in between (achievements, music) over the demo package.
+// The boot room's state and music sections through the program's seam with the game's state
+// handed in as the shell hands it (the owner's slots) and no music or bank: it reaches the game's
+// own flags, integers, goods, achievements, music and bank, while the game object runs its updates
+// in between (achievements, music) over the demo package.
 #include "app/shell/test_game_run.h"
 #include "game/script/program_seam.h"
 #include "game/script/test_script.h"
@@ -28,7 +29,11 @@ TEST(GameScripts, TheBootRoomsSectionsChangeTheGamesStateAndMusic) {
     ASSERT_GT(run.load(20), 0);
     run.cloud.calls.clear();
 
+    const vqGameServices& owner = run.game->services;
+    const vqScriptGameState state{owner.userFlags, owner.globalFlags, owner.integers,
+                                  owner.items,     owner.equip,       owner.achievements};
     vqProgramScriptSeam seam;
+    seam.gameState = &state;
     vqScriptRig rig;
     rig.talk.setPage(32, 3);
     rig.reader.attach(&seam, &rig.talk, rig.services);

@@ -30,8 +30,10 @@
 #include "tests/support/test_chunk_bytes.h"
 #include "ui/draw/faders.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/scene/scene.h"
 #include "ui/screen/screen_log.h"
+#include "ui/screen/sys_request.h"
 #include "ui/screen/ui_services.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +156,30 @@ TEST(GameServices, TheFieldIsHandedTheOwnersServices) {
     EXPECT_TRUE(outside->userFlag(45));
     outside->setUserFlag(46);
     EXPECT_TRUE(made->isSet(46));
+}
+
+// The reader is made at step 24 with the owner's slots: the screen log (25) and the screen fade
+// (35), made after it, reach it at once, without the boot handing it anything again; and its
+// scripts reach the user flags the restart makes anew, not the set it freed.
+TEST(GameServices, TheEventsReachTheServicesMadeAfterTheReaderAndTheFlagsMadeAnew) {
+    GameRun run({{"text", "late", "zneve", "*[LATE]\n<efct[flash;3]<nodE\n*[FLAG]\n<flgF[44;1]<nodE\n"}});
+    ASSERT_TRUE(run.init()) << recorded();
+    ASSERT_TRUE(gEventReader && gScreenLog && gScreenFade);
+    ASSERT_TRUE(gEventReader->switchFile("late")) << recorded();
+    ASSERT_TRUE(gEventReader->startSection("LATE", 2, nullptr)) << recorded();
+    EXPECT_STREQ(gScreenLog->lines[0].text, "*[LATE]");
+    vqInput input;
+    vqSysRequest request;
+    gEventReader->update(input, &request);
+    EXPECT_EQ(gScreenFade->mode, vqScreenFade::flash);
+    EXPECT_EQ(gScreenFade->count, 3);
+
+    gEventReader->stopEvent();
+    ASSERT_TRUE(run.game->restartUserFlagSet()) << recorded();
+    ASSERT_FALSE(gUserFlags->isSet(44));
+    ASSERT_TRUE(gEventReader->startSection("FLAG", 2, nullptr)) << recorded();
+    gEventReader->update(input, &request);
+    EXPECT_TRUE(gUserFlags->isSet(44)) << recorded();
 }
 
 TEST(GameServices, SteamOffHandsNothingOverAndARefusedListStillInitialises) {
@@ -369,7 +395,7 @@ TEST(GameServices, TheRunningUpdateAndTheSaveStatusOverPlay) {
     run.game->resetQueues();
     run.game->drawRunning({0, 0, 320, 240}, run.pointers);
     std::vector<znQueueItem> glyphs; // the scene's caption is font0 too, higher up
-    for (const znQueueItem& item : run.queueFromArea(37))
+    for (const znQueueItem& item : run.queueFromArea(areaFont0))
         if (item.destination.top == 12) glyphs.push_back(item);
     ASSERT_EQ(glyphs.size(), 10u) << "Save failed, the blank drawn as nothing";
     EXPECT_EQ(glyphs.front().destination.left, 320 - 32 - 11 * 8);
@@ -436,13 +462,13 @@ TEST(GameServices, TheSplashShowsTheStorageMarker) {
     run.game->resetQueues();
     run.game->drawSavePrepare();
     // Frame (blink 5 / 2) mod 4 = 2 of area 30 (at 512, 0 of surface 14), its corner at (16, 12).
-    const auto markers = run.queueFromArea(30);
+    const auto markers = run.queueFromArea(areaDialog);
     ASSERT_EQ(markers.size(), 1u);
     EXPECT_EQ(markers[0].source.left, 512 + 24);
     EXPECT_EQ(markers[0].source.top, 108);
     EXPECT_EQ(markers[0].destination.left, 16);
     EXPECT_EQ(markers[0].destination.top, 12);
-    EXPECT_FALSE(run.queueFromArea(37).empty()) << "the status text, from the resident \"explain\"";
+    EXPECT_FALSE(run.queueFromArea(areaFont0).empty()) << "the status text, from the resident \"explain\"";
     char text[64] = {};
     ASSERT_TRUE(serviceSectionTexts()->copySectionText("sv_prep_start", text, sizeof text, true))
         << recorded();
@@ -451,7 +477,7 @@ TEST(GameServices, TheSplashShowsTheStorageMarker) {
     run.game->splashFlags = 2;
     run.game->resetQueues();
     run.game->drawSavePrepare();
-    EXPECT_TRUE(run.queueFromArea(30).empty());
+    EXPECT_TRUE(run.queueFromArea(areaDialog).empty());
 }
 
 TEST(GameServices, TeardownReleasesEveryServiceInItsSteps) {

@@ -41,6 +41,7 @@
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
 #include "ui/draw/letterbox.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/input/input.h"
 #include "ui/input/select_list.h"
@@ -48,6 +49,7 @@
 #include "ui/screen/area_name.h"
 #include "ui/screen/pop_msg.h"
 #include "ui/screen/screen_log.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/test_sound_marks.h"
 #include "ui/screen/toolbar.h"
 #include "ui/screen/ui_services.h"
@@ -184,19 +186,19 @@ TEST(Game, DrawingOfTheLoadingStateAndTheErrorScreen) {
     ASSERT_TRUE(run.init()) << recorded();
     run.game->resetQueues();
     run.game->drawLoading();
-    const auto background = run.queue(1);
+    const auto background = run.queue(textureBack);
     ASSERT_EQ(background.size(), 1u);
     EXPECT_EQ(background[0].a, 1.0f);
     EXPECT_EQ(background[0].r + background[0].g + background[0].b, 0.0f) << "opaque black";
     // The 240 x 120 splash centred on the 320 x 240 screen.
-    const auto splash = run.queue(2);
+    const auto splash = run.queue(textureMap2);
     ASSERT_EQ(splash.size(), 1u);
     EXPECT_EQ(splash[0].destination.left, 40);
     EXPECT_EQ(splash[0].destination.top, 60);
     EXPECT_EQ(splash[0].destination.right, 280);
     // Five boxes of area 32 (at 512, 720 of surface 14), centred at (16 + 8 i, 15); lit up to the step.
     std::vector<znQueueItem> boxes;
-    for (const znQueueItem& item : run.queue(14))
+    for (const znQueueItem& item : run.queue(textureDialog))
         if (item.source.top == 720 + 24) boxes.push_back(item);
     ASSERT_EQ(boxes.size(), 5u);
     for (int i = 0; i < 5; ++i) {
@@ -207,9 +209,9 @@ TEST(Game, DrawingOfTheLoadingStateAndTheErrorScreen) {
     // The splash background of state 2.
     run.game->resetQueues();
     run.game->drawSavePrepare();
-    ASSERT_EQ(run.queue(1).size(), 1u);
-    EXPECT_FLOAT_EQ(run.queue(1)[0].b, 0.5f);
-    EXPECT_FLOAT_EQ(run.queue(1)[0].g, 0.25f);
+    ASSERT_EQ(run.queue(textureBack).size(), 1u);
+    EXPECT_FLOAT_EQ(run.queue(textureBack)[0].b, 0.5f);
+    EXPECT_FLOAT_EQ(run.queue(textureBack)[0].g, 0.25f);
 
     // The error screen: a panel 8 in from each side, 4 + 2 h about the middle (h = 8), then three
     // lines centred: word 14, the time, the text.
@@ -217,7 +219,7 @@ TEST(Game, DrawingOfTheLoadingStateAndTheErrorScreen) {
     errorSet("boom");
     run.game->resetQueues();
     run.game->drawError();
-    const auto panel = run.queue(18);
+    const auto panel = run.queue(textureDebug);
     ASSERT_EQ(panel.size(), 1u);
     EXPECT_EQ(panel[0].destination.left, 8);
     EXPECT_EQ(panel[0].destination.top, 100);
@@ -225,7 +227,7 @@ TEST(Game, DrawingOfTheLoadingStateAndTheErrorScreen) {
     EXPECT_EQ(panel[0].destination.bottom, 140);
     EXPECT_FLOAT_EQ(panel[0].r, 0.9f);
     EXPECT_FLOAT_EQ(panel[0].a, 0.5f);
-    const auto lines = run.queue(19);
+    const auto lines = run.queue(textureFont1);
     // "An error occurred" (17), "2026/01/15,12:00:00" (19), "boom" (4), blanks drawn as nothing.
     ASSERT_EQ(lines.size(), 15u + 19u + 4u);
     EXPECT_EQ(lines[0].destination.top, 104);
@@ -239,14 +241,14 @@ TEST(Game, OverlaysAndTheSpeedAndFpsTexts) {
     GameRun run;
     ASSERT_TRUE(run.init()) << recorded();
     const auto firstLeftOn19 = [&] {
-        const auto q = run.queue(19);
+        const auto q = run.queue(textureFont1);
         return q.empty() ? -1.0f : q.front().destination.left;
     };
     run.game->resetQueues();
     run.game->drawFps(60);
     // "FPS: 60" is 7 x 8 wide, right-aligned at 320 - 8, its top 8 + 8 above the bottom.
     EXPECT_EQ(firstLeftOn19(), 312 - 56);
-    EXPECT_EQ(run.queue(19).front().destination.top, 224);
+    EXPECT_EQ(run.queue(textureFont1).front().destination.top, 224);
     run.game->resetQueues();
     run.game->speedOverlayRate = 120;
     run.game->speedOverlayStart = 0;
@@ -259,7 +261,7 @@ TEST(Game, OverlaysAndTheSpeedAndFpsTexts) {
     run.game->drawRunning({0, 0, 320, 240}, run.pointers);
     // "scns stck:0" in the top-left corner, after the field's own debug lines.
     float topLeft = 10000;
-    for (const znQueueItem& glyph : run.queue(19))
+    for (const znQueueItem& glyph : run.queue(textureFont1))
         if (glyph.destination.top == 0) topLeft = std::min(topLeft, glyph.destination.left);
     EXPECT_EQ(topLeft, 2) << "scns stck:0";
     run.game->resetQueues();
@@ -267,13 +269,13 @@ TEST(Game, OverlaysAndTheSpeedAndFpsTexts) {
     run.game->drawInfoOverlay(60);
     gDebugFlags.showInfo = false;
     std::vector<znQueueItem> markers;
-    for (const znQueueItem& item : run.queue(14))
+    for (const znQueueItem& item : run.queue(textureDialog))
         if (item.source.left == 512 + 224 && item.source.top == 688 + 24) markers.push_back(item);
     ASSERT_EQ(markers.size(), 4u);
     EXPECT_EQ(markers[0].destination.left, 303) << "sin(0) x 16 + 320 - 16 - 0.5, truncated";
     EXPECT_EQ(markers[0].destination.top, 232);
     // Three lines of font1 upwards from 240 - 10, at 320 - 16 x 8.
-    const auto lines = run.queue(19);
+    const auto lines = run.queue(textureFont1);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().destination.left, 192);
     EXPECT_EQ(lines.front().destination.top, 222);
@@ -285,7 +287,7 @@ TEST(Game, OverlaysAndTheSpeedAndFpsTexts) {
     run.game->drawRunning({0, 0, 320, 240}, run.pointers);
     gDebugFlags.showTouch = false;
     bool found = false;
-    for (const znQueueItem& item : run.queue(14))
+    for (const znQueueItem& item : run.queue(textureDialog))
         found = found ||
                 (item.source.left == 512 + 248 && item.destination.left == 96 && item.destination.top == 46);
     EXPECT_TRUE(found);
@@ -429,7 +431,7 @@ TEST(Game, TheToolbarInTheRunningState) {
     update(100, 100, 0);
     run.game->resetQueues();
     run.game->drawRunning({0, 0, 320, 240}, run.pointers);
-    EXPECT_FALSE(run.queue(19).empty());
+    EXPECT_FALSE(run.queue(textureFont1).empty());
     gMainWindow = nullptr;
 }
 
@@ -614,14 +616,14 @@ TEST(Game, TheLanguageListDrawsCentredOverTheSplashColour) {
     for (int i = 0; i < 6; ++i) run.languageUpdate();
     run.game->resetQueues();
     run.game->drawLanguageList({0, 0, 320, 240});
-    const auto background = run.queue(1);
+    const auto background = run.queue(textureBack);
     ASSERT_EQ(background.size(), 1u);
     EXPECT_EQ(background[0].destination.right, 320);
     EXPECT_FLOAT_EQ(background[0].b, 0.5f);
     EXPECT_FLOAT_EQ(background[0].a, 1.0f);
     // Three rows of font0 (52 high) from 120 - 26; each text centred on 160 + the padding 8.
     std::vector<znQueueItem> glyphs;
-    for (const znQueueItem& item : run.queue(14))
+    for (const znQueueItem& item : run.queue(textureDialog))
         if (item.source.left < 512) glyphs.push_back(item);
     // "Language / 言語" (11 bytes and 2 wide characters, the blanks drawn as nothing),
     // "English", "日本語".
@@ -634,7 +636,7 @@ TEST(Game, TheLanguageListDrawsCentredOverTheSplashColour) {
     EXPECT_EQ(glyphs[18].destination.top, 130);
     // The underline under the heading, grown full after six updates: 120 wide about 168.
     std::vector<znQueueItem> underline;
-    for (const znQueueItem& item : run.queue(14))
+    for (const znQueueItem& item : run.queue(textureDialog))
         if (item.source.left >= 512 && item.source.top >= 720 + 24) underline.push_back(item);
     ASSERT_EQ(underline.size(), 3u);
     EXPECT_EQ(underline[0].destination.left, 108);
@@ -653,12 +655,12 @@ TEST(Game, TheLanguageListDecides) {
     EXPECT_EQ(run.list().state, vqSelectList::choosing);
     EXPECT_EQ(run.list().cursor, 0);
     EXPECT_EQ(run.list().inputDelay, 8);
-    EXPECT_EQ(sounds.take(), std::vector<int32_t>{30});
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{seDlgOk});
     // Cancel ('X') has no cancel mode here: refused, and the list stays.
     for (int i = 0; i < 8; ++i) run.languageUpdate();
     EXPECT_FALSE(run.tap('X'));
     EXPECT_EQ(run.list().state, vqSelectList::refusing);
-    EXPECT_EQ(sounds.take(), std::vector<int32_t>{27});
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{seDlgError});
     EXPECT_EQ(run.waitForDone(12), -1);
     EXPECT_EQ(run.list().state, vqSelectList::choosing);
     EXPECT_FALSE(run.host.fileExists("profile/region"));
@@ -669,7 +671,7 @@ TEST(Game, TheLanguageListDecides) {
     EXPECT_EQ(run.list().cursor, 2);
     EXPECT_FALSE(run.tap(13));
     EXPECT_EQ(run.waitForDone(20), 9) << "done in the tenth update after the press";
-    EXPECT_EQ(sounds.take(), (std::vector<int32_t>{35, 35, 30}));
+    EXPECT_EQ(sounds.take(), (std::vector<int32_t>{seDlgSelect, seDlgSelect, seDlgOk}));
     EXPECT_EQ(run.host.readFile("profile/region"), std::string("\x01\x00\x00\x00", 4));
     EXPECT_EQ(gRegion->index, 1);
     EXPECT_STREQ(wordGet(2), "\xE3\x82\xB9\xE3\x82\xBF\xE3\x83\xBC\xE3\x83\x88")

@@ -34,6 +34,7 @@
 #include "ui/draw/faders.h"
 #include "ui/draw/font.h"
 #include "ui/draw/letterbox.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input_latch.h"
 #include "ui/scene/scene.h"
 #include "ui/screen/area_name.h"
@@ -1024,7 +1025,7 @@ TEST_F(RoomCommands, TheBannerFadesInShowsAndFadesOutInTheFieldScene) {
         run.game->resetQueues();
         run.game->drawRunning({0, 0, 320, 240}, run.pointers);
         std::vector<znQueueItem> out;
-        for (const znQueueItem& item : run.queueFromArea(37))
+        for (const znQueueItem& item : run.queueFromArea(areaFont0))
             if (item.destination.top == 24) out.push_back(item);
         return out;
     };

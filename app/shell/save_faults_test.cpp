@@ -13,6 +13,7 @@
 #include "game/state/game_state.h"
 #include "ui/input/input_latch.h"
 #include "ui/screen/pop_msg.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/test_ui_hooks.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,9 @@ protected:
         }
         return gSaveStorage->status() == status;
     }
-    bool popUpShows(int32_t word) const { return gPopMsg->timer > 0 && std::string(gPopMsg->text) == wordGet(word); }
+    bool popUpShows(int32_t word) const {
+        return gPopMsg->timer > 0 && std::string(gPopMsg->text) == wordGet(word);
+    }
 
     GameRun run;
     znUiHooksDouble hooks;
@@ -106,8 +109,8 @@ protected:
 // The save and then the relay point, on a disk that refuses every write. No pop-up tells of a save
 // ("Game saved", "Progress recorded"), the day log has no "prof saved" and one error, the slot's
 // header is not there, the error sound plays once a save; the fault's text shows and holds the
-// scenes until a key, which goes no further (the talk awaiting ok stays) and takes the error away. The tries after it fail
-// quietly while the scenes run; the relay point the player reaches is shown again. With room on
+// scenes until a key, which goes no further (the talk awaiting ok stays) and takes the error away. The tries
+// after it fail quietly while the scenes run; the relay point the player reaches is shown again. With room on
 // the disk again the next try goes in: the words of both saves, their "prof saved" lines and the
 // slot's header come then, and the error goes.
 TEST_P(SaveFaults, ASaveIsToldOnlyOnceItIsOnDiskAndItsFaultOnceWhilePlayGoesOn) {
@@ -121,7 +124,7 @@ TEST_P(SaveFaults, ASaveIsToldOnlyOnceItIsOnDiskAndItsFaultOnceWhilePlayGoesOn) 
     ASSERT_TRUE(stepUntil(f.status, 10)) << gSaveStorage->status();
     EXPECT_STREQ(gSaveStorage->line1(), f.text);
     EXPECT_FALSE(popUpShows(39)) << "no word of a save that did not go in";
-    EXPECT_EQ(marked, std::vector<int32_t>{27});
+    EXPECT_EQ(marked, std::vector<int32_t>{seDlgError});
     std::string log = run.log();
     EXPECT_EQ(log.find("prof saved"), std::string::npos) << log;
     EXPECT_EQ(linesOf(log, ",Err:"), 1u) << log;
@@ -146,8 +149,9 @@ TEST_P(SaveFaults, ASaveIsToldOnlyOnceItIsOnDiskAndItsFaultOnceWhilePlayGoesOn) 
     EXPECT_EQ(linesOf(log, ",svfail:quiet,"), 2u) << log;
     EXPECT_EQ(linesOf(log, ",svfail:shown,"), 1u) << log;
     // The talk's ok sound (29) would tell that the key reached it.
-    EXPECT_EQ(marked, std::vector<int32_t>{27}) << "the key that closed the notice went no further, the tries "
-                                                   "after it are quiet";
+    EXPECT_EQ(marked, std::vector<int32_t>{seDlgError})
+        << "the key that closed the notice went no further, the tries "
+           "after it are quiet";
 
     // The player goes on: ok reaches the talk, the relay point is recorded, its save fails and is
     // shown again.
@@ -156,7 +160,7 @@ TEST_P(SaveFaults, ASaveIsToldOnlyOnceItIsOnDiskAndItsFaultOnceWhilePlayGoesOn) 
     log = run.log();
     EXPECT_EQ(linesOf(log, ",svfail:shown,"), 2u) << log;
     EXPECT_EQ(linesOf(log, ",Err:"), 2u) << "each notice records its cause" << log;
-    EXPECT_EQ(marked, (std::vector<int32_t>{27, 29, 27}));
+    EXPECT_EQ(marked, (std::vector<int32_t>{seDlgError, seDlgNod, seDlgError}));
     EXPECT_FALSE(popUpShows(38));
     EXPECT_EQ(log.find("prof saved"), std::string::npos) << log;
 
@@ -178,7 +182,7 @@ TEST_P(SaveFaults, ASaveIsToldOnlyOnceItIsOnDiskAndItsFaultOnceWhilePlayGoesOn) 
     EXPECT_LT(log.find(",svagain:"), log.find(",prof saved:")) << log;
     EXPECT_TRUE(gameProfiles()->readHeader(2, header));
     EXPECT_FALSE(errorRecorded()) << recorded();
-    EXPECT_EQ(marked, (std::vector<int32_t>{27, 29, 27}));
+    EXPECT_EQ(marked, (std::vector<int32_t>{seDlgError, seDlgNod, seDlgError}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -64,6 +64,7 @@ public:
 };
 ReaderTexts readerTexts;
 vqFieldScriptSeam gameScriptSeam;
+vqScriptGameState gameScriptState;
 
 } // namespace
 
@@ -71,10 +72,20 @@ vqSectionTexts* serviceSectionTexts() {
     return &readerTexts;
 }
 
-vqScriptSeam* serviceScriptSeam() {
+vqScriptSeam* serviceScriptSeam(const vqGameServices& services) {
     gameScriptSeam.bgm = gameBgm();
     gameScriptSeam.se = gameSe();
+    gameScriptState = {services.userFlags, services.globalFlags, services.integers,
+                       services.items,     services.equip,       services.achievements};
+    gameScriptSeam.gameState = &gameScriptState;
+    gameScriptSeam.areaName = services.areaName;
     return &gameScriptSeam;
+}
+
+void serviceScriptSeamForgetsGame() {
+    gameScriptState = {};
+    gameScriptSeam.gameState = nullptr;
+    gameScriptSeam.areaName = nullptr;
 }
 
 void serviceForgetField() {
@@ -103,7 +114,6 @@ void serviceDrawSaveStatus(vqDraw& draw) {
 bool serviceBootGame() {
     clearGameStateParts();
     gameScriptSeam.setField(gField);
-    refreshGameEventServices();
     return gField && bootGame(*gField);
 }
 

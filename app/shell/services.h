@@ -1,12 +1,13 @@
 #pragma once
 // The shell's calls into services that other parts of the game provide, in the order the shell
-// reaches them. Each service fills in its own step here; until then a step stands in: it does
-// nothing and succeeds, or does the least the game needs to go on (said at each).
+// reaches them. A call whose service is not there (before game initialisation makes it, after the
+// teardown frees it) does nothing, or the least the game needs to go on (said at each).
 
 #include <cstdint>
 
 class vqMainWindow;
 class vqDraw;
+struct vqGameServices;
 class vqScriptSeam;
 class vqSectionTexts;
 class zniSpeakers;
@@ -21,7 +22,7 @@ bool serviceMakeCloud(vqMainWindow& window, const char*& name);
 void serviceSetMusicPaused(bool paused);
 // Deactivation stops every sound effect at once.
 void serviceStopAllSoundEffects();
-// Marks a sound-effect slot to play once (the rate change of F3 plays slot 30).
+// Marks a sound-effect slot to play once (the rate change of F3 plays dlg_ok).
 void serviceMarkSoundEffect(int32_t slot);
 // The bank starts and stops the marked slots, once per update.
 void serviceStartMarkedSoundEffects();
@@ -30,8 +31,10 @@ void serviceStartMarkedSoundEffects();
 // game initialisation has made it (before that, and after the teardown, none is found).
 vqSectionTexts* serviceSectionTexts();
 // What the game's event scripts reach (game/script/script_seam.h): the field's script seam over the
-// game's field, the music and the sound effects.
-vqScriptSeam* serviceScriptSeam();
+// game's field, the music and the sound effects, and the game state and the area banner of the
+// owner's slots. The teardown takes the slots away again with the reader.
+vqScriptSeam* serviceScriptSeam(const vqGameServices& services);
+void serviceScriptSeamForgetsGame();
 // The teardown: the script seam lets go of the field before it is freed.
 void serviceForgetField();
 // The game's script seam answers the rooms' bits and phase, the current slot and the save and slot
@@ -43,9 +46,9 @@ void serviceScriptSeamReachesGame(vqGameServices* services);
 int32_t serviceSavePlayStatus();
 void serviceUpdateSaveStatus();
 void serviceDrawSaveStatus(vqDraw& draw);
-// The boot of the game (loading step 3 and the restart): the game-state reset's steps that are
-// built (clearGameStateParts), the script seam bound to the field with the interface services of
-// now (the random generator is made while loading), then the event files and the first room.
+// The boot of the game (loading step 3 and the restart): the game-state reset's steps for the
+// game state (clearGameStateParts), the script seam bound to the field, then the event files and
+// the first room.
 bool serviceBootGame();
 // The field's debug lines of the last phase change.
 void serviceDrawPhaseOverlay(vqDraw& draw);

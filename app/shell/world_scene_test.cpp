@@ -10,6 +10,7 @@
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
 #include "ui/draw/faders.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
 #include "ui/scene/scene.h"
 #include "ui/screen/sys_request.h"
@@ -167,7 +168,7 @@ TEST_F(WorldScene, TheRoomTilesAndTheirHoles) {
     // highlighted at (5, 5) with its top opening. Tiles are 24 x 18 from (0, 64); the view stays at
     // the origin.
     std::vector<znQueueItem> tiles, holes;
-    for (const znQueueItem& item : run.queueFromArea(1)) {
+    for (const znQueueItem& item : run.queueFromArea(areaMap2)) {
         if (item.source.top >= 64 && item.source.bottom <= 136) tiles.push_back(item);
         if (item.source.top >= 144 && item.source.bottom <= 160) holes.push_back(item);
     }

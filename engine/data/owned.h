@@ -44,3 +44,21 @@ private:
     std::unique_ptr<T> own_;
     T*& name_;
 };
+
+// What a consumer made before a service keeps of it: the owner's slot, read at every use (null
+// while the slot is empty), so that a service made later, or made anew, is the one reached; or a
+// service given outright (tests, which own their services themselves). Never owns.
+template <class T> class znServiceRef {
+public:
+    znServiceRef() = default;
+    znServiceRef(T* service) : service_(service) {}
+    znServiceRef(const znOwned<T>& slot) : slot_(&slot) {}
+    T* get() const { return slot_ ? slot_->get() : service_; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    const znOwned<T>* slot_ = nullptr;
+    T* service_ = nullptr;
+};

@@ -19,6 +19,7 @@
 // A failed load records the meter's name (unless an error stands, such as a missing key's).
 
 #include "engine/graphics/rect.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/config_values.h"
 
 #include <cstdint>
@@ -32,7 +33,7 @@ struct vqScreenMetrics;
 class vqMeter {
 public:
     enum Kind : int32_t { kindNone = 0, kindCells = 1, kindBar = 2, kindUnique = 3 };
-    static constexpr int32_t area = 31;
+    static constexpr int32_t area = areaDialo2;
 
     // The section's look, its pixels scaled by the screen's stretch and its anchor placed on the
     // screen's base size.

@@ -11,6 +11,7 @@
 #include "field/units/type_registry.h"
 #include "field/units/unit_messages.h"
 #include "field/world/world.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/config_values.h"
 
 #include <cstdio>
@@ -120,10 +121,10 @@ bool makeMapLayers(vqField& f, float width, float height) {
     if (!f.spawnQueue.alloc(spawnQueueCapacity) || !f.roomUnits.alloc(roomUnitCapacity) ||
         !f.layers[0].create(f.mapMaxX, f.mapMaxY, true))
         return false;
-    f.layers[0].setView(width, height, f.cellW, f.cellH, 19, 21);
+    f.layers[0].setView(width, height, f.cellW, f.cellH, areaMap0, areaAttribute);
     for (int32_t i = 1; i < 3; ++i) {
         if (!f.layers[i].create(f.mapMaxX, f.mapMaxY, false)) f.layers[i].release();
-        f.layers[i].setView(width, height, f.cellW, f.cellH, i == 1 ? 2 : 1, 21);
+        f.layers[i].setView(width, height, f.cellW, f.cellH, i == 1 ? areaMap1 : areaMap2, areaAttribute);
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include "ui/draw/draw_context.h"
 #include "ui/draw/faders.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
 
 #include <cmath>
@@ -246,7 +247,7 @@ void drawHitBoxes(vqField& field, vqDraw& context, float left, float top) {
     auto box = [&](const vqFieldUnit& u) {
         if (!unitAlive(&u)) return;
         const vqHitBox b = unitHitBox(&u, left, top, false);
-        context.fill(18, {b.left, b.top, b.right, b.bottom}, b.red, b.green, b.blue, b.alpha);
+        context.fill(textureDebug, {b.left, b.top, b.right, b.bottom}, b.red, b.green, b.blue, b.alpha);
     };
     box(field.player);
     for (const vqFieldUnitList* list : {&field.npc, &field.blt})
@@ -288,9 +289,9 @@ void drawField(vqField& field, vqDraw& context, const znRectF& view, int32_t lay
         for (const vqFieldUnit* u : {&field.aer, &field.player, &field.arm})
             field.fllr->drawUnit(context, *u);
     if (showTouch) drawHitBoxes(field, context, left, top);
-    if (context.texture(1)) {
+    if (context.texture(textureBack)) {
         const vqFieldHeader& h = field.header;
-        context.fill(1, {0, 0, field.screenWidth, field.screenHeight}, float(h.red) / 255,
+        context.fill(textureBack, {0, 0, field.screenWidth, field.screenHeight}, float(h.red) / 255,
                      float(h.green) / 255, float(h.blue) / 255, 1);
     }
     // The heads-up display: the stopwatch while flgU 50 is on, the beat meter while the enemy

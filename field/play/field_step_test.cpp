@@ -4,6 +4,7 @@
 #include "game/state/game_state.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
 
 #include <algorithm>
@@ -165,17 +166,17 @@ TEST_F(FieldStep, GoldenDrawList) {
     stepField(*field, nullptr);
     ui->resetQueues();
     drawField(*field, ui->draw, {0, 0, 320, 240}, 1);
-    const auto fill = ui->queue(1);
+    const auto fill = ui->queue(textureBack);
     ASSERT_EQ(fill.size(), 1u);
     EXPECT_FLOAT_EQ(fill[0].r, 10.0f / 255);
     EXPECT_FLOAT_EQ(fill[0].g, 20.0f / 255);
     EXPECT_FLOAT_EQ(fill[0].b, 30.0f / 255);
     EXPECT_EQ(fill[0].destination.right, 320);
-    const auto tiles = ui->queue(9);
+    const auto tiles = ui->queue(textureMap0);
     ASSERT_EQ(tiles.size(), 21u) << "row 14 across the view (21 columns)";
     EXPECT_EQ(tiles[0].destination.top, 14 * 16);
     EXPECT_EQ(tiles[0].source.left, 2 * 16) << "grass is cell (2, 0)";
-    const auto sprites = ui->queueFromArea(14);
+    const auto sprites = ui->queueFromArea(areaFuMpc);
     ASSERT_EQ(sprites.size(), 1u) << "the player; the marker is hidden";
     // The player stands at (40, 212): its 32 x 24 frame centred there, less the view's top-left.
     const float left = float(field->camera.viewLeft()), top = float(field->camera.viewTop());

@@ -2,6 +2,7 @@
 
 #include "field/units/unit.h"
 #include "ui/draw/draw_context.h"
+#include "ui/draw/texture_slots.h"
 
 namespace {
 
@@ -23,7 +24,10 @@ void vqFllr::glideStep() {
 void vqFllr::drawUnit(vqDraw& context, const vqFieldUnit& unit) const {
     if ((unit.drawFlags & unitDrawHidden) || !unit.parts) return;
     const int32_t n = unit.partsInUse < unit.partCapacity ? unit.partsInUse : unit.partCapacity;
-    const int32_t area = unit.sheet == 15 ? 28 : unit.sheet == 16 ? 29 : 27;
+    // The second sprite set: each of the player's sheets again, on texture 13.
+    const int32_t area = unit.sheet == areaFuBlst   ? areaFuBlst2
+                         : unit.sheet == areaFuGdgt ? areaFuGdgt2
+                                                    : areaFuMpc2;
     for (int32_t i = 0; i < n; ++i) {
         const vqFieldUnitPart& p = unit.parts[i];
         const float w = p.srcRight - p.srcLeft, h = p.srcBottom - p.srcTop;

@@ -13,6 +13,7 @@
 
 #include "field/play/field_services.h"
 #include "field/units/outside.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cstdint>
 
@@ -24,7 +25,7 @@ struct vqRoom;
 class vqFieldOutside : public vqUnitOutside {
 public:
     // The bank's slots: the names of the sound-effect list.
-    static constexpr int32_t soundSlots = 107;
+    static constexpr int32_t soundSlots = seBuiltinCount;
     static constexpr int32_t mirrorCapacity = 8;
 
     void markSound(int32_t slot) override;

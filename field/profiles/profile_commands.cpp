@@ -9,13 +9,14 @@
 #include "game/state/game_state.h"
 #include "game/state/play_time.h"
 #include "ui/screen/pop_msg.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/ui_services.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr int32_t savedWord = 39, relayWord = 38, errorSound = 27;
+constexpr int32_t savedWord = 39, relayWord = 38;
 
 bool is(const vqScriptCommand& command, const char* code) {
     return command.entry && std::memcmp(command.entry->code, code, 4) == 0;
@@ -46,12 +47,12 @@ bool slotRequest(vqScriptCommand& command, vqEventReader& reader) {
 void tellSaved(bool saved, int32_t word) {
     vqProfiles* profiles = gameProfiles();
     if (!saved || !profiles) {
-        uiMarkSound(errorSound);
+        uiMarkSound(seDlgError);
         return;
     }
     profiles->tellWhenWritten([word](bool written) {
         if (!written)
-            uiMarkSound(errorSound);
+            uiMarkSound(seDlgError);
         else if (gPopMsg)
             gPopMsg->show(wordGet(word));
     });

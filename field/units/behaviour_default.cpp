@@ -5,6 +5,7 @@
 #include "field/units/toolkit.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cstdlib>
 
@@ -18,7 +19,7 @@ int32_t runtimeRand(vqFieldContext* context) {
 bool defaultInit(vqFieldUnit* unit, vqFieldContext* context) {
     const int32_t n = unit->life, w = unit->value;
     vqFieldUnitPart* part = unitFirstPart(unit);
-    unit->cellMask &= ~0x02;
+    unit->cellMask &= ~unitCellNpc;
     // Equal units do not animate in step: their start frames come from the picture-only source.
     if (part && n != 0) part->frame = static_cast<uint8_t>(runtimeRand(context) % std::abs(n));
     if (part && w != 0) part->frameWait = static_cast<uint8_t>(runtimeRand(context) % std::abs(w));
@@ -68,14 +69,14 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourDefault, .init = defaultInit, .step = de
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(behaviourDefaultKinds,
-              ZN_UNIT_KIND("ext-gen", 287, unitBehaviourDefault, .sheet = 35, .frameW = 256, .frameH = 80,
-                           .name = "title"),
-              ZN_UNIT_KIND("ext-gen", 288, unitBehaviourDefault, .sheet = 35, .frameY = 80, .frameW = 256,
-                           .frameH = 48, .name = "license"),
-              ZN_UNIT_KIND("ext-gen", 289, unitBehaviourDefault, .sheet = 35, .frameY = 128, .frameW = 256,
-                           .frameH = 24, .life = 2, .value = 30, .name = "pushkey"),
-              ZN_UNIT_KIND("ptc-gen", 16, unitBehaviourDefault, .sheet = 7, .frameX = 104, .frameY = 104,
-                           .frameW = 12, .frameH = 12, .life = 2, .value = 40),
-              ZN_UNIT_KIND("npc-kix", 133, unitBehaviourDefault, .sheet = 9, .frameY = 48, .frameW = 16,
-                           .frameH = 16, .damageClass = 11, .boxHalfW = 4, .boxHalfH = 8, .mapHalfW = 6,
-                           .mapHalfH = 10, .life = 3, .value = 6))
+              ZN_UNIT_KIND("ext-gen", 287, unitBehaviourDefault, .sheet = areaLocalize, .frameW = 256,
+                           .frameH = 80, .name = "title"),
+              ZN_UNIT_KIND("ext-gen", 288, unitBehaviourDefault, .sheet = areaLocalize, .frameY = 80,
+                           .frameW = 256, .frameH = 48, .name = "license"),
+              ZN_UNIT_KIND("ext-gen", 289, unitBehaviourDefault, .sheet = areaLocalize, .frameY = 128,
+                           .frameW = 256, .frameH = 24, .life = 2, .value = 30, .name = "pushkey"),
+              ZN_UNIT_KIND("ptc-gen", 16, unitBehaviourDefault, .sheet = areaFuBlock, .frameX = 104,
+                           .frameY = 104, .frameW = 12, .frameH = 12, .life = 2, .value = 40),
+              ZN_UNIT_KIND("npc-kix", 133, unitBehaviourDefault, .sheet = areaFuDevice, .frameY = 48,
+                           .frameW = 16, .frameH = 16, .damageClass = 11, .boxHalfW = 4, .boxHalfH = 8,
+                           .mapHalfW = 6, .mapHalfH = 10, .life = 3, .value = 6))

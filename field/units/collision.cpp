@@ -8,6 +8,7 @@
 #include "field/units/toolkit.h"
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
+#include "ui/screen/sound_slots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -308,12 +309,12 @@ void applyCellEffect(CellEffect effect, const CellProbe& c, int32_t column, int3
     case cellKept:
         return;
     case cellBreaks:
-        unitMarkSound(context, 19);
+        unitMarkSound(context, seDestroy1);
         unitQueueParticle(context, 9, c.cx, c.cy);
         map.decrementTile(column, row);
         return;
     case cellBreaksBlock: {
-        unitMarkSound(context, 19);
+        unitMarkSound(context, seDestroy1);
         // The quarter's place in its block: 781 and 783 are the right column, 782 and 783 the
         // lower row.
         const int32_t bc = c.a == 781 || c.a == 783 ? column - 1 : column;
@@ -329,7 +330,7 @@ void applyCellEffect(CellEffect effect, const CellProbe& c, int32_t column, int3
         unitQueueParticle(context, 24, c.cx, c.cy);
         map.decrementTile(column, row);
         if (context->dotCounter) stepBoundedCount(context->dotCounter->count, context->dotCounter->total);
-        unitMarkSound(context, 85);
+        unitMarkSound(context, seObtnDot);
         return;
     case cellBursts: {
         vqUnitOutside* outside = outsideOf(context);
@@ -344,7 +345,7 @@ void applyCellEffect(CellEffect effect, const CellProbe& c, int32_t column, int3
         if (rightOfCentre) param -= 80;
         unitQueueParticle(context, 18, rightOfCentre ? x - 8 : x + 8, y, static_cast<uint8_t>(param), c.u);
         map.decrementTile(column, row);
-        unitMarkSound(context, 95);
+        unitMarkSound(context, seSnow);
         return;
     }
     }
@@ -580,7 +581,7 @@ void unitPushOutOfSolid(vqFieldUnit* p, vqFieldUnit* o, vqFieldContext* context)
     }
     const float mx = (o->x + p->x) / 2, my = (o->y + p->y) / 2;
     if (blocked) {
-        unitMarkSound(context, 83);
+        unitMarkSound(context, seNoDamage);
         unitQueueParticle(context, 0, mx, my);
         unitRemove(o, context);
         return;

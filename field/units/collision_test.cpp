@@ -3,6 +3,7 @@
 #include "field/units/damage.h"
 #include "field/units/sandbox/collision_cases.h"
 #include "field/units/test_units.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 #include <limits>
@@ -60,7 +61,7 @@ TEST_F(Collision, BreakingA2x2BlockThroughAnyQuarter) {
         EXPECT_EQ(box.queue.requests[0].typeId, 10);
         EXPECT_EQ(box.queue.requests[0].x, 32);
         EXPECT_EQ(box.queue.requests[0].y, 32);
-        EXPECT_EQ(box.outside.take(), std::vector<std::string>{"sound 19"});
+        EXPECT_EQ(box.outside.take(), std::vector<std::string>{soundLine(seDestroy1)});
     }
 }
 
@@ -75,7 +76,7 @@ TEST_F(Collision, DotsAreCollectedByThePlayer) {
     EXPECT_EQ(box.map.rawTile(1, 1), 774);
     ASSERT_EQ(box.queue.count, 1);
     EXPECT_EQ(box.queue.requests[0].typeId, 24);
-    EXPECT_EQ(box.outside.take(), std::vector<std::string>{"sound 85"});
+    EXPECT_EQ(box.outside.take(), std::vector<std::string>{soundLine(seObtnDot)});
     // An npc walks over dots.
     ASSERT_TRUE(box.setMap(grid3(775)));
     vqFieldUnit* u = npcAt(24, 24);
@@ -292,7 +293,7 @@ TEST_F(Bullets, ArmourRemovesAPlainBulletWithASpark) {
     collide(p);
     EXPECT_EQ(p->life, 3);
     EXPECT_FALSE(unitAlive(o));
-    EXPECT_EQ(box.outside.take(), std::vector<std::string>{"sound 83"});
+    EXPECT_EQ(box.outside.take(), std::vector<std::string>{soundLine(seNoDamage)});
     ASSERT_EQ(box.queue.count, 1);
     EXPECT_EQ(box.queue.requests[0].typeId, 0);
     EXPECT_EQ(box.queue.requests[0].x, 102);
@@ -305,7 +306,7 @@ TEST_F(Bullets, EqualElementBitsDoubleTheDamageThroughArmour) {
     EXPECT_EQ(p->life, 1);
     EXPECT_EQ(p->hurtTimer, 30);
     EXPECT_TRUE(p->contact & contactSpike);
-    EXPECT_EQ(box.outside.take(), std::vector<std::string>{"sound 5"});
+    EXPECT_EQ(box.outside.take(), std::vector<std::string>{soundLine(seBlkDmg)});
     ASSERT_EQ(box.queue.count, 1);
     EXPECT_EQ(box.queue.requests[0].typeId, 12);
     EXPECT_EQ(box.queue.requests[0].direction, 1);

@@ -9,20 +9,21 @@
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
 #include "field/units/view_seam.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cstring>
 
 const vqDamageClassRow damageClassTable[8] = {
-    {1, 49, 48, 0, 29},
-    {2, 52, 48, 0, 29},
-    {3, 51, 47, 0, 28},
-    {4, 50, 46, 0, 27},
-    {5, 5, 4, 0, 28},
-    {6, 90, 89, 0, 28},
-    {7, 0, 3, 0, 0},
+    {1, seEneDmgBos, seEneDeadS, 0, 29},
+    {2, seEneDmgS, seEneDeadS, 0, 29},
+    {3, seEneDmgM, seEneDeadM, 0, 28},
+    {4, seEneDmgL, seEneDeadL, 0, 27},
+    {5, seBlkDmg, seBlkDead, 0, 28},
+    {6, sePlntDmg, sePlntDead, 0, 28},
+    {7, 0, seBblDead, 0, 0},
     // The player's (its companions take no damage): hurt "mpc_dmg"; a death has no sound, since
     // the field stops every sound when the player dies.
-    {9, 69, 0, 0, 0},
+    {9, seMpcDmg, 0, 0, 0},
 };
 
 const vqDamageClassRow* damageClassRow(int32_t damageClass) {
@@ -261,8 +262,7 @@ void playerRunCommonStep(vqFieldUnit* player, vqFieldContext* context) {
         if (unitMaxLifeValue(player) != 1 && unitLifeValue(player) == 1 && player->hurtTimer == 0)
             player->hurtTimer = 4;
     }
-    if (isUnitInWall(player, context))
-        sendUnitAct(player, "dStop", context);
+    if (isUnitInWall(player, context)) sendUnitAct(player, "dStop", context);
     unitClampToBounds(player, context, 0.2f);
     unitCheckHazardBelow(player, context);
     if (context->outside && context->outside->debugSwitch(debugInvulnerable)) unitApplyInvulnerable(player);
@@ -337,7 +337,7 @@ void playerResolveContact(vqFieldUnit* p, vqFieldUnit* u, vqFieldContext* contex
         if ((p->kindFlags & unitKindFlagCanStomp) && (u->stateFlags & unitStateStompable) &&
             u->y > p->y + p->mapHalfH - p->vy) {
             stomped = true;
-            unitMarkSound(context, 80);
+            unitMarkSound(context, seMpcTread);
             p->vy = u->vy > -2 ? -2.0f : u->vy - 0.1f;
             if (u->stompTimer == 0) {
                 u->stompTimer = 10;

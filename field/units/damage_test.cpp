@@ -1,6 +1,7 @@
 #include "field/units/damage.h"
 
 #include "field/units/test_units.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cstring>
 #include <vector>
@@ -10,7 +11,7 @@ namespace {
 using Damage = UnitTest;
 
 TEST_F(Damage, DamageTable) {
-    // Class 5: hurt sound 5, death sound 4, death particle 28.
+    // Class 5: hurt sound blk_dmg, death sound blk_dead, death particle 28.
     const struct {
         int32_t amount;
         int16_t life;
@@ -19,12 +20,12 @@ TEST_F(Damage, DamageTable) {
         uint8_t timerAfter, actAfter;
         std::vector<std::string> marks;
     } cases[] = {
-        {1, 3, 0, 0, 2, 30, 0, {"sound 5"}},
-        {1, 3, 31, 0, 2, 31, 0, {"sound 5"}}, // the blink keeps its phase
-        {1, 3, 30, 0, 2, 30, 0, {"sound 5"}},
-        {1, 3, 4, 0, 2, 31, 0, {"sound 5"}},
-        {0, 3, 7, 0, 3, 7, 0, {"sound 5"}},
-        {3, 2, 0, 0, 0, 0, unitActDying, {"sound 4"}}, // dying: the death sound, no hurt sound
+        {1, 3, 0, 0, 2, 30, 0, {soundLine(seBlkDmg)}},
+        {1, 3, 31, 0, 2, 31, 0, {soundLine(seBlkDmg)}}, // the blink keeps its phase
+        {1, 3, 30, 0, 2, 30, 0, {soundLine(seBlkDmg)}},
+        {1, 3, 4, 0, 2, 31, 0, {soundLine(seBlkDmg)}},
+        {0, 3, 7, 0, 3, 7, 0, {soundLine(seBlkDmg)}},
+        {3, 2, 0, 0, 0, 0, unitActDying, {soundLine(seBlkDead)}}, // dying: the death sound, no hurt sound
         {5, 3, 0, unitActDying, -2, 30, unitActDying, {}},
     };
     for (const auto& c : cases) {
@@ -49,18 +50,18 @@ TEST_F(Damage, DamageTable) {
 TEST_F(Damage, StartDyingClearsWhatALivingUnitHas) {
     vqFieldUnit* u = npcAt(50, 50);
     u->damageClass = 7;
-    u->unitFlags = 0x1101 | unitFlagSolid;
-    u->stateFlags = 0x0500;
-    u->interaction = 0x31;
+    u->unitFlags = unitFlagPushApart | unitFlagSolidBlock | unitFlagActive | unitFlagSolid;
+    u->stateFlags = unitStateStompable | unitStateHalfSpeedHurt;
+    u->interaction = unitInteractTalk | unitInteractTouchEvent | unitInteractStarted;
     u->contactDamage = 2;
     unitStartDying(u, ctx(), -2);
     EXPECT_EQ(u->act, unitActDying);
     EXPECT_EQ(u->unitFlags, unitFlagSolid);
     EXPECT_EQ(u->stateFlags, 0);
-    EXPECT_EQ(u->interaction, 0x01);
+    EXPECT_EQ(u->interaction, unitInteractStarted);
     EXPECT_EQ(u->contactDamage, 0);
     EXPECT_EQ(u->auxSpeed, -2);
-    EXPECT_EQ(box.outside.take(), std::vector<std::string>{"sound 3"});
+    EXPECT_EQ(box.outside.take(), std::vector<std::string>{soundLine(seBblDead)});
 }
 
 bool restoreOnHit(vqFieldUnit* u, int message, void*, vqFieldContext*) {
@@ -76,7 +77,7 @@ TEST_F(Damage, HitMayRestoreLife) {
     unitTakeDamage(u, ctx(), 0, 3);
     EXPECT_EQ(u->life, 5);
     EXPECT_EQ(u->act, 0);
-    EXPECT_EQ(box.outside.take(), std::vector<std::string>{"sound 5"});
+    EXPECT_EQ(box.outside.take(), std::vector<std::string>{soundLine(seBlkDmg)});
 }
 
 TEST_F(Damage, Chains) {
@@ -328,7 +329,8 @@ TEST_F(Contact, StompOncePerTenSteps) {
     EXPECT_EQ(u->stompTimer, 10);
     EXPECT_EQ(p->vy, -2);
     EXPECT_EQ(u->touchedSides, touchedTop | touchedFromAbove);
-    EXPECT_EQ(box.outside.take(), (std::vector<std::string>{"sound 80", "sound 74", "sound 5"}));
+    EXPECT_EQ(box.outside.take(),
+              (std::vector<std::string>{soundLine(seMpcTread), soundLine(seMpcLand), soundLine(seBlkDmg)}));
     EXPECT_EQ(box.queue.count, 2); // the corner particles
     for (int step = 0; step < 9; ++step) {
         box.npc.step(ctx(), nullptr);

@@ -132,7 +132,7 @@ TEST_F(Sandbox, HundredUpdatesAllocateNothing) {
     for (int i = 0; i < 40; ++i) {
         vqFieldUnit* u = box.spawn(unitKindNpc, 1 + (i % 3) * 16, 20.0f + i * 12, 40);
         u->behaviour = sandboxBallisticBehaviour;
-        u->cellMask = 2;
+        u->cellMask = unitCellNpc;
         u->scratchF = 0.2f;
         u->vx = (i % 2) ? 0.5f : -0.5f;
         u->unitFlags = unitFlagActive | (i % 4 == 0 ? unitFlagPushApart : 0);

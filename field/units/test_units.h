@@ -38,7 +38,7 @@ protected:
         vqFieldUnit* u = box.spawn(unitKindNpc, typeId, x, y);
         if (u) {
             u->behaviour = behaviour;
-            u->cellMask = 2;
+            u->cellMask = unitCellNpc;
             u->prevX = x;
             u->prevY = y;
         }
@@ -69,9 +69,7 @@ protected:
         return unitServeRequest(&box.context, box.pools, r);
     }
     // Sends an act name as the event commands do.
-    bool tellAct(vqFieldUnit* u, const char* name) {
-        return sendUnitAct(u, name, ctx());
-    }
+    bool tellAct(vqFieldUnit* u, const char* name) { return sendUnitAct(u, name, ctx()); }
     vqFieldUnit* player() { return &box.playerUnit; }
 
     znTestHost host;

@@ -7,6 +7,7 @@
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
 #include "field/units/view_seam.h"
+#include "ui/screen/sound_slots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -609,13 +610,13 @@ void unitPlaySoundIfNear(const vqFieldUnit* unit, vqFieldContext* context, int32
 }
 
 void requestCornerParticlesTop(const vqFieldUnit* unit, vqFieldContext* context) {
-    unitMarkSound(context, 20);
+    unitMarkSound(context, seDestroy2);
     unitQueueParticle(context, 8, unit->x - unit->mapHalfW, unit->y - unit->mapHalfH, 120);
     unitQueueParticle(context, 8, unit->x + unit->mapHalfW, unit->y - unit->mapHalfH, 8);
 }
 
 void requestCornerParticlesBottom(const vqFieldUnit* unit, vqFieldContext* context) {
-    unitMarkSound(context, 74);
+    unitMarkSound(context, seMpcLand);
     unitQueueParticle(context, 8, unit->x - unit->mapHalfW, unit->y + unit->mapHalfH, 136);
     unitQueueParticle(context, 8, unit->x + unit->mapHalfW, unit->y + unit->mapHalfH, 248);
 }
@@ -644,7 +645,7 @@ void unitSparkle(vqFieldUnit* unit, vqFieldContext* context) {
         const int32_t w = frameWidth(unit) >= 1 ? int32_t(frameWidth(unit)) : 1;
         const int32_t h = frameHeight(unit) >= 1 ? int32_t(frameHeight(unit)) : 1;
         unit->sparkleWait = static_cast<uint8_t>(rand.next(5) + 1);
-        unitMarkSound(context, 19);
+        unitMarkSound(context, seDestroy1);
         const float x = unit->x - float(w) / 2 + float(rand.next(w));
         const float y = unit->y - float(h) / 2 + float(rand.next(h));
         unitQueueParticle(context, 10, x, y);

@@ -1,6 +1,7 @@
 #include "field/units/toolkit.h"
 
 #include "field/units/test_units.h"
+#include "ui/screen/sound_slots.h"
 
 #include <algorithm>
 #include <vector>
@@ -223,7 +224,7 @@ TEST_F(Toolkit, SparkleStepsTheGameGeneratorThreeTimes) {
     EXPECT_EQ(box.queue.requests[0].typeId, 10);
     EXPECT_EQ(box.queue.requests[0].x, 100 - 8 + 7);
     EXPECT_EQ(box.queue.requests[0].y, 50 - 8 + 4);
-    EXPECT_EQ(box.outside.take(), std::vector<std::string>{"sound 19"});
+    EXPECT_EQ(box.outside.take(), std::vector<std::string>{soundLine(seDestroy1)});
     for (int i = 0; i < 4; ++i) unitSparkle(u, ctx());
     EXPECT_EQ(box.queue.count, 1);
     unitSparkle(u, ctx());
@@ -392,7 +393,7 @@ TEST_F(Toolkit, DetectAndReadAhead) {
 TEST_F(Toolkit, SnapToFloorAndCeiling) {
     ASSERT_TRUE(box.setMap("1 1 1\n0 0 0\n0 0 0\n0 7 0\n1 1 1\n"));
     vqFieldUnit* u = npcAt(24, 24);
-    u->cellMask = 2;
+    u->cellMask = unitCellNpc;
     u->mapHalfH = 4;
     u->unitFlags = 0;
     EXPECT_TRUE(unitSnapToFloor(u, ctx()));

@@ -125,13 +125,13 @@ vqSpawnResult vqUnitTypeRegistry::spawnFromRequest(vqFieldContext* context, vqFi
     const vqUnitTypeRow* row = nullptr;
     if (!findRow(row, request.kind, request.typeId)) return vqSpawnResult::failed;
     if (request.kind == unitKindNpc) {
-        slot->cellMask = 2;
+        slot->cellMask = unitCellNpc;
         slot->unitFlags = unitFlagActive | unitFlagOneWayFloor;
-        slot->hitMask = 1;
+        slot->hitMask = unitHitTakesPart;
     } else if (request.kind == unitKindBlt) {
-        slot->cellMask = 4;
+        slot->cellMask = unitCellBullet;
         slot->unitFlags = unitFlagActive | unitFlagArmoured;
-        slot->hitMask = 1;
+        slot->hitMask = unitHitTakesPart;
     }
     slot->kind = static_cast<uint8_t>(request.kind);
     slot->typeId = static_cast<int16_t>(request.typeId);
@@ -152,9 +152,9 @@ bool vqUnitTypeRegistry::spawnByType(vqFieldContext* context, vqFieldUnit* unit,
     if (unit->parts)
         std::memset(static_cast<void*>(unit->parts), 0, sizeof(vqFieldUnitPart) * unit->partCapacity);
     unit->hitPush = 0;
-    unit->cellMask = 2;
+    unit->cellMask = unitCellNpc;
     unit->drawFlags = 0;
-    unit->hitMask = 1;
+    unit->hitMask = unitHitTakesPart;
     unit->contact = 0;
     unit->kindFlags = 0;
     unit->touchedSides = 0;

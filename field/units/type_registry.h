@@ -32,7 +32,7 @@ struct vqUnitKindRow {
     vqUnitTypeRow row;
 };
 // One kind, its row by the fields that are not 0:
-// ZN_UNIT_KIND("npc-gen", 73, unitBehaviourSavePoint, .sheet = 26, .frameX = 80, ...).
+// ZN_UNIT_KIND("npc-gen", 73, unitBehaviourSavePoint, .sheet = areaFuDebug, .frameX = 80, ...).
 #define ZN_UNIT_KIND(table, id, fn, ...)                                                                     \
     vqUnitKindRow {                                                                                          \
         table, id, #fn, {                                                                                    \

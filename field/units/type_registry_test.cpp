@@ -2,6 +2,7 @@
 
 #include "field/units/behaviours.h"
 #include "field/units/test_units.h"
+#include "ui/draw/texture_slots.h"
 
 #include <set>
 #include <vector>
@@ -51,7 +52,7 @@ TEST_F(TypeRegistry, SeventyFourDefaultRows) {
     for (int i = 0; i < r.count; ++i) {
         for (int32_t k = 0; k < r.entries[i].count; ++k) {
             const vqUnitTypeRow& row = r.entries[i].rows[k];
-            const bool isDefault = row.behaviour == unitBehaviourDefault && row.sheet == 14 &&
+            const bool isDefault = row.behaviour == unitBehaviourDefault && row.sheet == areaFuMpc &&
                                    row.frameW == 0 && row.boxHalfW == 2 && row.mapHalfH == 2 &&
                                    row.life == 0 && !row.name;
             const auto key = std::pair{r.entries[i].kind, r.entries[i].firstId + k};
@@ -142,7 +143,8 @@ TEST_F(TypeRegistry, SpawnCopiesTheRowScaledByTheStretch) {
     EXPECT_EQ(u->damageClass, 5);
     EXPECT_EQ(u->lockThreshold, 3);
     EXPECT_EQ(u->cellMask, 2);
-    EXPECT_EQ(u->unitFlags, 0x0821) << "the crusher's init sets its own, keeping it active";
+    EXPECT_EQ(u->unitFlags, unitFlagOneWayTop | unitFlagSolid | unitFlagActive)
+        << "the crusher's init sets its own, keeping it active";
     EXPECT_EQ(u->hitMask, 1);
     EXPECT_EQ(u->partsInUse, 1);
     EXPECT_EQ(u->homeX, 100);
@@ -150,7 +152,7 @@ TEST_F(TypeRegistry, SpawnCopiesTheRowScaledByTheStretch) {
     vqFieldUnit* b = box.spawn(unitKindBlt, 0, 10, 10);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->cellMask, 4);
-    EXPECT_EQ(b->unitFlags, 0x0201);
+    EXPECT_EQ(b->unitFlags, unitFlagArmoured | unitFlagActive);
     vqFieldUnit* p = box.spawn(unitKindPtc, 8, 10, 10);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->cellMask, 0);

@@ -3,6 +3,7 @@
 #include "field/units/behaviours.h"
 #include "field/units/type_registry.h"
 #include "field/units/unit_handlers.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cstring>
 
@@ -10,14 +11,14 @@ namespace {
 
 // The generic animated unit with a 2-pixel box.
 constexpr vqUnitTypeRow defaultRow = {.behaviour = unitBehaviourDefault,
-                                      .sheet = 14,
+                                      .sheet = areaFuMpc,
                                       .boxHalfW = 2,
                                       .boxHalfH = 2,
                                       .mapHalfW = 2,
                                       .mapHalfH = 2};
 
 // The kinds no role folder writes: npc 0 never handles a message.
-constexpr vqUnitKindRow tableKinds[] = {{"npc-gen", 0, nullptr, {.sheet = 14}}};
+constexpr vqUnitKindRow tableKinds[] = {{"npc-gen", 0, nullptr, {.sheet = areaFuMpc}}};
 
 // The tables, the generator's first, then the edition's; each serves firstId .. firstId + count - 1.
 struct Shape {

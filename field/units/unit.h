@@ -74,7 +74,28 @@ constexpr uint16_t unitStateStompable = 0x0400; // on the player: standing on a 
 constexpr uint16_t unitStateNoContact = 0x0800; // on a solid: its top hurts
 constexpr uint16_t unitStateBehaviour = 0x1000;
 constexpr uint16_t unitStateCarried = 0x2000; // on a platform: carried the player this step
+constexpr uint16_t unitStateClearedOnLadder =
+    0x4000; // cleared as the player grabs a ladder; nothing reads it
 constexpr uint16_t unitStatePlaced = 0x8000;
+
+// cellMask: the special cells that count as solid for the unit (none: no map collision)
+constexpr uint8_t unitCellPlayer = 0x01;
+constexpr uint8_t unitCellNpc = 0x02;
+constexpr uint8_t unitCellBullet = 0x04;
+
+// hitMask: bit 0 takes part in the damage exchange between npcs and bullets; a higher bit set on
+// both sides doubles the damage and goes through armour
+constexpr uint8_t unitHitTakesPart = 0x01;
+constexpr uint8_t unitHitElement2 = 0x02;
+
+// placeFlags: the room placement's flags byte
+constexpr uint8_t unitPlaceDirection = 0x30;      // the facing, shifted by 4
+constexpr uint8_t unitPlaceWhileFlagClear = 0x40; // placed only while its flag is clear
+constexpr uint8_t unitPlaceWhileFlagSet = 0x80;   // placed only while its flag is set
+
+// playerState[0]; both bytes are cleared by unitMsgEquip, these two by an act with the dead flag
+constexpr uint8_t playerStatePoseEffect = 0x02; // the pose-attached particle lasts while it is set
+constexpr uint8_t playerStateDeadClears = 0x10; // has no meaning of its own here
 
 // kindFlags
 constexpr uint8_t unitKindFlagParentSerial = 0x01;
@@ -164,7 +185,7 @@ struct vqFieldUnit {
     int16_t serial;
     int16_t typeId;
     uint8_t placeFlags;
-    uint8_t cellMask; // 1 player, 2 npc, 4 bullet; 0 = no map collision
+    uint8_t cellMask; // unitCell*; 0 = no map collision
     uint8_t drawFlags;
     uint8_t hitMask;
     uint32_t contact;
@@ -240,9 +261,14 @@ struct vqUnitPlacement {
 struct vqActRow {
     const char* name;
     int32_t act;
-    int32_t flags;  // 0x01 hidden, 0x02 one-way floors, 0x04 no map collision, 0x08 dead, 0x10 step at once
+    int32_t flags;  // actRow* below
     uint32_t value; // float bits of the first part's offset x
 };
+constexpr int32_t actRowHidden = 0x01;
+constexpr int32_t actRowOneWayFloors = 0x02;
+constexpr int32_t actRowNoMapCollision = 0x04;
+constexpr int32_t actRowDead = 0x08;
+constexpr int32_t actRowStepAtOnce = 0x10;
 // Installed with the edition tables into the registry (type_registry.h).
 struct vqActTable {
     const vqActRow* rows = nullptr;

@@ -10,6 +10,8 @@
 #include "field/units/outside.h"
 #include "field/units/type_registry.h"
 #include "field/units/unit_list.h"
+#include "ui/draw/texture_slots.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cstring>
 
@@ -65,7 +67,7 @@ void revive(vqFieldUnit* unit) {
     unit->counter = 100;
     unit->unitFlags = unitFlagActive | unitFlagOneWayFloor;
     unit->stateFlags = 0;
-    unit->cellMask = 1;
+    unit->cellMask = unitCellPlayer;
 }
 
 } // namespace
@@ -132,12 +134,12 @@ bool unitDefaultMessage(vqFieldUnit* unit, int message, void* argument, vqFieldC
         if (!isPlayer(unit)) return false;
         unitAddLife(unit, static_cast<int32_t>(unitArgInt(argument)));
         queuePlayerParticle(unit, context, 22, 192);
-        markSound(context, 87);
+        markSound(context, seObtnLife);
         return true;
     case unitMsgPickup:
         if (!isPlayer(unit)) return false;
         queuePlayerParticle(unit, context, 13, 192);
-        markSound(context, 86);
+        markSound(context, seObtnItem);
         return true;
     case unitMsgEndInteraction:
         unit->interaction &= ~(unitInteractStarted | unitInteractTouchEvent);
@@ -167,7 +169,7 @@ bool unitSetActByName(vqFieldUnit* unit, vqFieldContext* context, const char* na
         errorSet("act name:%s", name ? name : "");
         return true;
     }
-    if ((unit->lifeState & unitLifeContactOff) && (row->flags & 0x08)) return true;
+    if ((unit->lifeState & unitLifeContactOff) && (row->flags & actRowDead)) return true;
     unit->stateWord = 0;
     if (unit->parts && unit->partCapacity > 0) {
         vqFieldUnitPart& part = unit->parts[0];
@@ -179,23 +181,23 @@ bool unitSetActByName(vqFieldUnit* unit, vqFieldContext* context, const char* na
     unit->act = static_cast<uint8_t>(row->act);
     unit->actStep = 0;
     unit->actTimer = 0;
-    if (row->flags & 0x02) unit->unitFlags |= unitFlagOneWayFloor;
-    unit->cellMask = (row->flags & 0x04) ? 0 : 1;
-    if (row->flags & 0x01)
+    if (row->flags & actRowOneWayFloors) unit->unitFlags |= unitFlagOneWayFloor;
+    unit->cellMask = (row->flags & actRowNoMapCollision) ? 0 : unitCellPlayer;
+    if (row->flags & actRowHidden)
         unit->drawFlags |= unitDrawHidden;
     else
         unit->drawFlags &= ~unitDrawHidden;
     unit->interaction &= ~unitInteractTouchEvent;
     unit->stateFlags &= ~(unitStateActClear | unitStateNoContact);
-    if (row->flags & 0x08) {
+    if (row->flags & actRowDead) {
         unitSetLife(unit, 0);
         unit->lifeState |= unitLifeContactOff | unitLifeDied;
-        unit->playerState[0] &= ~0x12;
+        unit->playerState[0] &= ~(playerStatePoseEffect | playerStateDeadClears);
         unit->unitFlags &= ~unitFlagActive;
         unit->pose = 0;
         sendUnitDownAct(unit, context);
     }
-    if (row->flags & 0x10) sendUnitStep(unit, nullptr, context);
+    if (row->flags & actRowStepAtOnce) sendUnitStep(unit, nullptr, context);
     return true;
 }
 
@@ -205,10 +207,10 @@ bool playerUnitInit(vqFieldUnit* unit, vqFieldContext* context) {
     unit->unitFlags = unitFlagActive | unitFlagOneWayFloor;
     unit->damageClass = 9;
     unit->kind = unitKindMpc;
-    unit->sheet = 14;
+    unit->sheet = areaFuMpc;
     unit->opacity = 1.0f;
     unit->lifeState = unitLifeAlive;
-    unit->cellMask = 1;
+    unit->cellMask = unitCellPlayer;
     unit->lockThreshold = 2;
     unit->vx = unit->vy = 0;
     unit->pose = 0;

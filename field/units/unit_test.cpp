@@ -3,6 +3,7 @@
 #include "field/units/damage.h"
 #include "field/units/test_units.h"
 #include "field/units/unit_messages.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cstring>
 #include <vector>
@@ -45,10 +46,10 @@ TEST_F(UnitMessages, DeadAndBehaviourlessUnitsReceiveNothing) {
 
 TEST_F(UnitMessages, DefaultsByKind) {
     vqFieldUnit* u = npcAt(40, 40, listening);
-    u->interaction = 0x33;
+    u->interaction = unitInteractTalk | unitInteractTouchEvent | unitInteractAttention | unitInteractStarted;
     u->target = player();
     EXPECT_TRUE(sendUnitEndInteraction(u, ctx()));
-    EXPECT_EQ(u->interaction, 0x22);
+    EXPECT_EQ(u->interaction, unitInteractTalk | unitInteractAttention);
     EXPECT_EQ(u->target, nullptr);
     // Heal, revive and the held step are the player's only.
     EXPECT_FALSE(sendUnitHeal(u, 1, ctx()));
@@ -72,11 +73,11 @@ TEST_F(UnitMessages, DefaultsByKind) {
     EXPECT_EQ(p->childCount, 0);
     EXPECT_EQ(p->hurtTimer, 0);
     p->lifeState = unitLifeAlive | unitLifeContactOff | unitLifeDied;
-    p->stateFlags = 0x8001;
+    p->stateFlags = unitStatePlaced | unitStateActClear;
     EXPECT_TRUE(sendUnitRevive(p, ctx()));
     EXPECT_EQ(p->lifeState, unitLifeAlive);
     EXPECT_EQ(p->counter, 100);
-    EXPECT_EQ(p->unitFlags, 0x0041);
+    EXPECT_EQ(p->unitFlags, unitFlagOneWayFloor | unitFlagActive);
     EXPECT_EQ(p->stateFlags, 0);
 }
 
@@ -266,7 +267,7 @@ TEST_F(UnitMessages, HealAndPickupEffects) {
     EXPECT_EQ(box.queue.requests[0].y, 56);
     EXPECT_EQ(box.queue.requests[0].param, 192);
     EXPECT_EQ(box.queue.requests[1].typeId, 13);
-    EXPECT_EQ(box.outside.take(), (std::vector<std::string>{"sound 87", "sound 86"}));
+    EXPECT_EQ(box.outside.take(), (std::vector<std::string>{soundLine(seObtnLife), soundLine(seObtnItem)}));
 }
 
 } // namespace

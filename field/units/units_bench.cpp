@@ -74,13 +74,13 @@ void BM_UnitPasses(benchmark::State& state) {
     auto npc = [&](vqUnitBehaviour behaviour, float x, float y, uint16_t flags, int16_t w, int16_t h) {
         vqFieldUnit* u = box.spawn(unitKindNpc, 1, x, y);
         u->behaviour = behaviour;
-        u->cellMask = 2;
+        u->cellMask = unitCellNpc;
         u->unitFlags = flags;
         u->boxHalfW = w;
         u->boxHalfH = h;
         u->mapHalfW = static_cast<uint8_t>(w);
         u->mapHalfH = static_cast<uint8_t>(h);
-        u->hitMask = 1;
+        u->hitMask = unitHitTakesPart;
         return u;
     };
     vqFieldUnit* walkers[110];
@@ -101,7 +101,7 @@ void BM_UnitPasses(benchmark::State& state) {
         b->behaviour = heldBullet;
         b->target = walkers[i * 5];
         b->contactDamage = 1;
-        b->hitMask = 1;
+        b->hitMask = unitHitTakesPart;
         b->x = b->target->x + 1;
         b->y = b->target->y;
     }

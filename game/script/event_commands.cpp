@@ -34,7 +34,7 @@ bool runFamily(vqEventCommand& c) {
 }
 
 bool cmdFader(vqEventCommand& c) {
-    vqFadeImage* a = c.services.faderA;
+    vqFadeImage* a = c.services.faderA.get();
     if (c.is("fadO")) {
         if (a) a->fadeOut();
         c.run.state = eventWaitFaderA;
@@ -60,8 +60,8 @@ bool cmdFader(vqEventCommand& c) {
 
 bool cmdFade(vqEventCommand& c) {
     const char* how = c.text(0);
-    vqFadeImage* a = c.services.faderA;
-    vqFadeImage* b = c.services.faderB;
+    vqFadeImage* a = c.services.faderA.get();
+    vqFadeImage* b = c.services.faderB.get();
     if (same(how, "sys-out")) {
         // The update goes on: text after it is typed before the wait begins.
         if (b) b->fadeOut();

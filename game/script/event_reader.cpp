@@ -7,12 +7,9 @@
 #include "engine/data/log.h"
 #include "engine/data/strings.h"
 #include "engine/data/text_table.h"
-#include "game/state/game_rand.h"
 #include "ui/draw/faders.h"
 #include "ui/screen/config_values.h"
 #include "ui/screen/screen_log.h"
-#include "ui/screen/screen_metrics.h"
-#include "ui/screen/ui_services.h"
 
 #include <climits>
 #include <cstdio>
@@ -62,22 +59,6 @@ bool vqEventCallStack::pop(int32_t& outOffset, char (&outFileName)[24]) {
     return true;
 }
 
-vqEventServices eventServicesOfGame() {
-    vqEventServices services;
-    services.faderA = gFaderA;
-    services.faderB = gFaderB;
-    services.screenFade = gScreenFade;
-    services.screenLog = gScreenLog;
-    services.popMsg = gPopMsg;
-    services.rand = gGameRand;
-    if (gScreenMetrics) {
-        services.screenWidth = gScreenMetrics->baseWidth;
-        services.screenHeight = gScreenMetrics->baseHeight;
-        services.stretch = gScreenMetrics->stretch;
-    }
-    return services;
-}
-
 bool vqSilentTalkWindow::textAddChar(const char*, int32_t length, int32_t& consumed) {
     consumed = length;
     return length > 0;
@@ -90,13 +71,17 @@ bool vqSilentTalkWindow::choiceDecided(int32_t& type) {
 
 // ---- Making the reader.
 
-vqEventReader::vqEventReader() : services_(eventServicesOfGame()) {}
+vqEventReader::vqEventReader(const vqEventServices& services) : services_(services) {}
 
 vqEventReader::~vqEventReader() = default;
 
-void vqEventReader::attach(vqScriptSeam* seam, vqTalkWindow* talk, const vqEventServices& services) {
+void vqEventReader::attach(vqScriptSeam* seam, vqTalkWindow* talk) {
     seam_ = seam ? seam : &ownSeam_;
     talk_ = talk ? talk : &ownTalk_;
+}
+
+void vqEventReader::attach(vqScriptSeam* seam, vqTalkWindow* talk, const vqEventServices& services) {
+    attach(seam, talk);
     services_ = services;
 }
 

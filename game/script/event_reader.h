@@ -6,6 +6,7 @@
 // (event_commands.cpp). A scan yields after a bounded amount of work so that a section that
 // jumps to itself cannot hold an update for ever.
 
+#include "engine/data/owned.h"
 #include "game/script/event_text.h"
 #include "game/script/program_seam.h"
 #include "game/script/script_seam.h"
@@ -16,6 +17,10 @@
 #include <cstdint>
 
 class vqFadeImage;
+class vqFont;
+class vqFrames;
+class vqIntegers;
+class vqListCursor;
 class vqPopMsg;
 class vqScreenFade;
 class vqScreenLog;
@@ -54,6 +59,9 @@ enum vqEventState : int32_t {
     eventTransferFade = 27,
     eventError = 28,
 };
+
+// The skip of a scene: none, armed with its label ("skip"), or armed where skipping is allowed.
+enum vqSkipState : int32_t { skipNone = 0, skipArmed = 1, skipArmedAllowed = 2 };
 
 // The talk flags.
 enum : int32_t {
@@ -129,19 +137,24 @@ struct vqScriptSettings {
     int32_t allocate = 0;
 };
 
-// The interface services the reader uses beside the seam: the faders, the flash, the screen log,
-// the pop-up, the game random generator and the screen size. Missing ones are skipped.
+// What the reader, its talk window and their drawing use beside the seam: the faders, the flash,
+// the screen log, the pop-up, the game random generator and the screen size; font0, the frames
+// and the list cursor of the talk window's parts; the named integers of the number view. The game
+// hands over its owner's slots when it makes the reader, so that the services made after the
+// reader (the screen log, the pop-up, the flash) are reached once they are made. Missing ones are
+// skipped.
 struct vqEventServices {
-    vqFadeImage* faderA = nullptr;
-    vqFadeImage* faderB = nullptr;
-    vqScreenFade* screenFade = nullptr;
-    vqScreenLog* screenLog = nullptr;
-    vqPopMsg* popMsg = nullptr;
-    znRand16* rand = nullptr;
+    znServiceRef<vqFadeImage> faderA, faderB;
+    znServiceRef<vqScreenFade> screenFade;
+    znServiceRef<vqScreenLog> screenLog;
+    znServiceRef<vqPopMsg> popMsg;
+    znServiceRef<znRand16> rand;
+    znServiceRef<vqFont> font0;
+    znServiceRef<vqFrames> frames;
+    znServiceRef<vqListCursor> listCursor;
+    znServiceRef<vqIntegers> integers;
     float screenWidth = 320, screenHeight = 240, stretch = 1;
 };
-// The game's own, from its globals.
-vqEventServices eventServicesOfGame();
 
 // A talk window that shows nothing and takes every character: the reader's until one is attached.
 class vqSilentTalkWindow : public vqTalkWindow {
@@ -184,6 +197,7 @@ public:
     void choiceHide() override {}
     vqTalkChoiceShape choiceShape() override { return {}; }
     void choicePlace(float, float, int32_t) override {}
+    void draw(vqDraw&, bool) override {}
 };
 
 // What the runner and the commands it carries out itself keep of a running event: its state, the
@@ -201,7 +215,7 @@ struct vqEventRunState {
     bool quickText = false;
     char choiceLabel[32] = {};
 
-    int32_t skipState = 0; // 0 none, 1 armed, 2 armed and allowed
+    int32_t skipState = skipNone;
     char skipLabel[32] = {};
     char reservedCall[32] = {};
 
@@ -230,7 +244,8 @@ public:
     // The largest buffer section "script" may ask for.
     static constexpr int32_t maxAllocate = 16 << 20;
 
-    vqEventReader();
+    // The services are the reader's for good; the talk window and the seam are attached.
+    explicit vqEventReader(const vqEventServices& services = vqEventServices());
     ~vqEventReader() override;
     vqEventReader(const vqEventReader&) = delete;
     vqEventReader& operator=(const vqEventReader&) = delete;
@@ -242,6 +257,9 @@ public:
     bool create(const vqScriptSettings& values, const znCatalog* catalog, bool quicktalk);
     // What the reader drives; null keeps (or restores) the silent talk window and a program seam
     // of its own.
+    void attach(vqScriptSeam* seam, vqTalkWindow* talk);
+    // The same with services in place of those it was made with (tests, whose doubles come after
+    // their reader).
     void attach(vqScriptSeam* seam, vqTalkWindow* talk, const vqEventServices& services);
 
     // ---- Files and sections.
@@ -280,7 +298,8 @@ public:
     void setLastAddedAmount(int32_t amount) { run_.lastAdded = amount; }
     void showPageIcon(bool shown) { talk_->textShowPageIcon(shown); }
     vqInput& scriptedInput() { return run_.scripted; }
-    void clearSkip() { run_.skipState = 0; }
+    const vqInput& scriptedInput() const { return run_.scripted; }
+    void clearSkip() { run_.skipState = skipNone; }
 
     // ---- Inspection.
     const char* currentSection() const { return currentSection_; }
@@ -302,6 +321,8 @@ public:
     int32_t callDepth() const { return run_.calls.depth(); }
     int32_t waitValue() const { return run_.waitValue; }
     const vqScriptSettings& settings() const { return settings_; }
+    const vqEventServices& services() const { return services_; }
+    vqTalkWindow& talkWindow() const { return *talk_; }
 
 private:
     void runPrefix();

@@ -11,6 +11,8 @@
 #include "engine/data/words.h"
 #include "ui/draw/faders.h"
 #include "ui/screen/pop_msg.h"
+#include "ui/screen/sound_slots.h"
+#include "ui/text/credits.h"
 
 #include <cstring>
 
@@ -19,7 +21,6 @@ namespace {
 constexpr uint32_t okOrCancel = buttonOk | buttonCancel;
 constexpr uint32_t jumpAndShot = buttonJump | buttonShot;
 constexpr int32_t touchStopUpdates = 60;
-constexpr int32_t slotNod = 29; // "dlg_nod"
 constexpr int32_t skipWord = 40;
 
 bool faderDone(const vqFadeImage* fader) {
@@ -33,7 +34,8 @@ const vqEventExit* vqEventReader::update(const vqInput& input, vqSysRequest* req
     startedNow_.reset();
     yield_ = false;
     // 1. The skip of a scene.
-    if (run_.skipState == 2 && (input.pressed & (buttonMenu | buttonEnter)) && eventSkipAllowed(*seam_)) {
+    if (run_.skipState == skipArmedAllowed && (input.pressed & (buttonMenu | buttonEnter)) &&
+        eventSkipAllowed(*seam_)) {
         skipScene();
         return &exit_;
     }
@@ -77,7 +79,7 @@ const vqEventExit* vqEventReader::update(const vqInput& input, vqSysRequest* req
 
 void vqEventReader::skipScene() {
     if (services_.faderA) services_.faderA->show();
-    run_.skipState = 0;
+    run_.skipState = skipNone;
     seam_->stopCredits();
     if (services_.popMsg && gWordTable.ready) services_.popMsg->show(wordGet(skipWord));
     talk_->textReset();
@@ -128,7 +130,7 @@ void vqEventReader::handleState(const vqInput& input, vqSysRequest* request) {
         return;
     case eventWaitFaderA:
     case eventWaitFaderB:
-        if (faderDone(run_.state == eventWaitFaderA ? services_.faderA : services_.faderB))
+        if (faderDone(run_.state == eventWaitFaderA ? services_.faderA.get() : services_.faderB.get()))
             run_.state = eventRun;
         return;
     case eventWaitCredits:
@@ -154,7 +156,7 @@ void vqEventReader::handleState(const vqInput& input, vqSysRequest* request) {
         runChoice();
         return;
     case eventTransferFade:
-        if (faderDone(services_.faderA)) {
+        if (faderDone(services_.faderA.get())) {
             exit_.code = vqEventExit::enterRoom;
             run_.state = eventIdle;
         }
@@ -181,7 +183,7 @@ bool vqEventReader::unitWaitOver() {
     vqScriptUnitFacts facts;
     return !currentUnit_ || !seam_->unitFacts(currentUnit_, facts) ||
            (run_.state == eventWaitUnitCount ? facts.childCount == run_.waitValue
-                                             : (facts.stateFlags & 1) != 0);
+                                             : (facts.stateFlags & unitFactActClear) != 0);
 }
 
 bool vqEventReader::fieldWaitOver(int32_t state) {
@@ -189,7 +191,7 @@ bool vqEventReader::fieldWaitOver(int32_t state) {
     if (!seam_->fieldExists()) return true;
     switch (state) {
     case eventWaitCredits:
-        return seam_->creditsState() == 3;
+        return seam_->creditsState() == vqCredits::creditsStopped;
     case eventWaitSilhouette: {
         const int32_t silhouette = seam_->silhouetteState();
         return silhouette != 1 && silhouette != 2;
@@ -199,7 +201,7 @@ bool vqEventReader::fieldWaitOver(int32_t state) {
     default: {
         vqScriptUnitFacts facts;
         run_.waitCounter = 0;
-        return !seam_->unitFacts(seam_->player(), facts) || (facts.stateFlags & 1) != 0;
+        return !seam_->unitFacts(seam_->player(), facts) || (facts.stateFlags & unitFactActClear) != 0;
     }
     }
 }
@@ -224,7 +226,7 @@ bool vqEventReader::waitKey(const vqInput& input) {
     else
         accepted = (input.pressed & okOrCancel) != 0 && run_.waitCounter >= 10;
     if (accepted) {
-        seam_->markSound(slotNod);
+        seam_->markSound(seDlgNod);
         run_.keyLatch = true;
     }
     return accepted;

@@ -5,6 +5,7 @@
 #include "game/script/test_script.h"
 #include "tests/support/test_host.h"
 #include "ui/draw/faders.h"
+#include "ui/screen/sound_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -90,14 +91,14 @@ TEST_F(Runner, QuickTextShowsEverythingAtOnceWithoutVoice) {
     rig.update();
     EXPECT_EQ(typed(), "Hello world.");
     EXPECT_EQ(state(), eventKeyEnd);
-    EXPECT_FALSE(rig.seam.called("sound 37"));
+    EXPECT_FALSE(rig.seam.called(soundLine(seDlgTlkL)));
     // Typed slowly, every step speaks.
     rig.talk.typed.clear();
     ASSERT_TRUE(start("S"));
     rig.run(13);
     EXPECT_EQ(typed(), "Hello world.");
     int voices = 0;
-    for (const std::string& call : rig.seam.calls) voices += call == "sound 37";
+    for (const std::string& call : rig.seam.calls) voices += call == soundLine(seDlgTlkL);
     EXPECT_EQ(voices, 4);
 }
 
@@ -130,12 +131,12 @@ TEST_F(Runner, AKeyIsTakenTenUpdatesAfterTheWaitBegan) {
         EXPECT_EQ(rand.a, reference.a) << "the generator steps once per waiting update";
         if (pressAt == 9) {
             EXPECT_EQ(state(), eventKeyEnd);
-            EXPECT_FALSE(rig.seam.called("sound 29"));
+            EXPECT_FALSE(rig.seam.called(soundLine(seDlgNod)));
             rig.reader.stopEvent();
             continue;
         }
         EXPECT_EQ(state(), eventEnd);
-        EXPECT_TRUE(rig.seam.called("sound 29"));
+        EXPECT_TRUE(rig.seam.called(soundLine(seDlgNod)));
         EXPECT_TRUE(rig.reader.keyLatch());
         rig.update();
         EXPECT_EQ(state(), eventIdle);
@@ -327,7 +328,7 @@ TEST_F(Runner, MenuStartsTheSkipLabelOnceTheSkipIsAllowed) {
         if (allowed) rig.seam.flags.insert(43);
         ASSERT_TRUE(start("S"));
         rig.update();
-        EXPECT_EQ(rig.reader.skipState(), allowed ? 2 : 1);
+        EXPECT_EQ(rig.reader.skipState(), allowed ? skipArmedAllowed : skipArmed);
         rig.seam.take();
         rig.press(buttonMenu);
         if (!allowed) {
@@ -336,7 +337,7 @@ TEST_F(Runner, MenuStartsTheSkipLabelOnceTheSkipIsAllowed) {
         }
         EXPECT_EQ(rig.seam.take(), std::vector<std::string>{"credits stop"});
         EXPECT_EQ(state(), eventRun);
-        EXPECT_EQ(rig.reader.skipState(), 0);
+        EXPECT_EQ(rig.reader.skipState(), skipNone);
         EXPECT_EQ(faderA.state, vqFadeImage::shown);
         EXPECT_EQ(rig.reader.currentSection(), std::string("SK"));
         rig.update();
@@ -346,7 +347,7 @@ TEST_F(Runner, MenuStartsTheSkipLabelOnceTheSkipIsAllowed) {
     rig.seam.flagCount = 43;
     ASSERT_TRUE(start("S"));
     rig.update();
-    EXPECT_EQ(rig.reader.skipState(), 1);
+    EXPECT_EQ(rig.reader.skipState(), skipArmed);
 }
 
 TEST_F(Runner, ChoicesContinueOrJump) {
@@ -359,7 +360,7 @@ TEST_F(Runner, ChoicesContinueOrJump) {
         rig.update();
         EXPECT_EQ(state(), eventChoice);
         EXPECT_EQ(rig.talk.take(), (std::vector<std::string>{"page icon 1", "choice Yes|No", "page icon 0"}));
-        EXPECT_EQ(rig.seam.take(), std::vector<std::string>{"sound 33"});
+        EXPECT_EQ(rig.seam.take(), std::vector<std::string>{soundLine(seDlgQuest)});
         EXPECT_STREQ(rig.reader.choiceJumpLabel(), "NO");
         rig.run(30);
         EXPECT_EQ(state(), eventChoice);

@@ -1,7 +1,6 @@
 #include "game/script/event_state_draw.h"
 
 #include "game/script/event_reader.h"
-#include "game/state/game_state.h"
 #include "game/state/integers.h"
 #include "game/state/state_draw.h"
 
@@ -9,8 +8,4 @@ void drawEventNumberView(const vqStatePainter& painter, const vqEventReader& rea
                          const vqIntegers* integers) {
     if (!(reader.talkFlags() & talkNumberView) || !integers || integers->items.empty()) return;
     drawNumberView(painter, *integers->items.front(), nullptr, integers->iconArea, 1);
-}
-
-void drawEventNumberView(const vqStatePainter& painter, const vqEventReader& reader) {
-    drawEventNumberView(painter, reader, gIntegers);
 }

@@ -1,7 +1,7 @@
 // What the event windows draw of the game state, on the recording renderer with the demo data:
 // the number view that shwI shows and hidI hides, and the goods listbox, full and empty.
-#include "game/script/event_state_draw.h"
 #include "engine/data/words.h"
+#include "game/script/event_state_draw.h"
 #include "game/script/goods_list_box.h"
 #include "game/script/test_script.h"
 #include "game/state/game_state.h"
@@ -9,6 +9,7 @@
 #include "game/state/integers.h"
 #include "game/state/state_draw.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST(EventStateDraw, AnEmptyGoodsListboxSaysSo) {
     const auto glyphs = [&](const char* text) {
         ui.resetQueues();
         ui.font0.drawText(0, 0, alignLeft, 1, nullptr, text);
-        return ui.areaSprites(37).size();
+        return ui.areaSprites(areaFont0).size();
     };
     const size_t word = glyphs(wordGet(vqGoodsListBox::emptyWord)), herb = glyphs("Herb");
     ASSERT_GT(word, 0u);
@@ -92,7 +93,7 @@ TEST(EventStateDraw, AnEmptyGoodsListboxSaysSo) {
 
     ui.resetQueues();
     box.draw(painter, 0);
-    const auto empty = ui.areaSprites(37);
+    const auto empty = ui.areaSprites(areaFont0);
     ASSERT_EQ(empty.size(), word);
     EXPECT_EQ(empty[0].destination.left, 8 + 2 * ui.font0.columnPad) << "the first cell's padding in";
     EXPECT_GE(empty[0].destination.top, 108);
@@ -101,7 +102,7 @@ TEST(EventStateDraw, AnEmptyGoodsListboxSaysSo) {
     ASSERT_TRUE(items.addById(1));
     ui.resetQueues();
     box.draw(painter, 0);
-    EXPECT_EQ(ui.areaSprites(37).size(), herb) << "the goods' text alone";
+    EXPECT_EQ(ui.areaSprites(areaFont0).size(), herb) << "the goods' text alone";
 }
 
 } // namespace

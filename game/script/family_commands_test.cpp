@@ -8,6 +8,7 @@
 #include "game/script/test_script_stand_in.h"
 #include "game/sound/test_sound.h"
 #include "tests/support/test_host.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/test_ui_hooks.h"
 #include "ui/screen/ui_services.h"
 
@@ -244,8 +245,9 @@ struct BareReader {
     explicit BareReader(const std::string& script) {
         settings.allocate = 4096;
         reader.attach(nullptr, nullptr, vqEventServices());
-        ok = scriptCatalog(catalog, {{"fix", "*[T]\n" + script}}) && reader.create(settings, &catalog, false) &&
-             reader.loadFile("fix", true) && reader.startSection("T", 2, nullptr);
+        ok = scriptCatalog(catalog, {{"fix", "*[T]\n" + script}}) &&
+             reader.create(settings, &catalog, false) && reader.loadFile("fix", true) &&
+             reader.startSection("T", 2, nullptr);
     }
     void run(int updates) {
         vqInput input;
@@ -269,7 +271,7 @@ TEST(ProgramScriptSeam, WaitsEndAtOnceAndLookupsFindNothing) {
     bare.run(12);
     EXPECT_EQ(bare.reader.state(), eventError) << "intP finds no integer";
     EXPECT_EQ(recordedError(), "EVER f:fix, s:T, t:intP");
-    EXPECT_EQ(marks, (std::vector<int32_t>{37, 33})) << "the voice, then the choice";
+    EXPECT_EQ(marks, (std::vector<int32_t>{seDlgTlkL, seDlgQuest})) << "the voice, then the choice";
     hooks.remove();
     markedSlots = nullptr;
 }

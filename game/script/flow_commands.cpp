@@ -133,17 +133,17 @@ bool cmdCRsv(vqEventCommand& c) {
 
 bool cmdSkip(vqEventCommand& c) {
     std::memcpy(c.run.skipLabel, c.text(0), sizeof c.run.skipLabel);
-    c.run.skipState = eventSkipAllowed(c.seam) ? 2 : 1;
+    c.run.skipState = eventSkipAllowed(c.seam) ? skipArmedAllowed : skipArmed;
     return true;
 }
 
 bool cmdSkpE(vqEventCommand& c) {
-    if (c.run.skipState == 0) {
+    if (c.run.skipState == skipNone) {
         errorSet("inv-skpE");
         return false;
     }
     std::memcpy(c.jump, same(c.text(0), "-") ? c.run.skipLabel : c.text(0), sizeof c.jump);
-    c.run.skipState = 0;
+    c.run.skipState = skipNone;
     return true;
 }
 

@@ -140,7 +140,7 @@ TEST_F(FlowCommands, SkipEndsAndAllowance) {
     EXPECT_TRUE(failed());
     run("<skip[J]<skpE[-]");
     EXPECT_EQ(typed(), "jumped");
-    EXPECT_EQ(rig->reader.skipState(), 0);
+    EXPECT_EQ(rig->reader.skipState(), skipNone);
     run("<skip[K]<skpE[J]");
     EXPECT_EQ(typed(), "jumped");
     setup = [](vqScriptRig& r) { r.seam.globals["seen"] = true; };
@@ -212,7 +212,7 @@ TEST_F(FlowCommands, WaitsOnTheField) {
     rig->update();
     EXPECT_EQ(state(), eventRun);
     run("<wtPl", 2);
-    rig->seam.facts(rig->seam.playerUnit).stateFlags = 1;
+    rig->seam.facts(rig->seam.playerUnit).stateFlags = unitFactActClear;
     rig->update();
     EXPECT_EQ(state(), eventRun);
     // The camera must stay settled for more than five updates in a row.

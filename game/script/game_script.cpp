@@ -2,102 +2,90 @@
 
 #include "engine/data/error.h"
 #include "game/script/event_reader.h"
+#include "game/script/event_state_draw.h"
 #include "game/script/talk_parts.h"
-#include "game/state/game_state.h"
-#include "game/state/integers.h"
 #include "game/state/state_draw.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
-#include "ui/screen/screen_metrics.h"
-#include "ui/screen/ui_services.h"
+#include "ui/draw/texture_slots.h"
 
 vqEventReader* gEventReader = nullptr;
 vqPartsTalkWindow* gEventTalk = nullptr;
 
 namespace {
 
-vqScriptSeam* gameSeam = nullptr;
-
 // The scripted buttons of the icon row, in its order: left, up, right, down, jump, shot.
-constexpr uint32_t iconButtons[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20};
-// The icons' cells in the debug image (area 33), 8 x 8 each from its top-left corner.
+constexpr uint32_t iconButtons[] = {buttonLeft, buttonUp, buttonRight, buttonDown, buttonJump, buttonShot};
+// The icons' cells in the debug image, 8 x 8 each from its top-left corner.
 constexpr float iconCell = 8;
 
 } // namespace
 
-vqGameEventReader::vqGameEventReader() : reader(gEventReader), talk(gEventTalk) {}
+vqGameEventReader::vqGameEventReader(vqEventReader*& readerName, vqPartsTalkWindow*& talkName)
+    : reader(readerName), talk(talkName) {}
 vqGameEventReader::~vqGameEventReader() = default;
 
 bool createGameEventReader(vqGameEventReader& owner, znCatalog& catalog, vqDraw& context, bool quicktalk,
-                           vqScriptSeam* seam) {
+                           vqScriptSeam* seam, const vqEventServices& services) {
     destroyGameEventReader(owner);
-    if (!owner.reader.make() || !owner.talk.make()) {
+    vqEventReader* reader = owner.reader.make(services);
+    vqPartsTalkWindow* talk = owner.talk.make();
+    if (!reader || !talk) {
         errorSet("** znMEM **");
         destroyGameEventReader(owner);
         return false;
     }
-    gameSeam = seam;
-    if (!gEventReader->init(catalog, quicktalk) ||
-        !gEventTalk->create(gEventReader->settings(), context, catalog)) {
+    if (!reader->init(catalog, quicktalk) || !talk->create(reader->settings(), context, catalog, services)) {
         destroyGameEventReader(owner);
         return false;
     }
-    refreshGameEventServices();
+    reader->attach(seam, talk);
     return true;
-}
-
-void refreshGameEventServices() {
-    if (gEventReader) gEventReader->attach(gameSeam, gEventTalk, eventServicesOfGame());
 }
 
 void destroyGameEventReader(vqGameEventReader& owner) {
     owner.reader.reset();
     owner.talk.reset();
-    gameSeam = nullptr;
 }
 
-void drawEventWindows(vqDraw& context, const znRectF&) {
-    if (!gEventReader || !gEventTalk) return;
-    const int32_t flags = gEventReader->talkFlags();
-    gEventTalk->draw(context, (flags & talkShown) != 0);
-    if (!(flags & talkNumberView) || !gIntegers || gIntegers->count() == 0 || !gFont0) return;
-    const vqStatePainter painter{context, *gFont0, gFrames};
-    drawNumberView(painter, *gIntegers->items[0], nullptr, gIntegers->iconArea, 1.0f);
+void drawEventWindows(const vqEventReader& reader, vqDraw& context, const znRectF&) {
+    reader.talkWindow().draw(context, (reader.talkFlags() & talkShown) != 0);
+    const vqEventServices& services = reader.services();
+    if (!services.font0) return;
+    drawEventNumberView(vqStatePainter{context, *services.font0, services.frames.get()}, reader,
+                        services.integers.get());
 }
 
-void drawEventIcons(float x, float y, vqDraw& context) {
-    if (!gEventReader || context.areaCount <= 33) return;
-    const float s = metricsStretch();
-    const uint32_t held = gEventReader->scriptedInput().held;
+void drawEventIcons(const vqEventReader& reader, float x, float y, vqDraw& context) {
+    if (context.areaCount <= areaDebug) return;
+    const float s = reader.services().stretch;
+    const uint32_t held = reader.scriptedInput().held;
     for (int32_t i = 0; i < 6; ++i) {
         const float left = static_cast<float>(i) * iconCell * s;
-        context.putAlpha(x + static_cast<float>(i) * 8 * s, y, 33,
+        context.putAlpha(x + static_cast<float>(i) * 8 * s, y, areaDebug,
                          {left, 0, left + iconCell * s, iconCell * s},
                          (held & iconButtons[i]) ? 1.0f : 0.25f);
     }
 }
 
-void drawSkipOverlay(float x, float y) {
-    if (!gEventReader || !gFont1) return;
-    switch (gEventReader->skipState()) {
-    case 1:
-        gFont1->drawf(x, y, "skip mem:%s", gEventReader->skipLabel());
+void drawSkipOverlay(const vqEventReader& reader, vqFont& font, float x, float y) {
+    switch (reader.skipState()) {
+    case skipArmed:
+        font.drawf(x, y, "skip mem:%s", reader.skipLabel());
         return;
-    case 2:
-        gFont1->drawf(x, y, "skip ok:%s", gEventReader->skipLabel());
+    case skipArmedAllowed:
+        font.drawf(x, y, "skip ok:%s", reader.skipLabel());
         return;
     default:
-        gFont1->drawf(x, y, "skip: -");
+        font.drawf(x, y, "skip: -");
         return;
     }
 }
 
-void drawScriptSectionOverlay(float x, float bottom) {
-    if (!gEventReader || !gFont1) return;
-    const vqEventReader& r = *gEventReader;
-    const float line = static_cast<float>(gFont1->cellHeight + gFont1->spacingY);
-    gFont1->drawf(x, bottom - 2 * line, "sctn[%d]: %s %d / %d", r.sectionCount(), r.mostSectionsFile(),
-                  r.mostSections(), vqEventReader::sectionCapacity);
-    gFont1->drawf(x, bottom - line, "data[%d]: %s %d / %d", r.usedLength(), r.longestTextFile(),
-                  r.longestText(), r.capacity());
+void drawScriptSectionOverlay(const vqEventReader& reader, vqFont& font, float x, float bottom) {
+    const float line = static_cast<float>(font.cellHeight + font.spacingY);
+    font.drawf(x, bottom - 2 * line, "sctn[%d]: %s %d / %d", reader.sectionCount(), reader.mostSectionsFile(),
+               reader.mostSections(), vqEventReader::sectionCapacity);
+    font.drawf(x, bottom - line, "data[%d]: %s %d / %d", reader.usedLength(), reader.longestTextFile(),
+               reader.longestText(), reader.capacity());
 }

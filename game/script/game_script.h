@@ -1,46 +1,47 @@
 #pragma once
 // The game's one event reader and its talk window: made by game initialisation from section
-// "script" over the draw context, driving the script seam the game gives it (the field's), freed
-// by the teardown. Scenes that show events draw its windows; the debug display its icon row and
-// skip state.
+// "script" over the draw context, with the services the game hands over, driving the script seam
+// the game gives it (the field's), freed by the teardown. Scenes that show events draw a reader's
+// windows; the debug display its icon row and skip state.
 
 #include "engine/data/owned.h"
 #include "engine/graphics/rect.h"
 
 class vqDraw;
 class vqEventReader;
+class vqFont;
 class vqPartsTalkWindow;
 class vqScriptSeam;
 class znCatalog;
+struct vqEventServices;
 
 // Null while no vqGameEventReader holds them.
 extern vqEventReader* gEventReader;
 extern vqPartsTalkWindow* gEventTalk;
 
-// The owner's slots of the reader and its talk window, bound to the two names above.
+// The owner's slots of the reader and its talk window, bound to the names the owner gives (the
+// game's: the two above).
 struct vqGameEventReader {
-    vqGameEventReader();
+    vqGameEventReader(vqEventReader*& readerName, vqPartsTalkWindow*& talkName);
     ~vqGameEventReader();
     znOwned<vqEventReader> reader;
     znOwned<vqPartsTalkWindow> talk;
 };
 
-// Section "script", the script buffer and the talk window's parts made into `owner`, attached to
-// `seam` with the interface services of the game as they are now; false with the error recorded
-// (nothing held).
+// Section "script", the script buffer and the talk window's parts made into `owner` with the
+// services the game hands over (the reader's for good), attached to `seam`; false with the error
+// recorded (nothing held).
 bool createGameEventReader(vqGameEventReader& owner, znCatalog& catalog, vqDraw& context, bool quicktalk,
-                           vqScriptSeam* seam);
-// The services made after the reader (screen log, pop-up, screen fade) reach it from here on.
-void refreshGameEventServices();
+                           vqScriptSeam* seam, const vqEventServices& services);
 void destroyGameEventReader(vqGameEventReader& owner);
 
-// The talk window while the reader shows it (talk flag 0x8), and with talk flag 0x2 the number
-// view of the first named integer.
-void drawEventWindows(vqDraw& context, const znRectF& view);
-// Debug: the scripted buttons left, up, right, down, jump and shot as a row of icons (those held
-// lit), and the skip state with its label in font1.
-void drawEventIcons(float x, float y, vqDraw& context);
-void drawSkipOverlay(float x, float y);
-// Debug: the section table and the script buffer in font1, two lines ending at `bottom`: the
+// A reader's windows: its talk window while it shows it (talk flag 0x8), and with talk flag 0x2
+// the number view of the first of its named integers, in its font0 and frames.
+void drawEventWindows(const vqEventReader& reader, vqDraw& context, const znRectF& view);
+// Debug: a reader's scripted buttons left, up, right, down, jump and shot as a row of icons
+// (those held lit), and its skip state with its label in `font`.
+void drawEventIcons(const vqEventReader& reader, float x, float y, vqDraw& context);
+void drawSkipOverlay(const vqEventReader& reader, vqFont& font, float x, float y);
+// Debug: a reader's section table and script buffer in `font`, two lines ending at `bottom`: the
 // count now, the file that reached the most, that most and the capacity.
-void drawScriptSectionOverlay(float x, float bottom);
+void drawScriptSectionOverlay(const vqEventReader& reader, vqFont& font, float x, float bottom);

@@ -105,7 +105,7 @@ void vqProgramScriptSeam::setNamedRoomBit(const char*, int32_t, bool) {}
 // ---- The game state: the flags, integers and goods of the game, or none while they are missing.
 
 vqScriptGameState vqProgramScriptSeam::stateServices() const {
-    return gameState ? *gameState : scriptGameStateOfGame();
+    return gameState ? *gameState : vqScriptGameState{};
 }
 
 bool vqProgramScriptSeam::userFlag(int32_t n) {
@@ -234,15 +234,15 @@ bool sceneRequest(vqScriptCommand& command, vqEventReader& reader) {
 // area takes the key and its text for the banner, which stays hidden until areS; a key without a
 // text records "areann:%s" and, like one too long ("areaov:%s"), does not stop the event. The key
 // is what the profile record saves as the current area.
-bool areaCommand(vqScriptCommand& command) {
-    if (!gAreaName) {
+bool areaCommand(vqAreaName* banner, vqScriptCommand& command) {
+    if (!banner) {
         errorSet("noarea");
         return false;
     }
     if (is(command, "area"))
-        gAreaName->setArea(command.text(0));
+        banner->setArea(command.text(0));
     else
-        gAreaName->start();
+        banner->start();
     return true;
 }
 
@@ -251,7 +251,7 @@ bool areaCommand(vqScriptCommand& command) {
 bool vqProgramScriptSeam::sceneCommand(vqScriptCommand& command, vqEventReader& reader) {
     if (!command.entry) return missing(command);
     if (is(command, "drma") || is(command, "manu")) return sceneRequest(command, reader);
-    if (is(command, "area") || is(command, "areS")) return areaCommand(command);
+    if (is(command, "area") || is(command, "areS")) return areaCommand(areaName.get(), command);
     bool handled = false;
     const bool ok = profileRow(command, reader, handled);
     if (handled) return ok;

@@ -2,7 +2,7 @@
 // The script seam of the real program, as far as the game layer reaches: sound-effect marks go
 // to the interface's sound hook; music commands and music waits to the music service and the
 // effect bank; the game-state lookups and commands to the flags, integers, goods and achievements
-// (script_state.h), the game's own unless others are given. The unit and camera families go to
+// it is given (script_state.h). The unit and camera families go to
 // the runners registered for them (script_families.h); npc unit types are looked up through the
 // talk window's speaker seam (ui/text/speakers.h). The scene family's scene requests and the area
 // banner are carried out here. Its save and slot rows, the current slot and the rooms' bits and
@@ -17,6 +17,7 @@
 #include "game/script/script_seam.h"
 #include "game/script/script_state.h"
 
+class vqAreaName;
 class vqBgm;
 class vqSe;
 
@@ -71,8 +72,10 @@ public:
     // The music service and the effect bank; null: the game's (game/sound/game_sound.h).
     vqBgm* bgm = nullptr;
     vqSe* se = nullptr;
-    // The game state; null: the game's globals.
+    // The game state; null: none.
     const vqScriptGameState* gameState = nullptr;
+    // The area banner of "area" and "areS"; none: they fail ("noarea").
+    znServiceRef<vqAreaName> areaName;
 
 protected:
     // A command that nothing here carries out: "nocmd:%s" with its code, and false.

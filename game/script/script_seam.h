@@ -1,8 +1,9 @@
 #pragma once
 // Everything the event reader reaches outside the script text and the talk window, behind one
 // interface, grouped by the service that owns it: the field and its units, the world, the game
-// state, the sound, the profiles, and one entry per command family that a later service carries
-// out. The real program's implementation (program_seam.h, with the field's part in
+// state, the sound, the profiles, and one entry per command family that a service outside the
+// reader carries out (the game state, the sound, the units, the camera, the scenes, the drama
+// stage). The real program's implementation (program_seam.h, with the field's part in
 // field/play/events/field_script_seam.h) routes each operation to its service; tests use the recording
 // double of test_script.h.
 //
@@ -18,12 +19,16 @@ struct vqFieldUnit;
 class vqEventReader;
 
 // What the reader needs to know of a unit.
+// The bit of a unit's state flags that a wait for its act looks at: set once the act has run its
+// course (unitStateActClear of field/units/unit.h, which room play's seam copies).
+constexpr uint32_t unitFactActClear = 0x0001;
+
 struct vqScriptUnitFacts {
     int32_t kind = 0; // 1 the player, 2 npc, ... (the unit kinds of the field)
     int32_t typeId = 0;
     int32_t flagId = -1; // -1: no flag
     int32_t childCount = 0;
-    uint32_t stateFlags = 0;
+    uint32_t stateFlags = 0; // the unit's; unitFactActClear among them
     int32_t damageClass = 0; // npcs of classes 10..13 speak with a voice
     float x = 0, y = 0;      // room pixels
     char name[32] = {};

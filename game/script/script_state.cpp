@@ -4,7 +4,6 @@
 #include "game/script/event_reader.h"
 #include "game/state/achievements.h"
 #include "game/state/flags.h"
-#include "game/state/game_state.h"
 #include "game/state/goods.h"
 #include "game/state/integers.h"
 
@@ -31,7 +30,7 @@ Service serviceOf(const vqScriptCommandRow& row) {
 }
 
 const vqGoodsDef* namedGoods(const vqScriptGameState& state, const char* name) {
-    for (vqGoodsList* list : {state.items, state.equip}) {
+    for (vqGoodsList* list : {state.items.get(), state.equip.get()}) {
         vqGoodsDef* found = nullptr;
         if (list && list->find(found, name, false) && found->defined()) return found;
     }
@@ -73,17 +72,6 @@ bool fillRun(vqFlags& flags, int32_t first, int32_t count) {
 
 } // namespace
 
-vqScriptGameState scriptGameStateOfGame() {
-    vqScriptGameState state;
-    state.userFlags = gUserFlags;
-    state.globalFlags = gGlobalFlags;
-    state.integers = gIntegers;
-    state.items = gItems;
-    state.equip = gEquip;
-    state.achievements = gAchievements;
-    return state;
-}
-
 bool scriptUserFlag(const vqScriptGameState& state, int32_t n) {
     return state.userFlags && n >= 1 && state.userFlags->isSet(n);
 }
@@ -120,17 +108,17 @@ bool scriptStateServes(const vqScriptGameState& state, const vqScriptCommandRow&
     case Service::rooms:
         return true; // the seam's world group
     case Service::userFlags:
-        return state.userFlags != nullptr;
+        return static_cast<bool>(state.userFlags);
     case Service::globalFlags:
-        return state.globalFlags != nullptr;
+        return static_cast<bool>(state.globalFlags);
     case Service::integers:
-        return state.integers != nullptr;
+        return static_cast<bool>(state.integers);
     case Service::items:
-        return state.items != nullptr;
+        return static_cast<bool>(state.items);
     case Service::equip:
-        return state.equip != nullptr;
+        return static_cast<bool>(state.equip);
     case Service::achievements:
-        return state.achievements != nullptr;
+        return static_cast<bool>(state.achievements);
     default:
         return false;
     }
@@ -149,7 +137,7 @@ bool runStateCommand(const vqScriptGameState& state, vqScriptSeam& world, vqScri
     }
 
     // User flags and room bits.
-    vqFlags* flags = state.userFlags;
+    vqFlags* flags = state.userFlags.get();
     if (is("flgC")) {
         clearRun(*flags, command.number(0), command.number(1));
         return true;
@@ -194,7 +182,7 @@ bool runStateCommand(const vqScriptGameState& state, vqScriptSeam& world, vqScri
     if (is("intS")) return state.integers->set(name, command.number(1));
 
     // Goods: the lists record their own keys, and a failure does not stop the event.
-    vqGoodsList* list = serviceOf(*command.entry) == Service::items ? state.items : state.equip;
+    vqGoodsList* list = serviceOf(*command.entry) == Service::items ? state.items.get() : state.equip.get();
     if (is("invP") || is("equP"))
         list->addByName(name);
     else if (is("invM") || is("equM"))

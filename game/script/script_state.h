@@ -5,6 +5,7 @@
 // state: flag arguments that name bits 0..31 of the current room, and flgG's bits of a named room,
 // go to the seam's world part.
 
+#include "engine/data/owned.h"
 #include "engine/graphics/rect.h"
 
 #include <cstdint>
@@ -18,18 +19,16 @@ class vqScriptSeam;
 struct vqScriptCommand;
 struct vqScriptCommandRow;
 
-// The state services a script reaches; any may be missing.
+// The state services a script reaches; any may be missing. The game's are its owner's slots, so
+// that the flgU the restart makes anew is the one reached.
 struct vqScriptGameState {
-    vqFlags* userFlags = nullptr;   // "flgU"
-    vqFlags* globalFlags = nullptr; // "flgG"
-    vqIntegers* integers = nullptr;
-    vqGoodsList* items = nullptr;
-    vqGoodsList* equip = nullptr;
-    vqAchievements* achievements = nullptr;
+    znServiceRef<vqFlags> userFlags;   // "flgU"
+    znServiceRef<vqFlags> globalFlags; // "flgG"
+    znServiceRef<vqIntegers> integers;
+    znServiceRef<vqGoodsList> items;
+    znServiceRef<vqGoodsList> equip;
+    znServiceRef<vqAchievements> achievements;
 };
-
-// The game's own, from its globals (game/state/game_state.h).
-vqScriptGameState scriptGameStateOfGame();
 
 // Lookups; each is false (nothing found) without its service. User flags below 1 are never set.
 bool scriptUserFlag(const vqScriptGameState& state, int32_t n);

@@ -236,11 +236,11 @@ TEST_F(StateScripts, TheSkipNeedsFlag43) {
     StateRig t;
     ASSERT_TRUE(t.load("<skip[Y]<skpS[beat]N", "<gpfP[beat]<skpS[beat]<skip[Z]N"));
     ASSERT_TRUE(t.start("T"));
-    EXPECT_EQ(t.rig.reader.skipState(), 1);
+    EXPECT_EQ(t.rig.reader.skipState(), skipArmed);
     EXPECT_FALSE(t.userFlags->isSet(43)) << "the global flag is clear";
     ASSERT_TRUE(t.start("U"));
     EXPECT_TRUE(t.userFlags->isSet(43));
-    EXPECT_EQ(t.rig.reader.skipState(), 2);
+    EXPECT_EQ(t.rig.reader.skipState(), skipArmedAllowed);
     t.rig.press(buttonMenu);
     t.rig.run(4);
     EXPECT_EQ(t.typed(), "NNZ");

@@ -5,6 +5,7 @@
 
 #include "engine/data/error.h"
 #include "ui/screen/config_values.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,24 +16,21 @@ bool same(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
 }
 
-constexpr int32_t slotChoice = 33;
-constexpr int32_t slotLetterboxVoice = 36;
-
 void setVoiceByCode(vqEventRunState& run, int32_t code) {
     switch (code) {
     case 0:
         return;
     case 10:
-        run.typingVoice = 40;
+        run.typingVoice = seDlgTlkS;
         return;
     case 11:
-        run.typingVoice = 38;
+        run.typingVoice = seDlgTlkM1;
         return;
     case 12:
-        run.typingVoice = 39;
+        run.typingVoice = seDlgTlkM2;
         return;
     case 13:
-        run.typingVoice = 37;
+        run.typingVoice = seDlgTlkL;
         return;
     default:
         run.typingVoice = 0;
@@ -229,7 +227,7 @@ bool cmdJmpS(vqEventCommand& c) {
     if (!c.reader.readJumpLabel(first) || !c.reader.readJumpLabel(second)) return false;
     c.talk.choiceOpen(first, second, (c.run.talkFlags & talkLetterbox) || c.talk.balloonShape().shown);
     c.talk.textShowPageIcon(false);
-    c.seam.markSound(slotChoice);
+    c.seam.markSound(seDlgQuest);
     c.run.talkFlags |= talkShown;
     c.run.state = eventChoice;
     c.stop = true;
@@ -268,7 +266,7 @@ bool cmdTxtP(vqEventCommand& c) {
         y = same(yText, "LB-btm") ? c.services.screenHeight - letterbox / 2 - line / 2
                                   : static_cast<float>(parseIntValue(yText)) * 4 * s;
     }
-    c.run.typingVoice = slotLetterboxVoice;
+    c.run.typingVoice = seDlgTlkDf;
     c.talk.textUnbind();
     c.talk.textSetPosition(x, y);
     c.talk.textSetAlignment(alignment);
@@ -280,7 +278,7 @@ bool cmdTxtP(vqEventCommand& c) {
 bool cmdTxtV(vqEventCommand& c) {
     const char* voice = c.text(0);
     if (voice[0] >= '0' && voice[0] <= '9') {
-        static constexpr int32_t slots[] = {0, 37, 39, 38, 40};
+        static constexpr int32_t slots[] = {0, seDlgTlkL, seDlgTlkM2, seDlgTlkM1, seDlgTlkS};
         const int32_t n = parseIntValue(voice);
         c.run.typingVoice = n >= 1 && n <= 4 ? slots[n] : 0;
         return true;

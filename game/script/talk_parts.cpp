@@ -3,8 +3,7 @@
 #include "game/script/event_reader.h"
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
-#include "ui/screen/screen_metrics.h"
-#include "ui/screen/ui_services.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cstring>
 
@@ -13,15 +12,17 @@ namespace {
 // Updates of a face's fade and of the caption's rise.
 constexpr int32_t fadeUpdates = 16;
 
-const vqFrame* firstFrame() {
-    return gFrames ? gFrames->frame(frameNormal) : nullptr;
-}
-
 } // namespace
 
-bool vqPartsTalkWindow::create(const vqScriptSettings& settings, vqDraw& context, znCatalog& catalog) {
+const vqFrame* vqPartsTalkWindow::firstFrame() const {
+    return frames_ ? frames_->frame(frameNormal) : nullptr;
+}
+
+bool vqPartsTalkWindow::create(const vqScriptSettings& settings, vqDraw& context, znCatalog& catalog,
+                               const vqEventServices& services) {
     catalog_ = &catalog;
-    const float s = metricsStretch();
+    frames_ = services.frames;
+    const float s = services.stretch;
     if (!text.create(settings.numX, settings.numY, {0, 96 * s, 8 * s, 108 * s})) return false;
     if (settings.lineDef > 0 && settings.lineDef <= settings.numY)
         text.visibleLines = text.defaultVisibleLines = settings.lineDef;
@@ -38,14 +39,14 @@ bool vqPartsTalkWindow::create(const vqScriptSettings& settings, vqDraw& context
     balloon.headOffset = settings.tailOffsetY;
     faces.init();
     faces.context = &context;
-    faces.area = 36;
+    faces.area = areaFaces;
     faces.cellWidth = settings.faceWidth;
     faces.cellHeight = settings.faceHeight;
     if (!faces.create()) {
         faces.release();
         return false;
     }
-    if (!choices.create(gFont0, alignLeft, 2, 1, gListCursor)) return false;
+    if (!choices.create(services.font0.get(), alignLeft, 2, 1, services.listCursor.get())) return false;
     choices.setItemSize(48 * s, text.font ? static_cast<float>(text.font->cellHeight) : 0, 0);
     choices.active = false;
     caption = vqMsgCaption{};

@@ -4,6 +4,7 @@
 // for the choices. Made from the keys of section "script" the reader has read; faces are loaded
 // into image area 36 from the catalog, units are asked about through the speaker seam.
 
+#include "engine/data/owned.h"
 #include "game/script/talk_window.h"
 #include "ui/input/select_list.h"
 #include "ui/text/message_parts.h"
@@ -11,14 +12,20 @@
 #include <cstdint>
 
 class vqDraw;
+class vqFrames;
 class znCatalog;
+struct vqEventServices;
+struct vqFrame;
 struct vqScriptSettings;
 
 class vqPartsTalkWindow : public vqTalkWindow {
 public:
     // The parts for these settings (sizes already multiplied by the stretch) over the draw context
-    // (image areas 30, 34, 36 and font0); false when the text or the face atlas cannot be made.
-    bool create(const vqScriptSettings& settings, vqDraw& context, znCatalog& catalog);
+    // (image areas 30, 34, 36 and font0), the choices in the services' font0 and list cursor, the
+    // balloon, caption and framed choices in their first frame style; false when the text or the
+    // face atlas cannot be made.
+    bool create(const vqScriptSettings& settings, vqDraw& context, znCatalog& catalog,
+                const vqEventServices& services);
 
     void textReset() override;
     bool textAddChar(const char* bytes, int32_t length, int32_t& consumed) override;
@@ -68,7 +75,7 @@ public:
 
     // The window as the reader shows it: with `shown`, the balloon in the first frame style, the
     // face beside the text, the text, the caption and the choice list where it was placed.
-    void draw(vqDraw& context, bool shown);
+    void draw(vqDraw& context, bool shown) override;
 
     vqMsgText text;
     vqBalloon balloon;
@@ -78,5 +85,8 @@ public:
     float choiceX = 0, choiceY = 0;
 
 private:
+    const vqFrame* firstFrame() const;
+
     znCatalog* catalog_ = nullptr;
+    znServiceRef<vqFrames> frames_;
 };

@@ -9,6 +9,7 @@
 #include "game/script/test_script.h"
 #include "game/script/test_script_stand_in.h"
 #include "game/script/test_script_state.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/input/input.h"
 #include "ui/screen/sys_request.h"
@@ -27,6 +28,17 @@ std::string lineText(const vqMsgLine& line) {
     return out;
 }
 
+// What the game hands its reader, from the fixture: font0, the frames and the screen.
+vqEventServices fixtureServices(znUiFixture& ui) {
+    vqEventServices services;
+    services.font0 = &ui.font0;
+    services.frames = &ui.frames;
+    services.screenWidth = ui.metrics.baseWidth;
+    services.screenHeight = ui.metrics.baseHeight;
+    services.stretch = ui.metrics.stretch;
+    return services;
+}
+
 class TalkParts : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,7 +48,9 @@ protected:
         speakers.rows[{1, 0}] = "kix";
         ASSERT_TRUE(gameState.load(ui.catalog)) << recordedError();
         seam.gameState = &gameState.services;
-        ASSERT_TRUE(createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam)) << recordedError();
+        ASSERT_TRUE(
+            createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam, fixtureServices(ui)))
+            << recordedError();
         ASSERT_TRUE(gEventReader->loadResidentFiles() && gEventReader->switchFile("00boot"))
             << recordedError();
         ASSERT_TRUE(gEventReader->startSection("INTRO", 2, nullptr));
@@ -67,7 +81,7 @@ protected:
     }
 
     znUiFixture ui;
-    vqGameEventReader readerOwner;
+    vqGameEventReader readerOwner{gEventReader, gEventTalk};
     znTableSpeakers speakers;
     vqTestGameState gameState;
     // The INTRO's music and slot commands reach services this test does not make.
@@ -98,10 +112,10 @@ TEST_F(TalkParts, TheIntroTypesBesideTheFaceWaitsAndChooses) {
     EXPECT_EQ(firstLine(), "Hello! I am Kix.");
     EXPECT_TRUE(talk.text.iconShown) << "the page icon while the key is awaited";
     ui.resetQueues();
-    drawEventWindows(ui.draw, {0, 0, 320, 240});
-    EXPECT_EQ(ui.queueFromArea(36).size(), 1u) << "the face";
-    EXPECT_GE(ui.queueFromArea(37).size(), 13u) << "the glyphs of the line";
-    EXPECT_FALSE(ui.queueFromArea(30).empty()) << "the balloon's frame and the page icon";
+    drawEventWindows(*gEventReader, ui.draw, {0, 0, 320, 240});
+    EXPECT_EQ(ui.queueFromArea(areaFaces).size(), 1u) << "the face";
+    EXPECT_GE(ui.queueFromArea(areaFont0).size(), 13u) << "the glyphs of the line";
+    EXPECT_FALSE(ui.queueFromArea(areaDialog).empty()) << "the balloon's frame and the page icon";
 
     // Ok only counts after ten updates of waiting.
     press(buttonOk);
@@ -173,9 +187,10 @@ TEST(TalkBalloon, AForgottenSpeakerIsNotFollowed) {
     ASSERT_TRUE(ui.ready) << ui.failure;
     znTableSpeakers speakers;
     OnePlayerSeam seam;
-    vqGameEventReader readerOwner;
+    vqGameEventReader readerOwner{gEventReader, gEventTalk};
     speakers.places[seam.unit] = {100, 200, 24, 0};
-    ASSERT_TRUE(createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam)) << recordedError();
+    ASSERT_TRUE(createGameEventReader(readerOwner, ui.catalog, ui.draw, false, &seam, fixtureServices(ui)))
+        << recordedError();
     ASSERT_TRUE(gEventReader->loadResidentFiles() && gEventReader->switchFile("spk")) << recordedError();
     ASSERT_TRUE(gEventReader->startSection("SPK", 2, nullptr));
     vqInput input;

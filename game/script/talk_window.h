@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class vqDraw;
 struct vqFieldUnit;
 struct vqInput;
 
@@ -116,4 +117,7 @@ public:
     virtual void choiceHide() = 0;
     virtual vqTalkChoiceShape choiceShape() = 0;
     virtual void choicePlace(float x, float y, int32_t alignment) = 0;
+
+    // ---- Drawing: the parts as the reader shows them (`shown`: the talk flag of the window).
+    virtual void draw(vqDraw& context, bool shown) = 0;
 };

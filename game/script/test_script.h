@@ -52,6 +52,11 @@ inline vqFieldUnit* fakeUnit(int32_t i) {
     return reinterpret_cast<vqFieldUnit*>(&storage[i & 63][0]);
 }
 
+// The line a sound mark of that slot leaves: "sound N".
+inline std::string soundLine(int32_t slot) {
+    return "sound " + std::to_string(slot);
+}
+
 class vqLines {
 public:
     std::vector<std::string> take() {
@@ -173,7 +178,7 @@ public:
         return true;
     }
 
-    void markSound(int32_t mark) override { record("sound %d", mark); }
+    void markSound(int32_t mark) override { record("%s", soundLine(mark).c_str()); }
     void runMusicState(int32_t& state, int32_t& counter) override {
         record("music %d %d", state, counter);
         if (musicWait) {
@@ -420,6 +425,7 @@ public:
     void choicePlace(float x, float y, int32_t alignment) override {
         choiceX = x, choiceY = y, choiceAlignment = alignment;
     }
+    void draw(vqDraw&, bool shown) override { record(shown ? "draw shown" : "draw"); }
 
     // The page as shown: its lines, the empty ones at the end left out.
     std::string page() const {

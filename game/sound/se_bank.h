@@ -5,6 +5,8 @@
 // slot (play once, loop, stop) at any time during an update; the bank's update, once at the end of
 // it, carries the marks out, so a slot starts at most once per update. Main thread only.
 
+#include "ui/screen/sound_slots.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -17,7 +19,7 @@ struct vqSeName {
     int32_t slot;
     const char* name;
 };
-constexpr int32_t seBuiltinCount = 107;
+// Slot n's row is row n (ui/screen/sound_slots.h names the slots).
 extern const vqSeName seNameTable[seBuiltinCount];
 
 // What the bank does with sound units. The real one decodes through the engine's sound bank and

@@ -131,6 +131,23 @@ TEST_F(SeTest, TheLinearFixtureOfAllRowsLoads) {
     }
 }
 
+// The slots the menus, the dialogs and the talk mark by name are the numbers the sound list gives
+// those sounds.
+TEST(SeSlots, TheNamedSlotsAreTheListsNumbers) {
+    const struct {
+        int32_t named, number;
+        const char* sound;
+    } slots[] = {{seAirstep, 0, "airstep"}, {seDlgCancel, 24, "dlg_cancel"}, {seDlgError, 27, "dlg_error"},
+                 {seDlgNod, 29, "dlg_nod"}, {seDlgOk, 30, "dlg_ok"},         {seDlgPi0, 31, "dlg_pi0"},
+                 {seDlgPi1, 32, "dlg_pi1"}, {seDlgSelect, 35, "dlg_select"}, {seObtnLife, 87, "obtn_life"},
+                 {seWingM, 106, "wing_m"}};
+    for (const auto& s : slots) {
+        EXPECT_EQ(s.named, s.number) << s.sound;
+        EXPECT_STREQ(seNameTable[s.named].name, s.sound);
+    }
+    EXPECT_EQ(seBuiltinCount, 107);
+}
+
 TEST_F(SeTest, LinearRowsThatNameAnotherSoundFail) {
     struct Case {
         const char* list;

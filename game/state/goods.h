@@ -17,6 +17,7 @@
 // no text, and are shown as their icon alone, without an explanation.
 
 #include "engine/graphics/rect.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/config_values.h"
 
 #include <cstdint>
@@ -73,7 +74,7 @@ public:
     enum Layout : int32_t { hidden = 0, listbox = 1, status = 2 };
     static constexpr int32_t maxTableSize = 256;
     static constexpr int32_t maxSlotCount = 127;
-    static constexpr int32_t iconImageArea = 34;
+    static constexpr int32_t iconImageArea = areaItem2;
 
     // Reads section `kind`; "%s.ini" with the kind on failure ("gdslb:%s" for a listbox whose
     // cells are not "icon-text").

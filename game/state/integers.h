@@ -11,6 +11,7 @@
 // integers is refused at load.
 
 #include "game/state/number_view.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,7 +42,7 @@ struct vqInteger {
 class vqIntegers {
 public:
     static constexpr int32_t maxCount = 255;
-    static constexpr int32_t iconImageArea = 31;
+    static constexpr int32_t iconImageArea = areaDialo2;
     enum Layer : int32_t { layerZero = 0, layerCamp = 1, layerStatus = 2 };
 
     bool load(const znCatalog& catalog, const vqStateScreen& screen);
@@ -69,7 +70,7 @@ public:
 
     int32_t count() const { return static_cast<int32_t>(items.size()); }
 
-    int32_t iconArea = -1; // 31 once loaded
+    int32_t iconArea = -1; // iconImageArea once loaded
     std::vector<std::unique_ptr<vqInteger>> items;
     int32_t capacity = 0;
 

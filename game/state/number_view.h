@@ -8,6 +8,7 @@
 // them through the draw context, the frames and font0.
 
 #include "engine/graphics/rect.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/config_values.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ public:
     static constexpr int32_t largest = 999999999;
     static constexpr int32_t highestPlace = 100000000;
     static constexpr int32_t places = 9;
-    static constexpr int32_t area = 31;
+    static constexpr int32_t area = areaDialo2;
 
     void setup(const znRectF& digitCell, float advanceWidth);
     // The places drawn for `value` (the magnitude clamped to `largest`, taken in 64 bits so the

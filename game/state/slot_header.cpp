@@ -21,10 +21,6 @@
 
 namespace {
 
-float stretchNow() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1.0f;
-}
-
 bool validUtf8(const char* text, int32_t& length) {
     return utf8Length(text, &length, false);
 }
@@ -40,7 +36,7 @@ bool readFloat(const znTextTable& table, const char* key, float& out) {
 void putIcon(const vqStatePainter& painter, float x, float y, int32_t column) {
     const vqImageArea* area = painter.draw.area(vqSlotHeader::iconArea);
     if (!area || !painter.draw.texture(area->slot)) return;
-    const float s = stretchNow();
+    const float s = metricsStretch();
     const float left = (128 + 8 * float(column)) * s;
     painter.draw.put(std::trunc(x), std::trunc(y + 4), vqSlotHeader::iconArea,
                      {left, 112 * s, left + 8 * s, 120 * s});
@@ -132,19 +128,19 @@ void vqSlotHeader::drawPlayTime(const vqStatePainter& painter, float x, float y)
     putIcon(painter, x, y, 0);
     char text[40];
     formatPlayTime(playFrames, text, sizeof text);
-    painter.font0.drawText(x + 12 * stretchNow(), y, alignLeft, 1, nullptr, text);
+    painter.font0.drawText(x + 12 * metricsStretch(), y, alignLeft, 1, nullptr, text);
 }
 
 void vqSlotHeader::drawDate(const vqStatePainter& painter, float x, float y) const {
     putIcon(painter, x, y, 1);
     char text[40];
     formatDate(text, sizeof text);
-    painter.font0.drawText(x + 12 * stretchNow(), y, alignLeft, 1, nullptr, text);
+    painter.font0.drawText(x + 12 * metricsStretch(), y, alignLeft, 1, nullptr, text);
 }
 
 void vqSlotHeader::draw(const vqStatePainter& painter, float centreX, float topY, int32_t slot,
                         bool highlighted) const {
-    const float s = stretchNow();
+    const float s = metricsStretch();
     const znRectF box{centreX - boxWidth / 2, topY, centreX + boxWidth / 2, topY + boxHeight};
     const int32_t frameIndex = highlighted ? frameSelected : frameNoExpand;
     if (painter.frames) {

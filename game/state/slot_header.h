@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/draw/texture_slots.h"
 // The header at the front of every profile record, kept in the box the title and slot scenes draw
 // for a save slot: slot number, area name, play time and save date.
 //
@@ -22,7 +23,7 @@ struct vqSlotHeader {
     static constexpr int32_t flagInUse = 1;
     // Word of the word table shown in an empty slot.
     static constexpr int32_t emptySlotWord = 13;
-    static constexpr int32_t iconArea = 31;
+    static constexpr int32_t iconArea = areaDialo2;
 
     // The stored fields back to zero (an empty slot); the box size stays.
     void clear();

@@ -6,6 +6,7 @@
 #include "game/state/state_draw.h"
 #include "game/state/test_state.h"
 #include "ui/draw/game_textures.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +144,7 @@ protected:
     }
     // Font0's glyphs, by their top and left.
     std::vector<znQueueItem> glyphs() const {
-        std::vector<znQueueItem> items = ui.queueFromArea(37);
+        std::vector<znQueueItem> items = ui.queueFromArea(areaFont0);
         std::sort(items.begin(), items.end(), [](const znQueueItem& a, const znQueueItem& b) {
             return a.destination.top != b.destination.top ? a.destination.top < b.destination.top
                                                           : a.destination.left < b.destination.left;
@@ -174,9 +175,9 @@ TEST_F(SlotHeaderDraw, InUseShowsNameTimeAndDate) {
     const float nameWidth = float(ui.font0.textWidth("Moor"));
     EXPECT_TRUE(startsAt(264 - 8 - nameWidth, 44)) << "the name ends 8 before the box's right edge";
     // The clock and the calendar from area 31, 8 x 8 each.
-    std::vector<znQueueItem> icons = ui.queueFromArea(31);
+    std::vector<znQueueItem> icons = ui.queueFromArea(areaDialo2);
     ASSERT_EQ(icons.size(), 2u);
-    const vqImageArea* area = ui.draw.area(31);
+    const vqImageArea* area = ui.draw.area(areaDialo2);
     EXPECT_EQ(icons[0].destination.left, 76);
     EXPECT_EQ(icons[0].destination.top, 48);
     EXPECT_EQ(icons[0].source.left - area->x, 128);
@@ -191,7 +192,7 @@ TEST_F(SlotHeaderDraw, FlagsZeroShowTheEmptySlotWordWhateverElseIsSet) {
     h.boxWidth = 208;
     h.boxHeight = 32;
     h.draw(painter, 160, 40, 0, false);
-    EXPECT_TRUE(ui.queueFromArea(31).empty());
+    EXPECT_TRUE(ui.queueFromArea(areaDialo2).empty());
     const std::string word = wordGet(vqSlotHeader::emptySlotWord);
     const float middle = 56 - float(ui.font0.cellHeight) / 2;
     float left = 1e9f, right = 0;

@@ -5,6 +5,7 @@
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/select_list.h"
 #include "ui/screen/screen_metrics.h"
 
@@ -93,15 +94,15 @@ void drawGoodsStatus(const vqStatePainter& painter, const vqGoodsList& list, con
 // ---- the save storage's texts
 
 float vqScreenSaveTarget::stretch() {
-    return gScreenMetrics ? gScreenMetrics->stretch : 1;
+    return metricsStretch();
 }
 
 float vqScreenSaveTarget::screenWidth() {
-    return gScreenMetrics ? gScreenMetrics->baseWidth : 0;
+    return metricsWidth();
 }
 
 bool vqScreenSaveTarget::hasMarkerImage() {
-    const vqImageArea* dialog = draw_.areaCount > 30 ? draw_.area(30) : nullptr;
+    const vqImageArea* dialog = draw_.areaCount > areaDialog ? draw_.area(areaDialog) : nullptr;
     return dialog && dialog->used && draw_.texture(dialog->slot) != nullptr;
 }
 
@@ -114,7 +115,7 @@ float vqScreenSaveTarget::textWidth(const char* text) {
 }
 
 void vqScreenSaveTarget::drawMarker(const vqSaveMarkerDraw& marker) {
-    draw_.putAlpha(marker.x, marker.y, 30, {marker.left, marker.top, marker.right, marker.bottom}, 1);
+    draw_.putAlpha(marker.x, marker.y, areaDialog, {marker.left, marker.top, marker.right, marker.bottom}, 1);
 }
 
 void vqScreenSaveTarget::drawText(const char* text, float x, float y) {

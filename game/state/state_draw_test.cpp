@@ -12,6 +12,7 @@
 #include "game/state/state_screen.h"
 #include "game/state/test_state.h"
 #include "ui/draw/game_textures.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ TEST_F(StateDraw, AFramedNumberKeepsTheWidthOfItsMaximum) {
         EXPECT_EQ(icon[0].source.left, 16);
         // The value in font0, ending at the box's right edge (48), at opacity 1.
         const std::string text = std::to_string(value);
-        const auto glyphs = ui.queueFromArea(37);
+        const auto glyphs = ui.queueFromArea(areaFont0);
         ASSERT_EQ(glyphs.size(), text.size()) << value;
         EXPECT_EQ(glyphs.front().destination.left, 48 - 8 * static_cast<float>(text.size())) << value;
         EXPECT_EQ(glyphs.back().destination.right, 48 - 8 + 16) << "a 16-pixel cell, 8 advance";
@@ -137,7 +138,7 @@ TEST_F(StateDraw, ALayerDrawsItsIntegersWithTheirOpacities) {
     vqIntegers integers;
     ASSERT_TRUE(integers.load(ui.catalog, screen));
     drawIntegers(painter, integers, vqIntegers::layerCamp, 1, 1);
-    EXPECT_EQ(ui.queued(14) + ui.queued(19), 0) << "nothing on the camp layer";
+    EXPECT_EQ(ui.queued(textureDialog) + ui.queued(textureFont1), 0) << "nothing on the camp layer";
     drawIntegers(painter, integers, vqIntegers::layerStatus, 0.5f, 0.25f);
     const auto frame = fromArea(30);
     ASSERT_FALSE(frame.empty());
@@ -145,7 +146,7 @@ TEST_F(StateDraw, ALayerDrawsItsIntegersWithTheirOpacities) {
     const auto sprites = fromArea(31);
     ASSERT_EQ(sprites.size(), 3u) << "two icons and the coins' one digit";
     EXPECT_FLOAT_EQ(sprites[1].a, 0.25f) << "the digit";
-    EXPECT_EQ(ui.queueFromArea(37).size(), 1u) << "the gems' 0";
+    EXPECT_EQ(ui.queueFromArea(areaFont0).size(), 1u) << "the gems' 0";
 }
 
 // The item list's row: left-bottom {8, 8}, margin 2, icons of 16 from the goods image, the icon of
@@ -201,7 +202,7 @@ TEST_F(StateDraw, TheGoodsListbox) {
     EXPECT_EQ(icons[1].destination.left, 8 + 8 + 152) << "the next cell of the row";
     EXPECT_EQ(icons[1].destination.top, 108);
     EXPECT_EQ(icons[1].source.left, 80) << "id 5";
-    const auto glyphs = ui.queueFromArea(37);
+    const auto glyphs = ui.queueFromArea(areaFont0);
     ASSERT_EQ(glyphs.size(), 5u) << "Sword only; the undefined goods show no text";
     EXPECT_EQ(glyphs[0].destination.left, 16 + 16 + 8);
     EXPECT_EQ(glyphs[0].destination.top, 108 + 8 - 8);
@@ -250,7 +251,7 @@ TEST_F(StateDraw, TheSaveStorageTexts) {
     EXPECT_EQ(marker[0].source.right, 12);
     EXPECT_EQ(marker[0].destination.left, 16);
     EXPECT_EQ(marker[0].destination.top, 12);
-    auto glyphs = ui.queueFromArea(37);
+    auto glyphs = ui.queueFromArea(areaFont0);
     ASSERT_EQ(glyphs.size(), std::string("sv_prep_start").size());
     EXPECT_EQ(glyphs[0].destination.left, 28);
     EXPECT_EQ(glyphs[0].destination.top, 12);
@@ -260,13 +261,13 @@ TEST_F(StateDraw, TheSaveStorageTexts) {
     storage->setStatus(vqSaveStatus::error);
     storage->drawPrepare(target);
     EXPECT_TRUE(fromArea(30).empty());
-    EXPECT_EQ(ui.queueFromArea(37).size(), std::string("sv_prep_error").size());
+    EXPECT_EQ(ui.queueFromArea(areaFont0).size(), std::string("sv_prep_error").size());
 
     // Over play: both lines right-aligned, ending 32 before the right edge.
     ui.resetQueues();
     storage->setStatus(vqSaveStatus::broken);
     storage->drawStatus(target);
-    glyphs = ui.queueFromArea(37);
+    glyphs = ui.queueFromArea(areaFont0);
     ASSERT_EQ(glyphs.size(), std::string("sv_stat_broken").size() + std::string("sv_sub_pushkey").size());
     EXPECT_EQ(glyphs[0].destination.left, 320 - 32 - 14 * 8);
     EXPECT_EQ(glyphs[0].destination.top, 12);

@@ -20,6 +20,7 @@
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
 #include "ui/draw/letterbox.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
 #include "ui/scene/scene.h"
 #include "ui/screen/area_name.h"
@@ -249,7 +250,7 @@ void znUiShot::startScene(const std::string& piece) {
 void znUiShot::draw(const std::string& piece) {
     window_->game->resetQueues();
     const float grey = 128.0f / 255.0f;
-    gDraw->fill(1, {0, 0, metrics_.baseWidth, metrics_.baseHeight}, grey, grey, grey, 1);
+    gDraw->fill(textureBack, {0, 0, metrics_.baseWidth, metrics_.baseHeight}, grey, grey, grey, 1);
     if (piece == "banner")
         gAreaName->draw(*gDraw);
     else if (piece == "letterbox")

@@ -6,6 +6,7 @@
 #include "engine/data/strings.h"
 #include "engine/data/text_table.h"
 #include "ui/draw/draw_context.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/config_values.h"
 #include "ui/screen/screen_metrics.h"
 
@@ -53,7 +54,7 @@ bool vqBackImage::load(const znCatalog& catalog) {
         return false;
     }
     count = backImageCount;
-    area = 1;
+    area = areaMap2;
     return true;
 }
 
@@ -65,7 +66,7 @@ bool vqBackImage::setSingle(const znRectF& rect) {
     }
     rects[0] = rect;
     count = 1;
-    area = 2;
+    area = areaMap1;
     current = 0;
     return true;
 }

@@ -6,6 +6,7 @@
 #include "engine/graphics/opengl_draw.h"
 #include "engine/graphics/sdl_draw.h"
 #include "engine/graphics/surface.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,10 +14,13 @@
 #include <new>
 
 const vqDrawLayer drawLayerTable[drawLayerCount] = {
-    {1, "FIL_back"},    {2, "TEX_map_2"},   {3, "TEX_map_1"},  {4, "TEX_wall"},    {5, "TEX_city"},
-    {6, "TEX_fu_map"},  {7, "TEX_fu_reg"},  {8, "TEX_ptcl"},   {9, "TEX_map_0"},   {10, "TEX_map_a"},
-    {11, "TEX_notify"}, {12, "FIL_field"},  {13, "TEX_mpc2"},  {14, "TEX_dialog"}, {15, "TEX_item2"},
-    {16, "TEX_local"},  {17, "FIL_system"}, {18, "FIL_debug"}, {19, "TEX_font_1"},
+    {textureBack, "FIL_back"},    {textureMap2, "TEX_map_2"},    {textureMap1, "TEX_map_1"},
+    {textureWall, "TEX_wall"},    {textureCity, "TEX_city"},     {textureFuMap, "TEX_fu_map"},
+    {textureFuReg, "TEX_fu_reg"}, {texturePtcl, "TEX_ptcl"},     {textureMap0, "TEX_map_0"},
+    {textureMapA, "TEX_map_a"},   {textureNotify, "TEX_notify"}, {textureField, "FIL_field"},
+    {textureMpc2, "TEX_mpc2"},    {textureDialog, "TEX_dialog"}, {textureItem2, "TEX_item2"},
+    {textureLocal, "TEX_local"},  {textureSystem, "FIL_system"}, {textureDebug, "FIL_debug"},
+    {textureFont1, "TEX_font_1"},
 };
 
 namespace {

@@ -4,6 +4,7 @@
 // (slot 12). A fade of no length ends at once: a fade in is off, a fade out shown.
 
 #include "engine/graphics/rect.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cstdint>
 
@@ -52,6 +53,6 @@ public:
     int32_t count = 0;
     int32_t period = 0;
     float red = 0, green = 0, blue = 0, alpha = 0;
-    int32_t slot = 12;
+    int32_t slot = textureField;
     float width, height;
 };

@@ -1,6 +1,7 @@
 #include "ui/draw/font.h"
 
 #include "engine/data/error.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +121,7 @@ TEST(Font, DrawsCellsWithAlignmentsAndWrapsLongRows) {
         ui.resetQueues();
         // "AF": A (byte 5 + 1) and F (byte 5 + 1): width 12.
         EXPECT_EQ(f.drawText(c.x, 7.9f, c.align, 1.0f, nullptr, "AF"), c.firstLeft + 12);
-        const auto q = ui.queue(14);
+        const auto q = ui.queue(textureDialog);
         ASSERT_EQ(q.size(), 2u);
         EXPECT_EQ(q[0].destination.left, c.firstLeft);
         EXPECT_EQ(q[0].destination.top, 7);
@@ -132,15 +133,15 @@ TEST(Font, DrawsCellsWithAlignmentsAndWrapsLongRows) {
     // A blank draws nothing; an unknown character draws cell (0, 0) and advances by the byte width.
     ui.resetQueues();
     EXPECT_EQ(f.drawChar(0, 0, ' ', 1, nullptr), 5);
-    EXPECT_EQ(ui.queued(14), 0);
+    EXPECT_EQ(ui.queued(textureDialog), 0);
     EXPECT_EQ(f.drawChar(0, 0, code("\xE6\xBC\xA2"), 0.5f, nullptr), 5);
-    ASSERT_EQ(ui.queued(14), 1);
-    EXPECT_EQ(ui.queue(14)[0].source.left, 0);
-    EXPECT_EQ(ui.queue(14)[0].a, 0.5f);
+    ASSERT_EQ(ui.queued(textureDialog), 1);
+    EXPECT_EQ(ui.queue(textureDialog)[0].source.left, 0);
+    EXPECT_EQ(ui.queue(textureDialog)[0].a, 0.5f);
     // Invalid text draws nothing and leaves x.
     ui.resetQueues();
     EXPECT_EQ(f.drawText(30, 0, alignLeft, 1, nullptr, "A\xC3"), 30);
-    EXPECT_EQ(ui.queued(14), 0);
+    EXPECT_EQ(ui.queued(textureDialog), 0);
     // An unloaded font draws nothing and gives 0.
     vqFont none;
     EXPECT_EQ(none.drawText(30, 0, alignLeft, 1, nullptr, "A"), 0);
@@ -171,7 +172,7 @@ TEST(Font, DrawNumber) {
     for (const auto& c : cases) {
         ui.resetQueues();
         EXPECT_EQ(f.drawNumber(100, 0, c.value, c.align, c.plus), c.endX) << c.value;
-        const auto q = ui.queue(14);
+        const auto q = ui.queue(textureDialog);
         const bool mark = c.value < 0 || c.plus;
         ASSERT_EQ(q.size(), static_cast<size_t>(c.places + (mark ? 1 : 0))) << c.value;
         EXPECT_EQ(q[0].destination.left, c.firstLeft) << c.value;
@@ -236,7 +237,7 @@ TEST(Font, FormattedTextIsCutOnACharacterBoundary) {
     for (int i = 0; i < 43; ++i) text += "\xE3\x81\x82";
     ui.resetQueues();
     ui.font0.drawf(0, 0, "%s", text.c_str());
-    EXPECT_EQ(ui.queued(14), 42);
+    EXPECT_EQ(ui.queued(textureDialog), 42);
     EXPECT_EQ(std::string(ui.font0.buffer).size(), 126u);
     char cut[8] = "ab\xE3\x81\x82";
     cutUtf8Bytes(cut, 4);
@@ -258,7 +259,7 @@ TEST(Font, DemoFontsDrawEveryLanguage) {
     for (const char* text : {"Éditer", "Ошибка", "エラー", "错误", "语言 / Language", "（调试）"}) {
         ui.resetQueues();
         ui.font0.drawText(0, 0, alignLeft, 1, nullptr, text);
-        for (const auto& item : ui.queue(14))
+        for (const auto& item : ui.queue(textureDialog))
             EXPECT_FALSE(item.source.left == 0 && item.source.top == 0)
                 << text << ": every character has a cell";
     }

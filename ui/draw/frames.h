@@ -6,6 +6,7 @@
 // is multiplied by the screen stretch.
 
 #include "engine/graphics/rect.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cstdint>
 
@@ -13,7 +14,7 @@ class vqDraw;
 class znCatalog;
 
 struct vqFrame {
-    int32_t area = 30;
+    int32_t area = areaDialog;
     znRectF outer, inner;
     float padX = 0, padY = 0;
 };

@@ -7,6 +7,7 @@
 #include "engine/data/words.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/area_name.h"
 #include "ui/screen/config_values.h"
 #include "ui/screen/screen_metrics.h"
@@ -107,37 +108,50 @@ bool makeTextures(vqDraw& draw, const vqTextureLayout& l) {
     const float fw = static_cast<float>(l.fontWidth) * s, e = fw + 256 * s;
     const int32_t square512 = 512 * l.stretch, square128 = 128 * l.stretch;
     const int32_t side = static_cast<int32_t>(e);
-    const AreaRow dialog[] = {{30, fw, 0, 256 * s, 128 * s},         {31, fw, 128 * s, 256 * s, 128 * s},
-                              {32, fw, e - 48 * s, 256 * s, 48 * s}, {33, fw, e - 80 * s, 256 * s, 32 * s},
-                              {36, fw, 256 * s, 256 * s, 256 * s},   {37, 0, 0, fw, e}};
-    const AreaRow font1[] = {{38, 0, 0, 128 * s, 128 * s}};
-    const AreaRow main[] = {{13, 0, 0, 512 * s, 512 * s},       {14, 0, 0, 64 * s, 256 * s},
-                            {15, 64 * s, 0, 64 * s, 256 * s},   {16, 0, 256 * s, 128 * s, 256 * s},
-                            {17, 256 * s, 0, 128 * s, 128 * s}, {18, 256 * s, 128 * s, 128 * s, 128 * s}};
-    const AreaRow player[] = {
-        {27, 0, 0, 64 * s, 256 * s}, {28, 64 * s, 0, 64 * s, 256 * s}, {29, 0, 256 * s, 128 * s, 256 * s}};
-    const AreaRow notify[] = {{22, 0, 0, 128 * s, 128 * s}};
-    const AreaRow particles[] = {{23, 0, 0, 512 * s, 512 * s},
-                                 {24, 0, 0, 256 * s, 256 * s},
-                                 {25, 0, 256 * s, 256 * s, 256 * s},
-                                 {26, 384 * s, 384 * s, 128 * s, 128 * s}};
-    const AreaRow wall[] = {{3, 0, 0, 512 * s, 512 * s},       {4, 128 * s, 256 * s, 256 * s, 128 * s},
-                            {5, 0, 0, 128 * s, 128 * s},       {6, 128 * s, 0, 128 * s, 256 * s},
-                            {7, 0, 128 * s, 128 * s, 128 * s}, {8, 256 * s, 0, 128 * s, 256 * s},
-                            {9, 0, 256 * s, 128 * s, 128 * s}};
-    const AreaRow city[] = {{10, 0, 0, 256 * s, 128 * s}, {11, 0, 128 * s, 256 * s, 128 * s}};
-    const AreaRow item2[] = {{34, 0, 0, 128 * s, 128 * s}};
-    return draw.createTextureSized(14, l.font0Queue, side, side) && setAreas(draw, 14, dialog, 6) &&
-           draw.createTextureSized(19, l.font1Queue, square128, square128) && setAreas(draw, 19, font1, 1) &&
-           draw.createTextureSized(7, l.mainQueue, square512, square512) && setAreas(draw, 7, main, 6) &&
-           draw.createTextureSized(13, 8, square512, square512) && setAreas(draw, 13, player, 3) &&
-           draw.createTextureSized(11, l.notifyQueue, square128, square128) &&
-           setAreas(draw, 11, notify, 1) && draw.createTexture(6, l.mapQueue, 12) &&
-           draw.createTextureSized(8, l.particleQueue, square512, square512) &&
-           setAreas(draw, 8, particles, 4) && draw.createTextureSized(4, l.wallQueue, square512, square512) &&
-           setAreas(draw, 4, wall, 7) && draw.createTextureSized(5, l.cityQueue, square512, square512) &&
-           setAreas(draw, 5, city, 2) && draw.createTextureSized(15, l.item2Queue, square128, square128) &&
-           setAreas(draw, 15, item2, 1);
+    const AreaRow dialog[] = {
+        {areaDialog, fw, 0, 256 * s, 128 * s},         {areaDialo2, fw, 128 * s, 256 * s, 128 * s},
+        {areaCursor, fw, e - 48 * s, 256 * s, 48 * s}, {areaDebug, fw, e - 80 * s, 256 * s, 32 * s},
+        {areaFaces, fw, 256 * s, 256 * s, 256 * s},    {areaFont0, 0, 0, fw, e}};
+    const AreaRow font1[] = {{areaFont1, 0, 0, 128 * s, 128 * s}};
+    const AreaRow main[] = {
+        {areaFuMain, 0, 0, 512 * s, 512 * s},      {areaFuMpc, 0, 0, 64 * s, 256 * s},
+        {areaFuBlst, 64 * s, 0, 64 * s, 256 * s},  {areaFuGdgt, 0, 256 * s, 128 * s, 256 * s},
+        {areaItem1, 256 * s, 0, 128 * s, 128 * s}, {areaSymbol, 256 * s, 128 * s, 128 * s, 128 * s}};
+    const AreaRow player[] = {{areaFuMpc2, 0, 0, 64 * s, 256 * s},
+                              {areaFuBlst2, 64 * s, 0, 64 * s, 256 * s},
+                              {areaFuGdgt2, 0, 256 * s, 128 * s, 256 * s}};
+    const AreaRow notify[] = {{areaNotify, 0, 0, 128 * s, 128 * s}};
+    const AreaRow particles[] = {{areaFuPtcl, 0, 0, 512 * s, 512 * s},
+                                 {areaFuBllt, 0, 0, 256 * s, 256 * s},
+                                 {areaFuSmoke, 0, 256 * s, 256 * s, 256 * s},
+                                 {areaFuDebug, 384 * s, 384 * s, 128 * s, 128 * s}};
+    const AreaRow wall[] = {
+        {areaFuWall, 0, 0, 512 * s, 512 * s},        {areaFuLift, 128 * s, 256 * s, 256 * s, 128 * s},
+        {areaFuSilho, 0, 0, 128 * s, 128 * s},       {areaFuTrap, 128 * s, 0, 128 * s, 256 * s},
+        {areaFuBlock, 0, 128 * s, 128 * s, 128 * s}, {areaFuDoor, 256 * s, 0, 128 * s, 256 * s},
+        {areaFuDevice, 0, 256 * s, 128 * s, 128 * s}};
+    const AreaRow city[] = {{areaFuCity, 0, 0, 256 * s, 128 * s},
+                            {areaFuAlien, 0, 128 * s, 256 * s, 128 * s}};
+    const AreaRow item2[] = {{areaItem2, 0, 0, 128 * s, 128 * s}};
+    return draw.createTextureSized(textureDialog, l.font0Queue, side, side) &&
+           setAreas(draw, textureDialog, dialog, 6) &&
+           draw.createTextureSized(textureFont1, l.font1Queue, square128, square128) &&
+           setAreas(draw, textureFont1, font1, 1) &&
+           draw.createTextureSized(textureFuReg, l.mainQueue, square512, square512) &&
+           setAreas(draw, textureFuReg, main, 6) &&
+           draw.createTextureSized(textureMpc2, 8, square512, square512) &&
+           setAreas(draw, textureMpc2, player, 3) &&
+           draw.createTextureSized(textureNotify, l.notifyQueue, square128, square128) &&
+           setAreas(draw, textureNotify, notify, 1) &&
+           draw.createTexture(textureFuMap, l.mapQueue, areaFuMap) &&
+           draw.createTextureSized(texturePtcl, l.particleQueue, square512, square512) &&
+           setAreas(draw, texturePtcl, particles, 4) &&
+           draw.createTextureSized(textureWall, l.wallQueue, square512, square512) &&
+           setAreas(draw, textureWall, wall, 7) &&
+           draw.createTextureSized(textureCity, l.cityQueue, square512, square512) &&
+           setAreas(draw, textureCity, city, 2) &&
+           draw.createTextureSized(textureItem2, l.item2Queue, square128, square128) &&
+           setAreas(draw, textureItem2, item2, 1);
 }
 
 } // namespace
@@ -176,23 +190,27 @@ bool createFieldTextures(vqDraw& draw, int32_t baseWidth, int32_t baseHeight, co
         return false;
     }
     const int32_t sideW = std::max(m, 32 * gw), side0H = std::max(m, 32 * gh), sideH = std::max(m, 16 * gh);
-    if (!draw.createTextureSized(9, 2 * queue, sideW, side0H) ||
-        !draw.createTextureSized(3, queue, sideW, sideH) ||
-        !draw.createTextureSized(2, queue, sideW, sideH) || !draw.createTexture(10, queue, 21))
+    if (!draw.createTextureSized(textureMap0, 2 * queue, sideW, side0H) ||
+        !draw.createTextureSized(textureMap1, queue, sideW, sideH) ||
+        !draw.createTextureSized(textureMap2, queue, sideW, sideH) ||
+        !draw.createTexture(textureMapA, queue, areaAttribute))
         return false;
-    const AreaRow map0[] = {{19, 0, 0, w, h}, {20, 0, h, w, h}};
-    const AreaRow map1[] = {{2, 0, 0, w, h}};
-    const AreaRow map2[] = {{1, 0, 0, w, h}};
-    if (!setAreas(draw, 9, map0, 2) || !setAreas(draw, 3, map1, 1) || !setAreas(draw, 2, map2, 1))
+    const AreaRow map0[] = {{areaMap0, 0, 0, w, h}, {areaMap0Generic, 0, h, w, h}};
+    const AreaRow map1[] = {{areaMap1, 0, 0, w, h}};
+    const AreaRow map2[] = {{areaMap2, 0, 0, w, h}};
+    if (!setAreas(draw, textureMap0, map0, 2) || !setAreas(draw, textureMap1, map1, 1) ||
+        !setAreas(draw, textureMap2, map2, 1))
         return false;
-    for (const int32_t a : {19, 2, 1, 21})
+    for (const int32_t a : {areaMap0, areaMap1, areaMap2, areaAttribute})
         draw.setAreaSize(static_cast<float>(gw), static_cast<float>(gh), a);
     return true;
 }
 
 bool createFillTextures(vqDraw& draw) {
-    if (draw.slotCount <= 16 || !draw.createTexture(16, 16, 35)) return false;
-    const struct { int32_t slot, queue; } fills[] = {{1, 1}, {12, 8}, {17, 8}, {18, 128}};
+    if (draw.slotCount <= textureLocal || !draw.createTexture(textureLocal, 16, areaLocalize)) return false;
+    const struct {
+        int32_t slot, queue;
+    } fills[] = {{textureBack, 1}, {textureField, 8}, {textureSystem, 8}, {textureDebug, 128}};
     for (const auto& f : fills)
         if (draw.slotCount <= f.slot || !draw.createFillTexture(f.slot, f.queue)) return false;
     return true;
@@ -214,15 +232,19 @@ bool loadTextureImages(vqDraw& draw, znCatalog& catalog) {
     bool ok = catalog.loadIni(table, "texture", true) &&
               readBounded(table, "texture", "stretch", 1, largestTextureSide / 512, stretch);
     const float s = static_cast<float>(stretch);
-    ok = ok && draw.loadTexture(catalog, 11, "notify", s) && draw.loadToArea(catalog, 31, "dialo2", s);
+    ok = ok && draw.loadTexture(catalog, textureNotify, "notify", s) &&
+         draw.loadToArea(catalog, areaDialo2, "dialo2", s);
     static const struct {
         const char* key;
         int32_t area;
-    } images[] = {{"fuMain", 13}, {"fuMPC", 14},   {"fuBlst", 15}, {"fuGdgt", 16},  {"item1", 17},
-                  {"symbol", 18}, {"fuPtcl", 23},  {"fuBllt", 24}, {"fuSmoke", 25}, {"fuDebug", 26},
-                  {"fuWall", 3},  {"fuLift", 4},   {"fuSilho", 5}, {"fuTrap", 6},   {"fuBlock", 7},
-                  {"fuDoor", 8},  {"fuDevice", 9}, {"fuCity", 10}, {"fuAlien", 11}, {"fuMPC", 27},
-                  {"fuBlst", 28}, {"fuGdgt", 29},  {"item2", 34}};
+    } images[] = {{"fuMain", areaFuMain},   {"fuMPC", areaFuMpc},       {"fuBlst", areaFuBlst},
+                  {"fuGdgt", areaFuGdgt},   {"item1", areaItem1},       {"symbol", areaSymbol},
+                  {"fuPtcl", areaFuPtcl},   {"fuBllt", areaFuBllt},     {"fuSmoke", areaFuSmoke},
+                  {"fuDebug", areaFuDebug}, {"fuWall", areaFuWall},     {"fuLift", areaFuLift},
+                  {"fuSilho", areaFuSilho}, {"fuTrap", areaFuTrap},     {"fuBlock", areaFuBlock},
+                  {"fuDoor", areaFuDoor},   {"fuDevice", areaFuDevice}, {"fuCity", areaFuCity},
+                  {"fuAlien", areaFuAlien}, {"fuMPC", areaFuMpc2},      {"fuBlst", areaFuBlst2},
+                  {"fuGdgt", areaFuGdgt2},  {"item2", areaItem2}};
     for (const auto& image : images) {
         if (!ok) break;
         const char* value = nullptr;
@@ -230,7 +252,7 @@ bool loadTextureImages(vqDraw& draw, znCatalog& catalog) {
         if (!table.getCell(value, 1, image.key)) continue;
         ok = loadImageByKey(draw, catalog, image.key, value, image.area, s);
     }
-    ok = ok && draw.loadTexture(catalog, 10, "attribute", 0);
+    ok = ok && draw.loadTexture(catalog, textureMapA, "attribute", 0);
     if (!ok) errorSet("ldtx");
     return ok;
 }
@@ -241,7 +263,7 @@ bool loadFontImages(vqDraw& draw, znCatalog& catalog, vqFont& font0, const char*
         vqFont& font;
         const char* name;
         int32_t area;
-    } fonts[] = {{font1, name1, 38}, {font0, name0, 37}};
+    } fonts[] = {{font1, name1, areaFont1}, {font0, name0, areaFont0}};
     for (const auto& f : fonts) {
         const float s = static_cast<float>(f.font.stretch);
         const bool loaded = f.font.alphaMask ? draw.loadToAreaMasked(catalog, f.area, f.name, s)
@@ -249,13 +271,14 @@ bool loadFontImages(vqDraw& draw, znCatalog& catalog, vqFont& font0, const char*
         if (!loaded || !f.font.loadTable(catalog, f.name)) return false;
     }
     const float s = screenStretch();
-    return draw.loadToArea(catalog, 32, "cursor", s) && draw.loadToArea(catalog, 33, "debug", s);
+    return draw.loadToArea(catalog, areaCursor, "cursor", s) &&
+           draw.loadToArea(catalog, areaDebug, "debug", s);
 }
 
 bool loadDialogImages(vqDraw& draw, znCatalog& catalog) {
     const float s = screenStretch();
-    if (!draw.loadToArea(catalog, 30, "dialog", s)) return false;
-    return draw.surface(16) && draw.loadTexture(catalog, 16, "localize", s);
+    if (!draw.loadToArea(catalog, areaDialog, "dialog", s)) return false;
+    return draw.surface(textureLocal) && draw.loadTexture(catalog, textureLocal, "localize", s);
 }
 
 bool loadGameTexts(const znCatalog& catalog) {

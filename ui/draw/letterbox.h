@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/draw/texture_slots.h"
 // The two cinema bars that slide in from the top and the bottom edge while an event scene plays
 // in the field, and the colour overlay the field lays over its play area beside them. The field
 // owns both; game init loads the bars' settings from section "letterbox": height and delay
@@ -24,7 +25,7 @@ public:
     int32_t barHeight() const;
     float opacity() const;
 
-    int32_t texture = 12;
+    int32_t texture = textureField;
     int32_t progress = 0;
     bool shown = false;
     bool off = false;
@@ -35,7 +36,7 @@ public:
 
 // A rectangle of one colour over the whole play area, drawn by the field while its alpha is above 0.
 struct vqOverlayRect {
-    int32_t texture = 12;
+    int32_t texture = textureField;
     float red = 0, green = 0, blue = 0, alpha = 0;
 };
 vqOverlayRect initOverlayRect();

@@ -2,6 +2,7 @@
 #include "ui/draw/letterbox.h"
 
 #include "tests/support/test_error.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -60,12 +61,12 @@ TEST(Letterbox, AfterHalfItsDelayTheBarsAreHalfHighAtHalfOpacity) {
     ASSERT_TRUE(box.load(ui.catalog)) << recordedError();
     ui.resetQueues();
     box.draw(ui.draw);
-    EXPECT_EQ(ui.queued(12), 0) << "bars of no height are not queued";
+    EXPECT_EQ(ui.queued(textureField), 0) << "bars of no height are not queued";
     box.shown = true;
     for (int i = 0; i < 15; ++i) box.update();
     ui.resetQueues();
     box.draw(ui.draw);
-    const auto bars = ui.queue(12);
+    const auto bars = ui.queue(textureField);
     ASSERT_EQ(bars.size(), 2u);
     EXPECT_EQ(bars[0].destination.top, 0);
     EXPECT_EQ(bars[0].destination.bottom, 16) << "15 x 32 / 30";
@@ -79,7 +80,7 @@ TEST(Letterbox, AfterHalfItsDelayTheBarsAreHalfHighAtHalfOpacity) {
     box.off = true;
     ui.resetQueues();
     box.draw(ui.draw);
-    EXPECT_EQ(ui.queued(12), 0) << "off draws nothing";
+    EXPECT_EQ(ui.queued(textureField), 0) << "off draws nothing";
 }
 
 TEST(Letterbox, Section) {

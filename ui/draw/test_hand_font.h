@@ -8,6 +8,7 @@
 #include "engine/graphics/test_recording_draw.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 
 struct znHandFont {
     znHandFont() {
@@ -16,12 +17,12 @@ struct znHandFont {
             return kind == vqRendererKind::openGl ? new znRecordingDraw : nullptr;
         });
         draw.create(nullptr, "OpenGL", 64, 64, 1);
-        draw.createTextureSized(14, 4096, 64, 64);
-        draw.setAreaRect(37, 14, 0, 0, 64, 64);
-        draw.setAreaSize(8, 8, 37);
+        draw.createTextureSized(textureDialog, 4096, 64, 64);
+        draw.setAreaRect(areaFont0, textureDialog, 0, 0, 64, 64);
+        draw.setAreaSize(8, 8, areaFont0);
         font.loaded = true;
         font.draw = &draw;
-        font.area = 37;
+        font.area = areaFont0;
         font.cellWidth = font.cellHeight = 8;
         font.byteWidth = 4, font.narrowWidth = 2, font.wideWidth = 6, font.digitWidth = 5;
         font.spacingX = 1, font.spacingY = 1;

@@ -9,6 +9,7 @@
 // byte 0 as consumed (cleared by the next update).
 
 #include "engine/graphics/rect.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cstdint>
 
@@ -72,7 +73,7 @@ public:
     vqPanelButton* buttons = nullptr;
     znPointerSet* pointers = nullptr;
     int32_t firstPointerX = 0, firstPointerY = 0;
-    int32_t area = 32;
+    int32_t area = areaCursor;
     uint8_t counter = 0;
 
 private:

@@ -1,5 +1,6 @@
 // The button panel run by scripted pointer points, update by update, and the number pad on top of
 // it. Sound slots marked go into `sounds`.
+#include "ui/draw/texture_slots.h"
 #include "ui/input/button_panel.h"
 #include "ui/input/num_pad.h"
 
@@ -150,9 +151,9 @@ TEST_F(Panel, ADisabledButtonNeverReportsAndNeverLights) {
     step(panel, {{PointerAction::down, 40, 100}});
     ui.resetQueues();
     panel.draw(ui.draw, ui.font1, 0);
-    const auto pictures = ui.queueFromArea(32);
+    const auto pictures = ui.queueFromArea(areaCursor);
     ASSERT_EQ(pictures.size(), 3u);
-    const float origin = ui.draw.area(32)->x;
+    const float origin = ui.draw.area(areaCursor)->x;
     EXPECT_EQ(pictures[0].source.left, origin + 0) << "disabled push button";
     EXPECT_EQ(pictures[1].source.left, origin + 64) << "a toggle that is off";
 }
@@ -167,8 +168,8 @@ TEST_F(Panel, RadioModeSelectsTheHoveredButton) {
     EXPECT_EQ(panel.previousSelected, 1);
     ui.resetQueues();
     panel.draw(ui.draw, ui.font1, 0);
-    const auto pictures = ui.queueFromArea(32);
-    const float origin = ui.draw.area(32)->x;
+    const auto pictures = ui.queueFromArea(areaCursor);
+    const float origin = ui.draw.area(areaCursor)->x;
     EXPECT_EQ(pictures[0].source.left, origin + 16) << "not selected";
     EXPECT_EQ(pictures[1].source.left, origin + 32) << "selected: lit";
 }
@@ -202,17 +203,17 @@ TEST_F(Panel, LabelsAreCentredAndMoveWhenHovered) {
     vqButtonPanel panel(buttons, 4, &pointers, 7, 8);
     ui.resetQueues();
     panel.draw(ui.draw, ui.font1, 0);
-    auto glyphs = ui.queueFromArea(38);
+    auto glyphs = ui.queueFromArea(areaFont1);
     ASSERT_EQ(glyphs.size(), 8u);
     EXPECT_EQ(glyphs[0].destination.left, 40 - 8) << "\"ab\" is 16 wide";
     EXPECT_EQ(glyphs[0].destination.top, 100 - 4);
     step(panel, {{PointerAction::down, 40, 100}});
     ui.resetQueues();
     panel.draw(ui.draw, ui.font1, 5);
-    glyphs = ui.queueFromArea(38);
+    glyphs = ui.queueFromArea(areaFont1);
     EXPECT_EQ(glyphs[0].destination.left, 40 - 8 + 2);
     EXPECT_EQ(glyphs[0].destination.top, 100 - 4 + 2);
-    const auto boxes = ui.queue(5);
+    const auto boxes = ui.queue(textureCity);
     ASSERT_EQ(boxes.size(), 4u) << "debug boxes on the texture given";
     EXPECT_FLOAT_EQ(boxes[0].a, 0.7f);
     EXPECT_FLOAT_EQ(boxes[1].a, 0.2f);
@@ -317,13 +318,13 @@ TEST_F(NumPad, DrawsThePlusSignedValueAndItsButtons) {
     gFont1 = &ui.font1;
     ui.resetQueues();
     framed.draw(ui.draw, 0, 0);
-    const auto glyphs = ui.queueFromArea(38);
+    const auto glyphs = ui.queueFromArea(areaFont1);
     // "+105" at (96, 12), then 13 labels.
     ASSERT_GE(glyphs.size(), 4u);
     EXPECT_EQ(glyphs[0].destination.left, 96);
     EXPECT_EQ(glyphs[0].destination.top, 12);
-    EXPECT_EQ(ui.queueFromArea(32).size(), 13u);
-    EXPECT_FALSE(ui.queueFromArea(30).empty()) << "the frame";
+    EXPECT_EQ(ui.queueFromArea(areaCursor).size(), 13u);
+    EXPECT_FALSE(ui.queueFromArea(areaDialog).empty()) << "the frame";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/input/pad_input.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input_latch.h"
 #include "ui/screen/screen_metrics.h"
 #include "ui/screen/ui_services.h"
@@ -18,7 +19,6 @@
 namespace {
 
 // The cursor image: the lit key cap and the pad lamp.
-constexpr int32_t cursorArea = 32;
 constexpr znRectF litCap{224, 0, 240, 8};
 constexpr znRectF lampPicture{240, 0, 256, 16};
 // In the key font's image, beside its glyphs: the key cap, and below it the cap of the current row
@@ -78,13 +78,13 @@ void layoutKeyboardPicture(vqKeyboardPicture& picture) {
 void drawKeyboardPicture(const vqKeyboardPicture& picture, float originX, vqDraw& context, vqFont& font,
                          float originY) {
     const float s = metricsStretch();
-    const bool caps = context.areaHasTexture(cursorArea);
+    const bool caps = context.areaHasTexture(areaCursor);
     for (int32_t i = 0; i < keyNameCount; ++i) {
         const vqKeyName& key = keyNameTable[i];
         const float x = originX + picture.x[i], y = originY + picture.y[i];
         if (caps && key.code < 256 && gKeyDown[key.code])
             context.put(std::trunc(x - 8 * s),
-                        std::trunc(y + static_cast<float>(font.cellHeight / 2) - 4 * s), cursorArea,
+                        std::trunc(y + static_cast<float>(font.cellHeight / 2) - 4 * s), areaCursor,
                         scaled(litCap, s));
         int32_t length = 0;
         if (font.loaded && key.label && utf8Length(key.label, &length, false))
@@ -103,9 +103,9 @@ void latchPadButtons(vqPadLamps& lamps, const znPadInput* pads) {
 
 void drawPadButtons(const vqPadLamps& lamps, float x, vqDraw& context, vqFont& font, float y) {
     const float s = metricsStretch();
-    const bool pictures = context.areaHasTexture(cursorArea);
+    const bool pictures = context.areaHasTexture(areaCursor);
     for (int32_t i = 0; i < vqPadLamps::count; ++i) {
-        if (lamps.lit[i] && pictures) context.put(x, y, cursorArea, scaled(lampPicture, s));
+        if (lamps.lit[i] && pictures) context.put(x, y, areaCursor, scaled(lampPicture, s));
         const char label[2] = {static_cast<char>(i < 9 ? '1' + i : 'a' + (i - 9)), '\0'};
         font.drawText(x + 8 * s, y + 8 * s - static_cast<float>(font.cellHeight / 2), alignCentre, 1.0f,
                       nullptr, label);

@@ -4,6 +4,7 @@
 #include "ui/input/key_config_list.h"
 
 #include "engine/data/error.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/input/test_menu_input.h"
 
@@ -194,7 +195,7 @@ TEST_F(KeyConfigList, DrawsCapsLabelsAndWords) {
     EXPECT_EQ(caps[5].destination.left, baseX + 2 * stride);
     // The words in font0 from x + 24 + its frame padding (8), at m - 8.
     bool wordPlaced = false;
-    for (const znQueueItem& item : ui.queueFromArea(37))
+    for (const znQueueItem& item : ui.queueFromArea(areaFont0))
         wordPlaced = wordPlaced || (item.destination.left == baseX + 32 && item.destination.top == baseY);
     EXPECT_TRUE(wordPlaced);
     // While capturing the rows of the other group are drawn at 1 - the first group's opacity.

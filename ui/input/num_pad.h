@@ -4,6 +4,7 @@
 // to eight decimal digits; no number starts with 0.
 
 #include "ui/input/button_panel.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cstdint>
 
@@ -50,5 +51,5 @@ public:
     int32_t digits[digitLimit] = {}; // units first
     uint8_t accepted = 0;
     uint8_t fresh = 0; // the next digit key starts a new number
-    int32_t acceptedSound = 31, refusedSound = 32;
+    int32_t acceptedSound = seDlgPi0, refusedSound = seDlgPi1;
 };

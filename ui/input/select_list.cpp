@@ -7,8 +7,10 @@
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
 #include "ui/screen/screen_metrics.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/ui_services.h"
 
 #include <cmath>
@@ -17,10 +19,6 @@
 
 namespace {
 
-constexpr int32_t soundCancel = 24;
-constexpr int32_t soundError = 27;
-constexpr int32_t soundOk = 30;
-constexpr int32_t soundSelect = 35;
 constexpr int32_t animationLength = 10;
 constexpr int32_t growthFull = 6;
 
@@ -336,7 +334,7 @@ bool vqSelectList::moveCursorToObject(const void* object) {
     cursor = i;
     startCursorSlide(previousIndex, false);
     growth = 0;
-    uiMarkSound(soundSelect);
+    uiMarkSound(seDlgSelect);
     return true;
 }
 
@@ -377,14 +375,14 @@ void vqSelectList::update(const vqInput& input) {
                 items[cancelItem].state == vqSelectItem::enabled) {
                 setCursor(cancelItem);
                 state = deciding;
-                uiMarkSound(soundCancel);
+                uiMarkSound(seDlgCancel);
             } else if (cancelMode && cancelItem < 0) {
                 if (listCursor) listCursor->visible = false;
                 state = cancelling;
-                uiMarkSound(soundCancel);
+                uiMarkSound(seDlgCancel);
             } else {
                 state = refusing;
-                uiMarkSound(soundError);
+                uiMarkSound(seDlgError);
             }
             decisionDevice = input.lastDevice;
             timer = 0;
@@ -394,11 +392,11 @@ void vqSelectList::update(const vqInput& input) {
             const int32_t itemState = items[cursor].state;
             if (itemState == vqSelectItem::enabled) {
                 state = deciding;
-                uiMarkSound(soundOk);
+                uiMarkSound(seDlgOk);
                 decisionDevice = input.lastDevice;
             } else if (itemState == vqSelectItem::greyed) {
                 state = refusing;
-                uiMarkSound(soundError);
+                uiMarkSound(seDlgError);
             }
             timer = 0;
             return;
@@ -493,7 +491,7 @@ bool vqSelectList::moveByDirection(const vqInput& input, bool& jump) {
     }
     setCursor(choice < 0 ? 0 : choice);
     growth = 0;
-    uiMarkSound(soundSelect);
+    uiMarkSound(seDlgSelect);
     return true;
 }
 
@@ -652,9 +650,9 @@ void vqSelectList::drawUnderline(vqDraw& context, const vqSelectItem& item, floa
     const float blinkShift = (blink & 4) ? 4 : 0;
     const float top = (24 + down) * s, bottom = (32 + down) * s;
     const float capGap = 2 * std::trunc(s);
-    context.putCentred(centreX, centreY, 32, {0, top, n, bottom});
-    context.putCentred(centreX - n / 2 - capGap, centreY, 32,
+    context.putCentred(centreX, centreY, areaCursor, {0, top, n, bottom});
+    context.putCentred(centreX - n / 2 - capGap, centreY, areaCursor,
                        {(168 + blinkShift) * s, top, (172 + blinkShift) * s, bottom});
-    context.putCentred(centreX + n / 2 + capGap, centreY, 32,
+    context.putCentred(centreX + n / 2 + capGap, centreY, areaCursor,
                        {(176 + blinkShift) * s, top, (180 + blinkShift) * s, bottom});
 }

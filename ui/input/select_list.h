@@ -6,8 +6,8 @@
 // (box items). Scenes create a list once, update it with the game's input every update, read
 // result() and draw it at an origin.
 //
-// Sounds: slot 35 (dlg_select) on every direction press, 30 (dlg_ok) on a decision, 24
-// (dlg_cancel) on a cancel, 27 (dlg_error) on a refusal. The list settings of section "game"
+// Sounds: dlg_select on every direction press, dlg_ok on a decision, dlg_cancel on a cancel,
+// dlg_error on a refusal. The list settings of section "game"
 // (sel_pre_delay, blur_num, blur_ani_wt) come from gListSettings; the last two count as at least 1.
 
 #include "engine/graphics/rect.h"

@@ -4,8 +4,10 @@
 #include "ui/input/select_list.h"
 
 #include "engine/data/error.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 #include "ui/screen/test_sound_marks.h"
 #include "ui/screen/ui_services.h"
 
@@ -59,7 +61,7 @@ protected:
     // The bounding box of the frame pieces drawn at each opacity.
     std::map<float, znRectF> framesByOpacity() {
         std::map<float, znRectF> out;
-        for (const znQueueItem& s : ui.areaSprites(30)) {
+        for (const znQueueItem& s : ui.areaSprites(areaDialog)) {
             auto it = out.find(s.a);
             if (it == out.end()) {
                 out[s.a] = s.destination;
@@ -93,21 +95,21 @@ TEST_F(SelectList, DecideCancelAndRefuse) {
         bool cancelled;
     } cases[] = {
         {"ok on an enabled item", [](vqSelectList&) {}, buttonOk,
-         vqSelectList::deciding, {30}, 0, vqSelectList::decided, true, 0, false},
+         vqSelectList::deciding, {seDlgOk}, 0, vqSelectList::decided, true, 0, false},
         {"Enter decides as ok", [](vqSelectList&) {}, buttonEnter,
-         vqSelectList::deciding, {30}, 0, vqSelectList::decided, true, 0, false},
+         vqSelectList::deciding, {seDlgOk}, 0, vqSelectList::decided, true, 0, false},
         {"ok on a greyed item refuses", [](vqSelectList& l) { l.enableItem(0, false); }, buttonOk,
-         vqSelectList::refusing, {27}, 0, vqSelectList::choosing, false, 0, false},
+         vqSelectList::refusing, {seDlgError}, 0, vqSelectList::choosing, false, 0, false},
         {"cancel without cancel mode refuses", [](vqSelectList&) {}, buttonCancel,
-         vqSelectList::refusing, {27}, 0, vqSelectList::choosing, false, 0, false},
+         vqSelectList::refusing, {seDlgError}, 0, vqSelectList::choosing, false, 0, false},
         {"cancel with a cancel item decides it", [](vqSelectList& l) { l.markItem(2); }, buttonCancel,
-         vqSelectList::deciding, {24}, 2, vqSelectList::decided, true, 2, false},
+         vqSelectList::deciding, {seDlgCancel}, 2, vqSelectList::decided, true, 2, false},
         {"cancel before ok in one update", [](vqSelectList& l) { l.markItem(2); }, buttonCancel | buttonOk,
-         vqSelectList::deciding, {24}, 2, vqSelectList::decided, true, 2, false},
+         vqSelectList::deciding, {seDlgCancel}, 2, vqSelectList::decided, true, 2, false},
         {"a greyed cancel item refuses", [](vqSelectList& l) { l.markItem(2), l.enableItem(2, false); },
-         buttonCancel, vqSelectList::refusing, {27}, 0, vqSelectList::choosing, false, 0, false},
+         buttonCancel, vqSelectList::refusing, {seDlgError}, 0, vqSelectList::choosing, false, 0, false},
         {"cancel mode without an item cancels", [](vqSelectList& l) { l.markItem(99), l.cancelMode = true; },
-         buttonCancel, vqSelectList::cancelling, {24}, 0, vqSelectList::cancelled, true, 0, true},
+         buttonCancel, vqSelectList::cancelling, {seDlgCancel}, 0, vqSelectList::cancelled, true, 0, true},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -221,7 +223,7 @@ TEST_F(SelectList, MovesOnAGrid) {
         list.update(pressing(c.press));
         EXPECT_EQ(list.cursor, c.to) << c.name;
         EXPECT_EQ(list.growth, 0) << c.name;
-        EXPECT_EQ(sounds.take(), std::vector<int32_t>{35}) << c.name;
+        EXPECT_EQ(sounds.take(), std::vector<int32_t>{seDlgSelect}) << c.name;
         // Box items: the frame cursor slides from the old item over blur_ani_wt steps, or appears
         // at once after a wrap.
         ASSERT_TRUE(cursor.visible) << c.name;
@@ -250,7 +252,7 @@ TEST_F(SelectList, OneColumnWrapsAndKeeps) {
     sounds.take();
     list.update(pressing(buttonLeft));
     EXPECT_EQ(list.cursor, 0) << "left in one column keeps the cursor";
-    EXPECT_EQ(sounds.take(), std::vector<int32_t>{35}) << "and still sounds";
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{seDlgSelect}) << "and still sounds";
     list.update(pressing(buttonUp));
     EXPECT_EQ(list.cursor, 2);
 }
@@ -343,7 +345,7 @@ TEST_F(SelectList, ItemsByType) {
     sounds.take();
     EXPECT_TRUE(three.moveCursorToObject(&b));
     EXPECT_EQ(three.cursor, 2);
-    EXPECT_EQ(sounds.take(), std::vector<int32_t>{35});
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{seDlgSelect});
     EXPECT_FALSE(three.moveCursorToObject(&b)) << "already current";
     EXPECT_TRUE(three.setCursorByObject(&a));
     EXPECT_EQ(three.cursor, 1);
@@ -360,7 +362,7 @@ TEST_F(SelectList, EmptyAndFailedLists) {
     list.update(pressing(buttonOk));
     ui.resetQueues();
     list.draw(ui.draw, 0, 0);
-    EXPECT_EQ(ui.queued(14), 0);
+    EXPECT_EQ(ui.queued(textureDialog), 0);
     EXPECT_EQ(list.state, vqSelectList::choosing);
 }
 
@@ -394,7 +396,7 @@ TEST_F(SelectList, TheUnderlineAsQueued) {
         list.state = c.state;
         ui.resetQueues();
         list.draw(ui.draw, 100, 50);
-        const auto pieces = ui.areaSprites(32);
+        const auto pieces = ui.areaSprites(areaCursor);
         if (!c.drawn) {
             EXPECT_TRUE(pieces.empty()) << c.name;
             continue;
@@ -414,7 +416,7 @@ TEST_F(SelectList, TheUnderlineAsQueued) {
         EXPECT_EQ(pieces[2].source.left, 176 + c.capShift) << c.name;
         EXPECT_EQ(pieces[2].destination.left, c.centre + c.bar / 2 + 2 - 2) << c.name;
         // The text over it, at the item's place by the alignment.
-        const auto glyphs = ui.queueFromArea(37);
+        const auto glyphs = ui.queueFromArea(areaFont0);
         ASSERT_EQ(glyphs.size(), 7u) << c.name;
         const float textLeft = c.align == alignLeft ? 108 : c.align == alignRight ? 108 - 56 : 108 - 28;
         EXPECT_EQ(glyphs[0].destination.left, textLeft) << c.name;
@@ -426,7 +428,7 @@ TEST_F(SelectList, TheUnderlineAsQueued) {
     list.enableItem(1, false);
     ui.resetQueues();
     list.draw(ui.draw, 0, 0);
-    const auto glyphs = ui.queueFromArea(37);
+    const auto glyphs = ui.queueFromArea(areaFont0);
     ASSERT_EQ(glyphs.size(), 6u);
     EXPECT_FLOAT_EQ(glyphs[0].a, 1.0f);
     EXPECT_FLOAT_EQ(glyphs[5].a, 0.4f);
@@ -459,8 +461,8 @@ TEST_F(SelectList, TheFrameCursorTrail) {
         EXPECT_EQ(r.bottom, 50) << i;
     }
     // Counter 0 is below blur_num / 2 = 1: frame A ("blur0", at 120 in the dialog image).
-    for (const znQueueItem& s : ui.areaSprites(30)) EXPECT_GE(s.source.left, 120);
-    for (const znQueueItem& s : ui.areaSprites(30)) EXPECT_LT(s.source.left, 144);
+    for (const znQueueItem& s : ui.areaSprites(areaDialog)) EXPECT_GE(s.source.left, 120);
+    for (const znQueueItem& s : ui.areaSprites(areaDialog)) EXPECT_LT(s.source.left, 144);
     // An update later: three steps, and frame B.
     list.update(pressing(0));
     ui.resetQueues();
@@ -468,7 +470,7 @@ TEST_F(SelectList, TheFrameCursorTrail) {
     frames = framesByOpacity();
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames.begin()->second.left, 90 - 18) << "the faintest, half way back";
-    for (const znQueueItem& s : ui.areaSprites(30)) EXPECT_GE(s.source.left, 144);
+    for (const znQueueItem& s : ui.areaSprites(areaDialog)) EXPECT_GE(s.source.left, 144);
     // Settings below 1 count as 1: no division by zero, and the counter stays in range.
     gListSettings.blurAnimationWait = 0;
     gListSettings.blurCount = 0;
@@ -548,7 +550,7 @@ TEST_F(SelectList, TheFrameRectangle) {
     EXPECT_FALSE(list.frameValid);
     ui.resetQueues();
     list.draw(ui.draw, 10, 20);
-    EXPECT_TRUE(ui.areaSprites(30).empty());
+    EXPECT_TRUE(ui.areaSprites(areaDialog).empty());
     list.measureExtent();
     EXPECT_EQ(list.extentRight, 8);
 }

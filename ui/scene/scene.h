@@ -9,6 +9,7 @@
 // Each scene is registered with the manager that made it and switches scenes through it.
 
 #include "engine/graphics/rect.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cstdint>
 #include <functional>
@@ -84,7 +85,7 @@ public:
     // Off, releasing the point it holds.
     void turnOff();
 
-    int32_t area = 32;
+    int32_t area = areaCursor;
     bool on = true;
     // The screen it stays on, in base pixels, and the stretch of its picture.
     float screenWidth = 0, screenHeight = 0, stretch = 1;

@@ -5,6 +5,7 @@
 #include "engine/input/pointer_set.h"
 #include "ui/draw/back_image.h"
 #include "ui/draw/faders.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/input/input.h"
 #include "ui/screen/screen_log.h"
@@ -336,7 +337,7 @@ TEST_F(Scenes, TheVirtualPointerInTheDebugScenes) {
     ui.resetQueues();
     manager.pointer.frames = 4;
     manager.pointer.draw(ui.draw);
-    const auto q = ui.queueFromArea(32);
+    const auto q = ui.queueFromArea(areaCursor);
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].source.left, 512 + 160);
     EXPECT_EQ(q[0].destination.left, manager.pointer.x - 4);
@@ -384,11 +385,11 @@ TEST_F(Scenes, TheCaptionSlidesIn) {
     EXPECT_EQ(updates, 14) << "52 + 6 in twelfths of 52";
     ui.resetQueues();
     caption.draw(ui.draw);
-    const auto text = ui.queueFromArea(37);
+    const auto text = ui.queueFromArea(areaFont0);
     ASSERT_EQ(text.size(), 5u);
     EXPECT_EQ(text[0].destination.left, 6);
     EXPECT_EQ(text[0].destination.top, 4);
-    EXPECT_GT(ui.queueFromArea(30).size(), 0u) << "in its frame";
+    EXPECT_GT(ui.queueFromArea(areaDialog).size(), 0u) << "in its frame";
     caption.setWord(999);
     EXPECT_STREQ(caption.text, "-?-");
 }

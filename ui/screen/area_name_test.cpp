@@ -4,6 +4,7 @@
 
 #include "tests/support/test_error.h"
 #include "ui/draw/frames.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/screen/ui_services.h"
 
@@ -157,19 +158,19 @@ TEST_F(AreaBanner, DrawsTheTextInItsFrameAtTheAnchor) {
     ASSERT_TRUE(banner.setArea("harbour"));
     ui.resetQueues();
     banner.draw(ui.draw);
-    EXPECT_EQ(ui.queued(14), 0) << "hidden";
+    EXPECT_EQ(ui.queued(textureDialog), 0) << "hidden";
     ASSERT_TRUE(banner.start());
     for (int i = 0; i < 15; ++i) banner.update();
     ui.resetQueues();
     banner.draw(ui.draw);
     // "The Harbour" is 11 characters of 8: 88 wide, so it starts at 160 - 44; 24 from the top.
-    const auto glyphs = ui.queueFromArea(37);
+    const auto glyphs = ui.queueFromArea(areaFont0);
     ASSERT_EQ(glyphs.size(), 10u) << "ten glyphs, the blank has none";
     EXPECT_EQ(glyphs[0].destination.left, 116);
     EXPECT_EQ(glyphs[0].destination.top, 24);
     EXPECT_FLOAT_EQ(glyphs[0].a, 0.5f);
     // Frame 3 (padding 6 x 2) around it: from (110, 22) to (210, 42), at the same opacity.
-    const auto frame = ui.queueFromArea(30);
+    const auto frame = ui.queueFromArea(areaDialog);
     ASSERT_FALSE(frame.empty());
     float left = 1e9f, top = 1e9f, right = 0, bottom = 0;
     for (const auto& q : frame) {

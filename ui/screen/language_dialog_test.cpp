@@ -5,6 +5,7 @@
 #include "engine/data/error.h"
 #include "engine/data/log.h"
 #include "engine/data/strings.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -217,7 +218,7 @@ TEST(LanguageDialog, DrawsEveryTextInFont0OnItsOwnTexture) {
     ASSERT_TRUE(draw.createFillTexture(1, 128));
     vqFont font;
     ASSERT_TRUE(loadFontOnOwnTexture(draw, ui.catalog, "font0", font, 14, 37)) << recorded();
-    EXPECT_EQ(draw.area(37)->width, 512);
+    EXPECT_EQ(draw.area(areaFont0)->width, 512);
     std::vector<const char*> texts = {vqLanguageDialog::heading, vqLanguageDialog::okText,
                                       vqLanguageDialog::cancelText, "Kix"};
     for (const vqLanguageRadio& r : languageRadios) texts.push_back(r.label);
@@ -238,7 +239,7 @@ TEST(LanguageDialog, DrawsEveryTextInFont0OnItsOwnTexture) {
     vqLanguageDialog dialog;
     dialog.open(font, 320, 240);
     dialog.draw(draw, font, 1, "Kix");
-    const znwTexture* glyphTexture = draw.texture(14);
+    const znwTexture* glyphTexture = draw.texture(textureDialog);
     ASSERT_NE(glyphTexture, nullptr);
     ASSERT_EQ(static_cast<size_t>(glyphTexture->count), glyphs) << "one cell a character";
     const vqFontCell* e = font.find('E');

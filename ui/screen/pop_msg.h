@@ -5,6 +5,7 @@
 // first frame in the dialog image; four frames lie side by side).
 
 #include "engine/graphics/rect.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/config_values.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ public:
     int16_t timer = 0;
     vqAnchor anchor;
     int32_t fontChoice = 0; // 0 font0, 1 font1
-    int32_t iconArea = 30;
+    int32_t iconArea = areaDialog;
     znRectF icon;
     bool iconMode = false;
 };

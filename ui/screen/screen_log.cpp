@@ -4,6 +4,7 @@
 #include "engine/data/log.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -25,7 +26,7 @@ bool vqScreenLog::create(float height, bool echoToDayLog, vqFont* useFont) {
     capacity = n;
     echo = echoToDayLog;
     font = useFont;
-    backgroundSlot = 18;
+    backgroundSlot = textureDebug;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/draw/texture_slots.h"
 // The on-screen log: the most recent short lines of what the game did ("scene[%s]", flag
 // changes, event starts), shown over a dim background while the debug switch "show logs" is on.
 // A new line slides in from the right; a full log drops its oldest line and the rest scroll up.
@@ -33,7 +34,7 @@ public:
     void clear();
 
     bool echo = false;
-    int32_t backgroundSlot = 18;
+    int32_t backgroundSlot = textureDebug;
     Line* lines = nullptr;
     vqFont* font = nullptr;
     int32_t capacity = 0;

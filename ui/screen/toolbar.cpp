@@ -4,6 +4,7 @@
 #include "engine/data/strings.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
 #include "ui/screen/screen_metrics.h"
 #include "ui/screen/sys_request.h"
@@ -43,8 +44,8 @@ bool vqToolbar::init(const char* windowTitle, const char* versionText) {
     const bool ok = strDup(title, windowTitle ? windowTitle : "");
     std::snprintf(version, sizeof version, "%s", versionText ? versionText : "unknown");
     cutUtf8Bytes(version, sizeof version - 1);
-    iconArea = 38;
-    backgroundTexture = 18;
+    iconArea = areaFont1;
+    backgroundTexture = textureDebug;
     return ok;
 }
 

@@ -11,6 +11,7 @@
 // screen width. Its picture lies in the font1 image, the hovered one an icon height lower.
 
 #include "engine/graphics/rect.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cstdint>
 
@@ -49,8 +50,8 @@ public:
 
     char* title = nullptr; // owned
     char version[16] = "unknown";
-    int32_t iconArea = 38;
-    int32_t backgroundTexture = 18;
+    int32_t iconArea = areaFont1;
+    int32_t backgroundTexture = textureDebug;
     int32_t mode = modeHidden;
     int32_t heldButton = 0;
     int32_t timer = 0;

@@ -3,6 +3,7 @@
 // the 10 x 10 square around (314 - 12 (n - 1), 6).
 #include "ui/screen/toolbar.h"
 
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/input/input.h"
 #include "ui/screen/sys_request.h"
@@ -214,7 +215,7 @@ TEST_F(Toolbar, SwitchedOffItChangesNothing) {
     EXPECT_EQ(posted(), 0);
     ui.resetQueues();
     bar.draw(ui.draw, {0, 0, 320, 240});
-    EXPECT_EQ(ui.queued(19), 0) << "nothing drawn";
+    EXPECT_EQ(ui.queued(textureFont1), 0) << "nothing drawn";
     bar.setSceneMode(false);
     EXPECT_EQ(bar.mode, vqToolbar::modeHidden);
 }
@@ -224,7 +225,7 @@ TEST_F(Toolbar, WhatItDraws) {
     const auto drawn = [&] {
         ui.resetQueues();
         bar.draw(ui.draw, {0, 0, 320, 240});
-        return ui.queue(19);
+        return ui.queue(textureFont1);
     };
     EXPECT_TRUE(drawn().empty()) << "hidden";
     showAt(314, 6); // hovering the quit button
@@ -277,7 +278,7 @@ TEST_F(Toolbar, TheRowsShowTheirMagnificationAndMarkTheCurrentOne) {
     at(250, 21); // row 0
     ui.resetQueues();
     bar.drawRows(1, ui.draw, {0, 0, 320, 240});
-    const auto q = ui.queue(19);
+    const auto q = ui.queue(textureFont1);
     // Per row: a bar of 3 pieces over x 240..320 (caps of 8, a middle of 64), then the row's marks.
     std::vector<std::string> marks;
     for (const auto& item : q)

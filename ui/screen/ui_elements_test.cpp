@@ -5,6 +5,7 @@
 #include "ui/draw/back_image.h"
 #include "ui/draw/faders.h"
 #include "ui/draw/frames.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/screen/pop_msg.h"
 #include "ui/screen/screen_log.h"
@@ -41,7 +42,8 @@ TEST(Frames, DemoFramesAtTheStretch) {
         EXPECT_EQ(subject->padX, 6 * f);
         EXPECT_EQ(subject->padY, 2 * f);
         const vqFrame* noexpand = ui.frames.frame(frameNoExpand);
-        EXPECT_TRUE(sameRect(noexpand->inner, {32 * f, 8 * f, 40 * f, 16 * f})) << "a slot box's frame stretches too";
+        EXPECT_TRUE(sameRect(noexpand->inner, {32 * f, 8 * f, 40 * f, 16 * f}))
+            << "a slot box's frame stretches too";
         EXPECT_EQ(noexpand->padX, 0);
     }
 }
@@ -65,7 +67,7 @@ TEST(Frames, RowsOfTheSection) {
     // A frame drawn is a nine-slice of area 30: corners, edges and the middle tiled.
     ui.resetQueues();
     ASSERT_TRUE(ui.frames.draw(ui.draw, frameNormal, {10, 10, 42, 34}, 1));
-    EXPECT_EQ(ui.queued(14), 3 * 4)
+    EXPECT_EQ(ui.queued(textureDialog), 3 * 4)
         << "3 rows (top, one middle, bottom) of 4 pieces (left, 2 middles, right)";
     EXPECT_FALSE(ui.frames.draw(ui.draw, frameNoExpand, {0, 0, 40, 40}, 1));
 
@@ -109,10 +111,10 @@ TEST(ScreenLog, FourPushesIntoThreeSlots) {
     const auto firstLineTop = [&] {
         ui.resetQueues();
         log.draw(100, 20, ui.draw);
-        return ui.queue(19).at(0).destination.top;
+        return ui.queue(textureFont1).at(0).destination.top;
     };
     EXPECT_EQ(firstLineTop(), 20 + 9);
-    const auto background = ui.queue(18);
+    const auto background = ui.queue(textureDebug);
     ASSERT_EQ(background.size(), 1u);
     EXPECT_TRUE(sameRect(background[0].destination, {92, 12, 100 + 32 * 8 + 8, 20 + 3 * 9 + 8}));
     EXPECT_FLOAT_EQ(background[0].a, 0.3f);
@@ -120,7 +122,7 @@ TEST(ScreenLog, FourPushesIntoThreeSlots) {
     EXPECT_EQ(firstLineTop(), 20 + 4) << "5 * 9 / 10 = 4.5, truncated";
     for (int i = 0; i < 5; ++i) log.update();
     EXPECT_EQ(firstLineTop(), 20);
-    EXPECT_EQ(ui.queue(19).at(0).destination.left, 100 + 22) << "line 2's slide: 32 - 10 updates";
+    EXPECT_EQ(ui.queue(textureFont1).at(0).destination.left, 100 + 22) << "line 2's slide: 32 - 10 updates";
     log.clear();
     EXPECT_FALSE(log.lines[0].used);
     EXPECT_EQ(log.current, 0);
@@ -166,7 +168,7 @@ TEST(PopMsg, TextBlinksThenStaysAndLongTextsAreRefused) {
     for (int i = 0; i < 24; ++i) {
         ui.resetQueues();
         pop.draw(ui.draw);
-        drawn.push_back(ui.queued(14) > 0);
+        drawn.push_back(ui.queued(textureDialog) > 0);
         pop.countDown();
     }
     // Timer 120 down: drawn when below 100 or (timer / 2) odd.
@@ -177,8 +179,8 @@ TEST(PopMsg, TextBlinksThenStaysAndLongTextsAreRefused) {
     // Placed at the anchor: centred, 40 above the bottom; "Saved" is 5 x 8 wide, 16 high.
     ui.resetQueues();
     pop.draw(ui.draw);
-    EXPECT_EQ(ui.queue(14)[0].destination.left, 160 - 20);
-    EXPECT_EQ(ui.queue(14)[0].destination.top, 240 - 40 - 16);
+    EXPECT_EQ(ui.queue(textureDialog)[0].destination.left, 160 - 20);
+    EXPECT_EQ(ui.queue(textureDialog)[0].destination.top, 240 - 40 - 16);
 
     const std::string sixtyThree(63, 'a');
     ASSERT_TRUE(pop.show(sixtyThree.c_str()));
@@ -190,7 +192,7 @@ TEST(PopMsg, TextBlinksThenStaysAndLongTextsAreRefused) {
     for (int i = 0; i < 200; ++i) pop.countDown();
     ui.resetQueues();
     pop.draw(ui.draw);
-    EXPECT_EQ(ui.queued(14), 0) << "over";
+    EXPECT_EQ(ui.queued(textureDialog), 0) << "over";
 }
 
 TEST(PopMsg, IconFadesOutThroughItsFourFrames) {
@@ -204,7 +206,7 @@ TEST(PopMsg, IconFadesOutThroughItsFourFrames) {
     for (int i = 0; i < 60; ++i) pop.countDown();
     ui.resetQueues();
     pop.draw(ui.draw);
-    const auto q = ui.queue(14);
+    const auto q = ui.queue(textureDialog);
     ASSERT_EQ(q.size(), 1u);
     EXPECT_FLOAT_EQ(q[0].a, 0.5f);
     // Timer 60: frame (60 / 2) mod 4 = 2, two icon widths right within area 30 at (512, 0).
@@ -215,7 +217,7 @@ TEST(PopMsg, IconFadesOutThroughItsFourFrames) {
     pop.countDown();
     ui.resetQueues();
     pop.draw(ui.draw);
-    EXPECT_EQ(ui.queue(14)[0].source.left, 512 + 16) << "timer 59: frame 29 mod 4 = 1";
+    EXPECT_EQ(ui.queue(textureDialog)[0].source.left, 512 + 16) << "timer 59: frame 29 mod 4 = 1";
 
     for (const char* section : {"layout = {right-top,8,8}\ntype = icon\n", "type = text = font1\n",
                                 "layout = {right-top,8,8}\ntype = icon = {0,32,16}\n"}) {
@@ -256,9 +258,9 @@ TEST(Faders, FadeTimelines) {
     EXPECT_EQ(fader.state, vqFadeImage::shown) << "until something changes it";
     ui.resetQueues();
     fader.draw(ui.draw);
-    ASSERT_EQ(ui.queued(17), 1);
-    EXPECT_EQ(ui.queue(17)[0].a, 1.0f);
-    EXPECT_FLOAT_EQ(ui.queue(17)[0].r, 0.05f);
+    ASSERT_EQ(ui.queued(textureSystem), 1);
+    EXPECT_EQ(ui.queue(textureSystem)[0].a, 1.0f);
+    EXPECT_FLOAT_EQ(ui.queue(textureSystem)[0].r, 0.05f);
 
     fader.fadeIn(); // from shown: alpha 1 down to 0, then off
     std::vector<float> alphas;
@@ -271,7 +273,7 @@ TEST(Faders, FadeTimelines) {
     EXPECT_EQ(fader.state, vqFadeImage::off);
     ui.resetQueues();
     fader.draw(ui.draw);
-    EXPECT_EQ(ui.queued(17), 0);
+    EXPECT_EQ(ui.queued(textureSystem), 0);
 
     // A fade of no length ends at once.
     for (const int32_t length : {0, -4}) {
@@ -304,7 +306,7 @@ TEST(Faders, FlashesAndTheScreenFade) {
     while (fade.mode != vqScreenFade::none && updates < 100) {
         ui.resetQueues();
         fade.draw(ui.draw);
-        visible += ui.queued(12);
+        visible += ui.queued(textureField);
         fade.update();
         ++updates;
     }
@@ -324,7 +326,7 @@ TEST(Faders, FlashesAndTheScreenFade) {
     for (int i = 0; i < 25 && fade.mode != vqScreenFade::none; ++i) {
         ui.resetQueues();
         fade.draw(ui.draw);
-        alphas.push_back(ui.queue(12).at(0).a);
+        alphas.push_back(ui.queue(textureField).at(0).a);
         fade.update();
     }
     ASSERT_EQ(alphas.size(), 21u);
@@ -334,7 +336,7 @@ TEST(Faders, FlashesAndTheScreenFade) {
     fade.startFade(0, 0, 0, 0, 1);
     ui.resetQueues();
     fade.draw(ui.draw);
-    EXPECT_EQ(ui.queued(12), 0) << "no length draws nothing";
+    EXPECT_EQ(ui.queued(textureField), 0) << "no length draws nothing";
     fade.update();
     EXPECT_EQ(fade.mode, vqScreenFade::none);
 }
@@ -350,11 +352,11 @@ TEST(BackImage, TilesTheRectangleWithTheScroll) {
     EXPECT_EQ(back.count, 10);
     EXPECT_EQ(back.area, 1);
     EXPECT_TRUE(sameRect(back.rects[9], back.rects[8])) << "\"same\"";
-    ASSERT_TRUE(ui.draw.loadToArea(ui.catalog, 1, back.imageFile, 1));
+    ASSERT_TRUE(ui.draw.loadToArea(ui.catalog, areaMap2, back.imageFile, 1));
     const auto tiles = [&](float sx, float sy, const znRectF& d) {
         ui.resetQueues();
         back.draw(ui.draw, d, sx, sy);
-        return ui.queue(2);
+        return ui.queue(textureMap2);
     };
     // A 64 x 64 tile over 320 x 240 with scroll (10, 0): the first column is 54 wide, then full
     // tiles, the last column and row clipped.

@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/draw/texture_slots.h"
 // The field's staff roll: a credits text of the package laid out once as a column of centred lines
 // below the bottom of the screen, then scrolled up half a pixel an update (4 while the skip buttons
 // are held) until a stop marker comes into view; or one group of lines shown centred and still.
@@ -28,7 +29,7 @@ struct vqCreditsLine {
     float x = 0, y = 0, width = 0, height = 0;
     int32_t align = 2;
     int32_t index = 0; // within its group
-    int32_t area = 35;
+    int32_t area = areaLocalize;
     char text[128] = {};
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/data/stream.h"
 #include "tests/support/test_error.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/screen/ui_services.h"
 
@@ -153,7 +154,7 @@ TEST_F(Credits, AGroupShownStill) {
     ASSERT_TRUE(credits.start("0"));
     // The title picture, centred, its top half its height above its row: row 0 of two at 116.
     drawn(38);
-    const auto title = ui.queue(16); // area 35 addresses the whole of texture 16
+    const auto title = ui.queue(textureLocal); // area 35 addresses the whole of texture 16
     ASSERT_EQ(title.size(), 1u);
     EXPECT_EQ(title[0].destination.left, 160 - 96);
     EXPECT_EQ(title[0].destination.top, 116 - 16);

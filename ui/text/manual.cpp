@@ -6,6 +6,7 @@
 #include "engine/data/text_table.h"
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/config_values.h"
 #include "ui/screen/screen_metrics.h"
 #include "ui/screen/ui_services.h"
@@ -31,7 +32,7 @@ const char* cellOf(const znTextTableRow& row, int32_t index) {
 bool vqManualPage::create(int32_t pageNumber) {
     release();
     number = pageNumber;
-    pictureArea = 12;
+    pictureArea = areaFuMap;
     for (vqMsgLine& line : lines)
         if (!line.allocate(lineLength)) {
             errorSet("** znMEM **");
@@ -67,7 +68,7 @@ bool vqManual::create() {
             return false;
         }
     const float s = metricsStretch();
-    frame.area = 2;
+    frame.area = areaMap1;
     frame.outer = {0, 0, 104 * s, 96 * s};
     frame.inner = {8 * s, 8 * s, 96 * s, 88 * s};
     frame.padX = frame.padY = 8 * s;

@@ -15,6 +15,7 @@
 
 #include "engine/graphics/rect.h"
 #include "ui/draw/frames.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/text/message_parts.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ public:
     // "man-code ovr" and false when the page holds ten lines; a longer text is cut at 56.
     bool addLine(const char* text);
 
-    int32_t pictureArea = 12;
+    int32_t pictureArea = areaFuMap;
     int32_t number = 0;
     int32_t lineCount = 0;
     vqMsgLine lines[lineLimit];

@@ -6,6 +6,7 @@
 #include "engine/data/stream.h"
 #include "engine/data/text_table.h"
 #include "tests/support/test_error.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -153,18 +154,18 @@ TEST_F(Manual, PagesSlideToTheCurrentOne) {
     manual.draw(ui.draw);
     // The frame's parts on area 2: as many for each page drawn, two pages (0 and 1) here and
     // three around page 1.
-    const size_t twoPages = ui.queueFromArea(2).size();
+    const size_t twoPages = ui.queueFromArea(areaMap1).size();
     ASSERT_GT(twoPages, 0u);
     // Page 0's first line in font0 from the text area's left (24) and top (8 + 120 - 88 = 40).
     bool first = false;
-    for (const znQueueItem& item : ui.queueFromArea(37))
+    for (const znQueueItem& item : ui.queueFromArea(areaFont0))
         first = first || (item.destination.left == 24 && item.destination.top == 40);
     EXPECT_TRUE(first);
     manual.currentPage = 1;
     manual.snapPages();
     ui.resetQueues();
     manual.draw(ui.draw);
-    EXPECT_EQ(ui.queueFromArea(2).size() * 2, twoPages * 3);
+    EXPECT_EQ(ui.queueFromArea(areaMap1).size() * 2, twoPages * 3);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/draw/draw_context.h"
 #include "ui/draw/font.h"
 #include "ui/draw/frames.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/screen/screen_metrics.h"
 #include "ui/screen/ui_services.h"
 #include "ui/text/speakers.h"
@@ -117,7 +118,7 @@ float vqMsgLine::draw(float x, float y, vqFont& font, int32_t alignment) const {
 bool vqMsgText::create(int32_t numX, int32_t numY, const znRectF& icon) {
     release();
     font = gFont0;
-    iconArea = 30;
+    iconArea = areaDialog;
     x = y = 32;
     anchor = nullptr;
     alignment = alignLeft;
@@ -253,7 +254,7 @@ znRectF vqMsgText::measure(int32_t& alignmentOut) const {
 // ---- the balloon
 
 void vqBalloon::init() {
-    tailArea = 30;
+    tailArea = areaDialog;
     visible = false;
     faceWidth = faceMarginLeft = faceMarginRight = 0;
     placeNoSpeaker();

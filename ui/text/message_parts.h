@@ -14,6 +14,7 @@
 // cells and pictures are surface pixels (base pixels x stretch).
 
 #include "engine/graphics/rect.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cstdint>
 
@@ -79,7 +80,7 @@ public:
     float placeY() const;
     float rowHeight() const;
 
-    int32_t iconArea = 30;
+    int32_t iconArea = areaDialog;
     int32_t lineCapacity = 0;
     float scrollY = 0;
     int32_t visibleLines = 0, defaultVisibleLines = 0, allocatedLines = 0;
@@ -111,7 +112,7 @@ public:
     void placeAtSpeaker(float cameraX, float cameraY);
     void draw(vqDraw& context, const vqFrame* frame) const;
 
-    int32_t tailArea = 30;
+    int32_t tailArea = areaDialog;
     bool visible = false;
     float tailX = 0; // 0: no tail
     float centreX = 0, centreY = 0;
@@ -161,7 +162,7 @@ public:
     void draw(float x, float y, vqDraw& context) const;
 
     vqDraw* context = nullptr;
-    int32_t area = 36;
+    int32_t area = areaFaces;
     int32_t state = none;
     int32_t counter = 0;
     float cellWidth = 0, cellHeight = 0;
@@ -182,5 +183,5 @@ public:
     bool visible = false;
     znRectF source;
     int32_t fadeStep = 0; // 16 down to 0
-    int32_t area = 34;
+    int32_t area = areaItem2;
 };

@@ -5,6 +5,7 @@
 #include "engine/data/error.h"
 #include "engine/graphics/surface.h"
 #include "engine/graphics/test_png_writer.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/text/test_speakers.h"
 
@@ -85,7 +86,7 @@ TEST(MsgLine, SetCopyMeasureDraw) {
     for (const auto& a : aligns) {
         ui.resetQueues();
         EXPECT_EQ(line.draw(100, 10, ui.font0, a.align), a.left + 20) << a.align;
-        const auto glyphs = ui.queueFromArea(37);
+        const auto glyphs = ui.queueFromArea(areaFont0);
         ASSERT_EQ(glyphs.size(), 2u);
         EXPECT_EQ(glyphs[0].destination.left, a.left) << a.align;
         EXPECT_EQ(glyphs[1].destination.left, a.left + 10) << a.align;
@@ -176,13 +177,13 @@ TEST_F(MsgText, DrawingTheLinesAndTheIcon) {
     box.iconShown = true;
     ui.resetQueues();
     box.draw(ui.draw);
-    auto glyphs = ui.queueFromArea(37);
+    auto glyphs = ui.queueFromArea(areaFont0);
     ASSERT_EQ(glyphs.size(), 6u);
     EXPECT_EQ(glyphs[0].destination.top, 30);
     EXPECT_EQ(glyphs[4].destination.left, 40);
     EXPECT_EQ(glyphs[4].destination.top, 42);
     // The icon after the current line's text: "ef" ends at 56.
-    auto icon = ui.areaSprites(30);
+    auto icon = ui.areaSprites(areaDialog);
     ASSERT_EQ(icon.size(), 1u);
     EXPECT_EQ(icon[0].destination.left, 56);
     EXPECT_EQ(icon[0].destination.top, 42);
@@ -191,7 +192,7 @@ TEST_F(MsgText, DrawingTheLinesAndTheIcon) {
     for (int i = 0; i < 8; ++i) box.scroll();
     ui.resetQueues();
     box.draw(ui.draw);
-    icon = ui.areaSprites(30);
+    icon = ui.areaSprites(areaDialog);
     ASSERT_EQ(icon.size(), 1u);
     EXPECT_EQ(icon[0].source.left, 8);
     // A full page scrolling: line 0 is not drawn, the rest moved up, and no icon.
@@ -200,10 +201,10 @@ TEST_F(MsgText, DrawingTheLinesAndTheIcon) {
     box.scroll();
     ui.resetQueues();
     box.draw(ui.draw);
-    glyphs = ui.queueFromArea(37);
+    glyphs = ui.queueFromArea(areaFont0);
     ASSERT_EQ(glyphs.size(), 4u);
     EXPECT_EQ(glyphs[0].destination.top, 42 - 4);
-    EXPECT_TRUE(ui.areaSprites(30).empty());
+    EXPECT_TRUE(ui.areaSprites(areaDialog).empty());
     // An anchor gives the place: its middle when centred.
     const znRectF anchor{100, 60, 200, 90};
     box.anchor = &anchor;
@@ -303,7 +304,7 @@ TEST(Balloon, FrameAndTail) {
     b.init();
     ui.resetQueues();
     b.draw(ui.draw, ui.frames.frame(frameNormal));
-    EXPECT_EQ(ui.queued(14), 0) << "not visible";
+    EXPECT_EQ(ui.queued(textureDialog), 0) << "not visible";
     b.visible = true;
     b.centreX = 160, b.centreY = 100, b.tailX = 200;
     const struct {
@@ -314,7 +315,7 @@ TEST(Balloon, FrameAndTail) {
         b.tailBelow = t.below;
         ui.resetQueues();
         b.draw(ui.draw, ui.frames.frame(frameNormal));
-        auto pieces = ui.areaSprites(30);
+        auto pieces = ui.areaSprites(areaDialog);
         ASSERT_FALSE(pieces.empty());
         const znQueueItem tail = pieces.back();
         pieces.pop_back();
@@ -333,7 +334,7 @@ TEST(Balloon, FrameAndTail) {
     b.tailX = 0;
     ui.resetQueues();
     b.draw(ui.draw, nullptr);
-    EXPECT_TRUE(ui.areaSprites(30).empty()) << "no frame given, no tail";
+    EXPECT_TRUE(ui.areaSprites(areaDialog).empty()) << "no frame given, no tail";
 }
 
 class Faces : public ::testing::Test {
@@ -361,7 +362,7 @@ protected:
         ASSERT_TRUE(faces.create());
     }
     const uint8_t* atlas(int32_t x, int32_t y) {
-        const vqImageArea* a = ui.draw.area(36);
+        const vqImageArea* a = ui.draw.area(areaFaces);
         return ui.draw.surface(a->slot)->pixel(static_cast<int32_t>(a->x) + x,
                                                static_cast<int32_t>(a->y) + y);
     }
@@ -465,7 +466,7 @@ TEST_F(Faces, ExpressionsAndDrawing) {
     // Drawn: the expression's cell, one cell, centred.
     ui.resetQueues();
     faces.draw(100, 80, ui.draw);
-    auto cell = ui.areaSprites(36);
+    auto cell = ui.areaSprites(areaFaces);
     ASSERT_EQ(cell.size(), 1u);
     EXPECT_EQ(cell[0].source.left, 64);
     EXPECT_EQ(cell[0].source.right, 96);
@@ -475,13 +476,13 @@ TEST_F(Faces, ExpressionsAndDrawing) {
     faces.expression = 5;
     ui.resetQueues();
     faces.draw(100, 80, ui.draw);
-    cell = ui.areaSprites(36);
+    cell = ui.areaSprites(areaFaces);
     ASSERT_EQ(cell.size(), 1u);
     EXPECT_EQ(cell[0].source.left, 0);
     faces.state = vqFaces::none;
     ui.resetQueues();
     faces.draw(100, 80, ui.draw);
-    EXPECT_TRUE(ui.areaSprites(36).empty());
+    EXPECT_TRUE(ui.areaSprites(areaFaces).empty());
     // The seam's stand-in, before the shell fills it, knows no unit type.
     speakersSet(nullptr);
     EXPECT_FALSE(faces.setFace(0, "nrml"));
@@ -495,21 +496,21 @@ TEST(MsgCaption, RisesAsItFadesIn) {
     caption.source = {0, 0, 64, 16};
     ui.resetQueues();
     caption.draw(ui.draw, ui.frames.frame(frameNormal));
-    EXPECT_EQ(ui.queued(15) + ui.queued(14), 0) << "not visible";
+    EXPECT_EQ(ui.queued(textureItem2) + ui.queued(textureDialog), 0) << "not visible";
     caption.visible = true;
     for (const int32_t step : {16, 8, 0}) {
         caption.fadeStep = step;
         ui.resetQueues();
         caption.draw(ui.draw, ui.frames.frame(frameNormal));
         const float a = static_cast<float>(step);
-        const auto picture = ui.queueFromArea(34);
+        const auto picture = ui.queueFromArea(areaItem2);
         ASSERT_EQ(picture.size(), 1u) << step;
         EXPECT_EQ(picture[0].destination.left, 160 - 32) << step;
         EXPECT_EQ(picture[0].destination.top, 120 + a - 8) << step;
         EXPECT_FLOAT_EQ(picture[0].a, (16 - a) / 16) << step;
         // The frame: 2 wider each side and 2 lower at the top and bottom, then its padding of 6
         // across and 2 down.
-        const auto frame = ui.areaSprites(30);
+        const auto frame = ui.areaSprites(areaDialog);
         ASSERT_FALSE(frame.empty()) << step;
         const znRectF r = bounds(frame);
         EXPECT_EQ(r.left, 160 - 32 - 2 - 6) << step;

@@ -4,6 +4,7 @@
 // character at a time as the event runner does, scrolling whenever the page is full and drawing
 // as it goes.
 #include "ui/draw/test_hand_font.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 #include "ui/screen/ui_services.h"
 #include "ui/text/message_parts.h"
@@ -17,7 +18,7 @@ namespace {
 // The hand-made font as font0, and the dialog image's area for the icon.
 struct Context : znHandFont {
     Context() {
-        draw.setAreaRect(30, 14, 0, 0, 64, 64);
+        draw.setAreaRect(areaDialog, textureDialog, 0, 0, 64, 64);
         font.spacingY = 3;
         gFont0 = &font;
     }

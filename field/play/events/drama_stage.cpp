@@ -5,6 +5,7 @@
 #include "field/units/type_registry.h"
 #include "game/script/script_seam.h"
 #include "ui/draw/draw_context.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -203,7 +204,7 @@ bool vqDramaStage::loadPictures(znCatalog& catalog, vqDraw& drawContext) {
 }
 
 void vqDramaStage::draw(vqDraw& drawContext, const znRectF& view) {
-    drawContext.fill(1, {0, 0, screenWidth, screenHeight}, 0, 0, 0, 1);
+    drawContext.fill(textureBack, {0, 0, screenWidth, screenHeight}, 0, 0, 0, 1);
     for (vqDramaLayer* layer : layers)
         if (layer) layer->draw(drawContext);
     if (filterAlpha > 0) drawContext.fill(filterSheet, view, filterRed, filterGreen, filterBlue, filterAlpha);

@@ -8,6 +8,7 @@
 #include "game/script/script_seam.h"
 #include "game/script/test_script.h"
 #include "tests/support/test_host.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -183,18 +184,18 @@ TEST_F(DramaStageTest, TheFilterTakesAnyNumberAndDrawsOnlyAboveZeroAlpha) {
     ASSERT_TRUE(run("stiF", {"1", "0.5", "0.25", "0"}));
     ui.resetQueues();
     stage.draw(ui.draw, {0, 0, 320, 240});
-    EXPECT_TRUE(ui.queue(12).empty());
+    EXPECT_TRUE(ui.queue(textureField).empty());
     ASSERT_TRUE(run("stiF", {"2.5", "-1", "nan", "0.75"}));
     EXPECT_EQ(stage.filterRed, 2.5f);
     EXPECT_EQ(stage.filterGreen, -1.0f);
     ui.resetQueues();
     stage.draw(ui.draw, {0, 0, 320, 240});
-    const auto fills = ui.queue(12);
+    const auto fills = ui.queue(textureField);
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].destination.right, 320);
     EXPECT_EQ(fills[0].a, 0.75f);
     // The black ground comes first, on slot 1, over the whole screen.
-    const auto ground = ui.queue(1);
+    const auto ground = ui.queue(textureBack);
     ASSERT_FALSE(ground.empty());
     EXPECT_EQ(ground[0].destination.bottom, 240);
     EXPECT_EQ(ground[0].r + ground[0].g + ground[0].b, 0);
@@ -221,7 +222,7 @@ TEST_F(DramaStageTest, DramaUnitsSpawnFromTheQueueWithSerials) {
     ASSERT_EQ(stage.sprites.count, 1);
     ui.resetQueues();
     stage.draw(ui.draw, {0, 0, 320, 240});
-    const auto sprites = ui.queueFromArea(14);
+    const auto sprites = ui.queueFromArea(areaFuMpc);
     ASSERT_EQ(sprites.size(), 1u);
     EXPECT_EQ(sprites[0].destination.left, 92);
     EXPECT_EQ(sprites[0].destination.top, 46);
@@ -276,7 +277,7 @@ TEST_F(DramaStageTest, ResetClearsPicturesSpeedsAndTheFilter) {
     EXPECT_EQ(stage.filterAlpha, 0);
     ui.resetQueues();
     stage.draw(ui.draw, {0, 0, 320, 240});
-    EXPECT_TRUE(ui.queue(12).empty());
+    EXPECT_TRUE(ui.queue(textureField).empty());
 }
 
 // The demo's cut-scene file through the runner, its drama commands on the stage: "opening"

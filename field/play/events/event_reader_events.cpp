@@ -49,5 +49,5 @@ void vqFieldEventsOfReader::setTalkOrigin(float x, float y) {
 }
 
 void vqFieldEventsOfReader::drawWindows(vqDraw& context, const znRectF& view) {
-    drawEventWindows(context, view);
+    if (reader) drawEventWindows(*reader, context, view);
 }

@@ -57,7 +57,7 @@ public:
     bool update(vqInput& input, vqSysRequest& request, vqEventExit& exit) override;
     void clearSkip() override;
     void setTalkOrigin(float x, float y) override;
-    // The game's talk window (game/script/game_script.h).
+    // The reader's own windows (game/script/game_script.h); nothing without a reader.
     void drawWindows(vqDraw& context, const znRectF& view) override;
 
     vqEventReader* reader = nullptr;

@@ -57,6 +57,9 @@ vqFieldUnit* vqFieldScriptSeam::findNpc(const char* name) {
     return field_->npc.findByName(unit, name) ? unit : nullptr;
 }
 
+// The facts carry the state flags as they are: the scripts' name of the bit is the units'.
+static_assert(unitFactActClear == unitStateActClear);
+
 bool vqFieldScriptSeam::unitFacts(const vqFieldUnit* unit, vqScriptUnitFacts& out) {
     if (!fieldExists() || !unitAlive(unit) || !fieldHolds(*field_, unit)) return false;
     out = vqScriptUnitFacts{};

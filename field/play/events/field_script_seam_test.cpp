@@ -82,7 +82,7 @@ TEST_F(FieldScriptSeam, AnEventSetsAndClearsTheFieldsLockLevel) {
     seam.setField(field.get());
     vqEventReader reader;
     ASSERT_TRUE(reader.init(ui->catalog, false)) << recordedError();
-    reader.attach(&seam, nullptr, eventServicesOfGame());
+    reader.attach(&seam, nullptr);
     ASSERT_TRUE(reader.loadResidentFiles() && reader.switchFile("lock")) << recordedError();
     ASSERT_TRUE(reader.startSection("GO", 2, nullptr));
     EXPECT_EQ(field->context.lockLevel, 3) << "the section's prefix";

@@ -8,6 +8,7 @@
 #include "field/units/sandbox/grid_map.h"
 #include "field/units/type_registry.h"
 #include "tests/support/test_host.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/fixture/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +144,7 @@ TEST_F(MapLayer, RunsOfLengthZeroAndEmptyGrids) {
     EXPECT_FALSE(layer.tileAt(0, 0, true, v));
     EXPECT_EQ(v, 0);
     layer.drawTiles(ui.draw, 0, 0);
-    EXPECT_EQ(ui.queued(9), 0);
+    EXPECT_EQ(ui.queued(textureMap0), 0);
     EXPECT_EQ(layer.attributeAt(0, 0, 0), 0);
     EXPECT_EQ(recorded(), "") << "an empty layer reads 0 and records nothing";
 }
@@ -326,7 +327,7 @@ protected:
         ASSERT_TRUE(layer.create(40, 20, true));
         layer.setView(320, 240, 16, 16, 19, 21);
     }
-    std::vector<znQueueItem> cells() { return ui.queue(9); }
+    std::vector<znQueueItem> cells() { return ui.queue(textureMap0); }
 
     znUiFixture ui{znUiFixtureOptions{.layoutOnly = true}};
     vqMapLayer layer;

@@ -156,7 +156,7 @@ bool readUnitPlacement(vqField& field, znStream& stream, vqSpawnRequest& request
         return false;
     request.kind = unitKindNpc;
     request.placeFlags = flags;
-    request.direction = (flags >> 4) & 3;
+    request.direction = (flags & unitPlaceDirection) >> 4;
     request.typeId = type;
     request.param = param;
     request.phase = phase;
@@ -164,7 +164,7 @@ bool readUnitPlacement(vqField& field, znStream& stream, vqSpawnRequest& request
     request.y = y;
     request.flagId = static_cast<int16_t>(flagId);
     const bool on = testFlagOrRoomBit(field, flagId);
-    skip = ((flags & 0x80) && !on) || ((flags & 0x40) && on);
+    skip = ((flags & unitPlaceWhileFlagSet) && !on) || ((flags & unitPlaceWhileFlagClear) && on);
     return true;
 }
 

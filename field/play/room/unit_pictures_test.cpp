@@ -6,6 +6,7 @@
 #include "field/play/test_field.h"
 #include "field/units/type_registry.h"
 #include "ui/draw/game_textures.h"
+#include "ui/draw/texture_slots.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,8 +27,8 @@ protected:
                 !ui->draw.loadToArea(ui->catalog, tileAreas[i], layer.imageName, float(layer.imageParam)))
                 return false;
         }
-        return ui->draw.loadToArea(ui->catalog, 20, "mpt00gen", 1) &&
-               (!field->backImage[0] || ui->draw.loadTexture(ui->catalog, 6, field->backImage, 1));
+        return ui->draw.loadToArea(ui->catalog, areaMap0Generic, "mpt00gen", 1) &&
+               (!field->backImage[0] || ui->draw.loadTexture(ui->catalog, textureFuMap, field->backImage, 1));
     }
     // Pixels with some opacity in a rectangle of an area (area pixels), and in `inside` the
     // rectangle's pixels within the surface; -1 without a surface.
@@ -80,7 +81,7 @@ TEST_F(UnitPictures, EveryFrameOfTheTablesShowsPaintedPixels) {
 TEST_F(UnitPictures, TheUnitTilesShowAndDiffer) {
     ASSERT_TRUE(loaded);
     ASSERT_TRUE(loadRoomPictures("z01")) << recordedError();
-    const vqImageArea* a = ui->draw.area(19);
+    const vqImageArea* a = ui->draw.area(areaMap0);
     ASSERT_TRUE(a && a->used);
     const znSurface* s = ui->draw.surface(a->slot);
     ASSERT_TRUE(s && s->pixels);
@@ -133,7 +134,8 @@ TEST_F(UnitPictures, RoomsWithBackImageUnitsNameALoadableBackImage) {
             if (!unitTypes.findRow(row, r.kind, r.typeId) || row->sheet != 12) continue;
             SCOPED_TRACE(r.typeId);
             ASSERT_TRUE(field->backImage[0]);
-            EXPECT_TRUE(ui->draw.loadTexture(ui->catalog, 6, field->backImage, 1)) << recordedError();
+            EXPECT_TRUE(ui->draw.loadTexture(ui->catalog, textureFuMap, field->backImage, 1))
+                << recordedError();
         }
     }
 }

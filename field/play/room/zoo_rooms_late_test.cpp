@@ -8,6 +8,7 @@
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 #include <cstring>
@@ -170,7 +171,7 @@ TEST_F(LateZoo, Z06TheCyclingPlatformShowsAfterItsWait) {
     EXPECT_TRUE(cycling->drawFlags & unitDrawHidden);
     steps(10);
     EXPECT_FALSE(cycling->drawFlags & unitDrawHidden);
-    EXPECT_TRUE(outside.called("sound 12")) << "its sound when it shows";
+    EXPECT_TRUE(outside.called(soundLine(seBubbleL))) << "its sound when it shows";
 }
 
 // z07: destroyed, the spread shooter throws three shots (ext 272) and each bursting block three of
@@ -232,7 +233,7 @@ TEST_F(LateZoo, Z08TheDoorOpensWithItsFlag) {
     outside.flags[50] = true;
     steps(60, &right);
     EXPECT_GT(field->player.x, door->x + 16) << "the open door let the player through";
-    EXPECT_TRUE(outside.called("sound 42")) << "its opening sound";
+    EXPECT_TRUE(outside.called(soundLine(seDoorOpen))) << "its opening sound";
     EXPECT_EQ(recordedError(), "");
 }
 
@@ -259,7 +260,7 @@ TEST_F(LateZoo, Z08TheGates) {
     putPlayerAt(gate->x - 12);
     EXPECT_TRUE(field->npc.setActOfUnit(context(), "open", gate));
     steps(10);
-    EXPECT_TRUE(outside.called("sound 42"));
+    EXPECT_TRUE(outside.called(soundLine(seDoorOpen)));
     EXPECT_NE(field->player.x, gate->x) << "on the way in";
     steps(20);
     EXPECT_EQ(gate->act, 12) << "open";
@@ -267,7 +268,7 @@ TEST_F(LateZoo, Z08TheGates) {
     EXPECT_EQ(recordedError(), "");
 }
 
-// z08: the boarding pod opens for a player who has come to it (sound 104) and its sides narrow by 2
+// z08: the boarding pod opens for a player who has come to it (translight) and its sides narrow by 2
 // pixels an update from their 12 to 6.
 TEST_F(LateZoo, Z08ThePodOpensForThePlayer) {
     ASSERT_TRUE(loaded);
@@ -280,7 +281,7 @@ TEST_F(LateZoo, Z08ThePodOpensForThePlayer) {
     EXPECT_FALSE(pod->stateWord & passageOpening);
     putPlayerAt(pod->x - 20);
     steps(12);
-    EXPECT_TRUE(outside.called("sound 104"));
+    EXPECT_TRUE(outside.called(soundLine(seTranslight)));
     EXPECT_TRUE(pod->stateWord & passageOpening);
     steps(4);
     EXPECT_EQ(side->parts[0].frameW, 6);
@@ -313,7 +314,7 @@ TEST_F(LateZoo, Z09DripsSnowDissolverAndPickup) {
     EXPECT_GT(lowest, 13 * 16 - 16) << "it fell to the floor";
     EXPECT_TRUE(back) << "and went home hidden";
     EXPECT_EQ(poolLowest, 13 * 16 + 4) << "on the water";
-    EXPECT_TRUE(outside.called("sound 13")) << "the splash";
+    EXPECT_TRUE(outside.called(soundLine(seBubbleS))) << "the splash";
 
     vqFieldUnit* dissolver = find(110, "dissolver");
     ASSERT_TRUE(dissolver);

@@ -96,8 +96,9 @@ TEST_F(ZooRooms, TriggersMarkersAndInteractionPoints) {
     EXPECT_NE(unit("toU2z2up"), nullptr);
     EXPECT_NE(unit("toD2z2down"), nullptr);
     ASSERT_NE(unit("z2Secret"), nullptr);
-    EXPECT_NE(unit("z2Secret")->interaction & 0x20, 0) << "a talk target";
-    EXPECT_NE(unit("z2Talk")->interaction & 0x22, 0) << "talk and the attention mark (param 1)";
+    EXPECT_NE(unit("z2Secret")->interaction & unitInteractTalk, 0) << "a talk target";
+    EXPECT_NE(unit("z2Talk")->interaction & (unitInteractTalk | unitInteractAttention), 0)
+        << "talk and the attention mark (param 1)";
     EXPECT_EQ(unit("z2Talk")->interactKind, 4);
     EXPECT_EQ(unit("z2Sign")->interactKind, 3);
 
@@ -118,7 +119,7 @@ TEST_F(ZooRooms, TriggersMarkersAndInteractionPoints) {
     step();
     EXPECT_STREQ(bried->name, "bried");
     EXPECT_EQ(bried->act, 1);
-    EXPECT_EQ(bried->interaction & 0x10, 0x10);
+    EXPECT_EQ(bried->interaction & unitInteractTouchEvent, unitInteractTouchEvent);
 
     // The walk right: trigger at column 6, span at 9, dots at 11 and 12.
     ASSERT_TRUE(stepUntil([&] { return started("z2Touch"); }, 200, buttonRight)) << field->player.x;
@@ -283,10 +284,11 @@ TEST_F(ZooRooms, WalkersPadsPassagesAndGenericUnits) {
     step();
     EXPECT_EQ(unitsOfType(field->npc, 81).size(), 4u) << "the head and three segments";
     ASSERT_NE(unit("z5Column"), nullptr);
-    EXPECT_EQ(unit("z5Column")->interaction & 0x10, 0x10) << "named: a touch event";
+    EXPECT_EQ(unit("z5Column")->interaction & unitInteractTouchEvent, unitInteractTouchEvent)
+        << "named: a touch event";
     vqFieldUnit* kix = unit("z5Kix");
     ASSERT_NE(kix, nullptr);
-    EXPECT_EQ(kix->interaction & 0x10, 0) << "not touched";
+    EXPECT_EQ(kix->interaction & unitInteractTouchEvent, 0) << "not touched";
 
     // Onto the pad at column 6 and a jump off it.
     vqFieldUnit* pad = unitsOfType(field->npc, 57).at(0);

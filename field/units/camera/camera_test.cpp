@@ -3,6 +3,7 @@
 // expects.
 #include "field/units/camera/camera_steps.h"
 #include "field/units/test_units.h"
+#include "ui/screen/sound_slots.h"
 
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ const char* const hall = "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n"
 
 TEST_F(CameraUnits, AnchorMovesByParamInTheDirectionItIsTold) {
     vqFieldUnit* u = place(anchor, 100, 100, "cam", 2);
-    EXPECT_EQ(u->cellMask & 0x02, 0);
+    EXPECT_EQ(u->cellMask & unitCellNpc, 0);
     box.update();
     EXPECT_EQ(traceLine(u), "100.0 100.0 0 hidden 0 0");
     tellAct(u, "R");
@@ -301,7 +302,7 @@ TEST_F(CameraUnits, ExplosionSpawnerPeriods) {
     int sounds = 0;
     for (int n = 1; n <= 2 * period; ++n) {
         box.update();
-        for (const std::string& call : box.outside.take()) sounds += call == "sound 20";
+        for (const std::string& call : box.outside.take()) sounds += call == soundLine(seDestroy2);
         for (int i = 0; i < box.queue.count; ++i) {
             const vqSpawnRequest& q = box.queue.requests[i];
             EXPECT_EQ(q.direction, 1);

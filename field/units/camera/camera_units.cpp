@@ -11,6 +11,7 @@
 #include "field/units/unit_list.h"
 #include "field/units/view_seam.h"
 #include "ui/draw/letterbox.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cmath>
 
@@ -27,7 +28,7 @@ vqViewRect viewOf(vqFieldContext* context) {
 
 // Init of the members that take no npc map collision.
 bool offMapMarkerInit(vqFieldUnit* unit, vqFieldContext* context) {
-    unit->cellMask &= ~0x02;
+    unit->cellMask &= ~unitCellNpc;
     unitMarkerVisibility(unit, context);
     return true;
 }
@@ -150,7 +151,7 @@ bool colorFilterStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*)
 // right end; it moves at half the camera's vertical speed.
 
 bool parallaxInit(vqFieldUnit* unit, vqFieldContext*) {
-    unit->cellMask &= ~0x02;
+    unit->cellMask &= ~unitCellNpc;
     unit->drawFlags |= unitDrawNoFacing;
     vqFieldUnitPart* part = unitFirstPart(unit);
     switch (unit->param) {
@@ -200,7 +201,7 @@ bool parallaxStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
 // Screen-edge slider (ext 265): scratchWord is how far it has slid in.
 
 bool sliderInit(vqFieldUnit* unit, vqFieldContext*) {
-    unit->cellMask &= ~0x02;
+    unit->cellMask &= ~unitCellNpc;
     unitFollowParent(unit);
     unit->unitFlags &= ~unitFlagActive;
     return true;
@@ -255,16 +256,16 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourParallaxStrip, .init = parallaxInit, .st
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourScreenEdgeSlider, .init = sliderInit, .step = sliderStep)
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
-ZN_UNIT_KINDS(cameraUnitsKinds,
-              ZN_UNIT_KIND("npc-gen", 4, unitBehaviourCameraAnchor, .sheet = 26, .frameX = 40, .frameW = 8,
-                           .frameH = 8, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 1, .mapHalfH = 1),
-              ZN_UNIT_KIND("npc-gen", 21, unitBehaviourParallaxStrip, .sheet = 1, .frameW = 112,
-                           .frameH = 16),
-              ZN_UNIT_KIND("npc-gen", 60, unitBehaviourColorFilter, .sheet = 26, .frameX = 120, .frameW = 8,
-                           .frameH = 8, .boxHalfW = 2, .boxHalfH = 2, .mapHalfW = 2, .mapHalfH = 2),
-              ZN_UNIT_KIND("npc-gen", 65, unitBehaviourCameraBoundary, .sheet = 26, .frameX = 48, .frameY = 8,
-                           .frameW = 8, .frameH = 8, .boxHalfW = 4, .boxHalfH = 4),
-              ZN_UNIT_KIND("npc-gen", 95, unitBehaviourQuake, .sheet = 26, .frameX = 80, .frameY = 8,
-                           .frameW = 8, .frameH = 8),
-              ZN_UNIT_KIND("ext-gen", 265, unitBehaviourScreenEdgeSlider, .sheet = 19, .frameY = 224,
-                           .frameW = 8, .frameH = 32))
+ZN_UNIT_KINDS(
+    cameraUnitsKinds,
+    ZN_UNIT_KIND("npc-gen", 4, unitBehaviourCameraAnchor, .sheet = areaFuDebug, .frameX = 40, .frameW = 8,
+                 .frameH = 8, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 1, .mapHalfH = 1),
+    ZN_UNIT_KIND("npc-gen", 21, unitBehaviourParallaxStrip, .sheet = areaMap2, .frameW = 112, .frameH = 16),
+    ZN_UNIT_KIND("npc-gen", 60, unitBehaviourColorFilter, .sheet = areaFuDebug, .frameX = 120, .frameW = 8,
+                 .frameH = 8, .boxHalfW = 2, .boxHalfH = 2, .mapHalfW = 2, .mapHalfH = 2),
+    ZN_UNIT_KIND("npc-gen", 65, unitBehaviourCameraBoundary, .sheet = areaFuDebug, .frameX = 48, .frameY = 8,
+                 .frameW = 8, .frameH = 8, .boxHalfW = 4, .boxHalfH = 4),
+    ZN_UNIT_KIND("npc-gen", 95, unitBehaviourQuake, .sheet = areaFuDebug, .frameX = 80, .frameY = 8,
+                 .frameW = 8, .frameH = 8),
+    ZN_UNIT_KIND("ext-gen", 265, unitBehaviourScreenEdgeSlider, .sheet = areaMap0, .frameY = 224, .frameW = 8,
+                 .frameH = 32))

@@ -9,6 +9,8 @@
 #include "field/units/triggers/trigger_steps.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/view_seam.h"
+#include "ui/draw/texture_slots.h"
+#include "ui/screen/sound_slots.h"
 
 namespace {
 
@@ -16,14 +18,13 @@ constexpr int32_t particleFallingPuff = 3;
 constexpr int32_t particleSmallExplosion = 9;
 constexpr int32_t particleLargeExplosion = 10;
 constexpr int32_t particleFloatingSpeck = 20;
-constexpr int32_t soundDestroy2 = 20;
 
 int32_t gameRandom(vqFieldContext* context, int32_t n) {
     return context && context->outside ? context->outside->gameRand().next(n) : 0;
 }
 
 bool offMapInit(vqFieldUnit* unit, vqFieldContext* context) {
-    unit->cellMask &= ~0x02;
+    unit->cellMask &= ~unitCellNpc;
     unitMarkerVisibility(unit, context);
     return true;
 }
@@ -69,7 +70,7 @@ bool explosionStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
         }
         if (--unit->actTimer == 0) {
             unitQueueParticle(context, particleLargeExplosion, px, py, 0, nullptr, unit->direction);
-            unitMarkSound(context, soundDestroy2);
+            unitMarkSound(context, seDestroy2);
         } else if (unit->actTimer == unit->counter) {
             unitQueueParticle(context, particleSmallExplosion, px, py, 0, nullptr, unit->direction);
         }
@@ -121,11 +122,11 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourRandRefill, .init = refillInit, .step = 
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(screenEffectsKinds,
-              ZN_UNIT_KIND("npc-gen", 11, unitBehaviourExplosionSpawner, .sheet = 26, .frameX = 56,
+              ZN_UNIT_KIND("npc-gen", 11, unitBehaviourExplosionSpawner, .sheet = areaFuDebug, .frameX = 56,
                            .frameW = 8, .frameH = 8),
-              ZN_UNIT_KIND("npc-gen", 12, unitBehaviourPuffBurst, .sheet = 26, .frameX = 64, .frameW = 8,
-                           .frameH = 8),
-              ZN_UNIT_KIND("npc-gen", 14, unitBehaviourRandRefill, .sheet = 26, .frameX = 88, .frameW = 8,
-                           .frameH = 8),
-              ZN_UNIT_KIND("npc-gen", 104, unitBehaviourSparker, .sheet = 26, .frameX = 88, .frameY = 8,
-                           .frameW = 8, .frameH = 8))
+              ZN_UNIT_KIND("npc-gen", 12, unitBehaviourPuffBurst, .sheet = areaFuDebug, .frameX = 64,
+                           .frameW = 8, .frameH = 8),
+              ZN_UNIT_KIND("npc-gen", 14, unitBehaviourRandRefill, .sheet = areaFuDebug, .frameX = 88,
+                           .frameW = 8, .frameH = 8),
+              ZN_UNIT_KIND("npc-gen", 104, unitBehaviourSparker, .sheet = areaFuDebug, .frameX = 88,
+                           .frameY = 8, .frameW = 8, .frameH = 8))

@@ -8,6 +8,7 @@
 #include "field/units/toolkit.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cmath>
 #include <cstring>
@@ -113,13 +114,15 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourHimawari, .init = himawariInit, .step = 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(
     editionUnitsKinds,
-    ZN_UNIT_KIND("npc-kix", 128, unitBehaviourAtten, .sheet = 14, .frameX = 96, .frameW = 16, .frameH = 24,
-                 .damageClass = 11, .boxHalfW = 8, .boxHalfH = 12, .mapHalfW = 8, .mapHalfH = 12),
-    ZN_UNIT_KIND("npc-kix", 129, unitBehaviourBouncer, .sheet = 12, .frameW = 16, .frameH = 16,
+    ZN_UNIT_KIND("npc-kix", 128, unitBehaviourAtten, .sheet = areaFuMpc, .frameX = 96, .frameW = 16,
+                 .frameH = 24, .damageClass = 11, .boxHalfW = 8, .boxHalfH = 12, .mapHalfW = 8,
+                 .mapHalfH = 12),
+    ZN_UNIT_KIND("npc-kix", 129, unitBehaviourBouncer, .sheet = areaFuMap, .frameW = 16, .frameH = 16,
                  .damageClass = 11, .boxHalfW = 6, .boxHalfH = 6, .mapHalfW = 6, .mapHalfH = 6),
-    ZN_UNIT_KIND("npc-kix", 130, unitBehaviourHimawari, .sheet = 9, .frameW = 16, .frameH = 24,
+    ZN_UNIT_KIND("npc-kix", 130, unitBehaviourHimawari, .sheet = areaFuDevice, .frameW = 16, .frameH = 24,
                  .damageClass = 11, .boxHalfW = 4, .boxHalfH = 8, .mapHalfW = 6, .mapHalfH = 10),
-    ZN_UNIT_KIND("npc-kix", 131, unitBehaviourAtten, .sheet = 12, .frameX = 96, .frameW = 32, .frameH = 40,
-                 .damageClass = 11, .boxHalfW = 6, .boxHalfH = 20, .mapHalfW = 6, .mapHalfH = 20),
-    ZN_UNIT_KIND("npc-kix", 132, unitBehaviourAtten, .sheet = 12, .frameY = 24, .frameW = 16, .frameH = 8,
-                 .damageClass = 11, .boxHalfW = 6, .boxHalfH = 4, .mapHalfW = 6, .mapHalfH = 4))
+    ZN_UNIT_KIND("npc-kix", 131, unitBehaviourAtten, .sheet = areaFuMap, .frameX = 96, .frameW = 32,
+                 .frameH = 40, .damageClass = 11, .boxHalfW = 6, .boxHalfH = 20, .mapHalfW = 6,
+                 .mapHalfH = 20),
+    ZN_UNIT_KIND("npc-kix", 132, unitBehaviourAtten, .sheet = areaFuMap, .frameY = 24, .frameW = 16,
+                 .frameH = 8, .damageClass = 11, .boxHalfW = 6, .boxHalfH = 4, .mapHalfW = 6, .mapHalfH = 4))

@@ -2,6 +2,8 @@
 // expects.
 #include "field/units/test_units.h"
 
+#include "ui/screen/sound_slots.h"
+
 #include <string>
 #include <vector>
 
@@ -77,7 +79,7 @@ TEST_F(Effects, DripGathersFallsAndStartsAgain) {
     int n = 0;
     while (u->act == 2 && n < 100) box.update(), ++n;
     EXPECT_EQ(u->act, 3) << "landed on the floor";
-    EXPECT_TRUE(box.outside.called("sound 13"));
+    EXPECT_TRUE(box.outside.called(soundLine(seBubbleS)));
     for (int i = 0; i < 10; ++i) box.update();
     EXPECT_EQ(u->act, 4);
     box.update();

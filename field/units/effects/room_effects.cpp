@@ -13,13 +13,14 @@
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
 #include "field/units/view_seam.h"
+#include "ui/draw/texture_slots.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-constexpr int32_t soundDrip = 13;
 constexpr int32_t particleDrift = 1;
 constexpr uint32_t contactSides = contactTop | contactLeft | contactRight | contactGround;
 
@@ -65,7 +66,7 @@ bool plainPickupStep(vqFieldUnit* u, vqFieldContext*, const vqInput*) {
 
 bool dripInit(vqFieldUnit* u, vqFieldContext*) {
     u->drawFlags |= unitDrawHidden | unitDrawNoFacing;
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     u->y -= 8;
     u->homeY = u->y;
     u->actTimer = int16_t(u->param * 10);
@@ -91,7 +92,7 @@ bool dripStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         unitSetAct(u, 2);
         break;
     case 2: {
-        if (u->y >= u->homeY + ch) u->cellMask |= 0x02;
+        if (u->y >= u->homeY + ch) u->cellMask |= unitCellNpc;
         if (isUnitOffMapSides(u, context)) {
             unitSetAct(u, 4);
             break;
@@ -107,7 +108,7 @@ bool dripStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         }
         if (landed) {
             u->vy = 0;
-            unitPlaySoundIfNear(u, context, soundDrip);
+            unitPlaySoundIfNear(u, context, seBubbleS);
             unitSetAct(u, 3);
             break;
         }
@@ -122,7 +123,7 @@ bool dripStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         break;
     case 4:
         u->drawFlags |= unitDrawHidden;
-        u->cellMask &= ~0x02;
+        u->cellMask &= ~unitCellNpc;
         u->vy = 0;
         u->y = u->homeY;
         unitSetAct(u, 0);
@@ -200,7 +201,7 @@ bool fragmentInit(vqFieldUnit* u, vqFieldContext* context) {
 }
 
 bool fragmentStep(vqFieldUnit* u, vqFieldContext*, const vqInput*) {
-    if (u->vy > 0) u->cellMask = 0x02;
+    if (u->vy > 0) u->cellMask = unitCellNpc;
     countInWater(u);
     if ((u->contact & contactGround) && u->vy > 0) u->vy = 0;
     if ((u->contact & contactTop) && u->vy < 0) u->vy = 0;
@@ -237,7 +238,7 @@ bool bubbleStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 
 bool snowsetInit(vqFieldUnit* u, vqFieldContext* context) {
     u->unitFlags &= ~unitFlagActive;
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     unitMarkerVisibility(u, context);
     return true;
 }
@@ -345,23 +346,23 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourCoverDissolver, .init = dissolverInit, .
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(roomEffectsKinds,
-              ZN_UNIT_KIND("npc-gen", 22, unitBehaviourDrip, .sheet = 25, .frameX = 64, .frameY = 192,
-                           .frameW = 8, .frameH = 8, .mapHalfW = 4, .mapHalfH = 4),
-              ZN_UNIT_KIND("npc-gen", 87, unitBehaviourSnowset, .sheet = 26, .frameX = 72, .frameY = 8,
-                           .frameW = 8, .frameH = 8, .name = "snowset"),
-              ZN_UNIT_KIND("npc-gen", 110, unitBehaviourCoverDissolver, .sheet = 20, .boxHalfW = 4,
-                           .boxHalfH = 32),
-              ZN_UNIT_KIND("ext-gen", 256, unitBehaviourHealPickup, .sheet = 18, .frameX = 32, .frameY = 32,
-                           .frameW = 12, .frameH = 12, .damageClass = 15, .lock = 1, .boxHalfW = 1,
-                           .boxHalfH = 1, .mapHalfW = 2, .mapHalfH = 2, .value = 1),
-              ZN_UNIT_KIND("ext-gen", 257, unitBehaviourPickup, .sheet = 18, .frameX = 44, .frameY = 32,
-                           .frameW = 12, .frameH = 12, .damageClass = 14, .lock = 1, .boxHalfW = 1,
-                           .boxHalfH = 1, .mapHalfW = 2, .mapHalfH = 2, .value = 1),
-              ZN_UNIT_KIND("ext-gen", 259, unitBehaviourDebris, .sheet = 23, .frameX = 16, .frameY = 88,
-                           .frameW = 4, .frameH = 4, .mapHalfW = 1, .mapHalfH = 1),
-              ZN_UNIT_KIND("ext-gen", 260, unitBehaviourBubble, .sheet = 23, .frameX = 16, .frameY = 24,
-                           .frameW = 4, .frameH = 4),
-              ZN_UNIT_KIND("ext-gen", 281, unitBehaviourAngledFragment, .sheet = 25, .frameX = 48,
+              ZN_UNIT_KIND("npc-gen", 22, unitBehaviourDrip, .sheet = areaFuSmoke, .frameX = 64,
+                           .frameY = 192, .frameW = 8, .frameH = 8, .mapHalfW = 4, .mapHalfH = 4),
+              ZN_UNIT_KIND("npc-gen", 87, unitBehaviourSnowset, .sheet = areaFuDebug, .frameX = 72,
+                           .frameY = 8, .frameW = 8, .frameH = 8, .name = "snowset"),
+              ZN_UNIT_KIND("npc-gen", 110, unitBehaviourCoverDissolver, .sheet = areaMap0Generic,
+                           .boxHalfW = 4, .boxHalfH = 32),
+              ZN_UNIT_KIND("ext-gen", 256, unitBehaviourHealPickup, .sheet = areaSymbol, .frameX = 32,
+                           .frameY = 32, .frameW = 12, .frameH = 12, .damageClass = 15, .lock = 1,
+                           .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 2, .mapHalfH = 2, .value = 1),
+              ZN_UNIT_KIND("ext-gen", 257, unitBehaviourPickup, .sheet = areaSymbol, .frameX = 44,
+                           .frameY = 32, .frameW = 12, .frameH = 12, .damageClass = 14, .lock = 1,
+                           .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 2, .mapHalfH = 2, .value = 1),
+              ZN_UNIT_KIND("ext-gen", 259, unitBehaviourDebris, .sheet = areaFuPtcl, .frameX = 16,
+                           .frameY = 88, .frameW = 4, .frameH = 4, .mapHalfW = 1, .mapHalfH = 1),
+              ZN_UNIT_KIND("ext-gen", 260, unitBehaviourBubble, .sheet = areaFuPtcl, .frameX = 16,
+                           .frameY = 24, .frameW = 4, .frameH = 4),
+              ZN_UNIT_KIND("ext-gen", 281, unitBehaviourAngledFragment, .sheet = areaFuSmoke, .frameX = 48,
                            .frameW = 8, .frameH = 24, .mapHalfW = 2, .mapHalfH = 2),
-              ZN_UNIT_KIND("ext-gen", 283, unitBehaviourAngledFragment, .sheet = 25, .frameX = 48,
+              ZN_UNIT_KIND("ext-gen", 283, unitBehaviourAngledFragment, .sheet = areaFuSmoke, .frameX = 48,
                            .frameW = 8, .frameH = 24, .mapHalfW = 2, .mapHalfH = 2))

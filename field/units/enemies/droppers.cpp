@@ -13,14 +13,14 @@
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
 #include "field/units/view_seam.h"
+#include "ui/draw/texture_slots.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr int32_t blockShot = 137, shooterShot = 138, shooterDrop = 139, crusherTop = 271;
-constexpr int32_t soundAppear = 1, soundLand6 = 6, soundDestroy1 = 19, soundLand = 20, soundIdle = 43,
-                  soundDrop = 59, soundFallLand = 64, soundShake = 92, soundPopLand = 96;
 constexpr int32_t particleAppear = 11;
 
 bool playerBelow(const vqFieldUnit* u, vqFieldContext* context) {
@@ -49,7 +49,7 @@ bool dropperStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 1:
         unitShowRow(u, 1);
         if (--u->actTimer <= 0) {
-            unitPlaySoundIfNear(u, context, soundIdle);
+            unitPlaySoundIfNear(u, context, seElecnoise);
             unitSetAct(u, 0);
             u->actTimer = int16_t(particleGameRandom(context, 120));
         }
@@ -57,14 +57,14 @@ bool dropperStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 10:
         ++u->actTimer;
         u->x = u->homeX + ((u->actTimer / 6) % 2 ? 2.0f : -2.0f);
-        if (u->actTimer % 6 == 0) unitMarkSound(context, soundShake);
+        if (u->actTimer % 6 == 0) unitMarkSound(context, seShutter);
         if (u->actTimer >= 15) {
             u->x = u->homeX;
             unitSetAct(u, 11);
         }
         break;
     case 11:
-        if (unitWaitFrames(u, 5, 0)) unitMarkSound(context, soundDrop);
+        if (unitWaitFrames(u, 5, 0)) unitMarkSound(context, seFallS);
         break;
     case 12: // falls like the shake-and-drop enemy, and off the map it is gone
         if (isUnitOffMap(u, context)) {
@@ -73,7 +73,7 @@ bool dropperStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         }
         if (unitBounceAndFall(u, context, 0.4f, 10, 1)) {
             passageRequest(u, context, unitKindBlt, blockShot, u->x, u->y, 0, 1);
-            unitMarkSound(context, soundLand);
+            unitMarkSound(context, seDestroy2);
             u->contactDamage = 0;
             u->unitFlags &= ~unitFlagActive;
             unitSetAct(u, 13);
@@ -101,7 +101,7 @@ bool dropperStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 // Pop-up enemy (npc 17): rises out of the floor, stands, drops back; it cannot be killed.
 bool popUpInit(vqFieldUnit* u, vqFieldContext*) {
     u->drawFlags |= unitDrawNoFacing;
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     u->homeX = u->x;
     u->homeY = u->y;
     return true;
@@ -126,7 +126,7 @@ bool popUpStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         u->vy = 0;
         u->life = u->maxLife;
         u->contactDamage = 1;
-        unitPlaySoundIfNear(u, context, soundAppear);
+        unitPlaySoundIfNear(u, context, seAppear);
         unitSetAct(u, 3);
         break;
     case 3:
@@ -148,7 +148,7 @@ bool popUpStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         unitShowRow(
             u, (u->actTimer >= 16 && u->actTimer <= 18) || (u->actTimer >= 27 && u->actTimer <= 29) ? 1 : 0);
         if (u->actTimer >= 40) {
-            unitPlaySoundIfNear(u, context, soundDrop);
+            unitPlaySoundIfNear(u, context, seFallS);
             unitSetAct(u, 5);
         }
         break;
@@ -157,9 +157,9 @@ bool popUpStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             unitSetAct(u, 10);
             break;
         }
-        if (u->y >= u->homeY + 2 * ch) u->cellMask |= 0x02;
+        if (u->y >= u->homeY + 2 * ch) u->cellMask |= unitCellNpc;
         if (unitBounceAndFall(u, context, 0.2f, 8, 0)) {
-            unitPlaySoundIfNear(u, context, soundPopLand);
+            unitPlaySoundIfNear(u, context, seSoilLand);
             u->unitFlags &= ~unitFlagActive;
             u->contactDamage = 0;
             unitSetAct(u, 6);
@@ -169,7 +169,7 @@ bool popUpStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (unitWaitFrames(u, 10, 2)) unitSetAct(u, 10);
         break;
     case 10:
-        u->cellMask &= ~0x02;
+        u->cellMask &= ~unitCellNpc;
         u->drawFlags |= unitDrawHidden;
         u->vy = 0;
         if (++u->actTimer >= 30) unitSetAct(u, 2);
@@ -202,7 +202,7 @@ bool crusherStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         unitAnimate(u, 3, 0, 0, 2, 10);
         if (unitDetectPlayer(u, context, 3, 1, 3, 15)) {
             u->stateWord |= 0x01;
-            unitMarkSound(context, soundDrop);
+            unitMarkSound(context, seFallS);
             u->contactDamage = 1;
             unitSetAct(u, 1);
         }
@@ -219,7 +219,7 @@ bool crusherStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             u->scratchByte = 1; // bounced once
         }
         if (unitBounceAndFall(u, context, 0.3f, 9, 1)) {
-            unitMarkSound(context, soundLand6);
+            unitMarkSound(context, seBlkLand);
             if (u->childCount == 0) {
                 u->childCount = 1;
                 u->vy = -2;
@@ -241,7 +241,7 @@ bool crusherStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 }
 
 bool crusherTopInit(vqFieldUnit* u, vqFieldContext*) {
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     u->unitFlags &= ~unitFlagActive;
     if (const vqFieldUnit* parent = u->parent) {
         u->homeX = u->x - parent->x;
@@ -274,8 +274,8 @@ bool crusherTopStep(vqFieldUnit* u, vqFieldContext*, const vqInput*) {
 bool bulletShooterInit(vqFieldUnit* u, vqFieldContext*) {
     u->drawFlags |= unitDrawNoFacing;
     u->unitFlags |= unitFlagSolidBlock;
-    u->hitMask |= 2;
-    u->cellMask &= ~0x02;
+    u->hitMask |= unitHitElement2;
+    u->cellMask &= ~unitCellNpc;
     u->auxSpeed = 2;
     if (u->direction != 0) {
         if (vqFieldUnitPart* p = unitFirstPart(u)) {
@@ -310,7 +310,7 @@ bool bulletShooterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) 
         break;
     case 2:
         u->contactDamage = int8_t(playerBelow(u, context) ? 1 : 0);
-        if (u->y >= u->homeY + 2 * ch) u->cellMask |= 0x02;
+        if (u->y >= u->homeY + 2 * ch) u->cellMask |= unitCellNpc;
         if (unitBounceAndFall(u, context, 0.3f, 4, 1)) {
             if (context && context->view) context->view->startShake(10, 3);
             passageRequest(u, context, unitKindBlt, shooterShot, u->x, u->y);
@@ -319,7 +319,7 @@ bool bulletShooterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) 
         unitApplyVelocity(u);
         break;
     case unitActDying:
-        unitMarkSound(context, soundDestroy1);
+        unitMarkSound(context, seDestroy1);
         unitQueueParticle(context, particleAppear, u->x, u->y);
         unitRemove(u, context);
         break;
@@ -342,7 +342,7 @@ bool fallOnStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         else
             unitShowRow(u, 0);
         if (unitDetectPlayer(u, context, u->param, 1, u->param, 15)) {
-            unitMarkSound(context, soundDrop);
+            unitMarkSound(context, seFallS);
             unitSetAct(u, 2);
         }
         break;
@@ -352,7 +352,7 @@ bool fallOnStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             return true;
         }
         if (unitBounceAndFall(u, context, 0.2f, 8, 1)) {
-            unitPlaySoundIfNear(u, context, soundFallLand);
+            unitPlaySoundIfNear(u, context, seIcepick);
             u->contactDamage = 0;
             unitSetAct(u, 3);
         } else if (vqFieldUnitPart* p = unitFirstPart(u)) {
@@ -378,7 +378,7 @@ bool fallOnStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     }
     case 11:
         if (++u->actTimer >= u->param * 2) {
-            unitMarkSound(context, soundDrop);
+            unitMarkSound(context, seFallS);
             unitSetAct(u, 2);
         }
         break;
@@ -402,20 +402,20 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourFallOnPlayer, .step = fallOnStep)
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(droppersKinds,
-              ZN_UNIT_KIND("npc-gen", 17, unitBehaviourPopUpEnemy, .sheet = 12, .frameX = 96, .frameY = 192,
-                           .frameW = 16, .frameH = 16, .damageClass = 5, .boxHalfW = 4, .boxHalfH = 5,
-                           .mapHalfW = 2, .mapHalfH = 4, .life = 2, .value = 1),
-              ZN_UNIT_KIND("npc-gen", 35, unitBehaviourFallingCrusher, .sheet = 6, .frameX = 64, .frameY = 96,
-                           .frameW = 32, .frameH = 16, .damageClass = 5, .boxHalfW = 12, .boxHalfH = 4,
-                           .mapHalfW = 12, .mapHalfH = 4, .life = 3),
-              ZN_UNIT_KIND("npc-gen", 43, unitBehaviourBulletShooter, .sheet = 6, .frameX = 80, .frameW = 32,
-                           .frameH = 24, .damageClass = 5, .boxHalfW = 13, .boxHalfH = 9, .mapHalfW = 8,
-                           .mapHalfH = 6, .life = 3),
-              ZN_UNIT_KIND("npc-gen", 88, unitBehaviourFallOnPlayer, .sheet = 12, .frameX = 96, .frameY = 192,
-                           .frameW = 16, .frameH = 16, .damageClass = 2, .boxHalfW = 3, .boxHalfH = 6,
-                           .mapHalfW = 2, .mapHalfH = 4, .life = 2),
-              ZN_UNIT_KIND("ext-gen", 269, unitBehaviourCeilingDropper, .sheet = 6, .frameX = 96,
+              ZN_UNIT_KIND("npc-gen", 17, unitBehaviourPopUpEnemy, .sheet = areaFuMap, .frameX = 96,
+                           .frameY = 192, .frameW = 16, .frameH = 16, .damageClass = 5, .boxHalfW = 4,
+                           .boxHalfH = 5, .mapHalfW = 2, .mapHalfH = 4, .life = 2, .value = 1),
+              ZN_UNIT_KIND("npc-gen", 35, unitBehaviourFallingCrusher, .sheet = areaFuTrap, .frameX = 64,
+                           .frameY = 96, .frameW = 32, .frameH = 16, .damageClass = 5, .boxHalfW = 12,
+                           .boxHalfH = 4, .mapHalfW = 12, .mapHalfH = 4, .life = 3),
+              ZN_UNIT_KIND("npc-gen", 43, unitBehaviourBulletShooter, .sheet = areaFuTrap, .frameX = 80,
+                           .frameW = 32, .frameH = 24, .damageClass = 5, .boxHalfW = 13, .boxHalfH = 9,
+                           .mapHalfW = 8, .mapHalfH = 6, .life = 3),
+              ZN_UNIT_KIND("npc-gen", 88, unitBehaviourFallOnPlayer, .sheet = areaFuMap, .frameX = 96,
+                           .frameY = 192, .frameW = 16, .frameH = 16, .damageClass = 2, .boxHalfW = 3,
+                           .boxHalfH = 6, .mapHalfW = 2, .mapHalfH = 4, .life = 2),
+              ZN_UNIT_KIND("ext-gen", 269, unitBehaviourCeilingDropper, .sheet = areaFuTrap, .frameX = 96,
                            .frameY = 128, .frameW = 32, .frameH = 16, .damageClass = 3, .boxHalfW = 13,
                            .boxHalfH = 5, .mapHalfW = 13, .mapHalfH = 5, .life = 3),
-              ZN_UNIT_KIND("ext-gen", 271, unitBehaviourCrusherTopPart, .sheet = 6, .frameX = 64,
+              ZN_UNIT_KIND("ext-gen", 271, unitBehaviourCrusherTopPart, .sheet = areaFuTrap, .frameX = 64,
                            .frameY = 80, .frameW = 24, .frameH = 8))

@@ -16,14 +16,14 @@
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
+#include "ui/draw/texture_slots.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr int32_t shotSpread = 272, shotBurst = 273, droppedUnit = 393, blockShot = 137;
-constexpr int32_t soundShake = 92, soundDrop = 59, soundLand = 20, soundCeilingShake = 93,
-                  soundFallerHit = 61;
 constexpr int32_t particleSmallExplosion = 9;
 
 bool touchBySolid(vqFieldUnit* u, vqFieldContext* context, vqFieldUnit* toucher) {
@@ -49,7 +49,7 @@ bool stillInit(vqFieldUnit* u, vqFieldContext*) {
 
 bool solidEnemyInit(vqFieldUnit* u, vqFieldContext* context) {
     u->unitFlags &= ~unitFlagActive;
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     u->contactDamage = 1;
     u->y -= 2;
     if (u->direction != 0) u->life = int16_t(u->life * 10 / 4);
@@ -132,7 +132,7 @@ bool ceilingShooterStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*)
         if (u->param == 0) return true;
         const int32_t below = unitCellsToFloor(u, context, 19, true);
         if (unitDetectPlayer(u, context, u->param, 1, u->param, float(below))) {
-            unitMarkSound(context, soundCeilingShake);
+            unitMarkSound(context, seSignFall);
             unitSetAct(u, 2);
         }
         return true;
@@ -190,7 +190,7 @@ bool frameZeroStep(vqFieldUnit* u, vqFieldContext*, const vqInput*) {
 // Dropper mount (npc 45): hangs the ceiling dropper 16 pixels below it.
 bool mountInit(vqFieldUnit* u, vqFieldContext* context) {
     u->unitFlags &= ~unitFlagActive;
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     passageRequest(u, context, unitKindNpc, 269, u->x, u->y + 16);
     return true;
 }
@@ -217,7 +217,7 @@ bool burstingInit(vqFieldUnit* u, vqFieldContext* context) {
 }
 
 bool fallingBlockInit(vqFieldUnit* u, vqFieldContext* context) {
-    if (unitBecomeSolidBlock(u, context)) u->hitMask |= 2;
+    if (unitBecomeSolidBlock(u, context)) u->hitMask |= unitHitElement2;
     return true;
 }
 
@@ -312,14 +312,14 @@ bool shakeStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 1:
         ++u->actTimer;
         u->x = u->homeX + ((u->actTimer / 6) % 2 ? 2.0f : -2.0f);
-        if (u->actTimer % 6 == 0) unitMarkSound(context, soundShake);
+        if (u->actTimer % 6 == 0) unitMarkSound(context, seShutter);
         if (u->actTimer > 14) {
             u->x = u->homeX;
             unitSetAct(u, 2);
         }
         break;
     case 2:
-        if (unitWaitFrames(u, 5, 0)) unitMarkSound(context, soundDrop);
+        if (unitWaitFrames(u, 5, 0)) unitMarkSound(context, seFallS);
         break;
     case 3:
         if (isUnitOffMap(u, context)) {
@@ -329,7 +329,7 @@ bool shakeStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (unitBounceAndFall(u, context, 0.4f, 9, 1)) {
             u->unitFlags &= ~unitFlagActive;
             passageRequest(u, context, unitKindBlt, blockShot, u->x, u->y, 0, 1);
-            unitMarkSound(context, soundLand);
+            unitMarkSound(context, seDestroy2);
             u->contactDamage = 0;
             unitSetAct(u, 4);
             u->actTimer = 2;
@@ -360,7 +360,7 @@ bool shakeStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 
 bool fallerInit(vqFieldUnit* u, vqFieldContext*) {
     u->drawFlags |= unitDrawHidden | unitDrawNoFacing;
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     u->unitFlags = uint16_t((u->unitFlags & ~unitFlagActive) | unitFlagOneWayFloor);
     u->contactDamage = int8_t(u->value2);
     u->y -= 6;
@@ -392,13 +392,13 @@ bool fallerStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (unitWaitFrames(u, 30, 1)) u->x = u->homeX;
         break;
     case 3:
-        if (++u->actStep >= 9) u->cellMask |= 0x02;
+        if (++u->actStep >= 9) u->cellMask |= unitCellNpc;
         if (isUnitOffMap(u, context)) {
             unitSetAct(u, 5);
             break;
         }
         if (u->contact & (contactTop | contactLeft | contactRight | contactGround)) {
-            unitPlaySoundIfNear(u, context, soundFallerHit);
+            unitPlaySoundIfNear(u, context, seFireS);
             u->vy = 0;
             unitSetAct(u, 4);
             break;
@@ -419,7 +419,7 @@ bool fallerStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         u->opacity = (u->actTimer / 2) % 2 ? 0.3f : 1.0f;
         if (u->actTimer >= 90) u->drawFlags |= unitDrawHidden;
         if (u->actTimer >= 160) {
-            u->cellMask &= ~0x02;
+            u->cellMask &= ~unitCellNpc;
             u->vy = 0;
             u->opacity = 1;
             unitSetAct(u, 0);
@@ -455,44 +455,46 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourPeriodicFaller, .init = fallerInit, .ste
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(
     enemiesKinds,
-    ZN_UNIT_KIND("npc-gen", 10, unitBehaviourPeriodicFaller, .sheet = 6, .frameX = 32, .frameW = 16,
+    ZN_UNIT_KIND("npc-gen", 10, unitBehaviourPeriodicFaller, .sheet = areaFuTrap, .frameX = 32, .frameW = 16,
                  .frameH = 16, .boxHalfW = 3, .boxHalfH = 5, .mapHalfW = 4, .mapHalfH = 4, .value = 1),
-    ZN_UNIT_KIND("npc-gen", 18, unitBehaviourWallTurnWalker, .sheet = 12, .frameX = 80, .frameY = 192,
+    ZN_UNIT_KIND("npc-gen", 18, unitBehaviourWallTurnWalker, .sheet = areaFuMap, .frameX = 80, .frameY = 192,
                  .frameW = 24, .frameH = 16, .damageClass = 3, .boxHalfW = 8, .boxHalfH = 3, .mapHalfW = 8,
                  .mapHalfH = 3),
-    ZN_UNIT_KIND("npc-gen", 37, unitBehaviourBurstingBlock, .sheet = 7, .frameX = 24, .frameW = 16,
+    ZN_UNIT_KIND("npc-gen", 37, unitBehaviourBurstingBlock, .sheet = areaFuBlock, .frameX = 24, .frameW = 16,
                  .frameH = 16, .damageClass = 5, .boxHalfW = 8, .boxHalfH = 8, .mapHalfW = 8, .mapHalfH = 8,
                  .life = 3),
-    ZN_UNIT_KIND("npc-gen", 38, unitBehaviourBurstingBlock, .sheet = 7, .frameW = 24, .frameH = 24,
+    ZN_UNIT_KIND("npc-gen", 38, unitBehaviourBurstingBlock, .sheet = areaFuBlock, .frameW = 24, .frameH = 24,
                  .damageClass = 5, .boxHalfW = 11, .boxHalfH = 12, .mapHalfW = 12, .mapHalfH = 12, .life = 6),
-    ZN_UNIT_KIND("npc-gen", 39, unitBehaviourFallingBlock, .sheet = 7, .frameX = 24, .frameY = 80,
+    ZN_UNIT_KIND("npc-gen", 39, unitBehaviourFallingBlock, .sheet = areaFuBlock, .frameX = 24, .frameY = 80,
                  .frameW = 16, .frameH = 16, .damageClass = 5, .boxHalfW = 8, .boxHalfH = 8, .mapHalfW = 8,
                  .mapHalfH = 8, .life = 6),
-    ZN_UNIT_KIND("npc-gen", 44, unitBehaviourShakeAndDrop, .sheet = 6, .frameX = 96, .frameY = 80,
+    ZN_UNIT_KIND("npc-gen", 44, unitBehaviourShakeAndDrop, .sheet = areaFuTrap, .frameX = 96, .frameY = 80,
                  .frameW = 32, .frameH = 16, .damageClass = 5, .boxHalfW = 13, .boxHalfH = 6, .mapHalfW = 13,
                  .mapHalfH = 6, .life = 3),
-    ZN_UNIT_KIND("npc-gen", 45, unitBehaviourDropperMount, .sheet = 6, .frameX = 96, .frameY = 176,
+    ZN_UNIT_KIND("npc-gen", 45, unitBehaviourDropperMount, .sheet = areaFuTrap, .frameX = 96, .frameY = 176,
                  .frameW = 32, .frameH = 8),
-    ZN_UNIT_KIND("npc-gen", 47, unitBehaviourSpreadShooter, .sheet = 7, .frameX = 64, .frameW = 16,
+    ZN_UNIT_KIND("npc-gen", 47, unitBehaviourSpreadShooter, .sheet = areaFuBlock, .frameX = 64, .frameW = 16,
                  .frameH = 16, .damageClass = 5, .boxHalfW = 7, .boxHalfH = 4, .mapHalfW = 6, .mapHalfH = 8,
                  .life = 3),
-    ZN_UNIT_KIND("npc-gen", 51, unitBehaviourStillEnemy, .sheet = 20, .frameW = 16, .frameH = 16,
+    ZN_UNIT_KIND("npc-gen", 51, unitBehaviourStillEnemy, .sheet = areaMap0Generic, .frameW = 16, .frameH = 16,
                  .damageClass = 6, .boxHalfW = 3, .boxHalfH = 3, .mapHalfW = 2, .mapHalfH = 2, .life = 1),
-    ZN_UNIT_KIND("npc-gen", 52, unitBehaviourSolidEnemy, .sheet = 19, .frameX = 32, .frameY = 128,
+    ZN_UNIT_KIND("npc-gen", 52, unitBehaviourSolidEnemy, .sheet = areaMap0, .frameX = 32, .frameY = 128,
                  .frameW = 16, .frameH = 16, .damageClass = 2, .boxHalfW = 4, .boxHalfH = 4, .mapHalfW = 5,
                  .mapHalfH = 6, .life = 3),
-    ZN_UNIT_KIND("npc-gen", 53, unitBehaviourStillEnemyFloor, .sheet = 20, .frameX = 32, .frameW = 16,
-                 .frameH = 16, .damageClass = 6, .boxHalfW = 5, .boxHalfH = 5, .mapHalfW = 2, .mapHalfH = 5,
-                 .life = 3),
-    ZN_UNIT_KIND("npc-gen", 67, unitBehaviourCeilingShooter, .sheet = 7, .frameX = 80, .frameW = 16,
+    ZN_UNIT_KIND("npc-gen", 53, unitBehaviourStillEnemyFloor, .sheet = areaMap0Generic, .frameX = 32,
+                 .frameW = 16, .frameH = 16, .damageClass = 6, .boxHalfW = 5, .boxHalfH = 5, .mapHalfW = 2,
+                 .mapHalfH = 5, .life = 3),
+    ZN_UNIT_KIND("npc-gen", 67, unitBehaviourCeilingShooter, .sheet = areaFuBlock, .frameX = 80, .frameW = 16,
                  .frameH = 16, .damageClass = 5, .boxHalfW = 7, .boxHalfH = 4, .mapHalfW = 6, .mapHalfH = 8,
                  .life = 3),
-    ZN_UNIT_KIND("npc-gen", 72, unitBehaviourSolidBlocker, .sheet = 7, .frameX = 64, .frameY = 96,
+    ZN_UNIT_KIND("npc-gen", 72, unitBehaviourSolidBlocker, .sheet = areaFuBlock, .frameX = 64, .frameY = 96,
                  .frameW = 16, .frameH = 16, .damageClass = 2, .boxHalfW = 5, .boxHalfH = 6, .mapHalfW = 5,
                  .mapHalfH = 6, .life = 4),
-    ZN_UNIT_KIND("ext-gen", 272, unitBehaviourEnemyShot, .sheet = 7, .frameX = 64, .frameY = 32, .frameW = 8,
-                 .frameH = 8, .boxHalfW = 2, .boxHalfH = 2, .mapHalfW = 2, .mapHalfH = 2, .life = 1),
-    ZN_UNIT_KIND("ext-gen", 273, unitBehaviourEnemyShot, .sheet = 7, .frameX = 24, .frameY = 48, .frameW = 8,
-                 .frameH = 8, .boxHalfW = 2, .boxHalfH = 2, .mapHalfW = 2, .mapHalfH = 2, .life = 1),
-    ZN_UNIT_KIND("ext-gen", 286, unitBehaviourTestCircle, .sheet = 19, .frameX = 72, .frameY = 72,
+    ZN_UNIT_KIND("ext-gen", 272, unitBehaviourEnemyShot, .sheet = areaFuBlock, .frameX = 64, .frameY = 32,
+                 .frameW = 8, .frameH = 8, .boxHalfW = 2, .boxHalfH = 2, .mapHalfW = 2, .mapHalfH = 2,
+                 .life = 1),
+    ZN_UNIT_KIND("ext-gen", 273, unitBehaviourEnemyShot, .sheet = areaFuBlock, .frameX = 24, .frameY = 48,
+                 .frameW = 8, .frameH = 8, .boxHalfW = 2, .boxHalfH = 2, .mapHalfW = 2, .mapHalfH = 2,
+                 .life = 1),
+    ZN_UNIT_KIND("ext-gen", 286, unitBehaviourTestCircle, .sheet = areaMap0, .frameX = 72, .frameY = 72,
                  .frameW = 56, .frameH = 56, .boxHalfW = 27, .boxHalfH = 27, .name = "testCircle"))

@@ -2,6 +2,7 @@
 // names the rule behind the values it expects.
 #include "engine/data/log.h"
 #include "field/units/test_units.h"
+#include "ui/screen/sound_slots.h"
 
 #include <string>
 #include <vector>
@@ -123,12 +124,12 @@ TEST_F(Droppers, FallingCrusherHopsOnceThenRests) {
     player()->unitFlags &= ~unitFlagActive;
     box.update();
     EXPECT_EQ(u->act, 1);
-    EXPECT_TRUE(box.outside.called("sound 59"));
+    EXPECT_TRUE(box.outside.called(soundLine(seFallS)));
     int landings = 0, n = 0;
     while (u->act == 1 && n < 300) {
         box.update();
         ++n;
-        for (const std::string& call : box.outside.take()) landings += call == "sound 6";
+        for (const std::string& call : box.outside.take()) landings += call == soundLine(seBlkLand);
     }
     EXPECT_EQ(u->act, 2);
     EXPECT_EQ(landings, 2) << "the hop, then the rest";
@@ -146,7 +147,7 @@ TEST_F(Droppers, BulletShooterMakesNoRequestForTypesNoTableHolds) {
     int n = 0;
     while (unitAlive(u) && n < 300) box.update(), ++n;
     EXPECT_FALSE(unitAlive(u)) << "it fell, shook the view and burst";
-    EXPECT_TRUE(box.outside.called("sound 19"));
+    EXPECT_TRUE(box.outside.called(soundLine(seDestroy1)));
     EXPECT_EQ(recorded(), "");
 }
 
@@ -190,7 +191,7 @@ TEST_F(Droppers, CeilingShooterShakesAloudWhereverItHangs) {
     box.outside.take();
     box.update();
     EXPECT_EQ(u->act, 2) << "it saw the player";
-    EXPECT_TRUE(box.outside.called("sound 93"));
+    EXPECT_TRUE(box.outside.called(soundLine(seSignFall)));
 }
 
 // Each dropping enemy's drop or landing would request a unit no table holds (npc 393, blt 137 to

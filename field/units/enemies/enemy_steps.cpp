@@ -7,11 +7,11 @@
 #include "field/units/unit.h"
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
+#include "ui/screen/sound_slots.h"
 
 namespace {
 
 constexpr uint16_t attributeBlock = 772;
-constexpr int32_t soundLand = 6;
 
 int32_t blockColumns(const vqFieldUnit* u, const vqFieldContext* context) {
     const int32_t n = unitTruncate(2.0 * u->mapHalfW / context->cellW);
@@ -44,7 +44,7 @@ bool unitBecomeSolidBlock(vqFieldUnit* u, vqFieldContext* context) {
         context->cellH > 0 && unitSnapToFloorWide(u, context)) {
         u->unitFlags |= unitFlagSolid;
         u->stateFlags |= unitStateBehaviour;
-        u->cellMask &= ~0x02;
+        u->cellMask &= ~unitCellNpc;
         writeBlock(u, context, 0);
         return true;
     }
@@ -72,16 +72,16 @@ bool unitFallAsBlock(vqFieldUnit* u, vqFieldContext* context, float gravity, flo
             ground = groundAttribute(map->attributeAt(c, row, 2));
         if (!ground) {
             unitClearSolidBlock(u, context);
-            u->cellMask |= 0x02;
+            u->cellMask |= unitCellNpc;
             u->vy = 0;
             u->stateFlags &= ~unitStateBehaviour;
         }
     } else if ((u->contact & contactGround) && u->vy >= 0) {
-        u->cellMask &= ~0x02;
+        u->cellMask &= ~unitCellNpc;
         const vqFieldUnit* p = context->player;
         writeBlock(u, context, p && p->act >= unitActDying ? 1 : 0);
         u->stateFlags |= unitStateBehaviour;
-        if (u->vy > 2) unitMarkSound(context, soundLand);
+        if (u->vy > 2) unitMarkSound(context, seBlkLand);
         u->vy = 0;
         landed = true;
     } else {

@@ -3,6 +3,7 @@
 #include "field/units/behaviours.h"
 #include "field/units/test_units.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cstring>
 #include <string>
@@ -20,7 +21,7 @@ TEST_F(Generic, BouncePadBoostsAJumpOffIt) {
     player()->x = 110, player()->y = 95, player()->vy = -2;
     pad->behaviour(pad, unitMsgStep, nullptr, ctx());
     EXPECT_FLOAT_EQ(player()->vy, -3.6f);
-    EXPECT_TRUE(box.outside.called("sound 11"));
+    EXPECT_TRUE(box.outside.called(soundLine(seBoost)));
     EXPECT_EQ(pad->act, 1);
     // Act 1 counts from the update it was entered in: back to act 0 in the 60th.
     for (int i = 0; i < 58; ++i) pad->behaviour(pad, unitMsgStep, nullptr, ctx());
@@ -47,7 +48,7 @@ TEST_F(Generic, BouncePadOnTheRealPlayerIsUndoneByItsClamp) {
     vqInput input{};
     input.held = buttonJump;
     box.update(&input);
-    EXPECT_TRUE(box.outside.called("sound 11")) << "the pad did boost";
+    EXPECT_TRUE(box.outside.called(soundLine(seBoost))) << "the pad did boost";
     EXPECT_FLOAT_EQ(player()->vy, -2);
 }
 
@@ -112,7 +113,9 @@ TEST_F(Generic, InitAndTouchHandledWithNoEffect) {
         const char* what;
         int type;
         bool init;
-    } cases[] = {{"wrap walker", wrapWalker, true}, {"bounce pad", bouncePad, true}, {"pass-through", passThrough, false}};
+    } cases[] = {{"wrap walker", wrapWalker, true},
+                 {"bounce pad", bouncePad, true},
+                 {"pass-through", passThrough, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         box.npc.freeAll();
@@ -122,7 +125,7 @@ TEST_F(Generic, InitAndTouchHandledWithNoEffect) {
         vqFieldUnit* shot = npcAt(100, 100);
         ASSERT_TRUE(shot);
         shot->unitFlags |= unitFlagActive;
-        shot->hitMask = 1;
+        shot->hitMask = unitHitTakesPart;
         shot->contactDamage = 1;
         shot->life = 2;
         const vqFieldUnit unitBefore = *u, shotBefore = *shot;

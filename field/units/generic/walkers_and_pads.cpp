@@ -14,12 +14,13 @@
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
 #include "field/units/view_seam.h"
+#include "ui/draw/texture_slots.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int32_t soundBoost = 11;
 constexpr float passage = 24;
 
 // Two frames shown wait + 1 updates each, on a column.
@@ -106,7 +107,7 @@ bool bouncePadStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     if (u->act == 0) {
         const float cw = context ? context->cellW : 16, ch = context ? context->cellH : 16;
         if (p && std::fabs(p->x - u->x) <= 1.5f * cw && p->y >= u->y - ch && p->y <= u->y && p->vy < 0) {
-            unitMarkSound(context, soundBoost);
+            unitMarkSound(context, seBoost);
             p->vy *= 1.8f;
             unitSetAct(u, 1);
         } else {
@@ -212,7 +213,7 @@ bool passThroughStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 
 // Carrier part (ext 262) of a moving pillar.
 bool carrierInit(vqFieldUnit* u, vqFieldContext*) {
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     u->drawFlags |= unitDrawNoFacing;
     u->unitFlags |= unitFlagSolid | unitFlagSolidBlock;
     if (const vqFieldUnit* parent = u->parent) {
@@ -235,7 +236,7 @@ bool carrierStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 // Blinking column (npc 81): a head with param segments stacked above it.
 bool columnInit(vqFieldUnit* u, vqFieldContext* context) {
     u->unitFlags &= ~unitFlagActive;
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     if (vqFieldUnit* parent = u->parent) {
         unitFollowParent(u);
         copyUnitName(u->name, parent->name);
@@ -290,20 +291,20 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourCarrierPart, .init = carrierInit, .step 
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourBlinkingColumn, .init = columnInit, .step = columnStep)
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
-ZN_UNIT_KINDS(walkersAndPadsKinds,
-              ZN_UNIT_KIND("npc-gen", 41, unitBehaviourCrawlerEnemy, .sheet = 6, .frameW = 16, .frameH = 16,
-                           .damageClass = 3, .boxHalfW = 4, .boxHalfH = 4, .mapHalfW = 4, .mapHalfH = 4),
-              ZN_UNIT_KIND("npc-gen", 57, unitBehaviourBouncePad, .sheet = 20, .frameX = 184, .frameY = 112,
-                           .frameW = 24, .frameH = 8),
-              ZN_UNIT_KIND("npc-gen", 77, unitBehaviourWrapWalker, .sheet = 12, .frameW = 16, .frameH = 24,
-                           .damageClass = 2, .boxHalfW = 4, .boxHalfH = 12, .mapHalfW = 4, .mapHalfH = 12),
-              ZN_UNIT_KIND("npc-gen", 81, unitBehaviourBlinkingColumn, .sheet = 23, .frameX = 40,
-                           .frameY = 184, .frameW = 4, .frameH = 64, .boxHalfW = 1, .boxHalfH = 32),
-              ZN_UNIT_KIND("npc-gen", 91, unitBehaviourPassThrough, .sheet = 8, .frameX = 112, .frameY = 128,
-                           .frameW = 16, .frameH = 16, .boxHalfW = 6, .boxHalfH = 6),
-              ZN_UNIT_KIND("npc-gen", 127, unitBehaviourCrawler, .sheet = 12, .frameX = 32, .frameW = 16,
-                           .frameH = 16, .damageClass = 3, .boxHalfW = 5, .boxHalfH = 5, .mapHalfW = 4,
-                           .mapHalfH = 4, .life = 1),
-              ZN_UNIT_KIND("ext-gen", 262, unitBehaviourCarrierPart, .sheet = 19, .frameX = 112, .frameY = 16,
-                           .frameW = 8, .frameH = 96, .boxHalfW = 4, .boxHalfH = 48, .mapHalfW = 4,
-                           .mapHalfH = 48))
+ZN_UNIT_KINDS(
+    walkersAndPadsKinds,
+    ZN_UNIT_KIND("npc-gen", 41, unitBehaviourCrawlerEnemy, .sheet = areaFuTrap, .frameW = 16, .frameH = 16,
+                 .damageClass = 3, .boxHalfW = 4, .boxHalfH = 4, .mapHalfW = 4, .mapHalfH = 4),
+    ZN_UNIT_KIND("npc-gen", 57, unitBehaviourBouncePad, .sheet = areaMap0Generic, .frameX = 184,
+                 .frameY = 112, .frameW = 24, .frameH = 8),
+    ZN_UNIT_KIND("npc-gen", 77, unitBehaviourWrapWalker, .sheet = areaFuMap, .frameW = 16, .frameH = 24,
+                 .damageClass = 2, .boxHalfW = 4, .boxHalfH = 12, .mapHalfW = 4, .mapHalfH = 12),
+    ZN_UNIT_KIND("npc-gen", 81, unitBehaviourBlinkingColumn, .sheet = areaFuPtcl, .frameX = 40, .frameY = 184,
+                 .frameW = 4, .frameH = 64, .boxHalfW = 1, .boxHalfH = 32),
+    ZN_UNIT_KIND("npc-gen", 91, unitBehaviourPassThrough, .sheet = areaFuDoor, .frameX = 112, .frameY = 128,
+                 .frameW = 16, .frameH = 16, .boxHalfW = 6, .boxHalfH = 6),
+    ZN_UNIT_KIND("npc-gen", 127, unitBehaviourCrawler, .sheet = areaFuMap, .frameX = 32, .frameW = 16,
+                 .frameH = 16, .damageClass = 3, .boxHalfW = 5, .boxHalfH = 5, .mapHalfW = 4, .mapHalfH = 4,
+                 .life = 1),
+    ZN_UNIT_KIND("ext-gen", 262, unitBehaviourCarrierPart, .sheet = areaMap0, .frameX = 112, .frameY = 16,
+                 .frameW = 8, .frameH = 96, .boxHalfW = 4, .boxHalfH = 48, .mapHalfW = 4, .mapHalfH = 48))

@@ -6,6 +6,7 @@
 #include "field/units/toolkit.h"
 #include "field/units/unit.h"
 #include "field/units/unit_list.h"
+#include "ui/screen/sound_slots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int32_t chainBlockType = 34;
 constexpr int32_t particleSmallExplosion = 9;
-constexpr int32_t soundDestroy1 = 19;
 
 vqUnitMap* layerZero(vqFieldContext* context) {
     if (!context || !context->collisionLayer || !(context->cellW > 0) || !(context->cellH > 0))
@@ -156,7 +156,7 @@ bool unitSpreadChainBlock(vqFieldUnit* unit, vqFieldContext* context, bool broke
         }
         if (broken) {
             unitQueueParticle(context, particleSmallExplosion, unit->x, unit->y);
-            unitMarkSound(context, soundDestroy1);
+            unitMarkSound(context, seDestroy1);
         }
         map->setTile(column, row, (a & attributeWater) ? 1 : 0);
     }

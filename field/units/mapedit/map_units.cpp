@@ -9,15 +9,14 @@
 #include "field/units/triggers/trigger_steps.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/view_seam.h"
+#include "ui/draw/texture_slots.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-constexpr int32_t soundAppear = 1;
-constexpr int32_t soundQuake = 91;
-constexpr int32_t soundShutter = 92;
 constexpr uint16_t attributeRisingBlock = 772;
 
 bool playerNotDying(const vqFieldContext* context) {
@@ -46,7 +45,7 @@ bool tileLineInit(vqFieldUnit* unit, vqFieldContext* context) {
     unit->cellUnder = int16_t(tile);
     // No npc map collision: pushed off the solid tile it stands on after a blocked extension, it
     // would retract out of step with its cells and never reach home.
-    unit->cellMask &= ~0x02;
+    unit->cellMask &= ~unitCellNpc;
     if (unitTestFlag(unit, context)) unit->act = 1;
     unitMarkerVisibility(unit, context);
     return true;
@@ -73,7 +72,7 @@ bool tileLineStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
         if (++unit->actTimer < 8) break;
         unit->actTimer = 0;
         if (unitExtendTileLine(unit, context))
-            unitMarkSound(context, soundShutter);
+            unitMarkSound(context, seShutter);
         else
             unitSetAct(unit, 20);
         break;
@@ -86,7 +85,7 @@ bool tileLineStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
         if (++unit->actTimer < 8) break;
         unit->actTimer = 0;
         if (unitRetractTileLine(unit, context, restored)) {
-            if (restored) unitMarkSound(context, soundShutter);
+            if (restored) unitMarkSound(context, seShutter);
         } else {
             unitSetAct(unit, 10);
         }
@@ -107,7 +106,7 @@ bool tileLineStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
 
 bool cellEaterInit(vqFieldUnit* unit, vqFieldContext* context) {
     // It stands in the block it eats: map collision would push it out of it first.
-    unit->cellMask &= ~0x02;
+    unit->cellMask &= ~unitCellNpc;
     if (unitTestFlag(unit, context)) {
         unitEatCells(unit, context);
         unit->act = 10;
@@ -198,7 +197,7 @@ bool risingBlockInit(vqFieldUnit* unit, vqFieldContext* context) {
     uint16_t tile = 0;
     if (risingTile(context, tile)) {
         markUnitOnMap(unit, context, tile, 2, 4);
-        unit->cellMask &= ~0x02;
+        unit->cellMask &= ~unitCellNpc;
     }
     return true;
 }
@@ -214,21 +213,21 @@ bool risingBlockStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*)
             unitAnimate(unit, 3, 0, 0, 2, 6);
             return true;
         }
-        unitMarkSound(context, soundAppear);
+        unitMarkSound(context, seAppear);
         unitSetAct(unit, 1);
     }
     if (unit->act == 1) {
         markUnitOnMap(unit, context, 0, 2, 4);
-        unit->cellMask |= 0x02;
+        unit->cellMask |= unitCellNpc;
         unitSetAct(unit, 2);
     }
     if (unit->act == 2) {
         if (unit->contact & contactTop) {
             if (!isUnitOffScreen(unit, context, 0, 0)) {
-                unitMarkSound(context, soundQuake);
+                unitMarkSound(context, seQuake);
                 if (context->view) context->view->startShake(10, 3);
             }
-            unit->cellMask &= ~0x02;
+            unit->cellMask &= ~unitCellNpc;
             uint16_t tile = 0;
             if (risingTile(context, tile)) {
                 markUnitOnMap(unit, context, tile, 2, 4);
@@ -256,15 +255,15 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourRisingBlock, .init = risingBlockInit, .s
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(mapUnitsKinds,
-              ZN_UNIT_KIND("npc-gen", 5, unitBehaviourTileLine, .sheet = 26, .frameX = 48, .frameW = 8,
-                           .frameH = 8, .lock = 1, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 1,
+              ZN_UNIT_KIND("npc-gen", 5, unitBehaviourTileLine, .sheet = areaFuDebug, .frameX = 48,
+                           .frameW = 8, .frameH = 8, .lock = 1, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 1,
                            .mapHalfH = 1),
-              ZN_UNIT_KIND("npc-gen", 34, unitBehaviourChainBlock, .sheet = 20, .frameX = 232, .frameY = 104,
-                           .frameW = 12, .frameH = 12, .damageClass = 5, .lock = 1, .boxHalfW = 6,
-                           .boxHalfH = 4, .life = 3),
-              ZN_UNIT_KIND("npc-gen", 46, unitBehaviourCellEater, .sheet = 12),
-              ZN_UNIT_KIND("npc-gen", 49, unitBehaviourRisingBlock, .sheet = 12, .frameX = 240, .frameY = 184,
-                           .frameW = 16, .frameH = 32, .lock = 1, .boxHalfW = 8, .boxHalfH = 16,
-                           .mapHalfW = 8, .mapHalfH = 16),
-              ZN_UNIT_KIND("npc-gen", 54, unitBehaviourMapLayerSwitch, .sheet = 26, .frameX = 112,
+              ZN_UNIT_KIND("npc-gen", 34, unitBehaviourChainBlock, .sheet = areaMap0Generic, .frameX = 232,
+                           .frameY = 104, .frameW = 12, .frameH = 12, .damageClass = 5, .lock = 1,
+                           .boxHalfW = 6, .boxHalfH = 4, .life = 3),
+              ZN_UNIT_KIND("npc-gen", 46, unitBehaviourCellEater, .sheet = areaFuMap),
+              ZN_UNIT_KIND("npc-gen", 49, unitBehaviourRisingBlock, .sheet = areaFuMap, .frameX = 240,
+                           .frameY = 184, .frameW = 16, .frameH = 32, .lock = 1, .boxHalfW = 8,
+                           .boxHalfH = 16, .mapHalfW = 8, .mapHalfH = 16),
+              ZN_UNIT_KIND("npc-gen", 54, unitBehaviourMapLayerSwitch, .sheet = areaFuDebug, .frameX = 112,
                            .frameW = 8, .frameH = 8, .lock = 1))

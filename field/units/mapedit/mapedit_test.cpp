@@ -3,6 +3,7 @@
 // case names the rule behind the values it expects.
 #include "field/units/mapedit/map_edits.h"
 #include "field/units/test_units.h"
+#include "ui/screen/sound_slots.h"
 
 #include <sstream>
 #include <string>
@@ -63,7 +64,7 @@ protected:
         int sounds = 0;
         while (box.updates < n) {
             box.update();
-            for (const std::string& call : box.outside.take()) sounds += call == "sound 92";
+            for (const std::string& call : box.outside.take()) sounds += call == soundLine(seShutter);
         }
         return sounds;
     }
@@ -215,7 +216,7 @@ TEST_F(ChainBlocks, ABrokenBlockBreaksItsLinksOneEveryTenUpdates) {
     EXPECT_FALSE(unitAlive(u));
     EXPECT_EQ(row(1), "0 10 0 10 10 11 0 0");
     EXPECT_EQ(links(), (Calls{"24,24:1", "56,24:1"})) << "left, then right, at the cells' centres";
-    EXPECT_TRUE(box.outside.called("sound 19"));
+    EXPECT_TRUE(box.outside.called(soundLine(seDestroy1)));
     std::vector<std::string> broken; // "update:row 1"
     for (int n = 2; n <= 40; ++n) {
         const std::string before = row(1);
@@ -254,7 +255,7 @@ TEST_F(ChainBlocks, EdgeTilesWaterAndABrokenChainAtLoad) {
     box.update();
     EXPECT_EQ(row(0), "0 0 0");
     EXPECT_EQ(row(1), "0 0 0");
-    EXPECT_FALSE(box.outside.called("sound 19"));
+    EXPECT_FALSE(box.outside.called(soundLine(seDestroy1)));
 }
 
 TEST_F(ChainBlocks, NoLinkPastAnyEdgeOfTheMap) {
@@ -334,13 +335,13 @@ TEST_F(MapEdits, RisingBlockRisesToTheCeilingAndBecomesGround) {
     EXPECT_EQ(row(3), "0 0 0 0 0 0");
     EXPECT_EQ(row(4), "0 14 14 0 0 0");
     EXPECT_EQ(row(7), "0 14 14 0 0 0");
-    EXPECT_EQ(u->cellMask & 0x02, 0);
+    EXPECT_EQ(u->cellMask & unitCellNpc, 0);
     player()->x = 40, player()->y = 50;
     box.update();
     EXPECT_EQ(u->act, 0) << "the player is farther than 2 cells behind it";
     player()->x = 32; // 2 cells behind (direction 0 looks ahead to the left)
     box.update();
-    EXPECT_TRUE(box.outside.called("sound 1"));
+    EXPECT_TRUE(box.outside.called(soundLine(seAppear)));
     EXPECT_EQ(u->act, 2);
     EXPECT_EQ(row(4), "0 0 0 0 0 0") << "the patch leaves the grid";
     EXPECT_FLOAT_EQ(u->y, 46) << "and it rises 2 in the same update";
@@ -349,7 +350,7 @@ TEST_F(MapEdits, RisingBlockRisesToTheCeilingAndBecomesGround) {
     while (u->act == 2 && n < 100) box.update(), ++n;
     EXPECT_EQ(u->act, 3);
     EXPECT_NEAR(u->y, 24, 2);
-    EXPECT_TRUE(box.outside.called("sound 91"));
+    EXPECT_TRUE(box.outside.called(soundLine(seQuake)));
     EXPECT_EQ(box.view.shakeCounter, 10);
     EXPECT_EQ(box.view.shakeMode, 3);
     EXPECT_EQ(row(1), "0 14 14 0 0 0");

@@ -7,6 +7,7 @@
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
 #include "field/units/view_seam.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cmath>
 
@@ -97,5 +98,5 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(particleBehaviourDrift, .init = driftInit, .step = dr
                            .pushOut = unitPushOutNoEffect)
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
-ZN_UNIT_KINDS(driftKinds, ZN_UNIT_KIND("ptc-gen", 1, particleBehaviourDrift, .sheet = 19, .frameY = 112,
+ZN_UNIT_KINDS(driftKinds, ZN_UNIT_KIND("ptc-gen", 1, particleBehaviourDrift, .sheet = areaMap0, .frameY = 112,
                                        .frameW = 8, .frameH = 8))

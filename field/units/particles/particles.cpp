@@ -9,14 +9,13 @@
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
 #include "field/units/view_seam.h"
+#include "ui/draw/texture_slots.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int32_t soundParentEffect = 28;
-constexpr int32_t soundParentEffectRise = 33;
-constexpr int32_t soundPoseEffect = 65;
 constexpr int32_t particleSlowingPuff = 14;
 constexpr int32_t particleSmallPuff = 21;
 
@@ -120,7 +119,7 @@ bool parentEffectInit(vqFieldUnit* u, vqFieldContext* context) {
         u->homeX = u->x - parent->x;
         u->homeY = u->y - parent->y;
     }
-    if (u->param == 0) unitMarkSound(context, soundParentEffect);
+    if (u->param == 0) unitMarkSound(context, seDlgExclam);
     if (u->param == 1) u->act = 10;
     return true;
 }
@@ -142,7 +141,7 @@ bool parentEffectStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     }
     const int32_t n = ++u->actStep;
     if (u->act == 10) {
-        if (n == 1) unitMarkSound(context, soundParentEffectRise);
+        if (n == 1) unitMarkSound(context, seDlgQuest);
         if (n <= 5)
             u->homeY -= 4;
         else if (n <= 9)
@@ -385,13 +384,13 @@ bool poseInit(vqFieldUnit* u, vqFieldContext* context) {
     static const int8_t rows[5] = {0, 4, 0, 4, 0};
     const int32_t pose = u->pose < 5 ? u->pose : 0;
     unitShiftSprite(u, columns[pose][right ? 1 : 0], rows[pose]);
-    unitMarkSound(context, soundPoseEffect);
+    unitMarkSound(context, seInhale);
     return true;
 }
 
 bool poseStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     const vqFieldUnit* parent = u->parent;
-    if (!unitAlive(parent) || !(parent->playerState[0] & 0x02)) {
+    if (!unitAlive(parent) || !(parent->playerState[0] & playerStatePoseEffect)) {
         unitRemove(u, context);
         return true;
     }
@@ -438,59 +437,59 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(particleBehaviourPoseAttached, .init = poseInit, .ste
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(particlesKinds,
-              ZN_UNIT_KIND("ptc-gen", 0, particleBehaviourAnimate, .sheet = 25, .frameY = 192, .frameW = 16,
-                           .frameH = 16, .life = 3, .value = 2),
-              ZN_UNIT_KIND("ptc-gen", 2, particleBehaviourAnimate, .sheet = 25, .frameX = 40, .frameY = 192,
-                           .frameW = 16, .frameH = 16, .lock = 2, .life = 3, .value = 2),
-              ZN_UNIT_KIND("ptc-gen", 3, particleBehaviourFallingPuff, .sheet = 25, .frameX = 16,
+              ZN_UNIT_KIND("ptc-gen", 0, particleBehaviourAnimate, .sheet = areaFuSmoke, .frameY = 192,
+                           .frameW = 16, .frameH = 16, .life = 3, .value = 2),
+              ZN_UNIT_KIND("ptc-gen", 2, particleBehaviourAnimate, .sheet = areaFuSmoke, .frameX = 40,
+                           .frameY = 192, .frameW = 16, .frameH = 16, .lock = 2, .life = 3, .value = 2),
+              ZN_UNIT_KIND("ptc-gen", 3, particleBehaviourFallingPuff, .sheet = areaFuSmoke, .frameX = 16,
                            .frameY = 192, .frameW = 12, .frameH = 12),
-              ZN_UNIT_KIND("ptc-gen", 4, particleBehaviourSparkEmitter, .sheet = 23, .frameX = 104,
+              ZN_UNIT_KIND("ptc-gen", 4, particleBehaviourSparkEmitter, .sheet = areaFuPtcl, .frameX = 104,
                            .frameW = 12, .frameH = 12, .life = 9, .value = 2),
-              ZN_UNIT_KIND("ptc-gen", 5, particleBehaviourStreak, .sheet = 23, .frameX = 16, .frameY = 64,
-                           .frameW = 16, .frameH = 4),
-              ZN_UNIT_KIND("ptc-gen", 6, particleBehaviourParentEffect, .sheet = 23, .frameX = 32,
+              ZN_UNIT_KIND("ptc-gen", 5, particleBehaviourStreak, .sheet = areaFuPtcl, .frameX = 16,
+                           .frameY = 64, .frameW = 16, .frameH = 4),
+              ZN_UNIT_KIND("ptc-gen", 6, particleBehaviourParentEffect, .sheet = areaFuPtcl, .frameX = 32,
                            .frameY = 136, .frameW = 16, .frameH = 16),
-              ZN_UNIT_KIND("ptc-gen", 7, particleBehaviourSpiral, .sheet = 25, .frameX = 80, .frameW = 32,
-                           .frameH = 32),
-              ZN_UNIT_KIND("ptc-gen", 8, particleBehaviourSlowingSpark, .sheet = 25, .frameX = 56,
+              ZN_UNIT_KIND("ptc-gen", 7, particleBehaviourSpiral, .sheet = areaFuSmoke, .frameX = 80,
+                           .frameW = 32, .frameH = 32),
+              ZN_UNIT_KIND("ptc-gen", 8, particleBehaviourSlowingSpark, .sheet = areaFuSmoke, .frameX = 56,
                            .frameY = 192, .frameW = 8, .frameH = 8, .lock = 1),
-              ZN_UNIT_KIND("ptc-gen", 9, particleBehaviourAnimate, .sheet = 25, .frameX = 136, .frameW = 16,
-                           .frameH = 16, .life = 6, .value = 2),
-              ZN_UNIT_KIND("ptc-gen", 10, particleBehaviourAnimate, .sheet = 25, .frameX = 112, .frameW = 24,
-                           .frameH = 24, .life = 6, .value = 2),
-              ZN_UNIT_KIND("ptc-gen", 11, particleBehaviourAnimate, .sheet = 25, .frameX = 80, .frameW = 32,
-                           .frameH = 32, .life = 6, .value = 2),
-              ZN_UNIT_KIND("ptc-gen", 12, particleBehaviourAnimate, .sheet = 25, .frameW = 24, .frameH = 24,
-                           .life = 4, .value = 3),
-              ZN_UNIT_KIND("ptc-gen", 13, particleBehaviourScatter, .sheet = 30, .frameX = 24, .frameY = 192,
-                           .frameW = 12, .frameH = 12),
-              ZN_UNIT_KIND("ptc-gen", 14, particleBehaviourSlowingPuff, .sheet = 23, .frameX = 224,
+              ZN_UNIT_KIND("ptc-gen", 9, particleBehaviourAnimate, .sheet = areaFuSmoke, .frameX = 136,
+                           .frameW = 16, .frameH = 16, .life = 6, .value = 2),
+              ZN_UNIT_KIND("ptc-gen", 10, particleBehaviourAnimate, .sheet = areaFuSmoke, .frameX = 112,
+                           .frameW = 24, .frameH = 24, .life = 6, .value = 2),
+              ZN_UNIT_KIND("ptc-gen", 11, particleBehaviourAnimate, .sheet = areaFuSmoke, .frameX = 80,
+                           .frameW = 32, .frameH = 32, .life = 6, .value = 2),
+              ZN_UNIT_KIND("ptc-gen", 12, particleBehaviourAnimate, .sheet = areaFuSmoke, .frameW = 24,
+                           .frameH = 24, .life = 4, .value = 3),
+              ZN_UNIT_KIND("ptc-gen", 13, particleBehaviourScatter, .sheet = areaDialog, .frameX = 24,
+                           .frameY = 192, .frameW = 12, .frameH = 12),
+              ZN_UNIT_KIND("ptc-gen", 14, particleBehaviourSlowingPuff, .sheet = areaFuPtcl, .frameX = 224,
                            .frameY = 168, .frameW = 16, .frameH = 16),
-              ZN_UNIT_KIND("ptc-gen", 15, particleBehaviourPuffEmitter, .sheet = 23, .frameX = 88,
+              ZN_UNIT_KIND("ptc-gen", 15, particleBehaviourPuffEmitter, .sheet = areaFuPtcl, .frameX = 88,
                            .frameY = 32, .frameW = 12, .frameH = 12),
-              ZN_UNIT_KIND("ptc-gen", 17, particleBehaviourSpiralTrail, .sheet = 23, .frameW = 8, .frameH = 8,
-                           .lock = 2),
-              ZN_UNIT_KIND("ptc-gen", 18, particleBehaviourChip, .sheet = 23, .frameX = 24, .frameY = 88,
+              ZN_UNIT_KIND("ptc-gen", 17, particleBehaviourSpiralTrail, .sheet = areaFuPtcl, .frameW = 8,
+                           .frameH = 8, .lock = 2),
+              ZN_UNIT_KIND("ptc-gen", 18, particleBehaviourChip, .sheet = areaFuPtcl, .frameX = 24,
+                           .frameY = 88, .frameW = 4, .frameH = 4),
+              ZN_UNIT_KIND("ptc-gen", 20, particleBehaviourFloatingSpeck, .sheet = areaFuPtcl, .frameY = 32,
                            .frameW = 4, .frameH = 4),
-              ZN_UNIT_KIND("ptc-gen", 20, particleBehaviourFloatingSpeck, .sheet = 23, .frameY = 32,
-                           .frameW = 4, .frameH = 4),
-              ZN_UNIT_KIND("ptc-gen", 21, particleBehaviourAnimate, .sheet = 25, .frameX = 40, .frameY = 192,
-                           .frameW = 16, .frameH = 16, .lock = 2, .life = 3, .value = 2),
-              ZN_UNIT_KIND("ptc-gen", 22, particleBehaviourScatter, .sheet = 30, .frameY = 192, .frameW = 12,
-                           .frameH = 12),
-              ZN_UNIT_KIND("ptc-gen", 23, particleBehaviourPoseAttached, .sheet = 23, .frameX = 256,
+              ZN_UNIT_KIND("ptc-gen", 21, particleBehaviourAnimate, .sheet = areaFuSmoke, .frameX = 40,
+                           .frameY = 192, .frameW = 16, .frameH = 16, .lock = 2, .life = 3, .value = 2),
+              ZN_UNIT_KIND("ptc-gen", 22, particleBehaviourScatter, .sheet = areaDialog, .frameY = 192,
+                           .frameW = 12, .frameH = 12),
+              ZN_UNIT_KIND("ptc-gen", 23, particleBehaviourPoseAttached, .sheet = areaFuPtcl, .frameX = 256,
                            .frameW = 16, .frameH = 16),
-              ZN_UNIT_KIND("ptc-gen", 24, particleBehaviourAnimate, .sheet = 19, .frameY = 160, .frameW = 16,
-                           .frameH = 16, .life = 4, .value = 2),
-              ZN_UNIT_KIND("ptc-gen", 25, particleBehaviourLargeAnim, .sheet = 23, .frameY = 448,
+              ZN_UNIT_KIND("ptc-gen", 24, particleBehaviourAnimate, .sheet = areaMap0, .frameY = 160,
+                           .frameW = 16, .frameH = 16, .life = 4, .value = 2),
+              ZN_UNIT_KIND("ptc-gen", 25, particleBehaviourLargeAnim, .sheet = areaFuPtcl, .frameY = 448,
                            .frameW = 64, .frameH = 72),
-              ZN_UNIT_KIND("ptc-gen", 26, particleBehaviourAnimate, .sheet = 23, .frameX = 224, .frameY = 80,
-                           .frameW = 16, .frameH = 16, .lock = 2, .life = 4, .value = 2),
-              ZN_UNIT_KIND("ptc-gen", 27, particleBehaviourAnimate, .sheet = 25, .frameX = 168, .frameW = 32,
-                           .frameH = 32, .life = 6, .value = 2),
-              ZN_UNIT_KIND("ptc-gen", 28, particleBehaviourAnimate, .sheet = 25, .frameX = 200, .frameW = 24,
-                           .frameH = 24, .life = 6, .value = 2),
-              ZN_UNIT_KIND("ptc-gen", 29, particleBehaviourAnimate, .sheet = 25, .frameX = 224, .frameW = 16,
-                           .frameH = 16, .life = 6, .value = 2),
-              ZN_UNIT_KIND("ptc-gen", 30, particleBehaviourAttentionMark, .sheet = 22, .frameW = 16,
+              ZN_UNIT_KIND("ptc-gen", 26, particleBehaviourAnimate, .sheet = areaFuPtcl, .frameX = 224,
+                           .frameY = 80, .frameW = 16, .frameH = 16, .lock = 2, .life = 4, .value = 2),
+              ZN_UNIT_KIND("ptc-gen", 27, particleBehaviourAnimate, .sheet = areaFuSmoke, .frameX = 168,
+                           .frameW = 32, .frameH = 32, .life = 6, .value = 2),
+              ZN_UNIT_KIND("ptc-gen", 28, particleBehaviourAnimate, .sheet = areaFuSmoke, .frameX = 200,
+                           .frameW = 24, .frameH = 24, .life = 6, .value = 2),
+              ZN_UNIT_KIND("ptc-gen", 29, particleBehaviourAnimate, .sheet = areaFuSmoke, .frameX = 224,
+                           .frameW = 16, .frameH = 16, .life = 6, .value = 2),
+              ZN_UNIT_KIND("ptc-gen", 30, particleBehaviourAttentionMark, .sheet = areaNotify, .frameW = 16,
                            .frameH = 16))

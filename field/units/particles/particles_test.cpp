@@ -1,6 +1,7 @@
 // Particles stepped in the sandbox. Each case names the rule behind the values it expects.
 #include "field/units/particles/particle_steps.h"
 #include "field/units/test_units.h"
+#include "ui/screen/sound_slots.h"
 
 #include <string>
 #include <vector>
@@ -122,7 +123,7 @@ TEST_F(Particles, PoseAttachedEffectFollowsThePlayersPose) {
     ASSERT_NE(u, nullptr);
     EXPECT_FLOAT_EQ(u->x, 84); // pose 1: (x - 16, y - 12) facing left
     EXPECT_FLOAT_EQ(u->y, 88);
-    EXPECT_TRUE(box.outside.called("sound 65"));
+    EXPECT_TRUE(box.outside.called(soundLine(seInhale)));
     player()->pose = 3;
     player()->direction = 1;
     box.update();
@@ -198,7 +199,7 @@ TEST_F(Particles, DriftFallsReentersAndUndefinedModesGo) {
 TEST_F(Particles, ParentEffectFollowsAndGoesWithItsParent) {
     vqFieldUnit* parent = npcAt(100, 100);
     vqFieldUnit* u = particle(box, 6, 110, 90, 0, parent);
-    EXPECT_TRUE(box.outside.called("sound 28"));
+    EXPECT_TRUE(box.outside.called(soundLine(seDlgExclam)));
     box.update();
     EXPECT_FLOAT_EQ(u->x, 110);
     EXPECT_FLOAT_EQ(u->y, 86);

@@ -8,13 +8,14 @@
 #include "field/units/toolkit.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
+#include "ui/draw/texture_slots.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr int32_t podTop = 263, podSide = 268, helperUnit = 385;
-constexpr int32_t soundPod = 104;
 
 bool podInit(vqFieldUnit* u, vqFieldContext* context) {
     u->interaction |= unitInteractStarted;
@@ -55,7 +56,7 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         break;
     case 2:
         if (!near(2, 4, 2, 2)) break;
-        unitMarkSound(context, soundPod);
+        unitMarkSound(context, seTranslight);
         u->stateWord |= passageOpening;
         u->interaction |= unitInteractStarted;
         unitSetAct(u, 3);
@@ -71,7 +72,7 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             unitTouchesPlayer(u, context);
             break;
         }
-        unitMarkSound(context, soundPod);
+        unitMarkSound(context, seTranslight);
         u->stateWord &= ~passageOpening;
         u->interaction |= unitInteractStarted;
         unitSetAct(u, 5);
@@ -80,7 +81,7 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (++u->actTimer >= 60) unitSetAct(u, 0);
         break;
     case 10:
-        unitMarkSound(context, soundPod);
+        unitMarkSound(context, seTranslight);
         u->stateWord = int16_t((u->stateWord & ~passageOpening) | passageClosing | passagePodRun);
         unitSetAct(u, 11);
         break;
@@ -101,7 +102,7 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             p->y = u->y + 10;
         }
         if (u->actTimer >= 120) {
-            unitMarkSound(context, soundPod);
+            unitMarkSound(context, seTranslight);
             u->stateWord |= passageOpening | passageClosing;
             unitSetAct(u, 22);
         }
@@ -112,7 +113,7 @@ bool podStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
             p->y = u->y + 10;
         }
         if (++u->actTimer >= 20) {
-            unitMarkSound(context, soundPod);
+            unitMarkSound(context, seTranslight);
             u->stateWord &= ~(passageIdle | passagePodRun | passageOpening);
             unitSetAct(u, 23);
         }
@@ -233,9 +234,9 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourBoardingPodSide, .init = podSideInit, .s
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(boardingPodKinds,
-              ZN_UNIT_KIND("npc-gen", 19, unitBehaviourBoardingPod, .sheet = 3, .frameX = 384, .frameY = 224,
-                           .frameW = 24, .frameH = 32, .boxHalfW = 1, .boxHalfH = 4),
-              ZN_UNIT_KIND("ext-gen", 263, unitBehaviourBoardingPodTop, .sheet = 3, .frameX = 504,
+              ZN_UNIT_KIND("npc-gen", 19, unitBehaviourBoardingPod, .sheet = areaFuWall, .frameX = 384,
+                           .frameY = 224, .frameW = 24, .frameH = 32, .boxHalfW = 1, .boxHalfH = 4),
+              ZN_UNIT_KIND("ext-gen", 263, unitBehaviourBoardingPodTop, .sheet = areaFuWall, .frameX = 504,
                            .frameY = 224, .frameW = 8, .frameH = 8),
-              ZN_UNIT_KIND("ext-gen", 268, unitBehaviourBoardingPodSide, .sheet = 3, .frameX = 408,
+              ZN_UNIT_KIND("ext-gen", 268, unitBehaviourBoardingPodSide, .sheet = areaFuWall, .frameX = 408,
                            .frameY = 224, .frameW = 12, .frameH = 32))

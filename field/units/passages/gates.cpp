@@ -11,6 +11,8 @@
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
+#include "ui/draw/texture_slots.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cstring>
 
@@ -18,7 +20,6 @@ namespace {
 
 constexpr int32_t panelPart = 270, helperUnit = 385, goalType = 42;
 constexpr int32_t particleAppear = 11;
-constexpr int32_t soundOpen = 42, soundClose = 41;
 constexpr uint16_t doorSolid = unitFlagActive | unitFlagSolid | unitFlagSolidBlock | unitFlagArmoured;
 
 bool flagAllows(const vqFieldUnit* u, vqFieldContext* context) {
@@ -111,7 +112,7 @@ bool goalStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         break;
     case 10:
         stopPlayer(context);
-        unitMarkSound(context, soundOpen);
+        unitMarkSound(context, seDoorOpen);
         u->stateWord |= passageOpening;
         unitSetAct(u, 11);
         break;
@@ -193,7 +194,7 @@ bool gateStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 10:
         if (!gateWaited(u)) break;
         stopPlayer(context);
-        unitMarkSound(context, soundOpen);
+        unitMarkSound(context, seDoorOpen);
         u->stateWord |= passageOpening;
         u->drawFlags &= ~unitDrawHidden;
         unitSetAct(u, 11);
@@ -337,7 +338,7 @@ bool panelStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 4:
         panelColumn(u, 1);
         if (++u->actTimer >= 4) {
-            unitMarkSound(context, soundClose);
+            unitMarkSound(context, seDoorClose);
             unitSetAct(u, 0);
         }
         break;
@@ -401,7 +402,7 @@ bool doorStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         }
         u->interaction &= ~unitInteractTouchEvent;
         if (++u->actTimer >= 3 && p && (p->contact & contactGround) && playerNear(u, context, 1, 3, 1, 3)) {
-            unitMarkSound(context, soundOpen);
+            unitMarkSound(context, seDoorOpen);
             u->unitFlags &= ~doorSolid;
             unitSetAct(u, 2);
         }
@@ -416,7 +417,7 @@ bool doorStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     case 42:
     case 50:
         if (unitWaitFrames(u, 5, 1)) {
-            unitMarkSound(context, soundClose);
+            unitMarkSound(context, seDoorClose);
             unitSetAct(u, 0);
         }
         break;
@@ -431,7 +432,7 @@ bool doorStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         break;
     case 40:
         if (u->actTimer == 0) {
-            unitMarkSound(context, soundOpen);
+            unitMarkSound(context, seDoorOpen);
             u->unitFlags &= ~doorSolid;
         }
         unitWaitFrames(u, 5, 1);
@@ -474,15 +475,17 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourRetype, .init = retypeInit, .step = unit
                            .touch = unitTouchNoEffect)
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
-ZN_UNIT_KINDS(gatesKinds, ZN_UNIT_KIND("npc-gen", 15, unitBehaviourRetype, .sheet = 12),
-              ZN_UNIT_KIND("npc-gen", 42, unitBehaviourGoal, .sheet = 3, .frameW = 24, .frameH = 24,
+ZN_UNIT_KINDS(gatesKinds, ZN_UNIT_KIND("npc-gen", 15, unitBehaviourRetype, .sheet = areaFuMap),
+              ZN_UNIT_KIND("npc-gen", 42, unitBehaviourGoal, .sheet = areaFuWall, .frameW = 24, .frameH = 24,
                            .boxHalfW = 6, .boxHalfH = 12, .mapHalfW = 8, .mapHalfH = 12, .name = "goal"),
               ZN_UNIT_KIND("npc-gen", 71, unitBehaviourGate, .frameW = 24, .frameH = 24, .damageClass = 8,
                            .boxHalfW = 8, .boxHalfH = 12, .mapHalfW = 8, .mapHalfH = 12),
-              ZN_UNIT_KIND("npc-gen", 80, unitBehaviourDoor, .sheet = 20, .frameX = 128, .frameW = 16,
-                           .frameH = 40, .boxHalfW = 3, .boxHalfH = 12, .mapHalfW = 3, .mapHalfH = 20),
-              ZN_UNIT_KIND("npc-gen", 89, unitBehaviourGate, .sheet = 8, .frameY = 72, .frameW = 32,
+              ZN_UNIT_KIND("npc-gen", 80, unitBehaviourDoor, .sheet = areaMap0Generic, .frameX = 128,
+                           .frameW = 16, .frameH = 40, .boxHalfW = 3, .boxHalfH = 12, .mapHalfW = 3,
+                           .mapHalfH = 20),
+              ZN_UNIT_KIND("npc-gen", 89, unitBehaviourGate, .sheet = areaFuDoor, .frameY = 72, .frameW = 32,
                            .frameH = 24, .boxHalfW = 14, .boxHalfH = 12, .mapHalfW = 8, .mapHalfH = 12),
-              ZN_UNIT_KIND("ext-gen", 270, unitBehaviourGoalGatePart, .sheet = 8, .frameW = 24, .frameH = 24),
-              ZN_UNIT_KIND("ext-gen", 285, unitBehaviourGoalGatePart, .sheet = 8, .frameY = 72, .frameW = 32,
-                           .frameH = 24))
+              ZN_UNIT_KIND("ext-gen", 270, unitBehaviourGoalGatePart, .sheet = areaFuDoor, .frameW = 24,
+                           .frameH = 24),
+              ZN_UNIT_KIND("ext-gen", 285, unitBehaviourGoalGatePart, .sheet = areaFuDoor, .frameY = 72,
+                           .frameW = 32, .frameH = 24))

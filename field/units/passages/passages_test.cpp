@@ -2,6 +2,7 @@
 // values it expects.
 #include "field/units/passages/passage_steps.h"
 #include "field/units/test_units.h"
+#include "ui/screen/sound_slots.h"
 
 #include <string>
 #include <vector>
@@ -138,7 +139,7 @@ TEST_F(Passages, DoorOpensForAStandingPlayerAndClosesBehind) {
     player()->contact = contactGround;
     box.update();
     EXPECT_EQ(d->act, 2);
-    EXPECT_TRUE(box.outside.called("sound 42"));
+    EXPECT_TRUE(box.outside.called(soundLine(seDoorOpen)));
     EXPECT_EQ(d->unitFlags & unitFlagSolidBlock, 0);
     for (int i = 0; i < 10; ++i) box.update();
     EXPECT_EQ(d->act, 3) << "open while the player is near";
@@ -146,7 +147,7 @@ TEST_F(Passages, DoorOpensForAStandingPlayerAndClosesBehind) {
     box.update();
     EXPECT_EQ(d->act, 4);
     for (int i = 0; i < 6; ++i) box.update();
-    EXPECT_TRUE(box.outside.called("sound 41"));
+    EXPECT_TRUE(box.outside.called(soundLine(seDoorClose)));
     EXPECT_LE(d->act, 1) << "closed again";
 }
 

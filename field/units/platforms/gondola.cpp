@@ -9,6 +9,7 @@
 #include "field/units/toolkit.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_math.h"
+#include "ui/draw/texture_slots.h"
 
 #include <algorithm>
 #include <cstring>
@@ -300,7 +301,8 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourGondolaPart, .init = gondolaPartInit, .s
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(gondolaKinds,
-              ZN_UNIT_KIND("npc-gen", 69, unitBehaviourGondola, .sheet = 20, .frameX = 128, .frameY = 96,
-                           .frameW = 40, .frameH = 16, .boxHalfW = 20, .boxHalfH = 4, .mapHalfW = 20,
-                           .mapHalfH = 4, .name = "gondola"),
-              ZN_UNIT_KIND("ext-gen", 282, unitBehaviourGondolaPart, .sheet = 9, .frameW = 16, .frameH = 16))
+              ZN_UNIT_KIND("npc-gen", 69, unitBehaviourGondola, .sheet = areaMap0Generic, .frameX = 128,
+                           .frameY = 96, .frameW = 40, .frameH = 16, .boxHalfW = 20, .boxHalfH = 4,
+                           .mapHalfW = 20, .mapHalfH = 4, .name = "gondola"),
+              ZN_UNIT_KIND("ext-gen", 282, unitBehaviourGondolaPart, .sheet = areaFuDevice, .frameW = 16,
+                           .frameH = 16))

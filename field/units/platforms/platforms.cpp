@@ -13,6 +13,8 @@
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
 #include "field/units/unit_math.h"
+#include "ui/draw/texture_slots.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 #include <cstring>
@@ -20,7 +22,6 @@
 namespace {
 
 constexpr int32_t liftPart = 261, pillarPart = 262;
-constexpr int32_t soundLanded = 20, soundCycle = 12;
 constexpr int32_t particleCycleMark = 16;
 constexpr float bobLimit = 4;
 
@@ -41,7 +42,7 @@ void liftInit(vqFieldUnit* u, uint16_t flags, bool vertical, float partDy, vqFie
 // Floating platform (npc 40): bobs until its hanging part is destroyed, then drops and becomes
 // ground.
 bool floatInit(vqFieldUnit* u, vqFieldContext* context) {
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     liftInit(u, unitFlagOneWayTop | unitFlagArmoured | unitFlagSolid, true, 16, context);
     u->direction = 0;
     return true;
@@ -52,7 +53,7 @@ bool floatStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         platformBob(u, context, true, bobLimit, true, false);
         if (u->childCount != 0) {
             unitSetAct(u, 1);
-            u->cellMask |= 0x02; // it falls onto the map
+            u->cellMask |= unitCellNpc; // it falls onto the map
         }
         return true;
     }
@@ -60,14 +61,14 @@ bool floatStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         const vqFieldUnit* p = context ? context->player : nullptr;
         u->contactDamage = int8_t(p && p->y > u->y ? 100 : 0);
         if (unitBounceAndFall(u, context, 0.08f, 8, 1)) {
-            unitMarkSound(context, soundLanded);
+            unitMarkSound(context, seDestroy2);
             u->vy = 0;
             u->contactDamage = 0;
             uint16_t ground = 0;
             if (context && context->collisionLayer && context->collisionLayer->findAttribute(1, ground))
                 markUnitOnMap(u, context, ground, 3, 1);
             // The block it wrote stands for it now: inside it, the map would push it aside.
-            u->cellMask &= ~0x02;
+            u->cellMask &= ~unitCellNpc;
             unitSetAct(u, 2);
         }
         unitApplyVelocity(u);
@@ -90,7 +91,7 @@ bool swingVStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 }
 
 bool swingHInit(vqFieldUnit* u, vqFieldContext* context) {
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     liftInit(u, unitFlagArmoured | unitFlagSolidBlock | unitFlagSolid, false, 24, context);
     return true;
 }
@@ -118,7 +119,7 @@ bool pillarStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 
 // The part hanging below a lift (ext 261): destroyed, it tells its parent by childCount.
 bool hazardPartInit(vqFieldUnit* u, vqFieldContext* context) {
-    u->cellMask &= ~0x02;
+    u->cellMask &= ~unitCellNpc;
     u->unitFlags &= ~unitFlagActive;
     if (const vqFieldUnit* parent = u->parent) {
         u->homeX = u->x - parent->x;
@@ -152,7 +153,7 @@ bool hazardPartStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
 // Sinking platform (npc 8): sinks while the player rides it, then floats back home.
 bool sinkingInit(vqFieldUnit* u, vqFieldContext* context) {
     platformSetFlags(u, unitFlagOneWayTop | unitFlagArmoured | unitFlagSolid);
-    u->cellMask = 1;
+    u->cellMask = unitCellPlayer;
     u->drawFlags |= unitDrawNoFacing;
     u->y -= 2;
     u->homeY = u->y;
@@ -199,14 +200,14 @@ bool cyclingStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
     const float ch = context ? context->cellH : 16;
     switch (u->act) {
     case 0:
-        u->cellMask &= ~0x02;
+        u->cellMask &= ~unitCellNpc;
         u->drawFlags |= unitDrawHidden;
         u->y = u->homeY + 4;
         u->act = 1;
         break;
     case 1:
         if (++u->actTimer < 60) break;
-        unitPlaySoundIfNear(u, context, soundCycle);
+        unitPlaySoundIfNear(u, context, seBubbleL);
         u->drawFlags &= ~unitDrawHidden;
         unitSetAct(u, 2);
         break;
@@ -218,7 +219,7 @@ bool cyclingStep(vqFieldUnit* u, vqFieldContext* context, const vqInput*) {
         if (unitWaitFrames(u, 30, 1)) unitSetAct(u, 10);
         break;
     case 10: {
-        if (u->y <= u->homeY - 2 * ch) u->cellMask |= 0x02;
+        if (u->y <= u->homeY - 2 * ch) u->cellMask |= unitCellNpc;
         const vqUnitMap* map = context ? context->collisionLayer : nullptr;
         const bool water =
             map && context->cellW > 0 &&
@@ -272,21 +273,20 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourSinkingPlatform, .init = sinkingInit, .s
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourCyclingPlatform, .init = cyclingInit, .step = cyclingStep)
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
-ZN_UNIT_KINDS(platformsKinds,
-              ZN_UNIT_KIND("npc-gen", 8, unitBehaviourSinkingPlatform, .sheet = 4, .frameY = 56, .frameW = 24,
-                           .frameH = 8, .boxHalfW = 11, .boxHalfH = 4, .mapHalfW = 12, .mapHalfH = 4),
-              ZN_UNIT_KIND("npc-gen", 23, unitBehaviourSwingLiftV, .sheet = 4, .frameX = 32, .frameW = 16,
-                           .frameH = 32, .boxHalfW = 7, .boxHalfH = 16, .mapHalfW = 7, .mapHalfH = 16),
-              ZN_UNIT_KIND("npc-gen", 25, unitBehaviourSwingLiftH, .sheet = 4, .frameX = 48, .frameW = 32,
-                           .frameH = 16, .boxHalfW = 15, .boxHalfH = 8, .mapHalfW = 15, .mapHalfH = 8),
-              ZN_UNIT_KIND("npc-gen", 40, unitBehaviourFloatPlatform, .sheet = 4, .frameY = 32, .frameW = 24,
-                           .frameH = 8, .boxHalfW = 10, .boxHalfH = 4, .mapHalfW = 10, .mapHalfH = 4),
-              ZN_UNIT_KIND("npc-gen", 56, unitBehaviourCyclingPlatform, .sheet = 7, .frameY = 80,
-                           .frameW = 24, .frameH = 16, .damageClass = 2, .boxHalfW = 12, .boxHalfH = 5,
-                           .mapHalfW = 12, .mapHalfH = 5),
-              ZN_UNIT_KIND("npc-gen", 126, unitBehaviourMovingPillar, .sheet = 19, .frameX = 112,
-                           .frameY = 16, .frameW = 16, .frameH = 96, .boxHalfW = 8, .boxHalfH = 48,
-                           .mapHalfW = 8, .mapHalfH = 48),
-              ZN_UNIT_KIND("ext-gen", 261, unitBehaviourLiftHazardPart, .sheet = 4, .frameY = 40,
-                           .frameW = 24, .frameH = 8, .damageClass = 2, .boxHalfW = 8, .boxHalfH = 1,
-                           .life = 3))
+ZN_UNIT_KINDS(
+    platformsKinds,
+    ZN_UNIT_KIND("npc-gen", 8, unitBehaviourSinkingPlatform, .sheet = areaFuLift, .frameY = 56, .frameW = 24,
+                 .frameH = 8, .boxHalfW = 11, .boxHalfH = 4, .mapHalfW = 12, .mapHalfH = 4),
+    ZN_UNIT_KIND("npc-gen", 23, unitBehaviourSwingLiftV, .sheet = areaFuLift, .frameX = 32, .frameW = 16,
+                 .frameH = 32, .boxHalfW = 7, .boxHalfH = 16, .mapHalfW = 7, .mapHalfH = 16),
+    ZN_UNIT_KIND("npc-gen", 25, unitBehaviourSwingLiftH, .sheet = areaFuLift, .frameX = 48, .frameW = 32,
+                 .frameH = 16, .boxHalfW = 15, .boxHalfH = 8, .mapHalfW = 15, .mapHalfH = 8),
+    ZN_UNIT_KIND("npc-gen", 40, unitBehaviourFloatPlatform, .sheet = areaFuLift, .frameY = 32, .frameW = 24,
+                 .frameH = 8, .boxHalfW = 10, .boxHalfH = 4, .mapHalfW = 10, .mapHalfH = 4),
+    ZN_UNIT_KIND("npc-gen", 56, unitBehaviourCyclingPlatform, .sheet = areaFuBlock, .frameY = 80,
+                 .frameW = 24, .frameH = 16, .damageClass = 2, .boxHalfW = 12, .boxHalfH = 5, .mapHalfW = 12,
+                 .mapHalfH = 5),
+    ZN_UNIT_KIND("npc-gen", 126, unitBehaviourMovingPillar, .sheet = areaMap0, .frameX = 112, .frameY = 16,
+                 .frameW = 16, .frameH = 96, .boxHalfW = 8, .boxHalfH = 48, .mapHalfW = 8, .mapHalfH = 48),
+    ZN_UNIT_KIND("ext-gen", 261, unitBehaviourLiftHazardPart, .sheet = areaFuLift, .frameY = 40, .frameW = 24,
+                 .frameH = 8, .damageClass = 2, .boxHalfW = 8, .boxHalfH = 1, .life = 3))

@@ -1,6 +1,7 @@
 // Platforms in the sandbox. Each case names the rule behind the values it expects.
 #include "field/units/behaviours.h"
 #include "field/units/test_units.h"
+#include "ui/screen/sound_slots.h"
 
 #include <cmath>
 #include <string>
@@ -57,11 +58,16 @@ TEST_F(Platforms, EveryPlatformStaysActiveThroughItsInit) {
     const struct {
         const char* what;
         int type;
-    } cases[] = {{"floating platform", floatPlatform}, {"vertical swinging lift", swingV},
-                 {"horizontal swinging lift", swingH}, {"moving pillar", pillar},
-                 {"sinking platform", sinking},        {"horizontal rail lift", 32},
-                 {"vertical rail lift", 33},           {"gondola", 69},
-                 {"wall-turn walker", 18},             {"test circle", 286}};
+    } cases[] = {{"floating platform", floatPlatform},
+                 {"vertical swinging lift", swingV},
+                 {"horizontal swinging lift", swingH},
+                 {"moving pillar", pillar},
+                 {"sinking platform", sinking},
+                 {"horizontal rail lift", 32},
+                 {"vertical rail lift", 33},
+                 {"gondola", 69},
+                 {"wall-turn walker", 18},
+                 {"test circle", 286}};
     for (const auto& c : cases) {
         vqFieldUnit* u = place(c.type, 64, 40);
         ASSERT_TRUE(unitAlive(u)) << c.what;
@@ -113,7 +119,7 @@ TEST_F(Platforms, FloatingPlatformDropsWhenItsPartIsDestroyed) {
     int n = 0;
     while (u->act == 1 && n < 200) box.update(), ++n;
     EXPECT_EQ(u->act, 2) << "landed";
-    EXPECT_TRUE(box.outside.called("sound 20"));
+    EXPECT_TRUE(box.outside.called(soundLine(seDestroy2)));
 }
 
 TEST_F(Platforms, PillarRequestsItsPartOnlyWhenNamedOne) {

@@ -8,6 +8,7 @@
 #include "field/units/toolkit.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_math.h"
+#include "ui/draw/texture_slots.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourRailLiftH, .init = railHInit, .step = ra
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(railLiftsKinds,
-              ZN_UNIT_KIND("npc-gen", 32, unitBehaviourRailLiftH, .sheet = 4, .frameW = 24, .frameH = 16,
-                           .boxHalfW = 12, .boxHalfH = 7, .mapHalfW = 12, .mapHalfH = 7),
-              ZN_UNIT_KIND("npc-gen", 33, unitBehaviourRailLiftV, .sheet = 4, .frameW = 24, .frameH = 16,
-                           .boxHalfW = 12, .boxHalfH = 7, .mapHalfW = 12, .mapHalfH = 7))
+              ZN_UNIT_KIND("npc-gen", 32, unitBehaviourRailLiftH, .sheet = areaFuLift, .frameW = 24,
+                           .frameH = 16, .boxHalfW = 12, .boxHalfH = 7, .mapHalfW = 12, .mapHalfH = 7),
+              ZN_UNIT_KIND("npc-gen", 33, unitBehaviourRailLiftV, .sheet = areaFuLift, .frameW = 24,
+                           .frameH = 16, .boxHalfW = 12, .boxHalfH = 7, .mapHalfW = 12, .mapHalfH = 7))

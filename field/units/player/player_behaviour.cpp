@@ -2,17 +2,19 @@
 // hovers, stepping up one-cell steps and climbing ladders, blinking, shown and hidden; hurt by
 // touch, knocked back, and dead when its life runs out or it falls into a pit. Speeds are pixels
 // per update; vx and vy never leave -2..2 while it lives.
+#include "field/units/player/player_behaviour.h"
 #include "field/units/behaviours.h"
 #include "field/units/damage.h"
 #include "field/units/field_context.h"
 #include "field/units/map_seam.h"
 #include "field/units/outside.h"
-#include "field/units/player/player_behaviour.h"
 #include "field/units/toolkit.h"
 #include "field/units/unit.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_messages.h"
+#include "ui/draw/texture_slots.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 
 #include <algorithm>
 
@@ -105,8 +107,8 @@ void walkCycle(vqFieldUnit* u, vqFieldContext* c, int32_t wait, bool sounds) {
     unitAnimatePingPong4(u, wait);
     const uint8_t after = p ? p->cycle : 0;
     if (!sounds || after == before) return;
-    if (after == 1) markSound(c, 81);
-    if (after == 3) markSound(c, 82);
+    if (after == 1) markSound(c, seMpcWalk0);
+    if (after == 3) markSound(c, seMpcWalk1);
 }
 
 void leaveLadder(vqFieldUnit* u) {
@@ -131,7 +133,7 @@ void playerStartJump(vqFieldUnit* u, vqFieldContext* c) {
     setAct(u, actJump);
     u->x += u->vx;
     u->y -= 2;
-    markSound(c, 72);
+    markSound(c, seMpcJump);
 }
 
 bool playerHasLedgeAhead(const vqFieldUnit* u, vqFieldContext* c, uint32_t keys, int32_t& direction) {
@@ -164,7 +166,7 @@ bool playerStartStepUp(vqFieldUnit* u, vqFieldContext* c, uint32_t keys) {
     setAct(u, actStepUp);
     u->x += u->vx;
     u->y -= 1;
-    markSound(c, 78);
+    markSound(c, seMpcSpring);
     return true;
 }
 
@@ -199,7 +201,7 @@ bool playerGrabLadder(vqFieldUnit* u, vqFieldContext* c, uint32_t keys) {
     u->y = y;
     setAct(u, actLadder);
     u->vx = 0;
-    u->stateFlags &= ~0x4000;
+    u->stateFlags &= ~unitStateClearedOnLadder;
     u->homeY = y;
     u->actTimer = 0;
     u->vy = 0;
@@ -253,7 +255,7 @@ bool stateGround(vqFieldUnit* u, vqFieldContext* c, const vqInput* in) {
     if (!(u->contact & contactGround)) {
         u->unitFlags |= unitFlagOneWayFloor;
         setAct(u, actAir);
-        if (u->prevContact & contactGround) markSound(c, 70);
+        if (u->prevContact & contactGround) markSound(c, seMpcDrop);
         return true;
     }
     if (pressed(in) & buttonJump) {
@@ -276,7 +278,7 @@ bool stateGround(vqFieldUnit* u, vqFieldContext* c, const vqInput* in) {
 
 void stateAir(vqFieldUnit* u, vqFieldContext* c, const vqInput* in) {
     if (u->contact & contactGround) {
-        if (u->vy >= 1) markSound(c, 74);
+        if (u->vy >= 1) markSound(c, seMpcLand);
         u->unitFlags |= unitFlagOneWayFloor;
         setAct(u, actGround);
         stateGround(u, c, in);
@@ -305,14 +307,14 @@ void stateJump(vqFieldUnit* u, vqFieldContext* c, const vqInput* in) {
             if (++p->frameWait > 4) {
                 p->frame ^= 1;
                 p->frameWait = 0;
-                if (p->frame == 1) markSound(c, 106);
+                if (p->frame == 1) markSound(c, seWingM);
             }
             p->column = 0;
             p->row = uint8_t(p->frame + 3);
         }
         return;
     }
-    if (u->vy <= -0.5f && (u->contact & contactTop)) markSound(c, 71);
+    if (u->vy <= -0.5f && (u->contact & contactTop)) markSound(c, seMpcHead);
     u->unitFlags |= unitFlagOneWayFloor;
     setAct(u, actAir);
     playerClampAndMove(u);
@@ -515,10 +517,12 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourCompanionIdle, .init = companionInit, .s
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(playerBehaviourKinds,
-              ZN_UNIT_KIND("mpc-kix", 0, playerBehaviour, .sheet = 14, .frameW = 32, .frameH = 24,
+              ZN_UNIT_KIND("mpc-kix", 0, playerBehaviour, .sheet = areaFuMpc, .frameW = 32, .frameH = 24,
                            .damageClass = 9, .boxHalfW = 8, .boxHalfH = 12, .mapHalfW = 8, .mapHalfH = 12,
                            .name = "kix"),
-              ZN_UNIT_KIND("arm-kix", 0, unitBehaviourCompanionIdle, .sheet = 14, .frameW = 16, .frameH = 16,
-                           .damageClass = 9, .boxHalfW = 3, .boxHalfH = 7, .mapHalfW = 3, .mapHalfH = 8),
-              ZN_UNIT_KIND("aer-kix", 0, unitBehaviourCompanionIdle, .sheet = 14, .frameW = 16, .frameH = 16,
-                           .damageClass = 9, .boxHalfW = 3, .boxHalfH = 7, .mapHalfW = 3, .mapHalfH = 8))
+              ZN_UNIT_KIND("arm-kix", 0, unitBehaviourCompanionIdle, .sheet = areaFuMpc, .frameW = 16,
+                           .frameH = 16, .damageClass = 9, .boxHalfW = 3, .boxHalfH = 7, .mapHalfW = 3,
+                           .mapHalfH = 8),
+              ZN_UNIT_KIND("aer-kix", 0, unitBehaviourCompanionIdle, .sheet = areaFuMpc, .frameW = 16,
+                           .frameH = 16, .damageClass = 9, .boxHalfW = 3, .boxHalfH = 7, .mapHalfW = 3,
+                           .mapHalfH = 8))

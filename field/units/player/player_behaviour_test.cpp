@@ -6,6 +6,7 @@
 #include "field/units/field_context.h"
 #include "field/units/test_units.h"
 #include "ui/input/input.h"
+#include "ui/screen/sound_slots.h"
 
 #include <algorithm>
 #include <tuple>
@@ -78,8 +79,8 @@ TEST_F(Player, JumpRisesFiftyPixelsHoversThenFalls) {
     EXPECT_LT(ys[59], 50);
     EXPECT_GE(ys[50] - ys[51], 0.0f);
     const auto s = sounds();
-    EXPECT_EQ(std::count(s.begin(), s.end(), "sound 72"), 1);
-    EXPECT_GE(std::count(s.begin(), s.end(), "sound 106"), 1) << "the hover's flap";
+    EXPECT_EQ(std::count(s.begin(), s.end(), soundLine(seMpcJump)), 1);
+    EXPECT_GE(std::count(s.begin(), s.end(), soundLine(seWingM)), 1) << "the hover's flap";
 }
 
 TEST_F(Player, ReleasingJumpAfterTenUpdatesStartsTheFall) {
@@ -106,7 +107,7 @@ TEST_F(Player, StepsUpOneCellButNotTwo) {
     EXPECT_GT(acts4, 0);
     EXPECT_GT(player()->x, 8 * 16 + 8) << "over the step";
     const auto s = sounds();
-    EXPECT_EQ(std::count(s.begin(), s.end(), "sound 78"), 1);
+    EXPECT_EQ(std::count(s.begin(), s.end(), soundLine(seMpcSpring)), 1);
     // Two cells high stops the walk.
     rows = room();
     rows[9][8] = rows[8][8] = '#';
@@ -143,8 +144,8 @@ TEST_F(Player, LedgeAndLandingSoundOnce) {
     }
     ASSERT_GE(landedIn, 0) << "it landed";
     const auto s = sounds();
-    EXPECT_EQ(std::count(s.begin(), s.end(), "sound 70"), 1) << "walking off the ledge";
-    EXPECT_EQ(std::count(s.begin(), s.end(), "sound 74"), 1) << "landing";
+    EXPECT_EQ(std::count(s.begin(), s.end(), soundLine(seMpcDrop)), 1) << "walking off the ledge";
+    EXPECT_EQ(std::count(s.begin(), s.end(), soundLine(seMpcLand)), 1) << "landing";
     EXPECT_EQ(player()->act, 1);
 }
 
@@ -248,7 +249,7 @@ TEST_F(PlayerLife, TouchesHurtUntilTheLifeIsGone) {
         const bool hurt = c.lifeAfter < c.life;
         const std::vector<std::string> s = sounds();
         // Its own hurt sound, "mpc_dmg"; the death is silent.
-        EXPECT_EQ(std::count(s.begin(), s.end(), "sound 69"), hurt && !c.dead ? 1 : 0);
+        EXPECT_EQ(std::count(s.begin(), s.end(), soundLine(seMpcDmg)), hurt && !c.dead ? 1 : 0);
         if (hurt) {
             EXPECT_GE(p->hurtTimer, 30) << "the blink";
         } else {

@@ -26,8 +26,12 @@ bool vqUnitOutsideRecorder::called(const std::string& line) const {
     return std::find(calls.begin(), calls.end(), line) != calls.end();
 }
 
+std::string soundLine(int32_t slot) {
+    return "sound " + std::to_string(slot);
+}
+
 void vqUnitOutsideRecorder::markSound(int32_t slot) {
-    record("sound %d", slot);
+    record("%s", soundLine(slot).c_str());
 }
 
 bool vqUnitOutsideRecorder::startSection(const char* name, int32_t priority, vqFieldUnit* unit) {

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// The line a sound mark of that slot leaves: "sound N".
+std::string soundLine(int32_t slot);
+
 class vqUnitOutsideRecorder : public vqUnitOutside {
 public:
     void markSound(int32_t slot) override;

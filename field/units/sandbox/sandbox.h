@@ -2,7 +2,7 @@
 // Room play without a room: a context, the pools, the spawn queue, the sprite list, the HUD's three
 // meters, the player and its two companions over the three doubles (text-grid maps, fixed view,
 // recording outside), and an update that makes the unit passes in the field step's order. For the
-// units' own tests, the trace tool and the fuzz entries.
+// tests, benchmarks, fuzz targets and tools that run units without room play.
 
 #include "field/hud/meter.h"
 #include "field/units/field_context.h"

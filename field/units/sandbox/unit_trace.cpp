@@ -156,7 +156,7 @@ int runUnitTrace(const std::string& scenario, std::string& out) {
         if (!u) continue;
         // The test behaviour stands in for the row's, whose init may have cleared the cell mask.
         u->behaviour = sandboxBallisticBehaviour;
-        u->cellMask = t.kind == unitKindNpc ? 2 : (t.kind == unitKindBlt ? 4 : 0);
+        u->cellMask = t.kind == unitKindNpc ? unitCellNpc : (t.kind == unitKindBlt ? unitCellBullet : 0);
         u->vx = t.vx;
         u->vy = t.vy;
         u->scratchF = t.gravity;

@@ -9,6 +9,7 @@
 #include "field/units/toolkit.h"
 #include "field/units/triggers/trigger_steps.h"
 #include "field/units/unit_handlers.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cstdio>
 
@@ -130,12 +131,13 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourDebugPoint, .init = debugPointInit, .ste
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(eventCountersKinds,
-              ZN_UNIT_KIND("npc-gen", 2, unitBehaviourDebugPoint, .sheet = 26, .frameX = 32, .frameW = 8,
-                           .frameH = 8, .boxHalfW = 2, .boxHalfH = 2, .mapHalfW = 2, .mapHalfH = 2),
-              ZN_UNIT_KIND("npc-gen", 7, unitBehaviourDebugLink, .sheet = 26, .frameW = 8, .frameH = 8,
-                           .boxHalfW = 4, .boxHalfH = 4),
-              ZN_UNIT_KIND("npc-gen", 13, unitBehaviourEnemyCountEvent, .sheet = 26, .frameX = 72,
+              ZN_UNIT_KIND("npc-gen", 2, unitBehaviourDebugPoint, .sheet = areaFuDebug, .frameX = 32,
+                           .frameW = 8, .frameH = 8, .boxHalfW = 2, .boxHalfH = 2, .mapHalfW = 2,
+                           .mapHalfH = 2),
+              ZN_UNIT_KIND("npc-gen", 7, unitBehaviourDebugLink, .sheet = areaFuDebug, .frameW = 8,
+                           .frameH = 8, .boxHalfW = 4, .boxHalfH = 4),
+              ZN_UNIT_KIND("npc-gen", 13, unitBehaviourEnemyCountEvent, .sheet = areaFuDebug, .frameX = 72,
                            .frameW = 8, .frameH = 8),
-              ZN_UNIT_KIND("npc-gen", 86, unitBehaviourDotsComplete, .sheet = 26, .frameX = 80, .frameW = 8,
-                           .frameH = 8),
-              ZN_UNIT_KIND("npc-gen", 90, unitBehaviourTimerEvent, .sheet = 26))
+              ZN_UNIT_KIND("npc-gen", 86, unitBehaviourDotsComplete, .sheet = areaFuDebug, .frameX = 80,
+                           .frameW = 8, .frameH = 8),
+              ZN_UNIT_KIND("npc-gen", 90, unitBehaviourTimerEvent, .sheet = areaFuDebug))

@@ -9,6 +9,7 @@
 #include "field/units/triggers/trigger_steps.h"
 #include "field/units/unit_handlers.h"
 #include "field/units/unit_list.h"
+#include "ui/draw/texture_slots.h"
 
 #include <cmath>
 
@@ -37,7 +38,7 @@ bool eventTriggerInit(vqFieldUnit* unit, vqFieldContext* context) {
     else
         unit->interaction |= unitInteractStarted | unitInteractTouchEvent;
     unit->drawFlags |= unitDrawNoFacing;
-    if (unit->param != 0 && unit->param != 3 && unit->param != 4) unit->cellMask |= 0x01;
+    if (unit->param != 0 && unit->param != 3 && unit->param != 4) unit->cellMask |= unitCellPlayer;
     if (unit->direction != 0) unit->unitFlags |= unitFlagTouchOnGround;
     unitMarkerVisibility(unit, context);
     return true;
@@ -45,7 +46,7 @@ bool eventTriggerInit(vqFieldUnit* unit, vqFieldContext* context) {
 
 bool eventTriggerStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
     const vqFieldUnit* player = context ? context->player : nullptr;
-    if ((unit->placeFlags & 0x40) || unit->flagId == 0 || unitTestFlag(unit, context)) {
+    if ((unit->placeFlags & unitPlaceWhileFlagClear) || unit->flagId == 0 || unitTestFlag(unit, context)) {
         if (player) {
             switch (unit->param) {
             case 1:
@@ -214,20 +215,21 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourBried, .init = briedInit, .step = briedS
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(eventTriggersKinds,
-              ZN_UNIT_KIND("npc-gen", 3, unitBehaviourEventTrigger, .sheet = 26, .frameY = 16, .frameW = 8,
-                           .frameH = 8, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 1, .mapHalfH = 1),
-              ZN_UNIT_KIND("npc-gen", 20, unitBehaviourFloorInteractPoint, .sheet = 26, .frameX = 96,
+              ZN_UNIT_KIND("npc-gen", 3, unitBehaviourEventTrigger, .sheet = areaFuDebug, .frameY = 16,
+                           .frameW = 8, .frameH = 8, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 1,
+                           .mapHalfH = 1),
+              ZN_UNIT_KIND("npc-gen", 20, unitBehaviourFloorInteractPoint, .sheet = areaFuDebug, .frameX = 96,
                            .frameW = 8, .frameH = 8, .damageClass = 10, .boxHalfW = 5, .boxHalfH = 2,
                            .mapHalfW = 5, .mapHalfH = 7, .life = 10),
-              ZN_UNIT_KIND("npc-gen", 26, unitBehaviourSpanTrigger, .sheet = 26, .frameX = 104, .frameW = 8,
-                           .frameH = 8, .damageClass = 18, .boxHalfW = 8, .boxHalfH = 8, .mapHalfW = 1,
-                           .mapHalfH = 1),
-              ZN_UNIT_KIND("npc-gen", 70, unitBehaviourSecret, .sheet = 26, .frameX = 56, .frameY = 8,
-                           .frameW = 8, .frameH = 8, .damageClass = 10, .boxHalfW = 2, .boxHalfH = 2,
-                           .mapHalfW = 5, .mapHalfH = 8, .name = "secret"),
-              ZN_UNIT_KIND("npc-gen", 76, unitBehaviourBried, .sheet = 26, .frameX = 64, .frameY = 8,
+              ZN_UNIT_KIND("npc-gen", 26, unitBehaviourSpanTrigger, .sheet = areaFuDebug, .frameX = 104,
+                           .frameW = 8, .frameH = 8, .damageClass = 18, .boxHalfW = 8, .boxHalfH = 8,
+                           .mapHalfW = 1, .mapHalfH = 1),
+              ZN_UNIT_KIND("npc-gen", 70, unitBehaviourSecret, .sheet = areaFuDebug, .frameX = 56,
+                           .frameY = 8, .frameW = 8, .frameH = 8, .damageClass = 10, .boxHalfW = 2,
+                           .boxHalfH = 2, .mapHalfW = 5, .mapHalfH = 8, .name = "secret"),
+              ZN_UNIT_KIND("npc-gen", 76, unitBehaviourBried, .sheet = areaFuDebug, .frameX = 64, .frameY = 8,
                            .frameW = 8, .frameH = 8, .damageClass = 10, .boxHalfW = 2, .boxHalfH = 2,
                            .mapHalfW = 5, .mapHalfH = 8),
-              ZN_UNIT_KIND("npc-gen", 105, unitBehaviourInteractPoint, .sheet = 26, .frameX = 96, .frameY = 8,
-                           .frameW = 8, .frameH = 8, .damageClass = 10, .boxHalfW = 5, .boxHalfH = 2,
-                           .mapHalfW = 5, .mapHalfH = 7, .life = 10))
+              ZN_UNIT_KIND("npc-gen", 105, unitBehaviourInteractPoint, .sheet = areaFuDebug, .frameX = 96,
+                           .frameY = 8, .frameW = 8, .frameH = 8, .damageClass = 10, .boxHalfW = 5,
+                           .boxHalfH = 2, .mapHalfW = 5, .mapHalfH = 7, .life = 10))

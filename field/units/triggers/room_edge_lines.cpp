@@ -6,6 +6,7 @@
 #include "field/units/triggers/trigger_steps.h"
 #include "field/units/unit.h"
 #include "field/units/unit_handlers.h"
+#include "ui/draw/texture_slots.h"
 
 namespace {
 
@@ -70,13 +71,13 @@ ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourToD2, .init = toD2Init, .step = edgeLine
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
 ZN_UNIT_KINDS(
     roomEdgeLinesKinds,
-    ZN_UNIT_KIND("npc-gen", 27, unitBehaviourToL2, .sheet = 23, .frameX = 216, .frameY = 232, .frameW = 24,
-                 .frameH = 8, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 3, .mapHalfH = 3),
-    ZN_UNIT_KIND("npc-gen", 28, unitBehaviourToU2, .sheet = 23, .frameX = 240, .frameY = 232, .frameW = 8,
-                 .frameH = 24, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 3, .mapHalfH = 3),
-    ZN_UNIT_KIND("npc-gen", 29, unitBehaviourToR2, .sheet = 23, .frameX = 216, .frameY = 240, .frameW = 24,
-                 .frameH = 8, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 3, .mapHalfH = 3),
-    ZN_UNIT_KIND("npc-gen", 30, unitBehaviourToD2, .sheet = 23, .frameX = 248, .frameY = 232, .frameW = 8,
-                 .frameH = 24, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 3, .mapHalfH = 3),
-    ZN_UNIT_KIND("npc-gen", 59, unitBehaviourPosMarker, .sheet = 26, .frameX = 40, .frameY = 8, .frameW = 8,
-                 .frameH = 8, .boxHalfW = 4, .boxHalfH = 4))
+    ZN_UNIT_KIND("npc-gen", 27, unitBehaviourToL2, .sheet = areaFuPtcl, .frameX = 216, .frameY = 232,
+                 .frameW = 24, .frameH = 8, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 3, .mapHalfH = 3),
+    ZN_UNIT_KIND("npc-gen", 28, unitBehaviourToU2, .sheet = areaFuPtcl, .frameX = 240, .frameY = 232,
+                 .frameW = 8, .frameH = 24, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 3, .mapHalfH = 3),
+    ZN_UNIT_KIND("npc-gen", 29, unitBehaviourToR2, .sheet = areaFuPtcl, .frameX = 216, .frameY = 240,
+                 .frameW = 24, .frameH = 8, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 3, .mapHalfH = 3),
+    ZN_UNIT_KIND("npc-gen", 30, unitBehaviourToD2, .sheet = areaFuPtcl, .frameX = 248, .frameY = 232,
+                 .frameW = 8, .frameH = 24, .boxHalfW = 1, .boxHalfH = 1, .mapHalfW = 3, .mapHalfH = 3),
+    ZN_UNIT_KIND("npc-gen", 59, unitBehaviourPosMarker, .sheet = areaFuDebug, .frameX = 40, .frameY = 8,
+                 .frameW = 8, .frameH = 8, .boxHalfW = 4, .boxHalfH = 4))

@@ -6,6 +6,7 @@
 #include "field/units/toolkit.h"
 #include "field/units/triggers/trigger_steps.h"
 #include "field/units/unit_handlers.h"
+#include "ui/draw/texture_slots.h"
 
 namespace {
 
@@ -71,6 +72,6 @@ bool savePointStep(vqFieldUnit* unit, vqFieldContext* context, const vqInput*) {
 ZN_UNIT_BEHAVIOUR_HANDLERS(unitBehaviourSavePoint, .init = savePointInit, .step = savePointStep)
 
 // The kinds of unit this file makes: generator table, type id, behaviour and row.
-ZN_UNIT_KINDS(savePointKinds,
-              ZN_UNIT_KIND("npc-gen", 73, unitBehaviourSavePoint, .sheet = 18, .frameW = 16, .frameH = 16,
-                           .boxHalfW = 4, .boxHalfH = 3, .mapHalfW = 8, .mapHalfH = 8, .name = "save"))
+ZN_UNIT_KINDS(savePointKinds, ZN_UNIT_KIND("npc-gen", 73, unitBehaviourSavePoint, .sheet = areaSymbol,
+                                           .frameW = 16, .frameH = 16, .boxHalfW = 4, .boxHalfH = 3,
+                                           .mapHalfW = 8, .mapHalfH = 8, .name = "save"))

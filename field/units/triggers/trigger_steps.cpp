@@ -38,7 +38,7 @@ void unitArmTouchEvent(vqFieldUnit* unit, vqFieldContext* context) {
 
 float unitSpanToWalls(vqFieldUnit* unit, vqFieldContext* context, bool vertical) {
     unit->drawFlags |= unitDrawNoFacing;
-    unit->cellMask &= ~0x02;
+    unit->cellMask &= ~unitCellNpc;
     unit->interaction |= unitInteractStarted | unitInteractTouchEvent;
     const vqUnitMap* map = context ? context->collisionLayer : nullptr;
     if (!map || !(context->cellW >= 1) || !(context->cellH >= 1)) return 0;
