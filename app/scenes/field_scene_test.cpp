@@ -15,6 +15,7 @@
 #include "field/play/field_step.h"
 #include "field/play/game_field.h"
 #include "field/play/room/room.h"
+#include "field/play/test_field_services.h"
 #include "field/script/field_commands.h"
 #include "field/units/damage.h"
 #include "field/units/type_registry.h"
@@ -105,13 +106,7 @@ protected:
     // The field's services as the test holds them: its registry, fader A, integers, world and
     // reader, the fixture's screen, fonts and frames, and the goods a test gives before make().
     vqFieldServices fieldServices() {
-        vqFieldServices s;
-        s.screen = ui.metrics;
-        s.unitTypes = &unitTypes;
-        s.faderA = &faderA;
-        s.font0 = &ui.font0;
-        s.font1 = &ui.font1;
-        s.frames = &ui.frames;
+        vqFieldServices s = fieldServicesOf(ui, unitTypes, faderA);
         s.integers = &integers;
         s.items = gItems;
         s.debugFlags = &gDebugFlags;

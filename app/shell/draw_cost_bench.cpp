@@ -126,6 +126,13 @@ double loadAverage() {
     return one;
 }
 
+// The counts of the day log's main loop line; left as they are without one.
+void readMainLoopLine(const std::string& log, unsigned& updates, unsigned& frames, unsigned& ms) {
+    const size_t loop = log.find("main loop: ");
+    if (loop != std::string::npos)
+        std::sscanf(log.c_str() + loop, "main loop: %u updates, %u frames, %u ms", &updates, &frames, &ms);
+}
+
 struct Usage {
     double cpuPercent = 0, residentMb = 0;
 };
@@ -239,9 +246,7 @@ void BM_GameInARoom(benchmark::State& state) {
     finish(child, 20s);
     const std::string log = program.dayLog();
     unsigned updates = 0, frames = 0, ms = 0;
-    const size_t loop = log.find("main loop: ");
-    if (loop != std::string::npos)
-        std::sscanf(log.c_str() + loop, "main loop: %u updates, %u frames, %u ms", &updates, &frames, &ms);
+    readMainLoopLine(log, updates, frames, ms);
     const bool tookDirect = log.find(",drw-dir\n") != std::string::npos;
     const bool tookOffscreen = log.find(",drw-off:") != std::string::npos;
     // Neither key at magnification 1, where no target is made, nor from the earlier program.
@@ -380,9 +385,7 @@ std::string runHarbour(int m, const char* earlier, Usage& usage, double& fps) {
     finish(child, 20s);
     const std::string log = program.dayLog();
     unsigned updates = 0, frames = 0, ms = 0;
-    const size_t loop = log.find("main loop: ");
-    if (loop != std::string::npos)
-        std::sscanf(log.c_str() + loop, "main loop: %u updates, %u frames, %u ms", &updates, &frames, &ms);
+    readMainLoopLine(log, updates, frames, ms);
     if (frames == 0 || ms == 0) return "no frames in the day log";
     fps = 1000.0 * frames / ms;
     return "";

@@ -6,6 +6,7 @@
 #include "field/play/field.h"
 #include "field/play/field_step.h"
 #include "field/play/room/room.h"
+#include "field/play/test_field_services.h"
 #include "field/play/write/field_write.h"
 #include "field/units/sandbox/outside_recorder.h"
 #include "field/units/toolkit.h"
@@ -51,13 +52,7 @@ public:
         fader_.init(320, 240, 12, 20);
         outside_.recording = false;
         record_.name = "b";
-        vqFieldServices services;
-        services.screen = ui_.metrics;
-        services.unitTypes = &unitTypes_;
-        services.faderA = &fader_;
-        services.font0 = &ui_.font0;
-        services.font1 = &ui_.font1;
-        services.frames = &ui_.frames;
+        const vqFieldServices services = fieldServicesOf(ui_, unitTypes_, fader_);
         znStream stream;
         ready = ui_.ready && registerUnitTypes(unitTypes_, 5) &&
                 field.load(ui_.catalog, services, &outside_, nullptr, 320, 240) &&

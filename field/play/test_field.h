@@ -12,6 +12,7 @@
 #include "field/play/field.h"
 #include "field/play/field_step.h"
 #include "field/play/room/room.h"
+#include "field/play/test_field_services.h"
 #include "field/play/write/field_write.h"
 #include "field/units/sandbox/outside_recorder.h"
 #include "field/units/type_registry.h"
@@ -125,13 +126,11 @@ protected:
     virtual vqFieldServices services() {
         vqFieldServices s;
         if (ui) {
-            s.screen = ui->metrics;
-            s.font0 = &ui->font0;
-            s.font1 = &ui->font1;
-            s.frames = &ui->frames;
+            s = fieldServicesOf(*ui, unitTypes, fader);
+        } else {
+            s.unitTypes = &unitTypes;
+            s.faderA = &fader;
         }
-        s.unitTypes = &unitTypes;
-        s.faderA = &fader;
         s.world = world.get();
         return s;
     }

@@ -5,6 +5,7 @@
 #include "field/play/events/event_seam.h"
 #include "field/play/field_step.h"
 #include "field/play/room/room.h"
+#include "field/play/test_field_services.h"
 #include "field/script/camera_commands.h"
 #include "field/script/field_commands.h"
 #include "field/script/scene_commands.h"
@@ -37,13 +38,7 @@ struct Fixture {
         outside.addDemoLifeIntegers();
         ready = ui.ready && registerUnitTypes(unitTypes, 5) && world.loadWorldFile(ui.catalog);
         gWorld = &world;
-        vqFieldServices services;
-        services.screen = ui.metrics;
-        services.unitTypes = &unitTypes;
-        services.faderA = &fader;
-        services.font0 = &ui.font0;
-        services.font1 = &ui.font1;
-        services.frames = &ui.frames;
+        vqFieldServices services = fieldServicesOf(ui, unitTypes, fader);
         services.world = &world;
         ready = ready && field.load(ui.catalog, services, &outside, &events, 320, 240);
         live = &field;

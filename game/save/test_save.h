@@ -111,9 +111,10 @@ inline bool putRecord(vqRecordIo& io, const char* name, const std::string& bytes
     return io.close() && written;
 }
 
-// Reads one record whole; "<none>" when it cannot be read.
-inline std::string getRecord(vqRecordIo& io, const char* name) {
-    if (!io.openRead(name)) return "<none>";
+// Reads one record whole, as the store hands it or as the disk holds it; "<none>" when it cannot
+// be read.
+inline std::string readRecordWhole(vqRecordIo& io, const char* name, bool onDisk) {
+    if (!(onDisk ? io.openReadOnDisk(name) : io.openRead(name))) return "<none>";
     int32_t size = 0;
     std::string bytes;
     bool ok = io.size(size);
@@ -124,19 +125,11 @@ inline std::string getRecord(vqRecordIo& io, const char* name) {
     io.close();
     return ok ? bytes : "<none>";
 }
-
-// Reads one record whole as the disk holds it; "<none>" when it cannot be read.
+inline std::string getRecord(vqRecordIo& io, const char* name) {
+    return readRecordWhole(io, name, false);
+}
 inline std::string getRecordOnDisk(vqRecordIo& io, const char* name) {
-    if (!io.openReadOnDisk(name)) return "<none>";
-    int32_t size = 0;
-    std::string bytes;
-    bool ok = io.size(size);
-    if (ok) {
-        bytes.resize(size_t(size));
-        ok = io.read(bytes.data(), 1, size);
-    }
-    io.close();
-    return ok ? bytes : "<none>";
+    return readRecordWhole(io, name, true);
 }
 
 // What a saver's tell heard, in order: "written" or "failed".

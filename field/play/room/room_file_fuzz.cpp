@@ -6,6 +6,7 @@
 #include "field/play/field.h"
 #include "field/play/field_step.h"
 #include "field/play/room/room.h"
+#include "field/play/test_field_services.h"
 #include "field/units/sandbox/outside_recorder.h"
 #include "field/units/type_registry.h"
 #include "field/world/game_world.h"
@@ -25,13 +26,7 @@ struct Fixture {
         fader.init(320, 240, 12, 20);
         outside.recording = false;
         outside.addDemoLifeIntegers();
-        vqFieldServices services;
-        services.screen = ui.metrics;
-        services.unitTypes = &unitTypes;
-        services.faderA = &fader;
-        services.font0 = &ui.font0;
-        services.font1 = &ui.font1;
-        services.frames = &ui.frames;
+        const vqFieldServices services = fieldServicesOf(ui, unitTypes, fader);
         ready = ui.ready && registerUnitTypes(unitTypes, 5) &&
                 field.load(ui.catalog, services, &outside, &events, 320, 240);
     }
