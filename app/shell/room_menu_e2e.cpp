@@ -160,8 +160,10 @@ bool playerFromGate(const Shot& s, int& offset) {
 // Steps toward the gate r01Gate until the player stands in it. The gate is a container as wide as
 // the player: it takes the player only wholly inside its box, at its x to the pixel. The player
 // walks 2 pixels an update, so a tap (three frames) takes 6 or 8 of them and may pass that x; the
-// last pixels are walked with presses of one frame (an update or two), back and forth until the
-// picture shows the player at the gate's x. False when the picture never does.
+// last pixels are walked with presses let go at once, which the key latch holds for one update
+// however loaded the machine (a press of one frame was two updates when it ran two in a frame, and
+// walked past the gate both ways), until the picture shows the player at the gate's x. False when
+// the picture never does.
 bool standInTheGate(Display& x, Window w) {
     for (int steps = 0; steps < 60; ++steps) {
         int offset = 0;
@@ -173,9 +175,7 @@ bool standInTheGate(Display& x, Window w) {
             continue;
         }
         x.takeFocus(w);
-        runTool({"xdotool", "keydown", key});
-        x.waitFrames(w, 1, 3s);
-        runTool({"xdotool", "keyup", key});
+        runTool({"xdotool", "keydown", key, "keyup", key});
         x.waitFrames(w, 3, 3s);
     }
     return false;
