@@ -307,8 +307,12 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() != parent) _exit(127);
             close(fds[0]);
+            // Nothing of the server's holds the test's output: a runner waits for it to close.
             const int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) dup2(null, 2);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
             execvp("Xvfb", argv.data());
             _exit(127);
         }
@@ -321,9 +325,16 @@ public:
         close(fds[0]);
         if (got > 0) name = std::string(":") + std::string(number, static_cast<size_t>(got));
     }
+    // A server that does not end within five seconds of SIGTERM is killed: the test's process ends
+    // with its tests, never waiting on the server.
     ~XServer() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+            usleep(50000);
+        }
+        kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
     XServer(const XServer&) = delete;
