@@ -41,7 +41,7 @@ void vqGameMenuServices::drawEventWindows(vqDraw& context, const znRectF& view) 
 }
 
 bool vqGameMenuServices::saveLastTime() {
-    return !lastTime_ || lastTime_->save();
+    return lastTime_ && lastTime_->save();
 }
 
 vqMenuServices& menuServicesOf(const vqSceneServices& services) {

@@ -35,11 +35,11 @@ public:
     // The talk window's text origin, its text emptied.
     virtual void placeTalk(float x, float y) = 0;
     virtual void drawEventWindows(vqDraw& context, const znRectF& view) = 0;
-    // vqLastTime::save of the game; true when there is none.
+    // vqLastTime::save of the game; false when it failed or there is none to save.
     virtual bool saveLastTime() = 0;
 };
-// Runs nothing: a start is logged ("evt: %s (%d) not run") and fails; the last time is not saved
-// and that succeeds.
+// Runs nothing: a start is logged ("evt: %s (%d) not run") and fails; the last time is not saved,
+// and the save says so.
 class vqMenuStandIn : public vqMenuServices {
 public:
     bool startEvent(const char* name, int32_t priority) override;
@@ -47,7 +47,7 @@ public:
     void updateEvents(vqInput&, vqSysRequest&) override {}
     void placeTalk(float, float) override {}
     void drawEventWindows(vqDraw&, const znRectF&) override {}
-    bool saveLastTime() override { return true; }
+    bool saveLastTime() override { return false; }
 };
 // The game's: the field's event runner, the reader's talk window and the last-played time, each
 // absent when null.
